@@ -1,0 +1,46 @@
+# Zarvo: `make run` starts the program, `make test` runs every test.
+# Both install what is missing first (Debian packages, then the front-end's npm packages).
+
+BUILD_DIR ?= build
+SAN_DIR   ?= build-san
+JOBS      ?= $(shell nproc)
+
+.PHONY: all setup deps ui build build-san run test test-backend test-sanitize test-ui bench clean
+
+all: build
+
+deps:
+	./scripts/install-deps.sh
+
+ui: deps
+	@if [ -f ui/package.json ]; then cd ui && npm ci --no-audit --no-fund && npm run build; fi
+
+setup: deps ui
+
+build: setup
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+build-san: deps
+	cmake -S . -B $(SAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DZARVO_SANITIZE=ON -DZARVO_DESKTOP=OFF
+	cmake --build $(SAN_DIR) -j $(JOBS)
+
+run: build
+	./$(BUILD_DIR)/zarvo
+
+test-backend: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+test-sanitize: build-san
+	cd $(SAN_DIR) && ctest --output-on-failure -j $(JOBS) -L backend
+
+test-ui: build
+	@if [ -f ui/package.json ]; then ./scripts/test-ui.sh $(BUILD_DIR); fi
+
+test: test-backend test-sanitize test-ui
+
+bench: build
+	@if [ -x $(BUILD_DIR)/zarvo-bench ]; then ./$(BUILD_DIR)/zarvo-bench; else echo "no benchmark built yet"; fi
+
+clean:
+	rm -rf $(BUILD_DIR) $(SAN_DIR)

@@ -1,0 +1,48 @@
+// The session guard every protected command passes first, and the permission check.
+#pragma once
+
+#include <initializer_list>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include "system/app_state.hpp"
+#include "system/result.hpp"
+
+namespace zarvo {
+
+// Lives for one command; holds the database lock until it ends.
+struct SessionContext {
+    std::string user_id;
+    std::string full_name;
+    std::optional<std::string> gender_scope;  // "male" or "female"; absent: all members
+    std::unordered_set<std::string> permissions;  // empty for a super admin
+    bool is_super_admin = false;
+    std::unique_lock<std::mutex> lock;
+    Database* db = nullptr;  // the one connection, reached through the held lock
+
+    Database& database() const { return *db; }
+};
+
+// Fails with "SESSION_INVALID", "SESSION_EXPIRED", "ACCOUNT_DISABLED" or the database's text;
+// the lock is released whenever it fails.
+Result<SessionContext> require_session(AppState& state, std::string_view token);
+
+bool has_permission(const SessionContext& session, std::string_view resource, std::string_view action);
+
+// "PERMISSION_DENIED:{resource}:{action}"
+std::string permission_denied_text(std::string_view resource, std::string_view action);
+
+// The refusal when the caller lacks the pair, nothing when allowed.
+std::optional<Error> require_permission(const SessionContext& session, std::string_view resource,
+                                        std::string_view action);
+
+using PermissionPair = std::pair<std::string_view, std::string_view>;
+
+// Passes when any pair is held; the refusal names the first pair of the list.
+std::optional<Error> require_any_permission(const SessionContext& session, std::initializer_list<PermissionPair> pairs);
+
+}  // namespace zarvo

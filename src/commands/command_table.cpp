@@ -1,0 +1,48 @@
+#include "commands/command_table.hpp"
+
+#include <stdexcept>
+
+#include "commands/register.hpp"
+
+namespace zarvo {
+
+void CommandTable::insert(std::string_view name, Handler handler) {
+    // Names are string literals that live for the whole program.
+    if (!commands_.emplace(name, std::move(handler)).second) {
+        throw std::logic_error("command registered twice: " + std::string(name));
+    }
+}
+
+std::optional<CommandReply> CommandTable::dispatch(AppState& state, std::string_view name, Payload payload) const {
+    const auto found = commands_.find(name);
+    if (found == commands_.end()) return std::nullopt;
+    return found->second(state, name, payload);
+}
+
+const CommandTable& command_table() {
+    static const CommandTable table = [] {
+        CommandTable t;
+        register_all_commands(t);
+        return t;
+    }();
+    return table;
+}
+
+std::string command_not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
+
+std::optional<CommandReply> dispatch_command(AppState& state, std::string_view name, Payload payload) {
+    std::string fault;
+    try {
+        return command_table().dispatch(state, name, payload);
+    } catch (const std::exception& error) {
+        fault = error.what();
+    } catch (...) {
+        fault = "unexpected failure inside the command";
+    }
+    // The command's own guards have unwound by now; make sure nothing is left half-written.
+    std::lock_guard<std::mutex> guard(state.db_lock);
+    state.db.rollback_if_open();
+    return CommandReply{false, fault};
+}
+
+}  // namespace zarvo

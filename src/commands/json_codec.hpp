@@ -1,0 +1,260 @@
+// Reading command arguments from JSON and writing results back.
+//
+// A record declares its JSON form once, next to it:
+//
+//     struct LoginRequest {
+//         std::string email;
+//         std::string password;
+//         static constexpr auto json_form() {
+//             return record_form("LoginRequest", field("email", &LoginRequest::email),
+//                                field("password", &LoginRequest::password));
+//         }
+//     };
+//
+// Keys are written in declaration order. A std::optional field may be absent or null;
+// a field made with `field_or_default` keeps the struct's default when absent (and may
+// be left off the end of the array form); every other field is required.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace zarvo {
+
+using Json = nlohmann::ordered_json;
+
+// The reason a value could not be read, or nothing when it was read.
+using ReadFailure = std::optional<std::string>;
+
+// How a JSON value is described in a mismatch reason: null, boolean `true`, integer `5`,
+// floating point `12.5`, string "x", sequence, map.
+std::string describe_json(const Json& value);
+std::string invalid_type(const Json& found, std::string_view expected);
+
+// ---- Records ----
+
+template <class R, class M>
+struct Field {
+    const char* key;
+    M R::*member;
+    bool defaulted;
+};
+
+template <class R, class M>
+constexpr Field<R, M> field(const char* key, M R::*member) {
+    return {key, member, false};
+}
+
+template <class R, class M>
+constexpr Field<R, M> field_or_default(const char* key, M R::*member) {
+    return {key, member, true};
+}
+
+template <class... Fields>
+struct RecordForm {
+    const char* name;
+    std::tuple<Fields...> fields;
+};
+
+template <class... Fields>
+constexpr RecordForm<Fields...> record_form(const char* name, Fields... fields) {
+    return {name, std::tuple<Fields...>(fields...)};
+}
+
+template <class T>
+concept JsonRecord = requires { T::json_form(); };
+
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+
+// ---- Codecs: one per kind ----
+
+template <class T>
+struct JsonCodec;
+
+template <>
+struct JsonCodec<std::string> {
+    static constexpr const char* expected = "a string";
+    static ReadFailure read(const Json& json, std::string& out);
+    static Json write(const std::string& value) { return value; }
+};
+
+template <>
+struct JsonCodec<std::int64_t> {
+    static constexpr const char* expected = "i64";
+    static ReadFailure read(const Json& json, std::int64_t& out);
+    static Json write(std::int64_t value) { return value; }
+};
+
+template <>
+struct JsonCodec<bool> {
+    static constexpr const char* expected = "a boolean";
+    static ReadFailure read(const Json& json, bool& out);
+    static Json write(bool value) { return value; }
+};
+
+template <>
+struct JsonCodec<double> {
+    static constexpr const char* expected = "f64";
+    static ReadFailure read(const Json& json, double& out);
+    static Json write(double value) { return value; }
+};
+
+template <class T>
+struct JsonCodec<std::optional<T>> {
+    static ReadFailure read(const Json& json, std::optional<T>& out) {
+        if (json.is_null()) {
+            out.reset();
+            return std::nullopt;
+        }
+        T value{};
+        if (auto failure = JsonCodec<T>::read(json, value)) return failure;
+        out = std::move(value);
+        return std::nullopt;
+    }
+    static Json write(const std::optional<T>& value) { return value ? JsonCodec<T>::write(*value) : Json(nullptr); }
+};
+
+template <class T>
+struct JsonCodec<std::vector<T>> {
+    static ReadFailure read(const Json& json, std::vector<T>& out) {
+        if (!json.is_array()) return invalid_type(json, "a sequence");
+        out.clear();
+        out.reserve(json.size());
+        for (const Json& element : json) {
+            T value{};
+            if (auto failure = JsonCodec<T>::read(element, value)) return failure;
+            out.push_back(std::move(value));
+        }
+        return std::nullopt;
+    }
+    static Json write(const std::vector<T>& values) {
+        Json array = Json::array();
+        for (const T& value : values) array.push_back(JsonCodec<T>::write(value));
+        return array;
+    }
+};
+
+// A map of texts: argument `values` of the settings commands; results such as the system information.
+template <>
+struct JsonCodec<std::map<std::string, std::string>> {
+    static ReadFailure read(const Json& json, std::map<std::string, std::string>& out);
+    static Json write(const std::map<std::string, std::string>& values);
+};
+
+// Pairs travel as two-element arrays.
+template <class A, class B>
+struct JsonCodec<std::pair<A, B>> {
+    static ReadFailure read(const Json& json, std::pair<A, B>& out) {
+        if (!json.is_array() || json.size() != 2) return invalid_type(json, "a tuple of size 2");
+        if (auto failure = JsonCodec<A>::read(json[0], out.first)) return failure;
+        return JsonCodec<B>::read(json[1], out.second);
+    }
+    static Json write(const std::pair<A, B>& value) {
+        return Json::array({JsonCodec<A>::write(value.first), JsonCodec<B>::write(value.second)});
+    }
+};
+
+// A result passed through as ready-made JSON.
+template <>
+struct JsonCodec<Json> {
+    static ReadFailure read(const Json& json, Json& out) {
+        out = json;
+        return std::nullopt;
+    }
+    static Json write(const Json& value) { return value; }
+};
+
+template <JsonRecord R>
+struct JsonCodec<R> {
+    static constexpr auto form = R::json_form();
+    static constexpr std::size_t field_count = std::tuple_size_v<decltype(form.fields)>;
+
+    static ReadFailure read(const Json& json, R& out) {
+        if (json.is_object()) return read_object(json, out);
+        if (json.is_array()) return read_array(json, out);
+        return invalid_type(json, std::string("struct ") + form.name);
+    }
+
+    static Json write(const R& record) {
+        Json object = Json::object();
+        std::apply(
+            [&](const auto&... fields) {
+                ((object[fields.key] = JsonCodec<member_type<decltype(fields)>>::write(record.*(fields.member))), ...);
+            },
+            form.fields);
+        return object;
+    }
+
+private:
+    template <class F>
+    using member_type = std::remove_cvref_t<decltype(std::declval<R&>().*(std::declval<F>().member))>;
+
+    static ReadFailure read_object(const Json& json, R& out) {
+        ReadFailure failure;
+        std::apply([&](const auto&... fields) { (read_object_field(json, out, fields, failure) && ...); },
+                   form.fields);
+        return failure;
+    }
+
+    template <class F>
+    static bool read_object_field(const Json& json, R& out, const F& f, ReadFailure& failure) {
+        using M = member_type<F>;
+        const auto found = json.find(f.key);
+        if (found == json.end()) {
+            if constexpr (is_optional<M>::value) {
+                (out.*(f.member)).reset();
+            } else if (!f.defaulted) {
+                failure = std::string("missing field `") + f.key + "`";
+                return false;
+            }
+            return true;
+        }
+        failure = JsonCodec<M>::read(*found, out.*(f.member));
+        return !failure;
+    }
+
+    static ReadFailure read_array(const Json& json, R& out) {
+        const std::size_t count = json.size();
+        if (count > field_count) {
+            return "invalid length " + std::to_string(count) + ", expected fewer elements in array";
+        }
+        ReadFailure failure;
+        std::size_t index = 0;
+        std::apply([&](const auto&... fields) { (read_array_field(json, out, fields, index++, failure) && ...); },
+                   form.fields);
+        return failure;
+    }
+
+    template <class F>
+    static bool read_array_field(const Json& json, R& out, const F& f, std::size_t index, ReadFailure& failure) {
+        if (index >= json.size()) {
+            if (f.defaulted) return true;
+            failure = "invalid length " + std::to_string(json.size()) + ", expected struct " + form.name + " with " +
+                      std::to_string(field_count) + " elements";
+            return false;
+        }
+        failure = JsonCodec<member_type<F>>::read(json[index], out.*(f.member));
+        return !failure;
+    }
+};
+
+// Writes a value as JSON for the page.
+template <class T>
+Json to_json(const T& value) {
+    return JsonCodec<T>::write(value);
+}
+
+// Compact JSON text; invalid UTF-8 in stored data is replaced, so writing never fails.
+std::string dump_json(const Json& json);
+
+}  // namespace zarvo

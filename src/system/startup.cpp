@@ -1,0 +1,62 @@
+#include "system/startup.hpp"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <system_error>
+
+#include "db/schema.hpp"
+#include "system/backup.hpp"
+#include "system/text.hpp"
+
+namespace zarvo {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> user_data_folder() {
+    const char* data_home = std::getenv("XDG_DATA_HOME");
+    if (data_home && *data_home && fs::path(data_home).is_absolute()) {
+        return fs::path(data_home) / application_identifier;
+    }
+    const char* home = std::getenv("HOME");
+    if (home && *home) return fs::path(home) / ".local" / "share" / application_identifier;
+    return std::nullopt;
+}
+
+fs::path choose_database_path() {
+    std::error_code error;
+    if (fs::exists(database_file_name, error)) {
+        const fs::path canonical = fs::canonical(database_file_name, error);
+        return error ? fs::path(database_file_name) : canonical;
+    }
+    const auto folder = user_data_folder();
+    if (!folder) return database_file_name;
+    // The club's data is readable by this user only.
+    if (!fs::exists(*folder, error)) {
+        fs::create_directories(*folder, error);
+        ::chmod(folder->c_str(), 0700);
+    }
+    return *folder / database_file_name;
+}
+
+Result<std::unique_ptr<AppState>> open_app_state(const fs::path& path) {
+    auto state = std::make_unique<AppState>();
+    state->db_path = path;
+    try {
+        std::error_code error;
+        const bool created = !fs::exists(path, error);
+        state->db = Database(path.string());
+        if (created) ::chmod(path.c_str(), 0600);
+        state->db.set_busy_timeout(5000);
+        init_database(state->db);
+    } catch (const DbError& error) {
+        return fail(error.what());
+    }
+    load_language_flag(state->db);
+    auto_backup(state->db, state->db_path);
+    return state;
+}
+
+Result<std::unique_ptr<AppState>> setup_app() { return open_app_state(choose_database_path()); }
+
+}  // namespace zarvo

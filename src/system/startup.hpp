@@ -1,0 +1,31 @@
+// The one-time start-up: choose, open and initialise the database, set the language
+// flag, take the daily backup, and build the application state.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "system/app_state.hpp"
+#include "system/result.hpp"
+
+namespace zarvo {
+
+inline constexpr const char* database_file_name = "zarvo.db";
+inline constexpr const char* application_identifier = "com.lorvexa.app";
+
+// The per-user data folder of the application ($XDG_DATA_HOME or ~/.local/share, joined
+// with the identifier); nothing when neither can be resolved.
+std::optional<std::filesystem::path> user_data_folder();
+
+// `zarvo.db` in the working directory when anything of that name exists there (its
+// canonical path), else inside the per-user folder (created 0700), else the bare name.
+std::filesystem::path choose_database_path();
+
+// Opens and initialises the database at `path`. The error text is the database's own.
+Result<std::unique_ptr<AppState>> open_app_state(const std::filesystem::path& path);
+
+// The start-up hook: choose_database_path + open_app_state.
+Result<std::unique_ptr<AppState>> setup_app();
+
+}  // namespace zarvo

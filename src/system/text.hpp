@@ -1,0 +1,33 @@
+// The process-wide language flag and the choice between a message's two texts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zarvo {
+
+class Database;
+
+// True: messages are given in English; false: in Egyptian Arabic.
+// Written at start-up and by the language commands, all on the command thread.
+extern bool ui_english;
+
+std::string pick_text(std::string_view arabic, std::string_view english);
+
+// Arabic only when the `language` setting is exactly "ar"; English otherwise.
+void load_language_flag(const Database& db);
+
+// Strips Unicode White_Space from both ends of a UTF-8 text.
+std::string_view trim_unicode(std::string_view text);
+std::string trim_copy(std::string_view text);
+
+// Replaces invalid UTF-8 sequences with U+FFFD, so old data never breaks a reply.
+std::string sanitize_utf8(std::string_view text);
+
+// Counts Unicode characters (code points) of a UTF-8 text.
+std::size_t utf8_length(std::string_view text);
+
+// Lower-cases a UTF-8 text by the Unicode simple case mapping.
+std::string unicode_lower(std::string_view text);
+
+}  // namespace zarvo
