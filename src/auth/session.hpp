@@ -1,6 +1,7 @@
 // The session guard every protected command passes first, and the permission check.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <mutex>
 #include <optional>
@@ -44,5 +45,22 @@ using PermissionPair = std::pair<std::string_view, std::string_view>;
 
 // Passes when any pair is held; the refusal names the first pair of the list.
 std::optional<Error> require_any_permission(const SessionContext& session, std::initializer_list<PermissionPair> pairs);
+
+// ---- Sessions ----
+
+inline constexpr std::int64_t session_lifetime_ms = 604'800'000;
+// A session with at least this much left is not rewritten, so a busy session writes
+// to the database about once a minute rather than on every command.
+inline constexpr std::int64_t session_slide_threshold_ms = 604'740'000;
+
+// 64 lower-case hex characters: two random version-4 UUIDs without their hyphens.
+std::string make_session_token();
+
+// What the `sessions` table stores in place of the token: its SHA-256, as lower-case hex.
+// A copy of the database file therefore holds no usable session.
+std::string session_token_hash(std::string_view token);
+
+// The keys of the user's roles ("resource:action"). Throws DbError.
+std::unordered_set<std::string> load_permission_keys(const Database& db, std::string_view user_id);
 
 }  // namespace zarvo

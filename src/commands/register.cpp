@@ -1,11 +1,13 @@
 #include "commands/register.hpp"
 
+#include "auth/commands.hpp"
 #include "commands/command_table.hpp"
 
 namespace zarvo {
 
 void register_all_commands(CommandTable& t) {
     (void)t;
+    register_auth_commands(t);
 }
 
 }  // namespace zarvo

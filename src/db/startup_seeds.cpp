@@ -1,11 +1,13 @@
 #include "db/startup_seeds.hpp"
 
+#include "auth/roles.hpp"
 #include "db/database.hpp"
 
 namespace zarvo {
 
 void run_startup_seeds(Database& db) {
     (void)db;
+    seed_roles_and_permissions(db);
 }
 
 }  // namespace zarvo

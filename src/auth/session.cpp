@@ -1,0 +1,151 @@
+#include "auth/session.hpp"
+
+#include <openssl/sha.h>
+
+#include <algorithm>
+
+#include "system/dates.hpp"
+#include "system/ids.hpp"
+
+namespace zarvo {
+
+std::string make_session_token() {
+    std::string token = new_id() + new_id();
+    token.erase(std::remove(token.begin(), token.end(), '-'), token.end());
+    return token;
+}
+
+std::string session_token_hash(std::string_view token) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(token.data()), token.size(), digest);
+    static constexpr char hex_digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(2 * SHA256_DIGEST_LENGTH);
+    for (unsigned char byte : digest) {
+        out += hex_digits[byte >> 4];
+        out += hex_digits[byte & 0x0F];
+    }
+    return out;
+}
+
+std::unordered_set<std::string> load_permission_keys(const Database& db, std::string_view user_id) {
+    Statement statement = db.prepare(
+        "SELECT DISTINCT p.resource || ':' || p.action\n"
+        "         FROM permissions p\n"
+        "         JOIN role_permissions rp ON p.id = rp.permission_id\n"
+        "         JOIN user_roles ur ON rp.role_id = ur.role_id\n"
+        "         WHERE ur.user_id = ?1");
+    statement.bind_all(user_id);
+    std::unordered_set<std::string> keys;
+    while (statement.step()) keys.insert(statement.text(0));
+    return keys;
+}
+
+namespace {
+
+// The guard's work once the lock is held; every failure leaves before a context exists,
+// so the caller's lock is released on every refusal.
+Result<SessionContext> check_session_row(Database& db, std::string_view token) {
+    const std::string token_hash = session_token_hash(token);
+
+    std::string user_id;
+    std::int64_t expires_at = 0;
+    {
+        Statement session = db.prepare("SELECT user_id, expires_at FROM sessions WHERE token = ?1");
+        session.bind_all(token_hash);
+        if (!session.step()) return fail("SESSION_INVALID");
+        user_id = session.text(0);
+        expires_at = session.int64(1);
+    }
+
+    const std::int64_t now = now_ms();
+    if (expires_at < now) {
+        try {
+            db.execute("DELETE FROM sessions WHERE token = ?1", token_hash);
+        } catch (const DbError&) {
+            // The session is refused either way.
+        }
+        return fail("SESSION_EXPIRED");
+    }
+
+    SessionContext context;
+    context.user_id = user_id;
+    bool active = false;
+    std::string stored_scope;
+    {
+        Statement user = db.prepare(
+            "SELECT full_name, active, is_super_admin, COALESCE(gender_scope, 'all') FROM users WHERE id = ?1");
+        user.bind_all(user_id);
+        if (!user.step()) return fail("SESSION_INVALID");
+        context.full_name = user.text(0);
+        active = user.int64(1) != 0;
+        context.is_super_admin = user.column_type(2) == 1 /* SQLITE_INTEGER */ && user.int64(2) == 1;
+        stored_scope = user.text(3);
+    }
+
+    if (!active) {
+        try {
+            db.execute("DELETE FROM sessions WHERE user_id = ?1", user_id);
+        } catch (const DbError&) {
+        }
+        return fail("ACCOUNT_DISABLED");
+    }
+
+    if (expires_at - now < session_slide_threshold_ms) {
+        try {
+            db.execute("UPDATE sessions SET expires_at = ?1 WHERE token = ?2", now + session_lifetime_ms, token_hash);
+        } catch (const DbError&) {
+            // A session that could not slide still holds until its old expiry.
+        }
+    }
+
+    if (!context.is_super_admin) {
+        context.permissions = load_permission_keys(db, user_id);
+        if (stored_scope == "male" || stored_scope == "female") context.gender_scope = stored_scope;
+    }
+    return context;
+}
+
+}  // namespace
+
+Result<SessionContext> require_session(AppState& state, std::string_view token) {
+    std::unique_lock<std::mutex> lock(state.db_lock);
+    try {
+        auto checked = check_session_row(state.db, token);
+        if (!checked) return checked;
+        checked->lock = std::move(lock);
+        checked->db = &state.db;
+        return checked;
+    } catch (const DbError& error) {
+        return fail(error.what());
+    }
+}
+
+bool has_permission(const SessionContext& session, std::string_view resource, std::string_view action) {
+    if (session.is_super_admin) return true;
+    std::string key;
+    key.reserve(resource.size() + 1 + action.size());
+    key.append(resource).append(":").append(action);
+    return session.permissions.count(key) != 0;
+}
+
+std::string permission_denied_text(std::string_view resource, std::string_view action) {
+    return "PERMISSION_DENIED:" + std::string(resource) + ":" + std::string(action);
+}
+
+std::optional<Error> require_permission(const SessionContext& session, std::string_view resource,
+                                        std::string_view action) {
+    if (has_permission(session, resource, action)) return std::nullopt;
+    return fail(permission_denied_text(resource, action));
+}
+
+std::optional<Error> require_any_permission(const SessionContext& session,
+                                            std::initializer_list<PermissionPair> pairs) {
+    for (const auto& [resource, action] : pairs) {
+        if (has_permission(session, resource, action)) return std::nullopt;
+    }
+    if (pairs.size() == 0) return std::nullopt;
+    return fail(permission_denied_text(pairs.begin()->first, pairs.begin()->second));
+}
+
+}  // namespace zarvo
