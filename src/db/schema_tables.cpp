@@ -1,0 +1,496 @@
+#include "db/schema_tables.hpp"
+
+namespace zarvo {
+
+namespace {
+
+// Columns that a table gained after its first version are not in these statements:
+// the column additions at start-up give them to new and old files alike, in one order.
+constexpr std::string_view first_batch = R"sql(
+CREATE TABLE IF NOT EXISTS members (
+    id TEXT PRIMARY KEY,
+    full_name TEXT NOT NULL,
+    gender TEXT NOT NULL,
+    phone_number TEXT NOT NULL,
+    subscription_price INTEGER NOT NULL,
+    subscription_start_date TEXT NOT NULL,
+    subscription_end_date TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS packages (
+    id TEXT PRIMARY KEY,
+    name TEXT NOT NULL,
+    price INTEGER NOT NULL,
+    duration_days INTEGER NOT NULL,
+    notes TEXT,
+    created_at INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS offers (
+    id TEXT PRIMARY KEY,
+    name TEXT NOT NULL,
+    offer_type TEXT NOT NULL,
+    value INTEGER NOT NULL,
+    active INTEGER NOT NULL,
+    created_at INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS qr_codes (
+    code TEXT PRIMARY KEY,
+    batch_id TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    assigned_member_id TEXT,
+    code_format TEXT NOT NULL DEFAULT 'qr'
+);
+
+CREATE TABLE IF NOT EXISTS settings (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS attendance_logs (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    member_id TEXT NOT NULL REFERENCES members(id) ON DELETE CASCADE,
+    timestamp INTEGER NOT NULL,
+    method TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS family_groups (
+    id TEXT PRIMARY KEY,
+    name TEXT NOT NULL,
+    discount_pct INTEGER NOT NULL DEFAULT 0,
+    created_at INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE IF NOT EXISTS lockers (
+    id TEXT PRIMARY KEY,
+    number TEXT NOT NULL UNIQUE,
+    size TEXT NOT NULL DEFAULT 'small',
+    price_month INTEGER NOT NULL DEFAULT 0,
+    member_id TEXT,
+    start_date TEXT,
+    end_date TEXT,
+    note TEXT,
+    created_at INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE IF NOT EXISTS classes (
+    id TEXT PRIMARY KEY,
+    title TEXT NOT NULL,
+    trainer_id TEXT,
+    start_ts INTEGER NOT NULL,
+    duration_min INTEGER NOT NULL DEFAULT 60,
+    capacity INTEGER NOT NULL DEFAULT 10,
+    price INTEGER NOT NULL DEFAULT 0,
+    note TEXT,
+    created_at INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS idx_classes_start ON classes(start_ts);
+
+CREATE TABLE IF NOT EXISTS class_bookings (
+    id TEXT PRIMARY KEY,
+    class_id TEXT NOT NULL,
+    member_id TEXT NOT NULL,
+    status TEXT NOT NULL,
+    created_at INTEGER NOT NULL DEFAULT 0,
+    UNIQUE(class_id, member_id)
+);
+
+CREATE TABLE IF NOT EXISTS pt_sessions (
+    id TEXT PRIMARY KEY,
+    trainer_id TEXT NOT NULL,
+    member_id TEXT,
+    amount INTEGER NOT NULL DEFAULT 0,
+    commission INTEGER NOT NULL DEFAULT 0,
+    method TEXT,
+    note TEXT,
+    user_id TEXT,
+    created_at INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE IF NOT EXISTS staff_attendance (
+    id TEXT PRIMARY KEY,
+    user_id TEXT NOT NULL,
+    date TEXT NOT NULL,
+    check_in INTEGER NOT NULL,
+    check_out INTEGER
+);
+CREATE INDEX IF NOT EXISTS idx_staff_att ON staff_attendance(date, user_id);
+
+CREATE TABLE IF NOT EXISTS member_contracts (
+    id TEXT PRIMARY KEY,
+    member_id TEXT NOT NULL,
+    signature TEXT NOT NULL,
+    terms TEXT NOT NULL,
+    signed_at INTEGER NOT NULL,
+    user_id TEXT
+);
+
+CREATE TABLE IF NOT EXISTS gift_cards (
+    code TEXT PRIMARY KEY,
+    package_id TEXT,
+    amount INTEGER NOT NULL DEFAULT 0,
+    buyer_name TEXT NOT NULL,
+    buyer_phone TEXT,
+    recipient_name TEXT NOT NULL,
+    recipient_phone TEXT,
+    message TEXT,
+    status TEXT NOT NULL DEFAULT 'active',
+    created_at INTEGER NOT NULL DEFAULT 0,
+    expires_at TEXT,
+    user_id TEXT,
+    redeemed_member_id TEXT,
+    redeemed_at INTEGER
+);
+
+CREATE TABLE IF NOT EXISTS challenges (
+    id TEXT PRIMARY KEY,
+    title TEXT NOT NULL,
+    kind TEXT NOT NULL DEFAULT 'visits',
+    target INTEGER NOT NULL,
+    start_date TEXT NOT NULL,
+    end_date TEXT NOT NULL,
+    prize TEXT,
+    created_at INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE IF NOT EXISTS leads (
+    id TEXT PRIMARY KEY,
+    name TEXT NOT NULL,
+    phone TEXT NOT NULL,
+    source TEXT,
+    interest TEXT,
+    status TEXT NOT NULL DEFAULT 'new',
+    note TEXT,
+    next_follow_up TEXT,
+    lost_reason TEXT,
+    member_id TEXT,
+    last_contact INTEGER,
+    contacts INTEGER NOT NULL DEFAULT 0,
+    user_id TEXT,
+    created_at INTEGER NOT NULL DEFAULT 0,
+    updated_at INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS idx_leads_status ON leads(status, next_follow_up);
+
+CREATE TABLE IF NOT EXISTS referrals (
+    id TEXT PRIMARY KEY,
+    referrer_id TEXT NOT NULL,
+    referred_id TEXT NOT NULL,
+    reward_days INTEGER NOT NULL DEFAULT 0,
+    user_id TEXT,
+    created_at INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS idx_referrals_referrer ON referrals(referrer_id);
+
+CREATE TABLE IF NOT EXISTS subscription_freezes (
+    id TEXT PRIMARY KEY,
+    member_id TEXT NOT NULL REFERENCES members(id) ON DELETE CASCADE,
+    start_date TEXT NOT NULL,
+    end_date TEXT NOT NULL,
+    reason TEXT,
+    status TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS products (
+    id TEXT PRIMARY KEY,
+    name TEXT NOT NULL,
+    category TEXT,
+    price INTEGER NOT NULL,
+    stock_quantity INTEGER NOT NULL DEFAULT 0,
+    min_stock_alert INTEGER NOT NULL DEFAULT 5,
+    tax_applicable INTEGER NOT NULL DEFAULT 1,
+    loyalty_points INTEGER NOT NULL DEFAULT 0,
+    created_at INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS orders (
+    id TEXT PRIMARY KEY,
+    member_id TEXT REFERENCES members(id) ON DELETE SET NULL,
+    total_amount INTEGER NOT NULL,
+    tax_amount INTEGER NOT NULL,
+    discount_amount INTEGER NOT NULL,
+    loyalty_points_earned INTEGER NOT NULL DEFAULT 0,
+    loyalty_points_spent INTEGER NOT NULL DEFAULT 0,
+    payment_status TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS order_items (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    order_id TEXT NOT NULL REFERENCES orders(id) ON DELETE CASCADE,
+    product_id TEXT NOT NULL,
+    quantity INTEGER NOT NULL,
+    unit_price INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS trainers (
+    id TEXT PRIMARY KEY,
+    full_name TEXT NOT NULL,
+    specialty TEXT,
+    phone TEXT,
+    bio TEXT,
+    active INTEGER NOT NULL DEFAULT 1,
+    created_at INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS trainer_notes (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    trainer_id TEXT NOT NULL REFERENCES trainers(id) ON DELETE CASCADE,
+    member_id TEXT NOT NULL REFERENCES members(id) ON DELETE CASCADE,
+    note TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS workout_plans (
+    id TEXT PRIMARY KEY,
+    member_id TEXT NOT NULL REFERENCES members(id) ON DELETE CASCADE,
+    trainer_id TEXT REFERENCES trainers(id) ON DELETE SET NULL,
+    name TEXT NOT NULL,
+    goal TEXT,
+    created_at INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS workout_exercises (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    plan_id TEXT NOT NULL REFERENCES workout_plans(id) ON DELETE CASCADE,
+    exercise_name TEXT NOT NULL,
+    sets INTEGER,
+    reps INTEGER,
+    weight_kg REAL,
+    notes TEXT
+);
+
+CREATE TABLE IF NOT EXISTS bookings (
+    id TEXT PRIMARY KEY,
+    member_id TEXT NOT NULL REFERENCES members(id) ON DELETE CASCADE,
+    trainer_id TEXT REFERENCES trainers(id) ON DELETE SET NULL,
+    booking_type TEXT NOT NULL,
+    start_time INTEGER NOT NULL,
+    end_time INTEGER NOT NULL,
+    status TEXT NOT NULL,
+    recurring_rule TEXT,
+    created_at INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS member_progress (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    member_id TEXT NOT NULL REFERENCES members(id) ON DELETE CASCADE,
+    weight_kg REAL,
+    body_fat_pct REAL,
+    chest_cm REAL,
+    waist_cm REAL,
+    hips_cm REAL,
+    recorded_at INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS users (
+    id TEXT PRIMARY KEY,
+    email TEXT UNIQUE NOT NULL,
+    full_name TEXT NOT NULL,
+    password_hash TEXT NOT NULL,
+    active INTEGER NOT NULL DEFAULT 1,
+    last_login INTEGER,
+    created_at INTEGER NOT NULL,
+    is_super_admin INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE IF NOT EXISTS roles (
+    id TEXT PRIMARY KEY,
+    name TEXT UNIQUE NOT NULL,
+    description TEXT,
+    created_at INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS permissions (
+    id TEXT PRIMARY KEY,
+    resource TEXT NOT NULL,
+    action TEXT NOT NULL,
+    UNIQUE(resource, action)
+);
+
+CREATE TABLE IF NOT EXISTS user_roles (
+    user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    role_id TEXT NOT NULL REFERENCES roles(id) ON DELETE CASCADE,
+    PRIMARY KEY(user_id, role_id)
+);
+
+CREATE TABLE IF NOT EXISTS role_permissions (
+    role_id TEXT NOT NULL REFERENCES roles(id) ON DELETE CASCADE,
+    permission_id TEXT NOT NULL REFERENCES permissions(id) ON DELETE CASCADE,
+    PRIMARY KEY(role_id, permission_id)
+);
+
+CREATE TABLE IF NOT EXISTS audit_logs (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    user_id TEXT REFERENCES users(id) ON DELETE SET NULL,
+    action TEXT NOT NULL,
+    resource_type TEXT NOT NULL,
+    resource_id TEXT,
+    details TEXT,
+    ip_address TEXT,
+    timestamp INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS sessions (
+    token TEXT PRIMARY KEY,
+    user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    expires_at INTEGER NOT NULL,
+    created_at INTEGER NOT NULL
+);
+
+-- Every amount of money that enters/leaves the cash drawer
+CREATE TABLE IF NOT EXISTS payments (
+    id TEXT PRIMARY KEY,
+    member_id TEXT,
+    member_name TEXT,
+    kind TEXT NOT NULL,            -- subscription | renewal | installment | qr_card | pos | day_pass | other | refund | adjustment
+    amount INTEGER NOT NULL,       -- negative for refunds
+    method TEXT NOT NULL DEFAULT 'cash',
+    note TEXT,
+    ref_id TEXT,
+    user_id TEXT,
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_payments_created ON payments(created_at);
+CREATE INDEX IF NOT EXISTS idx_payments_member ON payments(member_id);
+
+-- Subscription history (new + every renewal)
+CREATE TABLE IF NOT EXISTS subscriptions (
+    id TEXT PRIMARY KEY,
+    member_id TEXT NOT NULL REFERENCES members(id) ON DELETE CASCADE,
+    package_id TEXT,
+    offer_id TEXT,
+    start_date TEXT NOT NULL,
+    end_date TEXT NOT NULL,
+    base_price INTEGER NOT NULL DEFAULT 0,
+    discount INTEGER NOT NULL DEFAULT 0,
+    total INTEGER NOT NULL DEFAULT 0,
+    paid INTEGER NOT NULL DEFAULT 0,
+    kind TEXT NOT NULL DEFAULT 'new',  -- new | renewal
+    user_id TEXT,
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_subscriptions_member ON subscriptions(member_id);
+
+CREATE TABLE IF NOT EXISTS expenses (
+    id TEXT PRIMARY KEY,
+    category TEXT NOT NULL,
+    amount INTEGER NOT NULL,
+    method TEXT NOT NULL DEFAULT 'cash',
+    note TEXT,
+    user_id TEXT,
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_expenses_created ON expenses(created_at);
+
+CREATE TABLE IF NOT EXISTS shift_closings (
+    id TEXT PRIMARY KEY,
+    user_id TEXT NOT NULL,
+    period_from INTEGER NOT NULL,
+    period_to INTEGER NOT NULL,
+    expected_cash INTEGER NOT NULL,
+    counted_cash INTEGER NOT NULL,
+    difference INTEGER NOT NULL,
+    total_income INTEGER NOT NULL,
+    total_expenses INTEGER NOT NULL,
+    checkins INTEGER NOT NULL DEFAULT 0,
+    note TEXT,
+    created_at INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS stock_movements (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    product_id TEXT NOT NULL,
+    change INTEGER NOT NULL,
+    reason TEXT NOT NULL,          -- initial | restock | sale | refund | adjust | damage
+    unit_cost INTEGER NOT NULL DEFAULT 0,
+    note TEXT,
+    ref_id TEXT,
+    user_id TEXT,
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_stock_mov_created ON stock_movements(created_at);
+
+CREATE TABLE IF NOT EXISTS message_templates (
+    id TEXT PRIMARY KEY,
+    category TEXT NOT NULL,
+    title TEXT NOT NULL,
+    body TEXT NOT NULL,
+    is_system INTEGER NOT NULL DEFAULT 0,
+    created_at INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS message_logs (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    member_id TEXT,
+    member_name TEXT,
+    phone TEXT,
+    template_title TEXT,
+    body TEXT NOT NULL,
+    user_id TEXT,
+    created_at INTEGER NOT NULL
+);
+
+CREATE INDEX IF NOT EXISTS idx_attendance_ts ON attendance_logs(timestamp);
+CREATE INDEX IF NOT EXISTS idx_attendance_member ON attendance_logs(member_id);
+)sql";
+
+constexpr std::string_view second_batch = R"sql(
+CREATE TABLE IF NOT EXISTS member_programs (
+    id TEXT PRIMARY KEY,
+    member_id TEXT,
+    title TEXT NOT NULL,
+    goal TEXT,
+    level TEXT,
+    weeks INTEGER NOT NULL DEFAULT 4,
+    start_date TEXT,
+    status TEXT NOT NULL DEFAULT 'active',
+    is_template INTEGER NOT NULL DEFAULT 0,
+    data TEXT NOT NULL,
+    notes TEXT,
+    trainer_id TEXT,
+    created_by TEXT,
+    created_at INTEGER NOT NULL,
+    updated_at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_programs_member ON member_programs(member_id);
+
+CREATE TABLE IF NOT EXISTS program_checks (
+    program_id TEXT NOT NULL,
+    week INTEGER NOT NULL,
+    day INTEGER NOT NULL,
+    ex INTEGER NOT NULL,
+    weight REAL,
+    reps TEXT,
+    note TEXT,
+    user_id TEXT,
+    done_at INTEGER NOT NULL,
+    PRIMARY KEY (program_id, week, day, ex)
+);
+
+CREATE TABLE IF NOT EXISTS day_passes (
+    id TEXT PRIMARY KEY,
+    full_name TEXT NOT NULL,
+    phone TEXT,
+    gender TEXT NOT NULL DEFAULT 'male',
+    price INTEGER NOT NULL DEFAULT 0,
+    method TEXT NOT NULL DEFAULT 'cash',
+    visit_date TEXT NOT NULL,
+    notes TEXT,
+    member_id TEXT,
+    payment_id TEXT,
+    user_id TEXT,
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_daypass_date ON day_passes(visit_date);
+CREATE INDEX IF NOT EXISTS idx_daypass_phone ON day_passes(phone);
+)sql";
+
+}  // namespace
+
+std::string_view first_schema_batch() { return first_batch; }
+
+std::string_view second_schema_batch() { return second_batch; }
+
+}  // namespace zarvo

@@ -1,0 +1,19 @@
+// The creating statements of every table and index, in the two batches that
+// start-up runs. Each statement is "IF NOT EXISTS", so a batch is safe to repeat.
+#pragma once
+
+#include <string_view>
+
+namespace zarvo {
+
+// 41 tables and 11 plain indexes, in creation order.
+std::string_view first_schema_batch();
+
+// The tables that came later: member programs with their checks, and day passes.
+std::string_view second_schema_batch();
+
+// The partial unique index on member card codes (run after the code column exists).
+inline constexpr std::string_view member_code_index_sql =
+    "CREATE UNIQUE INDEX IF NOT EXISTS idx_members_qr_code_unique ON members(qr_code) WHERE qr_code IS NOT NULL";
+
+}  // namespace zarvo
