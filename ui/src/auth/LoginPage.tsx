@@ -1,0 +1,258 @@
+import { Banknote, Check, Eye, EyeOff, Languages, LoaderCircle, MessageCircle, ScanLine, ShieldCheck } from "lucide-react";
+import { useEffect, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
+import { useNavigate } from "react-router";
+import { toggleLanguage } from "../frame/language";
+import { invokeRaw } from "../lib/commands";
+import { cn } from "../lib/cn";
+import { isArabic, t } from "../lib/i18n";
+import { readStorage, writeStorage } from "../lib/storage";
+import { BrandLogo, useAppDisplayName } from "../shared/components";
+import { Button } from "../shared/ui/button";
+import { Input, Label } from "../shared/ui/input";
+import { useBranding } from "../theme/BrandingProvider";
+import { useAuth } from "./AuthProvider";
+
+const rotatingWords = ["الأعضاء", "الحضور", "الخزنة", "الواتساب", "المتجر", "الموظفين"];
+
+const features = [
+  { icon: ScanLine, title: "الدخول بالكارت في ثانية", text: "ترحيب بالصوت وتنبيه لما الاشتراك يقرب يخلص" },
+  { icon: Banknote, title: "جرد خزنة وورديات مظبوطة", text: "اعرف كل جنيه جه منين ومين استلمه" },
+  { icon: MessageCircle, title: "واتساب بيشتغل لوحده", text: "تذكيرات وتهاني ورجوع الأعضاء الغايبين" },
+  { icon: ShieldCheck, title: "كل موظف يشوف شغله بس", text: "صلاحيات لكل صفحة ولكل رقم" },
+];
+
+type Mode = "unknown" | "setup" | "login";
+
+export function LoginPage() {
+  const { login, setupFirstAdmin } = useAuth();
+  const { shown } = useBranding();
+  const appName = useAppDisplayName();
+  const navigate = useNavigate();
+
+  const [mode, setMode] = useState<Mode>("unknown");
+  const [fullName, setFullName] = useState("");
+  const [email, setEmail] = useState(() => readStorage("last_email") ?? "");
+  const [password, setPassword] = useState("");
+  const [confirm, setConfirm] = useState("");
+  const [showPassword, setShowPassword] = useState(false);
+  const [capsLock, setCapsLock] = useState(false);
+  const [error, setError] = useState("");
+  const [busy, setBusy] = useState(false);
+  const [succeeded, setSucceeded] = useState(false);
+  const [shaking, setShaking] = useState(false);
+  const [wordIndex, setWordIndex] = useState(0);
+  const rememberedEmail = useRef(Boolean(readStorage("last_email")));
+
+  useEffect(() => {
+    let active = true;
+    invokeRaw<boolean>("needs_setup")
+      .then((needed) => {
+        if (!active) return;
+        if (needed) {
+          setEmail("");
+          setMode("setup");
+        } else setMode("login");
+      })
+      .catch(() => active && setMode("login"));
+    const timer = setInterval(() => setWordIndex((i) => (i + 1) % rotatingWords.length), 2200);
+    return () => {
+      active = false;
+      clearInterval(timer);
+    };
+  }, []);
+
+  const firstRun = mode === "setup";
+
+  async function submit(event: FormEvent) {
+    event.preventDefault();
+    setError("");
+    if (firstRun && password !== confirm) {
+      setError(t("كلمتا المرور غير متطابقتين"));
+      return;
+    }
+    setBusy(true);
+    try {
+      if (firstRun) await setupFirstAdmin(fullName.trim(), email.trim(), password);
+      else await login(email.trim(), password);
+      writeStorage("last_email", email.trim());
+      setSucceeded(true);
+      setTimeout(() => navigate("/", { replace: true }), 650);
+    } catch (failure) {
+      setError((failure as Error).message || t("الإيميل أو كلمة المرور مش صح"));
+      setShaking(true);
+      setTimeout(() => setShaking(false), 500);
+    } finally {
+      setBusy(false);
+    }
+  }
+
+  const readCapsLock = (event: KeyboardEvent<HTMLInputElement>) =>
+    setCapsLock(event.getModifierState?.("CapsLock") ?? false);
+
+  // Field icons sit on a physical side; the text must keep clear of them.
+  const iconPadding = isArabic() ? "pl-10" : "pr-10";
+  const iconSide = isArabic() ? "left-2" : "right-2";
+
+  return (
+    <div className="relative grid min-h-full lg:grid-cols-[1fr_500px]">
+      <button
+        type="button"
+        onClick={() => void toggleLanguage()}
+        className="absolute end-4 top-4 z-10 inline-flex items-center gap-1.5 rounded-lg border bg-card/70 px-3 py-1.5 text-sm hover:bg-accent"
+      >
+        <Languages className="h-4 w-4" />
+        {isArabic() ? "English" : "العربية"}
+      </button>
+
+      <aside className="relative hidden overflow-hidden border-e bg-sidebar lg:flex lg:flex-col lg:justify-between lg:p-12">
+        <div
+          aria-hidden
+          className="pointer-events-none absolute inset-0 opacity-[0.07]"
+          style={{
+            backgroundImage:
+              "linear-gradient(hsl(var(--foreground)) 1px, transparent 1px), linear-gradient(90deg, hsl(var(--foreground)) 1px, transparent 1px)",
+            backgroundSize: "56px 56px",
+          }}
+        />
+        <div aria-hidden className="pointer-events-none absolute -top-24 end-0 h-80 w-80 animate-pulse rounded-full bg-primary/20 blur-3xl" />
+        <div aria-hidden className="pointer-events-none absolute bottom-0 start-10 h-72 w-72 rounded-full bg-sky-500/10 blur-3xl" />
+
+        <div className="relative flex items-center gap-4">
+          <div className="relative">
+            <span aria-hidden className="absolute inset-0 animate-ping rounded-2xl ring-2 ring-primary/30" />
+            <span aria-hidden className="absolute -inset-2 rounded-3xl ring-1 ring-primary/20" />
+            <BrandLogo className="relative h-14 w-14 rounded-2xl" />
+          </div>
+          <div>
+            <div className="text-2xl font-bold">{appName}</div>
+            {shown.tagline ? <div className="text-sm text-muted-foreground">{shown.tagline}</div> : null}
+          </div>
+        </div>
+
+        <div className="relative animate-enter">
+          <h2 className="text-4xl font-bold leading-tight">
+            {t("كل اللي محتاجه عشان تدير")}{" "}
+            <span key={wordIndex} className="inline-block animate-enter text-primary">
+              {t(rotatingWords[wordIndex])}
+            </span>
+            <br />
+            {t("من مكان واحد.")}
+          </h2>
+          <svg aria-hidden viewBox="0 0 400 60" className="mt-6 h-12 w-full text-primary/60">
+            <polyline
+              fill="none"
+              stroke="currentColor"
+              strokeWidth="2"
+              points="0,30 120,30 140,30 150,10 165,52 180,4 195,40 205,30 400,30"
+            />
+          </svg>
+          <div className="mt-8 grid grid-cols-2 gap-4">
+            {features.map(({ icon: Icon, title, text }) => (
+              <div key={title} className="surface p-4">
+                <Icon className="h-5 w-5 text-primary" />
+                <div className="mt-2 font-semibold">{t(title)}</div>
+                <div className="mt-1 text-sm text-muted-foreground">{t(text)}</div>
+              </div>
+            ))}
+          </div>
+        </div>
+
+        <div className="relative text-xs text-muted-foreground">
+          {t("شغال على جهازك من غير إنترنت • ©")} <span className="num">{new Date().getFullYear()}</span> {appName}
+        </div>
+      </aside>
+
+      <main className="flex items-center justify-center p-6">
+        <div className={cn("w-full max-w-sm", shaking && "animate-shake")}>
+          <div className="mb-6 flex items-center gap-3 lg:hidden">
+            <BrandLogo className="h-12 w-12 rounded-xl" />
+            <div className="text-xl font-bold">{appName}</div>
+          </div>
+
+          {mode === "unknown" ? (
+            <div className="flex justify-center py-16" role="status" aria-label={t("جاري التحميل")}>
+              <LoaderCircle className="h-6 w-6 animate-spin text-primary" />
+            </div>
+          ) : (
+            <form onSubmit={submit} className="grid gap-4" data-testid={firstRun ? "setup-form" : "login-form"}>
+              <div>
+                <h1 className="text-2xl font-bold">
+                  {firstRun ? t("أهلاً بيك! اعمل حساب المدير") : t("أهلاً بيك تاني")}
+                </h1>
+                <p className="mt-1 text-sm text-muted-foreground">
+                  {firstRun
+                    ? t("هتدخل البرنامج بالحساب ده، وهو يقدر يعمل كل حاجة. تقدر تضيف الموظفين بعدين من صفحة المستخدمين.")
+                    : t("سجّل دخولك عشان تكمل شغلك")}
+                </p>
+              </div>
+
+              {error ? (
+                <div role="alert" className="rounded-xl border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-red-400">
+                  {error}
+                </div>
+              ) : null}
+
+              {firstRun ? (
+                <div className="grid gap-1.5">
+                  <Label htmlFor="full-name">{t("اسمك")}</Label>
+                  <Input id="full-name" required autoFocus autoComplete="name" value={fullName}
+                    onChange={(e) => setFullName(e.target.value)} />
+                </div>
+              ) : null}
+
+              <div className="grid gap-1.5">
+                <Label htmlFor="email">{t("البريد الإلكتروني")}</Label>
+                <Input id="email" type="email" dir="ltr" required autoComplete="username" placeholder="name@example.com"
+                  autoFocus={!firstRun && !rememberedEmail.current} value={email}
+                  onChange={(e) => setEmail(e.target.value)} />
+              </div>
+
+              <div className="grid gap-1.5">
+                <Label htmlFor="password">{t("كلمة المرور")}</Label>
+                <div className="relative">
+                  <Input id="password" type={showPassword ? "text" : "password"} dir="ltr" required
+                    minLength={firstRun ? 6 : undefined}
+                    autoComplete={firstRun ? "new-password" : "current-password"}
+                    autoFocus={!firstRun && rememberedEmail.current}
+                    className={iconPadding} value={password}
+                    onChange={(e) => setPassword(e.target.value)} onKeyDown={readCapsLock} onKeyUp={readCapsLock} />
+                  <button type="button" onClick={() => setShowPassword((v) => !v)}
+                    aria-label={showPassword ? t("إخفاء كلمة المرور") : t("إظهار كلمة المرور")}
+                    className={cn("absolute top-1/2 -translate-y-1/2 rounded-md p-1.5 text-muted-foreground hover:text-foreground", iconSide)}>
+                    {showPassword ? <EyeOff className="h-4 w-4" /> : <Eye className="h-4 w-4" />}
+                  </button>
+                </div>
+                {firstRun ? (
+                  <p className="text-xs text-muted-foreground">
+                    {t("6 حروف أو أرقام على الأقل. خليها في أمان: محدش غيرك يعرفها.")}
+                  </p>
+                ) : null}
+                {capsLock ? <p className="text-xs text-amber-400">{t("الكابس لوك شغال")}</p> : null}
+              </div>
+
+              {firstRun ? (
+                <div className="grid gap-1.5">
+                  <Label htmlFor="confirm">{t("تأكيد كلمة المرور")}</Label>
+                  <Input id="confirm" type={showPassword ? "text" : "password"} dir="ltr" required minLength={6}
+                    autoComplete="new-password" value={confirm} onChange={(e) => setConfirm(e.target.value)} />
+                </div>
+              ) : null}
+
+              <Button type="submit" size="lg" disabled={busy || succeeded} variant={succeeded ? "success" : "default"}>
+                {busy ? <LoaderCircle className="animate-spin" /> : null}
+                {succeeded ? <Check /> : null}
+                {succeeded ? t("أهلاً") : firstRun ? t("اعمل الحساب وادخل") : t("دخول")}
+              </Button>
+
+              {firstRun ? null : (
+                <p className="text-center text-xs text-muted-foreground">
+                  {t("الصفحات اللي هتشوفها حسب الصلاحيات اللي المدير حددها لدورك.")}
+                </p>
+              )}
+            </form>
+          )}
+        </div>
+      </main>
+    </div>
+  );
+}
