@@ -2,12 +2,14 @@
 
 #include "auth/roles.hpp"
 #include "db/database.hpp"
+#include "system/finance_backfill.hpp"
 
 namespace zarvo {
 
 void run_startup_seeds(Database& db) {
     (void)db;
     seed_roles_and_permissions(db);
+    backfill_finance_v1(db);
 }
 
 }  // namespace zarvo

@@ -1,0 +1,128 @@
+#include "members/add_member.hpp"
+
+#include "auth/session.hpp"
+#include "db/ledger.hpp"
+#include "db/query.hpp"
+#include "system/dates.hpp"
+#include "system/ids.hpp"
+#include "system/settings_store.hpp"
+#include "system/text.hpp"
+
+namespace zarvo {
+namespace {
+
+bool is_blank(const std::optional<std::string>& text) { return !text || trim_unicode(*text).empty(); }
+
+std::optional<Error> check_new_member_values(const Member& member) {
+    for (std::int64_t amount :
+         {member.subscription_price, member.paid_amount, member.remaining_amount, member.discount_amount}) {
+        if (!money_in_range(amount)) return fail(invalid_amount_text());
+    }
+    if (auto bad_dates = check_period_dates(member.subscription_start_date, member.subscription_end_date)) {
+        return bad_dates;
+    }
+    if (member.birth_date && !is_valid_date(*member.birth_date)) {
+        return fail(pick_text("تاريخ الميلاد لازم يكون تاريخ صحيح (YYYY-MM-DD)",
+                              "The birth date must be a valid date (YYYY-MM-DD)"));
+    }
+    return std::nullopt;
+}
+
+// Checked before anything is written, so a refused gift card leaves no member behind.
+// Gift cards cannot be redeemed yet, so no code names a card that could pay.
+std::optional<Error> check_gift_code(const Database&, const std::string&) {
+    return fail(pick_text("كود الهدية مش موجود", "Gift code not found"));
+}
+
+}  // namespace
+
+void assign_member_code(Database& db, std::string_view member_id, std::string_view code) {
+    const std::string_view format = code.starts_with("BAR-") ? "barcode" : "qr";
+    db.execute("INSERT OR IGNORE INTO qr_codes(code, batch_id, created_at, assigned_member_id, code_format)\n"
+               "VALUES (?1, 'member', ?2, ?3, ?4)",
+               code, now_ms(), member_id, format);
+    // The code is taken over from whichever member the table named before.
+    db.execute("UPDATE qr_codes SET assigned_member_id = ?1 WHERE code = ?2", member_id, code);
+}
+
+Result<std::optional<ReferralReward>> add_member(AppState& state, const std::string& token, const Member& member,
+                                                 const std::optional<std::string>& payment_method,
+                                                 const std::optional<std::string>& referred_by,
+                                                 const std::optional<std::string>& lead_id,
+                                                 const std::optional<std::string>& gift_code) {
+    auto session = require_session(state, token);
+    if (!session) return session.take_error();
+    if (auto denied = require_permission(*session, "members", "create")) return *denied;
+    const std::string full_name = trim_copy(member.full_name);
+    const std::string phone_number = trim_copy(member.phone_number);
+    if (full_name.empty() || phone_number.empty()) {
+        return fail(pick_text("الاسم ورقم الهاتف مطلوبان", "Name and phone number are required"));
+    }
+    if (session->gender_scope && member.gender != *session->gender_scope) {
+        return fail(pick_text("مسموح لك تضيف أعضاء من نفس النوع المحدد لحسابك بس",
+                              "You can only add members of the gender set for your account"));
+    }
+    if (auto invalid = check_new_member_values(member)) return *invalid;
+    Database& db = session->database();
+    const bool has_gift = !is_blank(gift_code);
+    if (has_gift) {
+        if (auto refused = check_gift_code(db, *gift_code)) return *refused;
+    }
+
+    // The stored fee is always the club's current one; the record's value only says a card is wanted.
+    const bool pays_for_card = member.qr_card_fee > 0 || member.qr_code.has_value();
+    const std::int64_t card_fee = pays_for_card ? get_setting_i64(db, "qr_card_fee", 0) : 0;
+    const std::int64_t created_at = now_ms();
+    const std::string status = payment_status_for(member.remaining_amount, member.paid_amount);
+    const std::int64_t sessions_total =
+        member.package_id ? query_i64(db, "SELECT sessions FROM packages WHERE id = ?1", *member.package_id) : 0;
+    const std::string method = payment_method.value_or("cash");
+
+    Transaction transaction(db);
+    try {
+        db.execute("INSERT INTO members (id, full_name, gender, phone_number, subscription_price,\n"
+                   "       subscription_start_date, subscription_end_date, package_id, offer_id, qr_code, qr_card_fee,\n"
+                   "       vip_status, total_loyalty_points, paid_amount, remaining_amount, payment_status, photo,\n"
+                   "       birth_date, goal, notes, discount_amount, created_at, sessions_total, sessions_used)\n"
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20,\n"
+                   "        ?21, ?22, ?23, 0)",
+                   member.id, full_name, member.gender, phone_number, member.subscription_price,
+                   member.subscription_start_date, member.subscription_end_date, member.package_id, member.offer_id,
+                   member.qr_code, card_fee, member.vip_status, member.total_loyalty_points, member.paid_amount,
+                   member.remaining_amount, status, member.photo, member.birth_date, member.goal, member.notes,
+                   member.discount_amount, created_at, sessions_total);
+    } catch (const DbError& error) {
+        // Both a card code held by another member and a reused id land here.
+        if (std::string_view(error.what()).find("UNIQUE") != std::string_view::npos) {
+            return fail(pick_text("هذا الكود مستخدم لعضو آخر", "This code is used by another member"));
+        }
+        throw;
+    }
+    db.execute("INSERT INTO subscriptions (id, member_id, package_id, offer_id, start_date, end_date, base_price,\n"
+               "                           discount, total, paid, kind, user_id, created_at)\n"
+               "     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 'new', ?11, ?12)",
+               new_id(), member.id, member.package_id, member.offer_id, member.subscription_start_date,
+               member.subscription_end_date, member.subscription_price, member.discount_amount,
+               member.remaining_amount + member.paid_amount, member.paid_amount, session->user_id, created_at);
+    // The ledger keeps the name as it was typed at the desk.
+    record_payment(db, PaymentEntry{member.id, member.full_name, "subscription", member.paid_amount, method,
+                                    std::nullopt, std::nullopt, session->user_id, created_at});
+    if (member.qr_code) assign_member_code(db, member.id, *member.qr_code);
+    write_audit(db, session->user_id, "create_member", "members", member.id, member.full_name);
+
+    std::optional<ReferralReward> reward;
+    // Links to other areas, in this order, inside the same transaction:
+    // 1. a gift card that pays the subscription (club features): redeem it for this member, remove the
+    //    "subscription" payment written above, record the card fee as "qr_card" when it is 1 or more,
+    //    and audit "redeem_gift";
+    // 2. the sales lead this member comes from (growth): mark it won when `lead_id` is not empty;
+    // 3. the referrer (growth): apply the referral reward when `referred_by` is not empty, audit
+    //    "referral_reward" and answer with the reward.
+    (void)lead_id;
+    (void)referred_by;
+
+    transaction.commit();
+    return reward;
+}
+
+}  // namespace zarvo

@@ -1,0 +1,77 @@
+#include "members/members.hpp"
+
+#include "members/row_columns.hpp"
+#include "system/dates.hpp"
+#include "system/text.hpp"
+
+namespace zarvo {
+
+const char* const member_columns =
+    "m.id, m.full_name, m.gender, m.phone_number, m.subscription_price, m.subscription_start_date, "
+    "m.subscription_end_date, m.package_id, m.offer_id, m.qr_code, m.qr_card_fee, m.vip_status, "
+    "m.total_loyalty_points, m.paid_amount, m.remaining_amount, m.payment_status, m.photo, m.birth_date, "
+    "m.goal, m.notes, m.discount_amount, m.created_at, m.sessions_total, m.sessions_used, m.blocked, "
+    "m.block_reason";
+
+Member map_member_row(const Statement& row) {
+    Member member;
+    member.id = column_text(row, 0);
+    member.full_name = column_text(row, 1);
+    member.gender = column_text(row, 2);
+    member.phone_number = column_text(row, 3);
+    member.subscription_price = column_int(row, 4);
+    member.subscription_start_date = column_text(row, 5);
+    member.subscription_end_date = column_text(row, 6);
+    member.package_id = column_optional_text(row, 7);
+    member.offer_id = column_optional_text(row, 8);
+    member.qr_code = column_optional_text(row, 9);
+    member.qr_card_fee = column_int(row, 10);
+    member.vip_status = column_int(row, 11);
+    member.total_loyalty_points = column_int(row, 12);
+    member.paid_amount = column_int(row, 13);
+    member.remaining_amount = column_int(row, 14);
+    member.payment_status = column_text(row, 15);
+    member.photo = column_optional_text(row, 16);
+    member.birth_date = column_optional_text(row, 17);
+    member.goal = column_optional_text(row, 18);
+    member.notes = column_optional_text(row, 19);
+    member.discount_amount = column_int(row, 20);
+    member.created_at = column_int(row, 21);
+    member.sessions_total = column_int(row, 22);
+    member.sessions_used = column_int(row, 23);
+    member.blocked = column_int(row, 24);
+    member.block_reason = column_optional_text(row, 25);
+    return member;
+}
+
+Result<std::optional<Member>> load_member(const Database& db, std::string_view member_id) {
+    try {
+        Statement statement = db.prepare(std::string("SELECT ") + member_columns + " FROM members m WHERE m.id = ?1");
+        statement.bind_all(member_id);
+        if (!statement.step()) return std::optional<Member>();
+        return std::optional<Member>(map_member_row(statement));
+    } catch (const DbError& error) {
+        return fail(error.what());
+    }
+}
+
+std::string member_not_found_text() { return pick_text("العضو غير موجود", "Member not found"); }
+
+std::string payment_status_for(std::int64_t remaining, std::int64_t paid) {
+    if (remaining < 1) return "paid";
+    if (paid < 1) return "unpaid";
+    return "partial";
+}
+
+bool money_in_range(std::int64_t amount) { return amount >= -max_money_amount && amount <= max_money_amount; }
+
+std::string invalid_amount_text() { return pick_text("المبلغ غير صحيح", "Invalid amount"); }
+
+std::optional<Error> check_period_dates(std::string_view start_date, std::string_view end_date) {
+    // Both are valid "YYYY-MM-DD" texts here, so text order is date order.
+    if (is_valid_date(start_date) && is_valid_date(end_date) && end_date >= start_date) return std::nullopt;
+    return fail(pick_text("تاريخ البداية والنهاية لازم يكونوا تواريخ صحيحة (YYYY-MM-DD) والنهاية مش قبل البداية",
+                          "Start and end dates must be valid dates (YYYY-MM-DD), with the end not before the start"));
+}
+
+}  // namespace zarvo

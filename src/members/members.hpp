@@ -1,0 +1,181 @@
+// The member record and the readers other areas share: one member by id, the member
+// row mapping, subscription rows, and the money rules every member writer follows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/json_codec.hpp"
+#include "db/database.hpp"
+#include "members/row_columns.hpp"
+#include "system/result.hpp"
+
+namespace zarvo {
+
+struct Member {
+    std::string id;
+    std::string full_name;
+    std::string gender;
+    std::string phone_number;
+    std::int64_t subscription_price = 0;
+    std::string subscription_start_date;
+    std::string subscription_end_date;
+    std::optional<std::string> package_id;
+    std::optional<std::string> offer_id;
+    std::optional<std::string> qr_code;
+    std::int64_t qr_card_fee = 0;
+    std::int64_t vip_status = 0;
+    std::int64_t total_loyalty_points = 0;
+    std::int64_t paid_amount = 0;
+    std::int64_t remaining_amount = 0;
+    std::string payment_status = "paid";
+    std::optional<std::string> photo;
+    std::optional<std::string> birth_date;
+    std::optional<std::string> goal;
+    std::optional<std::string> notes;
+    std::int64_t discount_amount = 0;
+    std::int64_t created_at = 0;
+    std::int64_t sessions_total = 0;
+    std::int64_t sessions_used = 0;
+    std::int64_t blocked = 0;
+    std::optional<std::string> block_reason;
+    // Filled only by the member list.
+    std::optional<std::string> frozen_until;
+    std::optional<std::int64_t> last_visit;
+    std::int64_t visits_30d = 0;
+    std::int64_t total_visits = 0;
+
+    static constexpr auto json_form() {
+        // The form sends the first seventeen values of the array form; the rest may be left off.
+        return record_form(
+            "Member", field("id", &Member::id), field("fullName", &Member::full_name), field("gender", &Member::gender),
+            field("phoneNumber", &Member::phone_number), field("subscriptionPrice", &Member::subscription_price),
+            field("subscriptionStartDate", &Member::subscription_start_date),
+            field("subscriptionEndDate", &Member::subscription_end_date), field("packageId", &Member::package_id),
+            field("offerId", &Member::offer_id), field("qrCode", &Member::qr_code),
+            field_or_default("qrCardFee", &Member::qr_card_fee), field_or_default("vipStatus", &Member::vip_status),
+            field_or_default("totalLoyaltyPoints", &Member::total_loyalty_points),
+            field_or_default("paidAmount", &Member::paid_amount),
+            field_or_default("remainingAmount", &Member::remaining_amount),
+            field_or_default("paymentStatus", &Member::payment_status), field("photo", &Member::photo),
+            field_or_default("birthDate", &Member::birth_date), field_or_default("goal", &Member::goal),
+            field_or_default("notes", &Member::notes), field_or_default("discountAmount", &Member::discount_amount),
+            field_or_default("createdAt", &Member::created_at),
+            field_or_default("sessionsTotal", &Member::sessions_total),
+            field_or_default("sessionsUsed", &Member::sessions_used), field_or_default("blocked", &Member::blocked),
+            field_or_default("blockReason", &Member::block_reason),
+            field_or_default("frozenUntil", &Member::frozen_until),
+            field_or_default("lastVisit", &Member::last_visit), field_or_default("visits30d", &Member::visits_30d),
+            field_or_default("totalVisits", &Member::total_visits));
+    }
+};
+
+// The select list of a member row over the alias `m`, in `Member` order (26 columns).
+extern const char* const member_columns;
+
+// Columns 0 to 25 of the current row; a value of the wrong storage class throws DbError.
+Member map_member_row(const Statement& row);
+
+// The member with this id, nothing when there is none; database failures as their text.
+// No gender-scope or permission check: callers do that.
+Result<std::optional<Member>> load_member(const Database& db, std::string_view member_id);
+
+// "Member not found", in the current language.
+std::string member_not_found_text();
+
+// "paid" when nothing remains, else "unpaid" when nothing was paid, else "partial".
+std::string payment_status_for(std::int64_t remaining, std::int64_t paid);
+
+// Amounts, prices and discounts are kept within this bound so sums of a few of them never overflow.
+inline constexpr std::int64_t max_money_amount = 1'000'000'000'000;
+bool money_in_range(std::int64_t amount);
+// "Invalid amount", in the current language.
+std::string invalid_amount_text();
+
+// Refuses a period whose dates are not real "YYYY-MM-DD" dates or whose end comes before its start.
+std::optional<Error> check_period_dates(std::string_view start_date, std::string_view end_date);
+
+// One subscription period with the names a screen shows beside it.
+struct SubscriptionRow {
+    std::string id;
+    std::string member_id;
+    std::optional<std::string> member_name;
+    std::optional<std::string> package_id;
+    std::optional<std::string> package_name;
+    std::optional<std::string> offer_id;
+    std::string start_date;
+    std::string end_date;
+    std::int64_t base_price = 0;
+    std::int64_t discount = 0;
+    std::int64_t total = 0;
+    std::int64_t paid = 0;
+    std::string kind;
+    std::optional<std::string> user_name;
+    std::int64_t created_at = 0;
+    std::optional<std::string> member_phone;
+    std::optional<std::string> member_gender;
+    std::optional<std::int64_t> package_days;
+
+    static constexpr auto json_form() {
+        return record_form(
+            "SubscriptionRow", field("id", &SubscriptionRow::id), field("memberId", &SubscriptionRow::member_id),
+            field("memberName", &SubscriptionRow::member_name), field("packageId", &SubscriptionRow::package_id),
+            field("packageName", &SubscriptionRow::package_name), field("offerId", &SubscriptionRow::offer_id),
+            field("startDate", &SubscriptionRow::start_date), field("endDate", &SubscriptionRow::end_date),
+            field("basePrice", &SubscriptionRow::base_price), field("discount", &SubscriptionRow::discount),
+            field("total", &SubscriptionRow::total), field("paid", &SubscriptionRow::paid),
+            field("kind", &SubscriptionRow::kind), field("userName", &SubscriptionRow::user_name),
+            field("createdAt", &SubscriptionRow::created_at), field("memberPhone", &SubscriptionRow::member_phone),
+            field("memberGender", &SubscriptionRow::member_gender),
+            field("packageDays", &SubscriptionRow::package_days));
+    }
+};
+
+// The shared selection of subscription rows; callers append their own WHERE and ORDER BY.
+extern const char* const subscription_row_select;
+
+// Runs the caller's statement (the shared selection and its own clause) with the values
+// bound as ?1, ?2 … and maps every row; any failure gives the database's text, no partial list.
+SubscriptionRow map_subscription_row(const Statement& row);
+
+// Steps every row of a bound statement through `map_subscription_row`. Throws DbError.
+std::vector<SubscriptionRow> read_subscription_rows(Statement& statement);
+
+template <class... Values>
+Result<std::vector<SubscriptionRow>> query_subscription_rows(const Database& db, std::string_view sql,
+                                                             const Values&... values) {
+    try {
+        Statement statement = db.prepare(sql);
+        constexpr int given = static_cast<int>(sizeof...(Values));
+        if (statement.parameter_count() != given) return fail(parameter_count_text(given, statement.parameter_count()));
+        statement.bind_all(values...);
+        return read_subscription_rows(statement);
+    } catch (const DbError& error) {
+        return fail(error.what());
+    }
+}
+
+// Registers a card code when it is unknown (batch "member") and marks it as held by the member.
+// Throws DbError.
+void assign_member_code(Database& db, std::string_view member_id, std::string_view code);
+
+// What a referrer receives when a new member names them (written by the growth area).
+struct ReferralReward {
+    std::string referrer_id;
+    std::string referrer_name;
+    std::string referrer_phone;
+    std::int64_t days = 0;
+    std::string new_end_date;
+
+    static constexpr auto json_form() {
+        return record_form("ReferralReward", field("referrerId", &ReferralReward::referrer_id),
+                           field("referrerName", &ReferralReward::referrer_name),
+                           field("referrerPhone", &ReferralReward::referrer_phone),
+                           field("days", &ReferralReward::days), field("newEndDate", &ReferralReward::new_end_date));
+    }
+};
+
+}  // namespace zarvo

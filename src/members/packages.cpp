@@ -1,0 +1,94 @@
+#include "members/packages.hpp"
+
+#include <algorithm>
+
+#include "auth/session.hpp"
+#include "db/ledger.hpp"
+#include "members/members.hpp"
+#include "members/row_columns.hpp"
+#include "system/dates.hpp"
+#include "system/text.hpp"
+
+namespace zarvo {
+namespace {
+
+Package map_package_row(const Statement& row) {
+    Package package;
+    package.id = column_text(row, 0);
+    package.name = column_text(row, 1);
+    package.price = column_int(row, 2);
+    package.duration_days = column_int(row, 3);
+    package.notes = column_optional_text(row, 4);
+    package.created_at = column_int(row, 5);
+    package.active = column_int(row, 6);
+    package.sessions = column_int(row, 7);
+    package.max_freeze_days = column_int(row, 8);
+    return package;
+}
+
+std::string package_not_found_text() { return pick_text("الباقة غير موجودة", "Package not found"); }
+
+}  // namespace
+
+Result<std::vector<Package>> get_packages(AppState& state, const std::string& token) {
+    auto session = require_session(state, token);
+    if (!session) return session.take_error();
+    Statement statement = session->database().prepare(
+        "SELECT id, name, price, duration_days, notes, created_at, active, sessions, max_freeze_days\n"
+        "  FROM packages ORDER BY price ASC");
+    std::vector<Package> packages;
+    while (statement.step()) packages.push_back(map_package_row(statement));
+    return packages;
+}
+
+Result<void> add_package(AppState& state, const std::string& token, const Package& package) {
+    auto session = require_session(state, token);
+    if (!session) return session.take_error();
+    if (auto denied = require_permission(*session, "packages", "create")) return *denied;
+    if (!money_in_range(package.price)) return fail(invalid_amount_text());
+    Database& db = session->database();
+    // A negative visit count or freeze allowance would read as "unlimited" or "use the setting"
+    // in unexpected ways, so both are stored as 0.
+    db.execute("INSERT INTO packages (id, name, price, duration_days, notes, created_at, active, sessions,\n"
+               "                      max_freeze_days)\n"
+               "     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+               package.id, package.name, package.price, package.duration_days, package.notes, now_ms(),
+               package.active, std::max<std::int64_t>(package.sessions, 0),
+               std::max<std::int64_t>(package.max_freeze_days, 0));
+    write_audit(db, session->user_id, "create_package", "packages", package.id, package.name);
+    return done;
+}
+
+Result<void> update_package(AppState& state, const std::string& token, const Package& package) {
+    auto session = require_session(state, token);
+    if (!session) return session.take_error();
+    if (auto denied = require_permission(*session, "packages", "edit")) return *denied;
+    if (!money_in_range(package.price)) return fail(invalid_amount_text());
+    Database& db = session->database();
+    // Members on the package keep what was copied to them when they joined; the new visit
+    // count reaches them at their next renewal.
+    const auto changed = db.execute("UPDATE packages SET name = ?1, price = ?2, duration_days = ?3, notes = ?4, active = ?5,\n"
+               "       sessions = ?7, max_freeze_days = ?8\n"
+               " WHERE id = ?6",
+               package.name, package.price, package.duration_days, package.notes, package.active, package.id,
+               std::max<std::int64_t>(package.sessions, 0), std::max<std::int64_t>(package.max_freeze_days, 0));
+    if (changed == 0) return fail(package_not_found_text());
+    write_audit(db, session->user_id, "update_package", "packages", package.id, package.name);
+    return done;
+}
+
+Result<void> delete_package(AppState& state, const std::string& token, const std::string& id) {
+    auto session = require_session(state, token);
+    if (!session) return session.take_error();
+    if (auto denied = require_permission(*session, "packages", "delete")) return *denied;
+    Database& db = session->database();
+    Transaction transaction(db);
+    // Members keep their price, dates and sessions and become custom subscriptions.
+    db.execute("UPDATE members SET package_id = NULL WHERE package_id = ?1", id);
+    if (db.execute("DELETE FROM packages WHERE id = ?1", id) == 0) return fail(package_not_found_text());
+    transaction.commit();
+    write_audit(db, session->user_id, "delete_package", "packages", id, std::nullopt);
+    return done;
+}
+
+}  // namespace zarvo

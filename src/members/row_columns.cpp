@@ -1,0 +1,51 @@
+#include "members/row_columns.hpp"
+
+#include <sqlite3.h>
+
+namespace zarvo {
+namespace {
+
+const char* storage_class_name(int type) {
+    switch (type) {
+        case SQLITE_INTEGER: return "Integer";
+        case SQLITE_FLOAT: return "Real";
+        case SQLITE_TEXT: return "Text";
+        case SQLITE_BLOB: return "Blob";
+        default: return "Null";
+    }
+}
+
+[[noreturn]] void wrong_type(const Statement& row, int column) {
+    throw DbError("Invalid column type " + std::string(storage_class_name(row.column_type(column))) +
+                      " at index: " + std::to_string(column),
+                  0);
+}
+
+}  // namespace
+
+std::string column_text(const Statement& row, int column) {
+    if (row.column_type(column) != SQLITE_TEXT) wrong_type(row, column);
+    return row.text(column);
+}
+
+std::int64_t column_int(const Statement& row, int column) {
+    if (row.column_type(column) != SQLITE_INTEGER) wrong_type(row, column);
+    return row.int64(column);
+}
+
+std::optional<std::string> column_optional_text(const Statement& row, int column) {
+    if (row.is_null(column)) return std::nullopt;
+    return column_text(row, column);
+}
+
+std::optional<std::int64_t> column_optional_int(const Statement& row, int column) {
+    if (row.is_null(column)) return std::nullopt;
+    return column_int(row, column);
+}
+
+std::string parameter_count_text(int given, int needed) {
+    return "Wrong number of parameters passed to query. Got " + std::to_string(given) + ", needed " +
+           std::to_string(needed);
+}
+
+}  // namespace zarvo
