@@ -1,6 +1,10 @@
 #include "auth/commands.hpp"
 
+#include "auth/activity_log.hpp"
+#include "auth/password_commands.hpp"
+#include "auth/role_commands.hpp"
 #include "auth/sign_in.hpp"
+#include "auth/users.hpp"
 #include "commands/command_table.hpp"
 
 namespace zarvo {
@@ -11,6 +15,28 @@ void register_auth_commands(CommandTable& t) {
     t.add("login", login, {"req"});
     t.add("check_session", check_session, {"token"});
     t.add("logout", logout, {"token"});
+
+    t.add("verify_password", verify_password, {"token", "password"});
+    t.add("change_my_password", change_my_password, {"token", "oldPassword", "newPassword"});
+
+    t.add("check_permission", check_permission, {"token", "resource", "action"});
+    t.add("get_my_permissions", get_my_permissions, {"token"});
+
+    t.add("get_roles", get_roles, {"token"});
+    t.add("add_role", add_role, {"token", "name", "description", "copyFrom"});
+    t.add("update_role", update_role, {"token", "roleId", "name", "description"});
+    t.add("delete_role", delete_role, {"token", "roleId"});
+    t.add("get_permissions", get_permissions, {"token"});
+    t.add("get_role_permissions", get_role_permissions, {"token", "roleId"});
+    t.add("update_role_permissions", update_role_permissions, {"token", "roleId", "keys"});
+
+    t.add("get_users", get_users, {"token"});
+    t.add("add_user", add_user, {"token", "user"});
+    t.add("update_user", update_user, {"token", "userId", "user"});
+    t.add("delete_user", delete_user, {"token", "userId"});
+
+    t.add("get_audit_logs", get_audit_logs, {"token", "limit"});
+    t.add("get_staff_list", get_staff_list, {"token"});
 }
 
 }  // namespace zarvo

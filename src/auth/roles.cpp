@@ -227,6 +227,29 @@ std::vector<std::string> allowed_widgets(const SessionContext& session, const st
     return allowed;
 }
 
+std::vector<std::string> role_permission_keys(const Database& db, std::string_view role_id) {
+    Statement statement = db.prepare(
+        "SELECT p.resource || ':' || p.action FROM role_permissions rp JOIN permissions p ON p.id = rp.permission_id\n"
+        "         WHERE rp.role_id = ?1 ORDER BY p.resource, p.action");
+    statement.bind_all(role_id);
+    std::vector<std::string> keys;
+    while (statement.step()) keys.push_back(statement.text(0));
+    return keys;
+}
+
+std::optional<std::string> first_key_not_held(const SessionContext& session, const std::vector<std::string>& keys) {
+    if (session.is_super_admin) return std::nullopt;
+    for (const std::string& key : keys) {
+        if (!session.permissions.count(key)) return key;
+    }
+    return std::nullopt;
+}
+
+std::string grant_refusal_text(std::string_view key) {
+    const std::string named = "(" + std::string(key) + ")";
+    return pick_text("لا يمكنك منح صلاحية لا تملكها " + named, "You can't grant a permission you don't have " + named);
+}
+
 void seed_roles_and_permissions(Database& db) {
     // Several hundred small writes: one transaction makes them one disk sync instead of
     // hundreds, and a failed seed leaves nothing half-done for the next start to repeat.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,6 +52,16 @@ std::vector<std::string> default_role_permissions(std::string_view role_name);
 
 // The widgets of `widgets` that the session may see, in the given order.
 std::vector<std::string> allowed_widgets(const SessionContext& session, const std::vector<std::string>& widgets);
+
+// The keys a role holds, ordered by resource, then action. Throws DbError.
+std::vector<std::string> role_permission_keys(const Database& db, std::string_view role_id);
+
+// Nobody gives more than they hold: the refusal naming the first key of `keys` that the
+// session lacks, or nothing (always nothing for a super admin).
+std::optional<std::string> first_key_not_held(const SessionContext& session, const std::vector<std::string>& keys);
+
+// "You can't grant a permission you don't have ({key})", in the current language.
+std::string grant_refusal_text(std::string_view key);
 
 // Built-in roles, the vocabulary, renamed and stale keys, the super-admin grant and
 // the one-time default grants (flags rbac_defaults_v2 .. v6). Throws DbError.
