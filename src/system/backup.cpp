@@ -1,7 +1,170 @@
 #include "system/backup.hpp"
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "auth/session.hpp"
+#include "db/database.hpp"
+#include "db/ledger.hpp"
+#include "system/commands.hpp"
+#include "system/dates.hpp"
+#include "system/ids.hpp"
+#include "system/settings_store.hpp"
+#include "system/text.hpp"
+
 namespace zarvo {
 
-void auto_backup(Database&, const std::filesystem::path&) noexcept {}
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view backup_prefix = "zarvo-";
+constexpr std::string_view temporary_suffix = ".tmp";
+
+bool all_digits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A copy being written: "." + the backup's name + "." + random + ".tmp". It never ends
+// with ".db", so nothing that looks for backups mistakes a half-written copy for one.
+bool is_temporary_name(std::string_view name) {
+    return name.size() > backup_prefix.size() + 1 && name.front() == '.' &&
+           name.substr(1, backup_prefix.size()) == backup_prefix && name.ends_with(temporary_suffix);
+}
+
+// VACUUM INTO gives a complete, consistent snapshot; the WhatsApp access token is then
+// blanked in the copy, because backups are files that get carried around.
+Result<void> write_copy(Database& db, const fs::path& copy_path) {
+    try {
+        db.execute("VACUUM INTO ?1", sanitize_utf8(copy_path.string()));
+        Database copy(copy_path.string());
+        copy.execute("UPDATE settings SET value = '' WHERE key = 'wa_token'");
+    } catch (const DbError& error) {
+        return fail(error.what());
+    }
+    return done;
+}
+
+// Keeps the newest `backups_kept` of the system's own backups, the one just written
+// included. Files of other names are never touched, except copies of ours that a crash
+// left half-written more than an hour ago.
+void prune_backups(const fs::path& folder, const std::string& written_name) {
+    struct Backup {
+        fs::path path;
+        fs::file_time_type modified;
+    };
+    std::vector<Backup> others;
+    const auto abandoned_before = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error) return;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) break;
+        const std::string name = it->path().filename().string();
+        std::error_code entry_error;
+        if (name == written_name || !it->is_regular_file(entry_error)) continue;
+        const auto modified = it->last_write_time(entry_error);
+        if (entry_error) continue;
+        if (is_temporary_name(name)) {
+            if (modified < abandoned_before) fs::remove(it->path(), entry_error);
+            continue;
+        }
+        if (is_backup_file_name(name)) others.push_back({it->path(), modified});
+    }
+    if (others.size() + 1 <= backups_kept) return;
+    std::sort(others.begin(), others.end(), [](const Backup& a, const Backup& b) {
+        if (a.modified != b.modified) return a.modified < b.modified;
+        return a.path.filename() < b.path.filename();
+    });
+    const std::size_t surplus = others.size() + 1 - backups_kept;
+    for (std::size_t i = 0; i < surplus; ++i) {
+        std::error_code ignored;
+        fs::remove(others[i].path, ignored);
+    }
+}
+
+}  // namespace
+
+std::string io_error_text(const std::error_code& error) {
+    return error.message() + " (os error " + std::to_string(error.value()) + ")";
+}
+
+fs::path backup_folder(const fs::path& db_path) {
+    const fs::path parent = db_path.parent_path();
+    return parent.empty() ? fs::path("backups") : parent / "backups";
+}
+
+std::string backup_file_name(std::int64_t instant, std::string_view kind) {
+    return std::string(backup_prefix) + date_from_ms(instant, club_offset_minutes) + "-" + std::string(kind) + ".db";
+}
+
+bool is_backup_file_name(std::string_view name) {
+    // zarvo-YYYY-MM-DD-
+    constexpr std::size_t dated = 6 + 10 + 1;
+    if (name.size() <= dated || !name.starts_with(backup_prefix)) return false;
+    const std::string_view date = name.substr(6, 10);
+    if (!all_digits(date.substr(0, 4)) || date[4] != '-' || !all_digits(date.substr(5, 2)) || date[7] != '-' ||
+        !all_digits(date.substr(8, 2)) || name[dated - 1] != '-') {
+        return false;
+    }
+    const std::string_view rest = name.substr(dated);
+    return rest == "auto.db" || rest == "manual.db";
+}
+
+Result<fs::path> run_backup(Database& db, const fs::path& db_path, std::string_view kind, std::int64_t now) {
+    const fs::path folder = backup_folder(db_path);
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) return fail(io_error_text(error));
+
+    const std::string name = backup_file_name(now, kind);
+    const fs::path target = folder / name;
+    const fs::path temporary = folder / ("." + name + "." + random_hex(6) + std::string(temporary_suffix));
+
+    // The day's earlier copy stays in place until the new one is complete.
+    if (auto written = write_copy(db, temporary); !written) {
+        fs::remove(temporary, error);
+        return written.take_error();
+    }
+    // A copy of the club's data is as private as the database itself.
+    fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, error);
+    fs::rename(temporary, target, error);
+    if (error) {
+        const std::string text = io_error_text(error);
+        fs::remove(temporary, error);
+        return fail(text);
+    }
+    prune_backups(folder, name);
+    return target;
+}
+
+void auto_backup(Database& db, const fs::path& db_path, std::int64_t now) noexcept {
+    try {
+        const auto enabled = get_setting(db, "auto_backup");
+        if (enabled && *enabled == "0") return;
+        const std::string today = date_from_ms(now, club_offset_minutes);
+        const auto last = get_setting(db, "last_auto_backup");
+        if (last && *last == today) return;
+        // A failed backup leaves the date alone, so the next start tries again.
+        if (!run_backup(db, db_path, "auto", now)) return;
+        set_setting(db, "last_auto_backup", today);
+    } catch (...) {
+        // Nothing about a backup may stop the program from starting.
+    }
+}
+
+void auto_backup(Database& db, const fs::path& db_path) noexcept { auto_backup(db, db_path, now_ms()); }
+
+Result<std::string> backup_now(AppState& state, const std::string& token) {
+    auto session = require_session(state, token);
+    if (!session) return session.take_error();
+    if (auto denied = require_permission(*session, "settings", "edit")) return *denied;
+    Database& db = session->database();
+    auto written = run_backup(db, state.db_path, "manual", now_ms());
+    if (!written) return written.take_error();
+    write_audit(db, session->user_id, "backup", "settings", std::nullopt, std::nullopt);
+    return sanitize_utf8(written->string());
+}
 
 }  // namespace zarvo

@@ -1,13 +1,45 @@
 // Copies of the database in the `backups` folder beside it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "system/result.hpp"
 
 namespace zarvo {
 
 class Database;
 
+// How many of the system's own backup files the folder keeps.
+inline constexpr std::size_t backups_kept = 20;
+
+// The folder `backups` beside the database file ("backups" for a bare file name).
+std::filesystem::path backup_folder(const std::filesystem::path& db_path);
+
+// "zarvo-YYYY-MM-DD-{kind}.db" for the club's local date (UTC+2) of the instant.
+std::string backup_file_name(std::int64_t instant, std::string_view kind);
+
+// True for a name this system gives its backups ("zarvo-" date "-auto.db" or "-manual.db");
+// only such files are ever counted or deleted by the pruning.
+bool is_backup_file_name(std::string_view name);
+
+// Writes today's backup of the kind ("auto" or "manual") and prunes the folder to the
+// newest `backups_kept`. Returns the path of the file written, or the error text.
+// The copy is written under a temporary name and renamed over the day's file only once
+// it is complete, so a failed backup never costs the previous copy of the day.
+Result<std::filesystem::path> run_backup(Database& db, const std::filesystem::path& db_path, std::string_view kind,
+                                         std::int64_t now);
+
 // The daily automatic backup, taken at start-up; never fails the start.
 void auto_backup(Database& db, const std::filesystem::path& db_path) noexcept;
+void auto_backup(Database& db, const std::filesystem::path& db_path, std::int64_t now) noexcept;
+
+// The operating system's message for a failed file operation, with its error number:
+// "No such file or directory (os error 2)".
+std::string io_error_text(const std::error_code& error);
 
 }  // namespace zarvo

@@ -1,0 +1,30 @@
+// Handing outside links (WhatsApp, web, e-mail, phone) to the system's own link handler.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "system/result.hpp"
+
+namespace zarvo {
+
+// Starts whatever opens the link; success means only that it started.
+using LinkLauncher = Result<void> (*)(const std::string& link);
+
+// Replaces the launcher (tests record the links, the development server prints them)
+// and returns the one it replaced.
+LinkLauncher set_link_launcher(LinkLauncher launcher);
+
+// The default launcher: `xdg-open` with the link as its one argument, started without a
+// shell and not waited for. It is detached through a short-lived middle process, so no
+// exited handler is ever left behind as a zombie.
+Result<void> launch_with_system_handler(const std::string& link);
+
+// One of the allowed schemes ("https://", "http://", "whatsapp://", "mailto:", "tel:",
+// case-sensitive) and no double quote or control character anywhere.
+bool is_allowed_link(std::string_view link);
+
+// Hands the link to the current launcher.
+Result<void> open_url(const std::string& link);
+
+}  // namespace zarvo
