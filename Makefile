@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 SAN_DIR   ?= build-san
 JOBS      ?= $(shell nproc)
 
-.PHONY: all setup deps ui build build-san run test test-backend test-sanitize test-ui bench clean
+.PHONY: all setup deps ui build build-san run test test-backend test-sanitize test-ui test-desktop bench clean
 
 all: build
 
@@ -37,7 +37,10 @@ test-sanitize: build-san
 test-ui: build
 	@if [ -f ui/package.json ]; then ./scripts/test-ui.sh $(BUILD_DIR); fi
 
-test: test-backend test-sanitize test-ui
+test-desktop: build
+	./scripts/test-desktop.sh $(BUILD_DIR)
+
+test: test-backend test-sanitize test-ui test-desktop
 
 bench: build
 	@if [ -x $(BUILD_DIR)/zarvo-bench ]; then ./$(BUILD_DIR)/zarvo-bench; else echo "no benchmark built yet"; fi

@@ -1,0 +1,62 @@
+# The programs around the back end: the embedded front-end, the development server and
+# the desktop program.
+enable_language(ASM)
+find_package(Threads REQUIRED)
+pkg_check_modules(HTTPLIB IMPORTED_TARGET cpp-httplib)
+if(NOT HTTPLIB_FOUND)
+  message(FATAL_ERROR "cpp-httplib is missing: run scripts/install-deps.sh")
+endif()
+
+# ---- The embedded front-end ----
+# Every file of ui/dist is packed into the program at build time. The glob is checked
+# again at every build, and the list of files is a dependency of its own, so adding,
+# changing or removing a front-end file packs the table again.
+set(ZARVO_UI_DIST ${CMAKE_SOURCE_DIR}/ui/dist)
+set(ZARVO_ASSETS_DIR ${CMAKE_BINARY_DIR}/generated/assets)
+file(GLOB_RECURSE ZARVO_UI_FILES CONFIGURE_DEPENDS ${ZARVO_UI_DIST}/*)
+list(JOIN ZARVO_UI_FILES "\n" ZARVO_UI_FILE_LIST)
+file(CONFIGURE OUTPUT ${ZARVO_ASSETS_DIR}/ui-files.txt CONTENT "${ZARVO_UI_FILE_LIST}\n")
+
+add_executable(pack_assets tools/pack_assets.cpp)
+target_include_directories(pack_assets PRIVATE src)
+target_link_libraries(pack_assets PRIVATE PkgConfig::BROTLI Threads::Threads)
+
+add_custom_command(
+  OUTPUT ${ZARVO_ASSETS_DIR}/asset_table.cpp ${ZARVO_ASSETS_DIR}/assets_blob.S ${ZARVO_ASSETS_DIR}/assets.bin
+  COMMAND pack_assets ${ZARVO_UI_DIST} ${ZARVO_ASSETS_DIR}
+  DEPENDS pack_assets ${ZARVO_UI_FILES} ${ZARVO_ASSETS_DIR}/ui-files.txt
+  COMMENT "Packing the front-end into the program"
+  VERBATIM)
+# The assembler pulls the blob in with .incbin, which no dependency scanner sees.
+set_source_files_properties(${ZARVO_ASSETS_DIR}/assets_blob.S PROPERTIES OBJECT_DEPENDS
+                                                                         ${ZARVO_ASSETS_DIR}/assets.bin)
+
+add_library(zarvo_assets STATIC src/shell/assets.cpp ${ZARVO_ASSETS_DIR}/asset_table.cpp
+                                ${ZARVO_ASSETS_DIR}/assets_blob.S)
+target_include_directories(zarvo_assets PUBLIC src)
+target_link_libraries(zarvo_assets PUBLIC zarvo_core PkgConfig::BROTLI)
+
+# ---- The loopback development server ----
+add_executable(zarvo-devserver src/devserver/main.cpp src/devserver/dev_server.cpp)
+target_link_libraries(zarvo-devserver PRIVATE zarvo_core zarvo_assets PkgConfig::HTTPLIB Threads::Threads)
+
+# ---- The desktop program ----
+if(ZARVO_DESKTOP)
+  pkg_check_modules(WEBKIT IMPORTED_TARGET webkit2gtk-4.1>=2.40 gtk+-3.0)
+  if(WEBKIT_FOUND)
+    add_executable(zarvo src/shell/main.cpp src/shell/desktop_shell.cpp src/shell/command_bridge.cpp)
+    target_link_libraries(zarvo PRIVATE zarvo_core zarvo_assets PkgConfig::WEBKIT Threads::Threads)
+  else()
+    message(WARNING "webkit2gtk-4.1 (2.40 or newer) and GTK 3 were not found: the desktop program is not built")
+  endif()
+endif()
+
+# The tests are defined after this file is read; link them once they exist.
+function(zarvo_link_program_tests)
+  if(TARGET zarvo-tests)
+    target_link_libraries(zarvo-tests PRIVATE zarvo_assets)
+    add_dependencies(zarvo-tests zarvo-devserver)
+    target_compile_definitions(zarvo-tests PRIVATE ZARVO_DEVSERVER_PATH="$<TARGET_FILE:zarvo-devserver>")
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zarvo_link_program_tests)

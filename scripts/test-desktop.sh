@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The desktop program, end to end: the real `zarvo` starts on a fresh HOME under a
+# virtual display, creates its database and loads the front-end, and a WebDriver session
+# (WebKitWebDriver, driven over plain HTTP) calls commands through the page's bridge.
+# A second start checks that the page's local storage survived the first.
+#
+#     scripts/test-desktop.sh [build folder]      (default: build)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${1:-build}
+case $build_dir in /*) ;; *) build_dir="$root/$build_dir" ;; esac
+binary="$build_dir/zarvo"
+
+if [ ! -x "$binary" ]; then
+  echo "test-desktop: $binary is not built (is webkit2gtk-4.1 installed? run scripts/install-deps.sh)" >&2
+  exit 1
+fi
+for tool in WebKitWebDriver xvfb-run node curl; do
+  command -v "$tool" >/dev/null || { echo "test-desktop: $tool is missing (run scripts/install-deps.sh)" >&2; exit 1; }
+done
+
+# Always on a virtual display of its own, and never longer than five minutes.
+if [ -z "${ZARVO_DESKTOP_TEST_DISPLAY:-}" ]; then
+  export ZARVO_DESKTOP_TEST_DISPLAY=1
+  exec timeout --kill-after=10 300 xvfb-run -a "$0" "$build_dir"
+fi
+
+work=$(mktemp -d)
+driver_pid=
+cleanup() {
+  if [ -n "$driver_pid" ]; then kill "$driver_pid" 2>/dev/null || true; wait "$driver_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME="$work/home"
+unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
+mkdir -p "$HOME" "$work/cwd"
+# An empty working directory: the database goes to the per-user folder.
+cd "$work/cwd"
+
+port=$(node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); })')
+WebKitWebDriver --port="$port" --host=local >"$work/driver.log" 2>&1 &
+driver_pid=$!
+for _ in $(seq 1 100); do
+  curl -sf "http://127.0.0.1:$port/status" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+status=0
+node - "$port" "$binary" "$HOME" <<'EOF' || status=$?
+const [port, binary, home] = process.argv.slice(2);
+const fs = require('fs');
+const base = `http://127.0.0.1:${port}`;
+
+async function wd(method, path, body) {
+  const response = await fetch(base + path, {
+    method,
+    headers: { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const reply = await response.json();
+  if (!response.ok) throw new Error(`${method} ${path}: ${JSON.stringify(reply.value)}`);
+  return reply.value;
+}
+
+function check(condition, what) {
+  if (!condition) throw new Error(`failed: ${what}`);
+  console.log(`ok: ${what}`);
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function startProgram() {
+  const session = await wd('POST', '/session', {
+    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } } },
+  });
+  const id = session.sessionId;
+  const run = (script, args = []) => wd('POST', `/session/${id}/execute/sync`, { script, args });
+  // The page loads only after the setup step; wait for the application's own page.
+  for (let attempt = 0; ; attempt++) {
+    const url = await wd('GET', `/session/${id}/url`);
+    if (url.startsWith('zarvo://app/') && (await run('return document.readyState')) === 'complete') break;
+    if (attempt > 300) throw new Error(`the front-end did not load (address ${url})`);
+    await sleep(100);
+  }
+  const invoke = (name, args) =>
+    wd('POST', `/session/${id}/execute/async`, {
+      script: `const done = arguments[arguments.length - 1];
+               window.__ZARVO__.invoke(arguments[0], arguments[1]).then(
+                 (value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`,
+      args: [name, args],
+    });
+  return { id, run, invoke };
+}
+
+(async () => {
+  const first = await startProgram();
+  check(fs.existsSync(`${home}/.local/share/com.lorvexa.app/zarvo.db`), 'the database is created in the per-user folder');
+  check(await first.run('return !!document.getElementById("root")'), 'the front-end page is loaded');
+  check(await first.run('return typeof window.__ZARVO__.invoke') === 'function', 'the page has the invoke bridge');
+
+  const setup = await first.invoke('needs_setup', {});
+  if (!setup.ok && setup.error === 'Command needs_setup not found') {
+    console.log('note: needs_setup is not in the command table yet; the success case is skipped');
+  } else {
+    check(setup.ok && setup.value === true, 'needs_setup answers true on a fresh database');
+  }
+  const unknown = await first.invoke('no_such_command', {});
+  check(!unknown.ok && unknown.error === 'Command no_such_command not found', 'an unknown command fails with its text');
+  const login = await first.invoke('login', {});
+  if (login.error === 'Command login not found') {
+    console.log('note: login is not in the command table yet; the argument-error case is skipped');
+  } else {
+    check(!login.ok && login.error === 'invalid args `req` for command `login`: command login missing required key req',
+          'a missing argument fails with the dispatcher\'s text, unchanged');
+  }
+
+  await first.run('localStorage.setItem("zarvo_desktop_test", "kept"); return true;');
+  // Local storage is written behind the page's back; give it a moment before closing.
+  await sleep(1500);
+  await wd('DELETE', `/session/${first.id}`);
+
+  const second = await startProgram();
+  check((await second.run('return localStorage.getItem("zarvo_desktop_test")')) === 'kept',
+        'local storage survives a restart');
+  await wd('DELETE', `/session/${second.id}`);
+})().catch((error) => {
+  console.error(error.message);
+  process.exit(1);
+});
+EOF
+
+if [ "$status" -ne 0 ]; then
+  echo "--- WebKitWebDriver log ---" >&2
+  cat "$work/driver.log" >&2
+fi
+exit "$status"

@@ -1,0 +1,25 @@
+// The loopback development server: the program's commands over HTTP and the embedded
+// front-end, for tests and for working on the interface in a browser.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "system/app_state.hpp"
+
+namespace zarvo::devserver {
+
+// Whether a request may be served by the server listening on `port`: its Host must name
+// this server's loopback address and port, and an Origin, when sent, must be this
+// server's own; a page of any other site (or a rebound DNS name) is refused.
+bool is_own_host(std::string_view host, int port);
+bool is_own_origin(std::string_view origin, int port);
+// "application/json", with parameters such as a charset allowed.
+bool is_json_content_type(std::string_view content_type);
+
+// Binds 127.0.0.1 (port 0 picks a free one), prints "listening on http://127.0.0.1:<port>"
+// and serves one request at a time until the process ends. Returns only when binding
+// or listening fails, with the reason.
+std::string serve(AppState& state, int port);
+
+}  // namespace zarvo::devserver

@@ -1,0 +1,50 @@
+// zarvo-devserver [--port N]: the back end on 127.0.0.1 for tests and for the interface
+// in a browser. Never part of the desktop program.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "devserver/dev_server.hpp"
+#include "shell/fatal.hpp"
+#include "system/startup.hpp"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: zarvo-devserver [--port N]   (N from 0 to 65535; 0 picks a free port)\n");
+    return 2;
+}
+
+bool parse_port(std::string_view text, int& port) {
+    if (text.empty() || text.size() > 5) return false;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value > 65535) return false;
+    port = value;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int port = 8080;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--port" && i + 1 < argc) {
+            if (!parse_port(argv[++i], port)) return usage();
+        } else {
+            return usage();
+        }
+    }
+
+    auto state = zarvo::setup_app();
+    if (!state) zarvo::fatal_setup_failure(state.error());
+
+    const std::string failure = zarvo::devserver::serve(**state, port);
+    std::fprintf(stderr, "zarvo-devserver: %s\n", failure.c_str());
+    return 1;
+}

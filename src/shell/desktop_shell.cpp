@@ -1,0 +1,324 @@
+#include "shell/desktop_shell.hpp"
+
+#include <gtk/gtk.h>
+#include <sys/stat.h>
+#include <webkit2/webkit2.h>
+
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "shell/assets.hpp"
+#include "shell/command_bridge.hpp"
+#include "shell/fatal.hpp"
+#include "system/startup.hpp"
+
+namespace zarvo::shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* page_scheme = "zarvo";
+
+struct Shell {
+    AppConfiguration config;
+    ShellOptions options;
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    std::unique_ptr<AppState> state;
+};
+
+// ---- The page protocol ----
+
+void finish_with_error(WebKitURISchemeRequest* request, const char* text) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, text);
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+}
+
+void serve_page_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    // No page is served before the setup step has returned.
+    if (!shell->state || !is_app_uri(webkit_uri_scheme_request_get_uri(request))) {
+        finish_with_error(request, "not found");
+        return;
+    }
+    auto served = assets::serve_asset(webkit_uri_scheme_request_get_path(request));
+    if (!served) {
+        finish_with_error(request, "not found");
+        return;
+    }
+    auto* body = new std::string(std::move(served->body));
+    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                               [](gpointer owned) { delete static_cast<std::string*>(owned); }, body);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, g_bytes_get_size(bytes));
+    // WebKit takes a bare media type here; the page and scripts are UTF-8 as built.
+    const std::string media_type = served->content_type.substr(0, served->content_type.find(';'));
+    webkit_uri_scheme_response_set_content_type(response, media_type.c_str());
+    webkit_uri_scheme_response_set_status(response, 200, nullptr);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+// ---- Navigation ----
+
+// Links the system's own handler opens: the same schemes as open_external.
+bool is_external_link(std::string_view uri) {
+    if (uri.find_first_of("\n\r\"") != std::string_view::npos) return false;
+    std::string lowered(uri.substr(0, 12));
+    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::string_view scheme : {"http://", "https://", "mailto:", "tel:", "whatsapp://"}) {
+        if (std::string_view(lowered).starts_with(scheme)) return true;
+    }
+    return false;
+}
+
+void open_with_system(Shell* shell, const char* uri) {
+    GError* error = nullptr;
+    if (!gtk_show_uri_on_window(GTK_WINDOW(shell->window), uri, GDK_CURRENT_TIME, &error)) {
+        g_printerr("cannot open %s: %s\n", uri, error ? error->message : "unknown error");
+        g_clear_error(&error);
+    }
+}
+
+// What the main view may show besides the application's pages: blank documents (the
+// print frames), and the page's own blob and data addresses (downloads of exported files).
+bool is_inner_document(std::string_view uri) {
+    const std::string own_blob = "blob:" + std::string(app_configuration.origin) + "/";
+    return uri.starts_with("about:") || uri.starts_with(own_blob) || uri.starts_with("data:");
+}
+
+gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
+            webkit_policy_decision_download(decision);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string_view address = uri ? uri : "";
+    // No second view is ever opened: a new window's link goes to the system or nowhere.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (is_app_uri(uri) || is_inner_document(address))) {
+        return FALSE;
+    }
+    if (is_external_link(address)) open_with_system(shell, uri);
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+// ---- Window behaviour ----
+
+void follow_page_title(WebKitWebView* view, GParamSpec*, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    const char* title = webkit_web_view_get_title(view);
+    const std::string fallback(shell->config.main_window.title);
+    gtk_window_set_title(GTK_WINDOW(shell->window), title && *title ? title : fallback.c_str());
+}
+
+// The camera screens need video without a prompt; the list of cameras comes with it.
+// Nothing else (microphone, screen capture, location, notifications, ...) is granted.
+gboolean decide_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+    bool allowed = false;
+    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+        auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+        allowed = webkit_user_media_permission_is_for_video_device(media) &&
+                  !webkit_user_media_permission_is_for_audio_device(media) &&
+                  !webkit_user_media_permission_is_for_display_device(media);
+    } else if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
+        allowed = true;
+    }
+    if (allowed) {
+        webkit_permission_request_allow(request);
+    } else {
+        webkit_permission_request_deny(request);
+    }
+    return TRUE;
+}
+
+gboolean print_with_dialog(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    webkit_print_operation_run_dialog(operation, GTK_WINDOW(shell->window));
+    return TRUE;
+}
+
+void close_window(WebKitWebView*, gpointer data) { gtk_widget_destroy(static_cast<Shell*>(data)->window); }
+
+// ---- Downloads ----
+
+fs::path downloads_folder() {
+    const char* special = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    return special ? fs::path(special) : fs::path(g_get_home_dir()) / "Downloads";
+}
+
+// The suggested name without any folder part, and "name (2).ext" when it is taken.
+fs::path unique_download_path(const char* suggested) {
+    std::string name = fs::path(suggested ? suggested : "").filename().string();
+    for (char& c : name) {
+        if (static_cast<unsigned char>(c) < 0x20) c = '_';
+    }
+    if (name.empty() || name == "." || name == "..") name = "download";
+    const fs::path folder = downloads_folder();
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    fs::path candidate = folder / name;
+    const std::string stem = fs::path(name).stem().string();
+    const std::string extension = fs::path(name).extension().string();
+    for (int n = 2; fs::exists(candidate, ignored); ++n) {
+        candidate = folder / (stem + " (" + std::to_string(n) + ")" + extension);
+    }
+    return candidate;
+}
+
+gboolean decide_download_destination(WebKitDownload* download, gchar* suggested_filename, gpointer) {
+    const fs::path destination = unique_download_path(suggested_filename);
+    gchar* uri = g_filename_to_uri(destination.c_str(), nullptr, nullptr);
+    if (!uri) {
+        webkit_download_cancel(download);
+        return TRUE;
+    }
+    webkit_download_set_allow_overwrite(download, FALSE);
+    webkit_download_set_destination(download, uri);
+    g_free(uri);
+    return TRUE;
+}
+
+void download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    g_signal_connect(download, "decide-destination", G_CALLBACK(decide_download_destination), nullptr);
+}
+
+// ---- Automation (tests only) ----
+
+WebKitWebView* hand_view_to_automation(WebKitAutomationSession*, gpointer data) {
+    return static_cast<Shell*>(data)->view;
+}
+
+void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, std::string(shell->config.product_name).c_str());
+    webkit_application_info_set_version(info, 0, 1, 3);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(hand_view_to_automation), shell);
+}
+
+// ---- Construction ----
+
+void make_private_folder(const fs::path& folder) {
+    std::error_code ignored;
+    if (!fs::exists(folder, ignored)) {
+        fs::create_directories(folder, ignored);
+        ::chmod(folder.c_str(), 0700);
+    }
+}
+
+// The web view's profile (local storage above all) lives beside the database in the
+// per-user folder, so it survives restarts and new builds.
+WebKitWebContext* make_web_context(Shell* shell) {
+    WebKitWebsiteDataManager* data_manager = nullptr;
+    if (const auto folder = user_data_folder()) {
+        const fs::path data_folder = *folder / "webview";
+        const fs::path cache_folder = fs::path(g_get_user_cache_dir()) / application_identifier / "webview";
+        make_private_folder(data_folder);
+        make_private_folder(cache_folder);
+        data_manager = webkit_website_data_manager_new("base-data-directory", data_folder.c_str(),
+                                                       "base-cache-directory", cache_folder.c_str(), nullptr);
+    } else {
+        data_manager = webkit_website_data_manager_new_ephemeral();
+    }
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
+    g_object_unref(data_manager);
+
+    webkit_web_context_register_uri_scheme(context, page_scheme, serve_page_request, shell, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, page_scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, page_scheme);
+
+    g_signal_connect(context, "download-started", G_CALLBACK(download_started), shell);
+    if (shell->options.automation) {
+        webkit_web_context_set_automation_allowed(context, TRUE);
+        g_signal_connect(context, "automation-started", G_CALLBACK(automation_started), shell);
+    }
+    return context;
+}
+
+WebKitSettings* make_settings() {
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_media_stream(settings, TRUE);
+    webkit_settings_set_enable_fullscreen(settings, TRUE);
+    webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+    webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    return settings;
+}
+
+void make_window(Shell* shell) {
+    const WindowConfiguration& window = shell->config.main_window;
+    shell->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* gtk_window = GTK_WINDOW(shell->window);
+    gtk_window_set_title(gtk_window, std::string(window.title).c_str());
+    gtk_window_set_default_size(gtk_window, window.width, window.height);
+    GdkGeometry limits{};
+    limits.min_width = window.min_width;
+    limits.min_height = window.min_height;
+    gtk_window_set_geometry_hints(gtk_window, nullptr, &limits, GDK_HINT_MIN_SIZE);
+    gtk_window_set_resizable(gtk_window, window.resizable);
+    if (window.center) gtk_window_set_position(gtk_window, GTK_WIN_POS_CENTER);
+    if (window.maximized) gtk_window_maximize(gtk_window);
+    g_signal_connect(shell->window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+    WebKitWebContext* context = make_web_context(shell);
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    WebKitSettings* settings = make_settings();
+    shell->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                               content, "settings", settings, "is-controlled-by-automation",
+                                               shell->options.automation ? TRUE : FALSE, nullptr));
+    g_object_unref(settings);
+    g_object_unref(content);
+    g_object_unref(context);
+
+    install_command_bridge(content, shell->view, [shell] { return shell->state.get(); });
+    g_signal_connect(shell->view, "decide-policy", G_CALLBACK(decide_policy), shell);
+    g_signal_connect(shell->view, "notify::title", G_CALLBACK(follow_page_title), shell);
+    g_signal_connect(shell->view, "permission-request", G_CALLBACK(decide_permission), shell);
+    g_signal_connect(shell->view, "print", G_CALLBACK(print_with_dialog), shell);
+    g_signal_connect(shell->view, "close", G_CALLBACK(close_window), shell);
+
+    gtk_container_add(GTK_CONTAINER(shell->window), GTK_WIDGET(shell->view));
+    gtk_widget_show_all(shell->window);
+    gtk_widget_grab_focus(GTK_WIDGET(shell->view));
+}
+
+// Runs once the window is up: the setup step, then the first page request.
+gboolean start_application(gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    auto state = setup_app();
+    if (!state) fatal_setup_failure(state.error());
+    shell->state = std::move(*state);
+    webkit_web_view_load_uri(shell->view, (std::string(shell->config.origin) + "/").c_str());
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+int run_desktop(const AppConfiguration& config, ShellOptions options) {
+    // Lives until the process ends; the window's signals point at it.
+    auto* shell = new Shell{config, options, nullptr, nullptr, nullptr};
+    make_window(shell);
+    g_idle_add(start_application, shell);
+    gtk_main();
+    return 0;
+}
+
+}  // namespace zarvo::shell

@@ -1,0 +1,18 @@
+// The desktop program's shell: window "main" with its web view, the page protocol that
+// serves the embedded front-end, and the command bridge.
+#pragma once
+
+#include "app_configuration.hpp"
+
+namespace zarvo::shell {
+
+struct ShellOptions {
+    // Lets WebKitWebDriver drive the real program; only the desktop test sets it.
+    bool automation = false;
+};
+
+// Creates the window, runs the setup step, loads the front-end and runs the event loop
+// until the window is closed. Returns the process's exit status. GTK must be initialised.
+int run_desktop(const AppConfiguration& config, ShellOptions options);
+
+}  // namespace zarvo::shell
