@@ -181,13 +181,22 @@ describe("front-end in the browser", { skip }, () => {
     await page.close();
   });
 
-  test("sign-in errors are worded as the back end words them", async () => {
-    const { server } = await preparedServer("en");
+  test("sign-in errors are worded as the back end words them", async (t) => {
+    const { server, token } = await preparedServer("en");
     const page = await newPage();
     await signIn(page, server, "nobody@club.test", "whatever");
     await page.getByRole("alert").filter({ hasText: "Incorrect email or password" }).waitFor();
     await signIn(page, server, ADMIN.email, "wrong-password");
     await page.getByRole("alert").filter({ hasText: "Incorrect email or password" }).waitFor();
+    if (!(await commandsMissing(t, server, ["add_user"]))) {
+      await invoke(server, "add_user", {
+        token,
+        user: { email: "gone@club.test", fullName: "Gone", phone: "", password: "gone-pass-1", roleIds: [], active: false },
+      });
+      await signIn(page, server, "gone@club.test", "gone-pass-1");
+      await page.getByRole("alert").filter({ hasText: "This account is disabled, contact management" }).waitFor();
+      await page.locator("#email").fill(ADMIN.email);
+    }
     assert.equal(await page.locator("html").getAttribute("dir"), "ltr");
     const form = await page.locator('form[data-testid="login-form"]').boundingBox();
     assert.ok(form.x > 1366 / 2, "the form column stands at the end side (right) in English");
@@ -232,14 +241,14 @@ describe("front-end in the browser", { skip }, () => {
     await dialog.locator("#pw-new-forced").fill("keplo947");
     await dialog.locator("#pw-confirm-forced").fill("keplo947");
     await dialog.getByRole("button", { name: "Save" }).click();
-    await page.getByText("Choose a password other than keplo947").waitFor();
+    await page.getByText("Choose a password other than keplo947", { exact: true }).waitFor();
     assert.ok(await dialog.isVisible());
 
     await dialog.locator("#pw-new-forced").fill("my-own-pass");
     await dialog.locator("#pw-confirm-forced").fill("my-own-pass");
     await dialog.getByRole("button", { name: "Save" }).click();
     await dialog.waitFor({ state: "detached" });
-    await page.getByText("Password changed").waitFor();
+    await page.getByText("Password changed", { exact: true }).waitFor();
     assert.equal(await page.evaluate(() => localStorage.getItem("kz_must_change_pw")), null);
     const again = await invoke(server, "login", { req: { email: ADMIN.email, password: "my-own-pass" } });
     assert.equal(again.defaultPassword, false);
@@ -258,7 +267,7 @@ describe("front-end in the browser", { skip }, () => {
     // The session is checked again whenever the window gains focus.
     await page.evaluate(() => window.dispatchEvent(new Event("focus")));
     await page.locator('form[data-testid="login-form"]').waitFor();
-    assert.equal(new URL(page.url()).pathname, "/login");
+    await page.waitForURL((url) => url.pathname === "/login");
     assert.equal(await page.evaluate(() => localStorage.getItem("auth_token")), null);
     await page.close();
   });

@@ -42,6 +42,9 @@ export function LoginPage() {
   const [shaking, setShaking] = useState(false);
   const [wordIndex, setWordIndex] = useState(0);
   const rememberedEmail = useRef(Boolean(readStorage("last_email")));
+  // A late jump to "/" must not outlive the page: the session may end in between.
+  const leaveTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  useEffect(() => () => clearTimeout(leaveTimer.current), []);
 
   useEffect(() => {
     let active = true;
@@ -76,7 +79,7 @@ export function LoginPage() {
       else await login(email.trim(), password);
       writeStorage("last_email", email.trim());
       setSucceeded(true);
-      setTimeout(() => navigate("/", { replace: true }), 650);
+      leaveTimer.current = setTimeout(() => navigate("/", { replace: true }), 650);
     } catch (failure) {
       setError((failure as Error).message || t("الإيميل أو كلمة المرور مش صح"));
       setShaking(true);
