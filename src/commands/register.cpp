@@ -2,12 +2,14 @@
 
 #include "auth/commands.hpp"
 #include "commands/command_table.hpp"
+#include "members/commands.hpp"
 #include "system/commands.hpp"
 
 namespace zarvo {
 
 void register_all_commands(CommandTable& t) {
     (void)t;
+    register_member_commands(t);
     register_auth_commands(t);
     register_system_commands(t);
 }
