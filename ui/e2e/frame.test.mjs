@@ -255,6 +255,45 @@ describe("front-end in the browser", { skip }, () => {
     await page.close();
   });
 
+  test("the account menu and the colour-mode button", async () => {
+    const { server } = await preparedServer("en");
+    const page = await newPage();
+    await signIn(page, server, ADMIN.email, ADMIN.password);
+    await page.locator("aside.app-sidebar").waitFor();
+
+    await page.getByRole("button", { name: "Switch to light mode" }).click();
+    assert.equal(await page.evaluate(() => document.documentElement.className.includes("light")), true);
+    assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem("ui_prefs")).mode), "light");
+    await page.goto(server.url + "/members");
+    await page.locator("aside.app-sidebar").waitFor();
+    await page.waitForFunction(() => document.title === "Members • Kestrum");
+    await shot(page, "frame-light-en");
+    await page.getByRole("button", { name: "Switch to dark mode" }).click();
+
+    await page.getByRole("button", { name: "Account menu" }).click();
+    await page.getByRole("menuitem", { name: "Keyboard shortcuts" }).click();
+    await page.getByRole("heading", { name: "Keyboard shortcuts ⌨️" }).waitFor();
+    await page.keyboard.press("Escape");
+
+    await page.getByRole("button", { name: "Account menu" }).click();
+    await page.getByRole("menuitem", { name: "Change password" }).click();
+    const dialog = page.locator('[data-testid="password-dialog"]');
+    await dialog.locator("#pw-current").fill("not-my-password");
+    await dialog.locator("#pw-new").fill("brand-new-1");
+    await dialog.locator("#pw-confirm").fill("brand-new-1");
+    await dialog.getByRole("button", { name: "Save" }).click();
+    await page.getByText("The current password is incorrect", { exact: true }).waitFor();
+    await dialog.locator("#pw-current").fill(ADMIN.password);
+    await dialog.getByRole("button", { name: "Save" }).click();
+    await dialog.waitFor({ state: "detached" });
+
+    await page.getByRole("button", { name: "Account menu" }).click();
+    await page.getByRole("menuitem", { name: "Log out" }).click();
+    await page.locator('form[data-testid="login-form"]').waitFor();
+    assert.equal(await page.evaluate(() => localStorage.getItem("auth_token")), null);
+    await page.close();
+  });
+
   test("an expired session returns to the sign-in page", async () => {
     const { server } = await preparedServer("en");
     const page = await newPage();

@@ -1,4 +1,4 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
+import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useState, type ReactNode } from "react";
 import { invokeRaw } from "../lib/commands";
 import {
   applyTheme, readBrandingCache, readBrandingSettings, readDisplayPrefs, resolveMode,
@@ -28,8 +28,10 @@ export function BrandingProvider({ children }: { children: ReactNode }) {
     try {
       const values = (await invokeRaw<Record<string, string> | null>("get_branding")) ?? {};
       const next = withDisplayNameFallback(readBrandingSettings(values), values.zarvo_name);
-      setBranding(next);
       writeBrandingCache(next);
+      // An unchanged branding keeps its identity, so the theme (and with it
+      // the window title) is not applied again for nothing.
+      setBranding((current) => (JSON.stringify(current) === JSON.stringify(next) ? current : next));
     } catch {
       // The branding in hand stays; nothing is shown.
     }
@@ -39,7 +41,8 @@ export function BrandingProvider({ children }: { children: ReactNode }) {
     void refresh();
   }, [refresh]);
 
-  useEffect(() => {
+  // Applied before the frame's own effects run, so the frame's page title wins on mount.
+  useLayoutEffect(() => {
     applyTheme(shown, prefs);
     if (prefs.mode !== "system" || typeof window.matchMedia !== "function") return;
     const query = window.matchMedia("(prefers-color-scheme: light)");
