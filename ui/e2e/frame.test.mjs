@@ -333,6 +333,10 @@ describe("front-end in the browser", { skip }, () => {
     await page.goto(server.url + "/users");
     await page.getByText("You don't have permission to view this page").waitFor();
     assert.equal(await page.locator('[data-testid="sidebar"] a[data-page="users"]').count(), 0);
+
+    // The kiosk needs "checkin:create": without it the user is sent on to "/" and from there to Members.
+    await page.goto(server.url + "/kiosk");
+    await page.waitForURL((url) => url.pathname === "/members");
     await page.close();
   });
 });

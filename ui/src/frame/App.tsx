@@ -24,11 +24,23 @@ const queryClient = new QueryClient();
  */
 export const pageScreens: Partial<Record<string, ComponentType>> = {};
 
+/** The full-window member check-in screen, mounted without the frame once it lands. */
+export const kioskScreen: { Screen?: ComponentType } = {};
+
 function LoginRoute() {
   const { loading, user } = useAuth();
   if (loading) return <LoadingScreen />;
   if (user) return <Navigate to="/" replace />;
   return <LoginPage />;
+}
+
+function KioskRoute() {
+  const { loading, user, hasPermission } = useAuth();
+  if (loading) return <LoadingScreen />;
+  if (!user) return <Navigate to="/login" replace />;
+  if (!hasPermission("checkin", "create")) return <Navigate to="/" replace />;
+  const Screen = kioskScreen.Screen ?? NotFoundPage;
+  return <Screen />;
 }
 
 function SignedInLayout() {
@@ -51,6 +63,7 @@ export default function UiRoot() {
                 <Route path="/landing" element={<Navigate to="/login" replace />} />
                 <Route path="/admin/dashboard" element={<Navigate to="/users" replace />} />
                 <Route path="/super-admin/dashboard" element={<Navigate to="/" replace />} />
+                <Route path="/kiosk" element={<KioskRoute />} />
                 <Route element={<SignedInLayout />}>
                   {pageRegistry.map((entry) => {
                     // progress has no screen of its own and so no route at all.

@@ -1,5 +1,5 @@
 import { ArrowRight, Check, LoaderCircle } from "lucide-react";
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { invokeRaw } from "../lib/commands";
 import { cn } from "../lib/cn";
 import { applyLanguage, type Language } from "../lib/i18n";
@@ -14,10 +14,13 @@ const cards: ReadonlyArray<{ value: Language; name: string; hint: string; dir: "
 export default function LanguagePicker() {
   const [selected, setSelected] = useState<Language>("en");
   const [busy, setBusy] = useState(false);
+  // A double click lands before the disabled button is drawn; the ref stops the second send.
+  const sent = useRef(false);
   const arabic = selected === "ar";
 
   async function proceed() {
-    if (busy) return;
+    if (sent.current) return;
+    sent.current = true;
     setBusy(true);
     try {
       await invokeRaw("set_language", { lang: selected });
