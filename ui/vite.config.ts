@@ -15,7 +15,7 @@ export default defineConfig({
   },
   server: {
     // `npm run dev` forwards commands to a running zarvo-devserver.
-    proxy: { "/invoke": process.env.ZARVO_DEVSERVER ?? "http://127.0.0.1:1420" },
+    proxy: { "/invoke": process.env.ZARVO_DEV_URL ?? "http://127.0.0.1:8080" },
   },
   test: {
     include: ["src/**/*.test.ts"],
