@@ -181,7 +181,7 @@ export function AppShell() {
     <div className="flex h-full">
       <aside
         className={cn(
-          "app-sidebar relative hidden shrink-0 border-e border-sidebar-border bg-sidebar transition-[width] duration-300 lg:block",
+          "app-sidebar relative z-20 hidden shrink-0 border-e border-sidebar-border bg-sidebar transition-[width] duration-300 lg:block",
           collapsed ? "w-[72px]" : "w-64",
         )}
       >
