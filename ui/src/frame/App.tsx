@@ -2,9 +2,13 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import type { ComponentType } from "react";
 import { BrowserRouter, Navigate, Route, Routes } from "react-router";
+import { ActivityLogPage } from "../auth/ActivityLogPage";
 import { AuthProvider, useAuth } from "../auth/AuthProvider";
 import { LoginPage } from "../auth/LoginPage";
+import { RolesPage } from "../auth/RolesPage";
+import { UsersPage } from "../auth/UsersPage";
 import { ToastHost } from "../shared/ToastHost";
+import { SettingsPage } from "../system/SettingsPage";
 import { TooltipProvider } from "../shared/ui/tooltip";
 import { applyTheme, readBrandingCache, readDisplayPrefs } from "../theme/branding";
 import { BrandingProvider } from "../theme/BrandingProvider";
@@ -23,6 +27,10 @@ const queryClient = new QueryClient();
  * view it, and the no-permission card to the others.
  */
 export const pageScreens: Partial<Record<string, ComponentType>> = {};
+pageScreens.settings = SettingsPage;
+pageScreens.roles = RolesPage;
+pageScreens.users = UsersPage;
+pageScreens.audit = ActivityLogPage;
 
 /** The full-window member check-in screen, mounted without the frame once it lands. */
 export const kioskScreen: { Screen?: ComponentType } = {};
