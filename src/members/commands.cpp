@@ -2,10 +2,18 @@
 
 #include "commands/command_table.hpp"
 #include "members/add_member.hpp"
+#include "members/attendance.hpp"
+#include "members/checkin.hpp"
 #include "members/codes.hpp"
+#include "members/freezes.hpp"
+#include "members/import.hpp"
+#include "members/leaderboard.hpp"
+#include "members/member_edit.hpp"
 #include "members/member_list.hpp"
 #include "members/packages.hpp"
+#include "members/progress.hpp"
 #include "members/subscriptions.hpp"
+#include "members/timeline.hpp"
 
 namespace zarvo {
 
@@ -31,6 +39,32 @@ void register_member_commands(CommandTable& t) {
     t.add("get_qr_batches", get_qr_batches, {"token"});
     t.add("get_qr_codes_by_batch", get_qr_codes_by_batch, {"token", "batchId"});
     t.add("delete_qr_batch", delete_qr_batch, {"token", "batchId"});
+
+    t.add("log_checkin", log_checkin, {"token", "memberId", "method"});
+    t.add("get_member_by_qr", get_member_by_qr, {"token", "code"});
+
+    t.add("update_member", update_member, {"token", "member", "paymentMethod"});
+    t.add("set_member_block", set_member_block, {"token", "memberId", "blocked", "reason"});
+    t.add("adjust_sessions", adjust_sessions, {"token", "memberId", "delta"});
+    t.add("delete_member", delete_member, {"token", "id"});
+
+    t.add("freeze_member", freeze_member, {"token", "memberId", "startDate", "days", "reason"});
+    t.add("unfreeze_member", unfreeze_member, {"token", "freezeId"});
+    t.add("get_active_freezes", get_active_freezes, {"token"});
+    t.add("get_member_freezes", get_member_freezes, {"token", "memberId"});
+
+    t.add("get_attendance_logs", get_attendance_logs, {"token", "memberId"});
+    t.add("get_daily_attendance", get_daily_attendance, {"token", "startTimestamp", "endTimestamp"});
+    t.add("delete_attendance", delete_attendance, {"token", "id"});
+    t.add("get_leaderboard", get_leaderboard, {"token", "from", "to", "tzOffset", "limit"});
+
+    t.add("get_member_timeline", get_member_timeline, {"token", "memberId"});
+
+    t.add("add_progress", add_progress, {"token", "entry"});
+    t.add("get_progress", get_progress, {"token", "memberId"});
+    t.add("delete_progress", delete_progress, {"token", "id"});
+
+    t.add("import_members", import_members, {"token", "rows", "recordPayments"});
 }
 
 }  // namespace zarvo

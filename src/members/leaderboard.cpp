@@ -1,0 +1,66 @@
+#include "members/leaderboard.hpp"
+
+#include <algorithm>
+
+#include "auth/gender_scope.hpp"
+#include "auth/session.hpp"
+#include "members/row_columns.hpp"
+#include "system/text.hpp"
+
+namespace zarvo {
+namespace {
+
+// Real offsets lie within a day of UTC; anything beyond is a faulty caller.
+constexpr std::int64_t max_tz_offset_minutes = 24 * 60;
+
+LeaderboardRow map_leaderboard_row(const Statement& row) {
+    LeaderboardRow entry;
+    entry.member_id = column_text(row, 0);
+    entry.name = column_text(row, 1);
+    entry.phone = column_text(row, 2);
+    entry.photo = column_optional_text(row, 3);
+    entry.visits = column_int(row, 4);
+    entry.days = column_int(row, 5);
+    entry.last_visit = column_int(row, 6);
+    return entry;
+}
+
+}  // namespace
+
+Result<std::vector<LeaderboardRow>> top_visitors(const SessionContext& session, std::int64_t from, std::int64_t to,
+                                                 std::int64_t tz_offset, std::int64_t limit) {
+    if (tz_offset < -max_tz_offset_minutes || tz_offset > max_tz_offset_minutes) {
+        return fail(pick_text("فرق التوقيت غير صحيح", "Invalid time-zone offset"));
+    }
+    // Days are counted on the local calendar: whole seconds of the visit plus the offset, read as a UTC date.
+    // Ties go to the member whose latest visit in the period came first.
+    try {
+        Statement statement = session.database().prepare(
+            "SELECT m.id, m.full_name, m.phone_number, m.photo, COUNT(*) AS v,\n"
+            "COUNT(DISTINCT date(a.timestamp / 1000 + ?3, 'unixepoch')) AS d, MAX(a.timestamp)\n"
+            "FROM attendance_logs a JOIN members m ON m.id = a.member_id\n"
+            "WHERE a.timestamp >= ?1 AND a.timestamp < ?2" +
+            gender_filter_clause(session, "m.gender") +
+            "\nGROUP BY m.id ORDER BY d DESC, v DESC, MAX(a.timestamp) ASC LIMIT ?4");
+        statement.bind_all(from, to, tz_offset * 60, limit);
+        std::vector<LeaderboardRow> rows;
+        while (statement.step()) rows.push_back(map_leaderboard_row(statement));
+        return rows;
+    } catch (const DbError& error) {
+        return fail(error.what());
+    }
+}
+
+Result<std::vector<LeaderboardRow>> get_leaderboard(AppState& state, const std::string& token, std::int64_t from,
+                                                    std::int64_t to, std::int64_t tz_offset,
+                                                    const std::optional<std::int64_t>& limit) {
+    auto session = require_session(state, token);
+    if (!session) return session.take_error();
+    if (auto denied = require_any_permission(
+            *session, {{"dashboard", "view"}, {"reports", "view"}, {"checkin", "view"}, {"members", "view"}})) {
+        return *denied;
+    }
+    return top_visitors(*session, from, to, tz_offset, limit ? std::clamp<std::int64_t>(*limit, 1, 100) : 10);
+}
+
+}  // namespace zarvo
