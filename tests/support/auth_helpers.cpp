@@ -43,7 +43,15 @@ std::string open_session(TestApp& app, const std::string& user_id) {
 }  // namespace
 
 std::string sign_in_admin(TestApp& app) {
-    return open_session(app, create_user(app, test_admin_email, "Club Manager", true, "all"));
+    // The first manager gets the well-known address; any further one a fresh address.
+    std::string email = test_admin_email;
+    {
+        std::lock_guard<std::mutex> lock(app.state().db_lock);
+        Statement taken = app.db().prepare("SELECT 1 FROM users WHERE email = ?1");
+        taken.bind_all(email);
+        if (taken.step()) email = "manager-" + new_id().substr(0, 8) + "@club.test";
+    }
+    return open_session(app, create_user(app, email, "Club Manager", true, "all"));
 }
 
 std::string sign_in_with_keys(TestApp& app, const std::string& admin_token, std::vector<std::string> keys,

@@ -12,7 +12,8 @@ namespace zarvo::testing {
 inline constexpr const char* test_password = "club-pass-2024";
 inline constexpr const char* test_admin_email = "manager@club.test";
 
-// Creates the first manager (an active super admin) and returns a session token.
+// Creates a manager (an active super admin; the first one signs in as test_admin_email)
+// and returns a session token.
 std::string sign_in_admin(TestApp& app);
 
 // Creates a role holding exactly `keys` and a user holding only that role, with the
