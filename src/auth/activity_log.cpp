@@ -38,7 +38,8 @@ Result<std::vector<std::pair<std::string, std::string>>> get_staff_list(AppState
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     // The cashbox screen picks whose drawer to show; user managers and report readers pick staff too.
-    if (auto denied = require_any_permission(*session, {{"cashbox", "view_all"}, {"users", "view"}, {"reports", "view"}})) {
+    if (auto denied =
+            require_any_permission(*session, {{"cashbox", "view_all"}, {"users", "view"}, {"reports", "view"}})) {
         return *denied;
     }
     Statement statement = session->database().prepare("SELECT id, full_name FROM users ORDER BY full_name");

@@ -69,7 +69,8 @@ Result<std::vector<RoleRow>> get_roles(AppState& state, const std::string& token
 }
 
 Result<std::string> add_role(AppState& state, const std::string& token, const std::string& name,
-                             const std::optional<std::string>& description, const std::optional<std::string>& copy_from) {
+                             const std::optional<std::string>& description,
+                             const std::optional<std::string>& copy_from) {
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     if (auto denied = require_permission(*session, "roles", "create")) return *denied;
@@ -90,17 +91,18 @@ Result<std::string> add_role(AppState& state, const std::string& token, const st
     db.execute("INSERT INTO roles (id, name, description, created_at) VALUES (?1, ?2, ?3, ?4)", role_id, role_name,
                description, now_ms());
     if (copies) {
-        db.execute("INSERT OR IGNORE INTO role_permissions (role_id, permission_id)\n"
-                   "         SELECT ?1, permission_id FROM role_permissions WHERE role_id = ?2",
-                   role_id, *copy_from);
+        db.execute(
+            "INSERT OR IGNORE INTO role_permissions (role_id, permission_id)\n"
+            "         SELECT ?1, permission_id FROM role_permissions WHERE role_id = ?2",
+            role_id, *copy_from);
     }
     transaction.commit();
     write_audit(db, session->user_id, "create_role", "roles", role_id, role_name);
     return role_id;
 }
 
-Result<void> update_role(AppState& state, const std::string& token, const std::string& role_id,
-                         const std::string& name, const std::optional<std::string>& description) {
+Result<void> update_role(AppState& state, const std::string& token, const std::string& role_id, const std::string& name,
+                         const std::optional<std::string>& description) {
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     if (auto denied = require_permission(*session, "roles", "edit")) return *denied;
@@ -174,8 +176,8 @@ Result<void> update_role_permissions(AppState& state, const std::string& token, 
     Database& db = session->database();
 
     if (read_role_name(db, role_id) == super_admin_role_name) {
-        return fail(pick_text("دور المدير العام يملك كل الصلاحيات دائمًا",
-                              "The super admin role always has every permission"));
+        return fail(
+            pick_text("دور المدير العام يملك كل الصلاحيات دائمًا", "The super admin role always has every permission"));
     }
     if (auto missing = first_key_not_held(*session, keys)) return fail(grant_refusal_text(*missing));
 
@@ -185,9 +187,10 @@ Result<void> update_role_permissions(AppState& state, const std::string& token, 
         const auto colon = key.find(':');
         if (colon == std::string::npos) continue;
         // A key outside the vocabulary names no stored permission and grants nothing.
-        db.execute("INSERT OR IGNORE INTO role_permissions (role_id, permission_id)\n"
-                   "         SELECT ?1, id FROM permissions WHERE resource = ?2 AND action = ?3",
-                   role_id, key.substr(0, colon), key.substr(colon + 1));
+        db.execute(
+            "INSERT OR IGNORE INTO role_permissions (role_id, permission_id)\n"
+            "         SELECT ?1, id FROM permissions WHERE resource = ?2 AND action = ?3",
+            role_id, key.substr(0, colon), key.substr(colon + 1));
     }
     transaction.commit();
 

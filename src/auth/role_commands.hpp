@@ -47,9 +47,10 @@ Result<std::vector<std::string>> get_my_permissions(AppState& state, const std::
 
 Result<std::vector<RoleRow>> get_roles(AppState& state, const std::string& token);
 Result<std::string> add_role(AppState& state, const std::string& token, const std::string& name,
-                             const std::optional<std::string>& description, const std::optional<std::string>& copy_from);
-Result<void> update_role(AppState& state, const std::string& token, const std::string& role_id,
-                         const std::string& name, const std::optional<std::string>& description);
+                             const std::optional<std::string>& description,
+                             const std::optional<std::string>& copy_from);
+Result<void> update_role(AppState& state, const std::string& token, const std::string& role_id, const std::string& name,
+                         const std::optional<std::string>& description);
 Result<void> delete_role(AppState& state, const std::string& token, const std::string& role_id);
 Result<std::vector<PermissionRow>> get_permissions(AppState& state, const std::string& token);
 Result<std::vector<std::string>> get_role_permissions(AppState& state, const std::string& token,

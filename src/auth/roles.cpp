@@ -108,12 +108,30 @@ const std::initializer_list<std::string_view> reception_defaults = {
 };
 
 const std::initializer_list<std::string_view> trainer_defaults = {
-    "dashboard:view",        "members:view",          "progress:view",          "progress:create",
-    "progress:delete",       "checkin:view",          "checkin:create",         "attendance:view",
-    "messages:view",         "messages:create",       "trainers:view",          "workouts:view",
-    "workouts:create",       "workouts:edit",         "workouts:delete",        "booking:view",
-    "booking:create",        "booking:edit",          "widget:kpi_checkins",    "widget:kpi_members",
-    "widget:chart_checkins", "widget:heatmap_peak",   "widget:list_at_risk",    "widget:list_birthdays",
+    "dashboard:view",
+    "members:view",
+    "progress:view",
+    "progress:create",
+    "progress:delete",
+    "checkin:view",
+    "checkin:create",
+    "attendance:view",
+    "messages:view",
+    "messages:create",
+    "trainers:view",
+    "workouts:view",
+    "workouts:create",
+    "workouts:edit",
+    "workouts:delete",
+    "booking:view",
+    "booking:create",
+    "booking:edit",
+    "widget:kpi_checkins",
+    "widget:kpi_members",
+    "widget:chart_checkins",
+    "widget:heatmap_peak",
+    "widget:list_at_risk",
+    "widget:list_birthdays",
     "widget:list_recent_checkins",
 };
 
@@ -165,10 +183,11 @@ void grant_key_to_role(Database& db, std::string_view role_name, std::string_vie
     const auto colon = key.find(':');
     const std::string_view resource = colon == std::string_view::npos ? key : key.substr(0, colon);
     const std::string_view action = colon == std::string_view::npos ? std::string_view("view") : key.substr(colon + 1);
-    db.execute("INSERT OR IGNORE INTO role_permissions (role_id, permission_id)\n"
-               "         SELECT r.id, p.id FROM roles r, permissions p\n"
-               "         WHERE r.name = ?1 AND p.resource = ?2 AND p.action = ?3",
-               role_name, resource, action);
+    db.execute(
+        "INSERT OR IGNORE INTO role_permissions (role_id, permission_id)\n"
+        "         SELECT r.id, p.id FROM roles r, permissions p\n"
+        "         WHERE r.name = ?1 AND p.resource = ?2 AND p.action = ?3",
+        role_name, resource, action);
 }
 
 bool flag_present(const Database& db, std::string_view flag) {
@@ -265,8 +284,8 @@ void seed_rbac_steps(Database& db) {
     const std::int64_t seeded_at = now_ms();
 
     for (const BuiltinRole& role : builtin_roles) {
-        db.execute("INSERT OR IGNORE INTO roles (id, name, description, created_at) VALUES (?1, ?2, ?3, ?4)",
-                   new_id(), role.name, ui_english ? role.description_en : role.description_ar, seeded_at);
+        db.execute("INSERT OR IGNORE INTO roles (id, name, description, created_at) VALUES (?1, ?2, ?3, ?4)", new_id(),
+                   role.name, ui_english ? role.description_en : role.description_ar, seeded_at);
     }
 
     const auto vocabulary = permission_vocabulary();
@@ -276,13 +295,14 @@ void seed_rbac_steps(Database& db) {
     }
 
     for (const auto& [old_resource, new_resource] : resource_renames) {
-        db.execute("INSERT OR IGNORE INTO role_permissions (role_id, permission_id)\n"
-                   "         SELECT rp.role_id, np.id\n"
-                   "         FROM role_permissions rp\n"
-                   "         JOIN permissions op ON op.id = rp.permission_id\n"
-                   "         JOIN permissions np ON np.resource = ?2 AND np.action = op.action\n"
-                   "         WHERE op.resource = ?1",
-                   old_resource, new_resource);
+        db.execute(
+            "INSERT OR IGNORE INTO role_permissions (role_id, permission_id)\n"
+            "         SELECT rp.role_id, np.id\n"
+            "         FROM role_permissions rp\n"
+            "         JOIN permissions op ON op.id = rp.permission_id\n"
+            "         JOIN permissions np ON np.resource = ?2 AND np.action = op.action\n"
+            "         WHERE op.resource = ?1",
+            old_resource, new_resource);
     }
 
     std::unordered_set<std::string> known_keys;
@@ -300,9 +320,10 @@ void seed_rbac_steps(Database& db) {
         db.execute("DELETE FROM permissions WHERE id = ?1", id);
     }
 
-    db.execute("INSERT OR IGNORE INTO role_permissions (role_id, permission_id)\n"
-               "         SELECT r.id, p.id FROM roles r, permissions p WHERE r.name = ?1",
-               super_admin_role_name);
+    db.execute(
+        "INSERT OR IGNORE INTO role_permissions (role_id, permission_id)\n"
+        "         SELECT r.id, p.id FROM roles r, permissions p WHERE r.name = ?1",
+        super_admin_role_name);
 
     if (!flag_present(db, "rbac_defaults_v2")) {
         // Only a role that holds nothing yet gets the first-time defaults: an edited role keeps its edits.

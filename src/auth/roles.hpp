@@ -34,9 +34,9 @@ bool is_builtin_role(std::string_view name);
 
 // The 23 dashboard widgets, in the order the dashboard lays them out.
 inline constexpr std::array<std::string_view, 23> dashboard_widgets{
-    "kpi_members",   "kpi_checkins",   "kpi_new_members", "kpi_expiring",  "kpi_revenue_today", "kpi_revenue_month",
-    "kpi_pos_today", "kpi_debts",      "chart_revenue",   "chart_checkins", "heatmap_peak",     "goal_progress",
-    "list_expiring", "list_at_risk",   "list_debts",      "list_low_stock", "list_birthdays",   "list_recent_checkins",
+    "kpi_members",   "kpi_checkins",   "kpi_new_members", "kpi_expiring",   "kpi_revenue_today", "kpi_revenue_month",
+    "kpi_pos_today", "kpi_debts",      "chart_revenue",   "chart_checkins", "heatmap_peak",      "goal_progress",
+    "list_expiring", "list_at_risk",   "list_debts",      "list_low_stock", "list_birthdays",    "list_recent_checkins",
     "top_products",  "packages_split", "leaderboard",     "churn_radar",    "crowd_meter"};
 
 using PermissionPairText = std::pair<std::string, std::string>;

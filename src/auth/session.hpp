@@ -19,7 +19,7 @@ namespace zarvo {
 struct SessionContext {
     std::string user_id;
     std::string full_name;
-    std::optional<std::string> gender_scope;  // "male" or "female"; absent: all members
+    std::optional<std::string> gender_scope;      // "male" or "female"; absent: all members
     std::unordered_set<std::string> permissions;  // empty for a super admin
     bool is_super_admin = false;
     std::unique_lock<std::mutex> lock;

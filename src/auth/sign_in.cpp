@@ -15,8 +15,7 @@ namespace zarvo {
 
 namespace {
 
-constexpr const char* count_active_super_admins =
-    "SELECT COUNT(*) FROM users WHERE is_super_admin = 1 AND active = 1";
+constexpr const char* count_active_super_admins = "SELECT COUNT(*) FROM users WHERE is_super_admin = 1 AND active = 1";
 
 std::string wrong_credentials_text() {
     return pick_text("البريد الإلكتروني أو كلمة المرور غير صحيحة", "Incorrect email or password");
@@ -28,8 +27,8 @@ std::string normalize_email(std::string_view email) { return unicode_lower(trim_
 }  // namespace
 
 LoginResponse load_login_response(const Database& db, const std::string& token, const std::string& user_id) {
-    Statement user = db.prepare(
-        "SELECT email, full_name, is_super_admin, COALESCE(gender_scope, 'all') FROM users WHERE id = ?1");
+    Statement user =
+        db.prepare("SELECT email, full_name, is_super_admin, COALESCE(gender_scope, 'all') FROM users WHERE id = ?1");
     user.bind_all(user_id);
     user.expect_row();
 
@@ -77,8 +76,8 @@ Result<LoginResponse> create_first_admin(AppState& state, const SetupRequest& re
     auto super_admins = query_i64_checked(db, count_active_super_admins);
     if (!super_admins) return super_admins.take_error();
     if (*super_admins != 0) {
-        return fail(pick_text("حساب المدير متعمل بالفعل، سجّل دخولك",
-                              "The manager account already exists, sign in instead"));
+        return fail(
+            pick_text("حساب المدير متعمل بالفعل، سجّل دخولك", "The manager account already exists, sign in instead"));
     }
 
     const std::string email = normalize_email(req.email);
@@ -89,8 +88,8 @@ Result<LoginResponse> create_first_admin(AppState& state, const SetupRequest& re
     if (!password_long_enough(req.password)) return fail(password_too_short_text());
     const std::string shared_password = default_password(db);
     if (req.password == shared_password) {
-        return fail(pick_text("اختار كلمة مرور غير " + shared_password,
-                              "Choose a password other than " + shared_password));
+        return fail(
+            pick_text("اختار كلمة مرور غير " + shared_password, "Choose a password other than " + shared_password));
     }
 
     // The first run only ever creates a new account: an existing one is never taken over.
@@ -103,9 +102,10 @@ Result<LoginResponse> create_first_admin(AppState& state, const SetupRequest& re
 
     const std::string user_id = new_id();
     Transaction transaction(db);
-    db.execute("INSERT INTO users (id, email, full_name, password_hash, active, created_at, is_super_admin)\n"
-               "                 VALUES (?1, ?2, ?3, ?4, 1, ?5, 1)",
-               user_id, email, name, *hash, now_ms());
+    db.execute(
+        "INSERT INTO users (id, email, full_name, password_hash, active, created_at, is_super_admin)\n"
+        "                 VALUES (?1, ?2, ?3, ?4, 1, ?5, 1)",
+        user_id, email, name, *hash, now_ms());
     write_audit(db, user_id, "create_first_admin", "users", user_id, std::nullopt);
     LoginResponse response = start_session(db, user_id);
     transaction.commit();
@@ -134,7 +134,8 @@ Result<LoginResponse> login(AppState& state, const LoginRequest& req) {
         write_audit(db, user_id, "login_failed", "auth", std::nullopt, std::nullopt);
         return fail(wrong_credentials_text());
     }
-    if (!active) return fail(pick_text("هذا الحساب موقوف، تواصل مع الإدارة", "This account is disabled, contact management"));
+    if (!active)
+        return fail(pick_text("هذا الحساب موقوف، تواصل مع الإدارة", "This account is disabled, contact management"));
 
     LoginResponse response = start_session(db, user_id);
     write_audit(db, user_id, "login", "auth", std::nullopt, std::nullopt);

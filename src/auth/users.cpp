@@ -21,7 +21,9 @@ namespace {
 std::string name_and_email_required_text() {
     return pick_text("الاسم والبريد الإلكتروني مطلوبان", "Name and email are required");
 }
-std::string email_in_use_text() { return pick_text("هذا البريد الإلكتروني مستخدم بالفعل", "This email is already in use"); }
+std::string email_in_use_text() {
+    return pick_text("هذا البريد الإلكتروني مستخدم بالفعل", "This email is already in use");
+}
 std::string wider_visibility_text() {
     return pick_text("مش مسموح تدي صلاحية رؤية أوسع من صلاحيتك", "You can't grant wider visibility than your own");
 }
@@ -116,7 +118,8 @@ Result<std::string> add_user(AppState& state, const std::string& token, const Us
     if (email.empty() || name.empty()) return fail(name_and_email_required_text());
     const std::string password = user.password.value_or("");
     if (!password_long_enough(password)) return fail(password_too_short_text());
-    if (query_i64(db, "SELECT COUNT(*) FROM users WHERE lower(email) = ?1", email) > 0) return fail(email_in_use_text());
+    if (query_i64(db, "SELECT COUNT(*) FROM users WHERE lower(email) = ?1", email) > 0)
+        return fail(email_in_use_text());
     const std::string scope = normalize_gender_scope(user.gender_scope);
     if (session->gender_scope && scope != *session->gender_scope) return fail(wider_visibility_text());
     if (auto refused = check_roles_to_give(*session, db, user.role_ids, {})) return *refused;
@@ -126,18 +129,18 @@ Result<std::string> add_user(AppState& state, const std::string& token, const Us
     if (!hash) return hash.take_error();
 
     Transaction transaction(db);
-    db.execute("INSERT INTO users (id, email, full_name, phone, password_hash, active, created_at, is_super_admin, "
-               "gender_scope)\n"
-               "             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-               user_id, email, name, user.phone, *hash, user.active, now_ms(), user.is_super_admin, scope);
+    db.execute(
+        "INSERT INTO users (id, email, full_name, phone, password_hash, active, created_at, is_super_admin, "
+        "gender_scope)\n"
+        "             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+        user_id, email, name, user.phone, *hash, user.active, now_ms(), user.is_super_admin, scope);
     link_roles(db, user_id, user.role_ids);
     transaction.commit();
     write_audit(db, session->user_id, "create_user", "users", user_id, email);
     return user_id;
 }
 
-Result<void> update_user(AppState& state, const std::string& token, const std::string& user_id,
-                         const UserInput& user) {
+Result<void> update_user(AppState& state, const std::string& token, const std::string& user_id, const UserInput& user) {
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     if (auto denied = require_permission(*session, "users", "edit")) return *denied;
@@ -214,8 +217,9 @@ Result<void> update_user(AppState& state, const std::string& token, const std::s
     }
 
     Transaction transaction(db);
-    db.execute("UPDATE users SET email = ?1, full_name = ?2, phone = ?3, active = ?4, is_super_admin = ?5 WHERE id = ?6",
-               email, name, user.phone, user.active, user.is_super_admin, user_id);
+    db.execute(
+        "UPDATE users SET email = ?1, full_name = ?2, phone = ?3, active = ?4, is_super_admin = ?5 WHERE id = ?6",
+        email, name, user.phone, user.active, user.is_super_admin, user_id);
     if (hash) {
         db.execute("UPDATE users SET password_hash = ?1 WHERE id = ?2", *hash, user_id);
         // A password set by someone else ends the user's sessions; one's own stay.

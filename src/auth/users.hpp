@@ -23,12 +23,11 @@ struct UserInput {
     std::optional<std::string> gender_scope;
 
     static constexpr auto json_form() {
-        return record_form("UserInput", field("email", &UserInput::email), field("fullName", &UserInput::full_name),
-                           field("phone", &UserInput::phone), field("password", &UserInput::password),
-                           field("roleIds", &UserInput::role_ids),
-                           field_or_default("isSuperAdmin", &UserInput::is_super_admin),
-                           field_or_default("active", &UserInput::active),
-                           field_or_default("genderScope", &UserInput::gender_scope));
+        return record_form(
+            "UserInput", field("email", &UserInput::email), field("fullName", &UserInput::full_name),
+            field("phone", &UserInput::phone), field("password", &UserInput::password),
+            field("roleIds", &UserInput::role_ids), field_or_default("isSuperAdmin", &UserInput::is_super_admin),
+            field_or_default("active", &UserInput::active), field_or_default("genderScope", &UserInput::gender_scope));
     }
 };
 
@@ -65,8 +64,7 @@ std::vector<RoleRef> load_user_roles(const Database& db, const std::string& user
 
 Result<std::vector<UserRow>> get_users(AppState& state, const std::string& token);
 Result<std::string> add_user(AppState& state, const std::string& token, const UserInput& user);
-Result<void> update_user(AppState& state, const std::string& token, const std::string& user_id,
-                         const UserInput& user);
+Result<void> update_user(AppState& state, const std::string& token, const std::string& user_id, const UserInput& user);
 Result<void> delete_user(AppState& state, const std::string& token, const std::string& user_id);
 
 }  // namespace zarvo

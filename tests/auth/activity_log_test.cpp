@@ -19,7 +19,8 @@ TEST(ActivityLog, RowLimits) {
     {
         std::lock_guard<std::mutex> lock(app.state().db_lock);
         Transaction transaction(app.db());
-        for (int i = 0; i < 5100; ++i) write_audit(app.db(), std::nullopt, "test_row", "tests", std::nullopt, std::nullopt);
+        for (int i = 0; i < 5100; ++i)
+            write_audit(app.db(), std::nullopt, "test_row", "tests", std::nullopt, std::nullopt);
         transaction.commit();
     }
     struct Case {

@@ -1,10 +1,11 @@
 // Staff limited to one gender's members: the stored scope, the single-member guard and
 // the two ways member statements are narrowed.
+#include "auth/gender_scope.hpp"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
 
-#include "auth/gender_scope.hpp"
 #include "auth/session.hpp"
 #include "db/database.hpp"
 #include "support/auth_helpers.hpp"
@@ -25,9 +26,9 @@ SessionContext scoped(std::optional<std::string> scope) {
 TEST(GenderScope, NormalizingARequestedScope) {
     EXPECT_EQ(normalize_gender_scope(std::string("female")), "female");
     EXPECT_EQ(normalize_gender_scope(std::string("male")), "male");
-    for (std::optional<std::string> other : {std::optional<std::string>("Female"), std::optional<std::string>(" female"),
-                                             std::optional<std::string>(""), std::optional<std::string>("all"),
-                                             std::optional<std::string>()}) {
+    for (std::optional<std::string> other :
+         {std::optional<std::string>("Female"), std::optional<std::string>(" female"), std::optional<std::string>(""),
+          std::optional<std::string>("all"), std::optional<std::string>()}) {
         EXPECT_EQ(normalize_gender_scope(other), "all") << other.value_or("(absent)");
     }
 }
@@ -72,7 +73,8 @@ TEST(GenderScope, RewritingMemberStatements) {
     };
     for (const Case& c : cases) EXPECT_EQ(scope_members_sql(scoped("female"), c.input), c.output) << c.input;
     EXPECT_EQ(scope_members_sql(scoped(std::nullopt), cases[0].input), cases[0].input);
-    EXPECT_EQ(scope_members_sql(scoped("male"), "FROM members"), "FROM (SELECT * FROM members WHERE gender = 'male') members");
+    EXPECT_EQ(scope_members_sql(scoped("male"), "FROM members"),
+              "FROM (SELECT * FROM members WHERE gender = 'male') members");
 }
 
 TEST(GenderScope, RewrittenStatementsRunAndCountOnlyTheScope) {

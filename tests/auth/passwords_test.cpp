@@ -1,9 +1,10 @@
 // The signed-in user's own password, and the hashing every password writer shares.
+#include "auth/passwords.hpp"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
 
-#include "auth/passwords.hpp"
 #include "db/database.hpp"
 #include "support/auth_helpers.hpp"
 #include "support/test_app.hpp"
@@ -42,8 +43,9 @@ TEST(OwnPassword, CheckingAndChanging) {
     const std::string staff = testing::sign_in_with_keys(app, admin, {});
     const std::string staff_id = testing::user_id_of(app, staff);
     const std::string other_session =
-        app.ok("login", {{"req", {{"email", app.ok("check_session", {{"token", staff}})["user"]["email"]},
-                                  {"password", testing::test_password}}}})["token"];
+        app.ok("login", {{"req",
+                          {{"email", app.ok("check_session", {{"token", staff}})["user"]["email"]},
+                           {"password", testing::test_password}}}})["token"];
     const auto audit_rows = [&] {
         std::lock_guard<std::mutex> lock(app.state().db_lock);
         Statement statement = app.db().prepare("SELECT COUNT(*) FROM audit_logs");
@@ -77,8 +79,9 @@ TEST(OwnPassword, CheckingAndChanging) {
         app.db().execute("UPDATE users SET password_hash = 'garbage' WHERE id = ?1", staff_id);
     }
     EXPECT_EQ(app.ok("verify_password", {{"token", staff}, {"password", "fresh-pass"}}), Json(false));
-    EXPECT_EQ(app.error("change_my_password", {{"token", staff}, {"oldPassword", "fresh-pass"}, {"newPassword", "123456"}}),
-              "The current password is incorrect");
+    EXPECT_EQ(
+        app.error("change_my_password", {{"token", staff}, {"oldPassword", "fresh-pass"}, {"newPassword", "123456"}}),
+        "The current password is incorrect");
 }
 
 }  // namespace

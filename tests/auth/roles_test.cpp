@@ -1,10 +1,11 @@
 // The stored roles and permissions after start-up, and the roles screen's commands.
+#include "auth/roles.hpp"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <mutex>
 
-#include "auth/roles.hpp"
 #include "auth/session.hpp"
 #include "db/database.hpp"
 #include "support/auth_helpers.hpp"
@@ -72,16 +73,17 @@ TEST(RoleSeed, ANewFileAndASecondStart) {
         {"Super Admin", 105}, {"Admin", 103}, {"Reception", 54}, {"Trainer", 30}};
     EXPECT_EQ(grant_counts(app), expected);
     EXPECT_EQ(table_rows(app, "SELECT COUNT(*) FROM permissions"), std::vector<std::string>{"105"});
-    for (const char* flag : {"rbac_defaults_v2", "rbac_defaults_v3", "rbac_defaults_v4", "rbac_defaults_v5",
-                             "rbac_defaults_v6"}) {
+    for (const char* flag :
+         {"rbac_defaults_v2", "rbac_defaults_v3", "rbac_defaults_v4", "rbac_defaults_v5", "rbac_defaults_v6"}) {
         EXPECT_EQ(get_setting(app.db(), flag), std::optional<std::string>("1")) << flag;
     }
     EXPECT_EQ(table_rows(app, "SELECT description FROM roles WHERE name = 'Admin'"),
               std::vector<std::string>{"Runs the zarvo and the staff"});
 
     const auto snapshot = [&](TestApp& a) {
-        return table_rows(a, "SELECT r.id || p.id FROM role_permissions rp JOIN roles r ON r.id = rp.role_id "
-                             "JOIN permissions p ON p.id = rp.permission_id ORDER BY 1");
+        return table_rows(a,
+                          "SELECT r.id || p.id FROM role_permissions rp JOIN roles r ON r.id = rp.role_id "
+                          "JOIN permissions p ON p.id = rp.permission_id ORDER BY 1");
     };
     const auto before = snapshot(app);
     // Edits the seed must keep: a removed key and a changed description.
@@ -116,13 +118,15 @@ TEST(RoleSeed, OldResourcesCarryOverStaleKeysGoAndFlagsAreKept) {
     run_sql(app, "INSERT OR REPLACE INTO settings (key, value) VALUES ('language', 'ar')");
 
     TestApp again(app.folder() / "zarvo.db");
-    EXPECT_EQ(table_rows(again, "SELECT p.resource || ':' || p.action FROM role_permissions rp "
-                                "JOIN permissions p ON p.id = rp.permission_id WHERE rp.role_id = 'cashier'"),
+    EXPECT_EQ(table_rows(again,
+                         "SELECT p.resource || ':' || p.action FROM role_permissions rp "
+                         "JOIN permissions p ON p.id = rp.permission_id WHERE rp.role_id = 'cashier'"),
               std::vector<std::string>{"pos:view"});
     EXPECT_EQ(table_rows(again, "SELECT COUNT(*) FROM permissions"), std::vector<std::string>{"105"});
-    EXPECT_EQ(table_rows(again, "SELECT p.resource || ':' || p.action FROM role_permissions rp JOIN permissions p ON "
-                                "p.id = rp.permission_id JOIN roles r ON r.id = rp.role_id WHERE r.name = 'Reception' "
-                                "ORDER BY 1"),
+    EXPECT_EQ(table_rows(again,
+                         "SELECT p.resource || ':' || p.action FROM role_permissions rp JOIN permissions p ON "
+                         "p.id = rp.permission_id JOIN roles r ON r.id = rp.role_id WHERE r.name = 'Reception' "
+                         "ORDER BY 1"),
               (std::vector<std::string>{"daypass:create", "daypass:view"}));
     EXPECT_EQ(get_setting(again.db(), "rbac_defaults_v2"), std::optional<std::string>("0"));
     EXPECT_EQ(get_setting(again.db(), "rbac_defaults_v6"), std::optional<std::string>("1"));
@@ -169,8 +173,8 @@ TEST_F(RoleCommands, AddingRenamingAndDeleting) {
     app.ok("add_role", {{"token", admin}, {"name", "cashier"}});
     EXPECT_EQ(app.error("add_role", {{"token", admin}, {"name", "   "}}), "The role name is required");
 
-    const std::string copy = app.ok(
-        "add_role", {{"token", admin}, {"name", "Desk 2"}, {"copyFrom", role_named("Reception")["id"]}});
+    const std::string copy =
+        app.ok("add_role", {{"token", admin}, {"name", "Desk 2"}, {"copyFrom", role_named("Reception")["id"]}});
     EXPECT_EQ(role_named("Desk 2")["permissionCount"], 54);
 
     const std::string admin_role = role_named("Admin")["id"];
@@ -192,9 +196,9 @@ TEST_F(RoleCommands, AddingRenamingAndDeleting) {
 
     // A role held by two users: both lose it, and its grants go with it.
     for (const char* email : {"a@club.test", "b@club.test"}) {
-        app.ok("add_user", {{"token", admin},
-                            {"user", {{"email", email}, {"fullName", "Staff"}, {"password", "secret1"},
-                                      {"roleIds", {copy}}}}});
+        app.ok("add_user",
+               {{"token", admin},
+                {"user", {{"email", email}, {"fullName", "Staff"}, {"password", "secret1"}, {"roleIds", {copy}}}}});
     }
     EXPECT_EQ(role_named("Desk 2")["userCount"], 2);
     app.ok("delete_role", {{"token", admin}, {"roleId", copy}});
@@ -203,8 +207,9 @@ TEST_F(RoleCommands, AddingRenamingAndDeleting) {
               std::vector<std::string>{"0"});
     for (const Json& user : app.ok("get_users", {{"token", admin}})) EXPECT_EQ(user["roleIds"].size(), 0u);
 
-    EXPECT_EQ(table_rows(app, "SELECT action || ' ' || details FROM audit_logs WHERE resource_type = 'roles' "
-                              "ORDER BY id"),
+    EXPECT_EQ(table_rows(app,
+                         "SELECT action || ' ' || details FROM audit_logs WHERE resource_type = 'roles' "
+                         "ORDER BY id"),
               (std::vector<std::string>{"create_role Cashier", "create_role cashier", "create_role Desk 2",
                                         "update_role Admin", "update_role Desk 2", "delete_role Desk 2"}));
 }
@@ -215,10 +220,9 @@ TEST_F(RoleCommands, ReplacingARolesKeys) {
                         {{"token", admin}, {"roleId", role_named("Super Admin")["id"]}, {"keys", Json::array()}}),
               "The super admin role always has every permission");
 
-    app.ok("update_role_permissions",
-           {{"token", admin},
-            {"roleId", role},
-            {"keys", {"members:view", "members:view", "no-colon", "spaceships:launch"}}});
+    app.ok("update_role_permissions", {{"token", admin},
+                                       {"roleId", role},
+                                       {"keys", {"members:view", "members:view", "no-colon", "spaceships:launch"}}});
     EXPECT_EQ(app.ok("get_role_permissions", {{"token", admin}, {"roleId", role}}), Json::array({"members:view"}));
     EXPECT_EQ(table_rows(app, "SELECT details FROM audit_logs WHERE action = 'update_role_permissions'"),
               std::vector<std::string>{"4 permissions"});

@@ -1,9 +1,10 @@
 // The session guard and the permission check, as every protected command meets them.
+#include "auth/session.hpp"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
 
-#include "auth/session.hpp"
 #include "auth/sign_in.hpp"
 #include "db/database.hpp"
 #include "support/auth_helpers.hpp"
@@ -136,8 +137,7 @@ TEST_F(SessionTest, PermissionAnswersAndRefusals) {
               Json(true));
 
     const std::string reader = testing::sign_in_with_keys(app, admin, {"reports:view", "members:view"});
-    EXPECT_EQ(app.ok("check_permission", {{"token", reader}, {"resource", "members"}, {"action", "view"}}),
-              Json(true));
+    EXPECT_EQ(app.ok("check_permission", {{"token", reader}, {"resource", "members"}, {"action", "view"}}), Json(true));
     // Keys are case-sensitive.
     EXPECT_EQ(app.ok("check_permission", {{"token", reader}, {"resource", "Members"}, {"action", "view"}}),
               Json(false));

@@ -90,9 +90,9 @@ TEST_F(UserCommands, AddingStaff) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM users"), users_before);
 
     // Six Arabic letters are six characters; the array form may leave off its last three fields.
-    const std::string arabic = app.ok("add_user", {{"token", admin},
-                                                   {"user", Json::array({"ar@club.test", "Arabic", nullptr,
-                                                                         "كلمةسر", Json::array()})}});
+    const std::string arabic =
+        app.ok("add_user",
+               {{"token", admin}, {"user", Json::array({"ar@club.test", "Arabic", nullptr, "كلمةسر", Json::array()})}});
     EXPECT_EQ(app.ok("login", {{"req", {{"email", "ar@club.test"}, {"password", "كلمةسر"}}}})["user"]["id"], arabic);
 
     // Super admins first, then everyone by creation time.
@@ -106,7 +106,8 @@ TEST_F(UserCommands, AddingStaff) {
 
 TEST_F(UserCommands, EditingStaff) {
     const std::string sara = add(user_input("sara@club.test", "Sara", {role("Reception")}));
-    const std::string sara_token = app.ok("login", {{"req", {{"email", "sara@club.test"}, {"password", "secret1"}}}})["token"];
+    const std::string sara_token =
+        app.ok("login", {{"req", {{"email", "sara@club.test"}, {"password", "secret1"}}}})["token"];
 
     // Keeping one's own address is no clash; an empty password keeps the old one.
     Json edit = user_input("sara@club.test", "Sara Ali", {role("Trainer")});
@@ -157,7 +158,8 @@ TEST_F(UserCommands, EditingStaff) {
     EXPECT_EQ(app.error("check_session", {{"token", sara_token}}), "SESSION_INVALID");
 
     // Disabling ends them too.
-    const std::string again = app.ok("login", {{"req", {{"email", "sara@club.test"}, {"password", "newpass1"}}}})["token"];
+    const std::string again =
+        app.ok("login", {{"req", {{"email", "sara@club.test"}, {"password", "newpass1"}}}})["token"];
     Json disable = edit;
     disable["active"] = false;
     app.ok("update_user", {{"token", admin}, {"userId", sara}, {"user", disable}});
@@ -231,7 +233,8 @@ TEST_F(UserCommands, TheSuperAdminRules) {
     EXPECT_EQ(app.error("delete_user", {{"token", admin}, {"userId", "no-such-user"}}), "Query returned no rows");
     EXPECT_EQ(count("SELECT COUNT(*) FROM audit_logs WHERE action = 'delete_user'"), audit_before);
 
-    const std::string plain_token = app.ok("login", {{"req", {{"email", "plain@club.test"}, {"password", "secret1"}}}})["token"];
+    const std::string plain_token =
+        app.ok("login", {{"req", {{"email", "plain@club.test"}, {"password", "secret1"}}}})["token"];
     app.ok("delete_user", {{"token", manager}, {"userId", plain}});
     EXPECT_TRUE(user_row(plain).is_null());
     EXPECT_EQ(app.error("check_session", {{"token", plain_token}}), "SESSION_INVALID");
@@ -254,11 +257,12 @@ TEST_F(UserCommands, NobodyGivesMoreThanTheyHold) {
     const std::string small = app.ok("add_role", {{"token", admin}, {"name", "Small"}});
     app.ok("update_role_permissions", {{"token", admin}, {"roleId", small}, {"keys", {"members:view"}}});
     const std::string clerk = add(user_input("clerk@club.test", "Clerk", {small}), manager);
-    EXPECT_EQ(app.error("add_user", {{"token", manager}, {"user", user_input("x@club.test", "X", {role("Super Admin")})}}),
-              "You can't grant a permission you don't have (attendance:delete)");
-    EXPECT_EQ(app.error("update_user",
-                        {{"token", manager}, {"userId", clerk}, {"user", user_input("clerk@club.test", "Clerk",
-                                                                                    {small, role("Trainer")})}}),
+    EXPECT_EQ(
+        app.error("add_user", {{"token", manager}, {"user", user_input("x@club.test", "X", {role("Super Admin")})}}),
+        "You can't grant a permission you don't have (attendance:delete)");
+    EXPECT_EQ(app.error("update_user", {{"token", manager},
+                                        {"userId", clerk},
+                                        {"user", user_input("clerk@club.test", "Clerk", {small, role("Trainer")})}}),
               "You can't grant a permission you don't have (attendance:view)");
     EXPECT_EQ(user_row(clerk)["roleIds"], Json::array({small}));
 
@@ -283,8 +287,8 @@ TEST_F(UserCommands, NobodyGivesMoreThanTheyHold) {
 }
 
 TEST_F(UserCommands, AScopedManagerStaysInsideTheScope) {
-    const std::string manager = testing::sign_in_with_keys(app, admin, {"users:view", "users:create", "users:edit"},
-                                                           "female");
+    const std::string manager =
+        testing::sign_in_with_keys(app, admin, {"users:view", "users:create", "users:edit"}, "female");
     const std::string inherited = add(user_input("f1@club.test", "F1"), manager);
     EXPECT_EQ(user_row(inherited)["genderScope"], "female");
 

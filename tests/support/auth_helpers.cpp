@@ -59,8 +59,8 @@ std::string sign_in_with_keys(TestApp& app, const std::string& admin_token, std:
     (void)admin_token;  // the accounts are written directly; the token shows who set them up
     const std::string suffix = new_id().substr(0, 8);
     const std::string role_id = new_id();
-    const std::string user_id = create_user(app, "staff-" + suffix + "@club.test", "Staff " + suffix, false,
-                                            gender_scope);
+    const std::string user_id =
+        create_user(app, "staff-" + suffix + "@club.test", "Staff " + suffix, false, gender_scope);
     {
         std::lock_guard<std::mutex> lock(app.state().db_lock);
         Database& db = app.db();
