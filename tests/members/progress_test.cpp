@@ -1,0 +1,64 @@
+// Body measurements on the member profile.
+#include <gtest/gtest.h>
+
+#include "members/visits_fixture.hpp"
+
+namespace zarvo::testing {
+namespace {
+
+constexpr const char* member_id = "1700000000001";
+
+class ProgressTest : public VisitsFixture {};
+
+TEST_F(ProgressTest, MeasurementsAreListedOldestFirst) {
+    add_current_member(member_id);
+    const std::int64_t before = now_ms();
+    app.ok("add_progress", {{"token", admin}, {"entry", {{"memberId", member_id}, {"weightKg", 82}, {"note", "Start"}}}});
+    app.ok("add_progress",
+           {{"token", admin}, {"entry", {{"memberId", member_id}, {"waistCm", 90.5}, {"recordedAt", 1'000}}}});
+    // The array form: id, memberId, the nine measures and the note.
+    app.ok("add_progress", {{"token", admin},
+                            {"entry", Json::array({0, member_id, nullptr, 18.5, nullptr, nullptr, nullptr, nullptr,
+                                                   nullptr, nullptr, 181, nullptr})}});
+    const Json rows = app.ok("get_progress", {{"token", admin}, {"memberId", member_id}});
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0]["recordedAt"], 1'000);
+    EXPECT_EQ(rows[0]["waistCm"], 90.5);
+    EXPECT_TRUE(rows[0]["weightKg"].is_null());
+    EXPECT_EQ(rows[0].size(), 14u);
+    EXPECT_GE(rows[1]["recordedAt"].get<std::int64_t>(), before);
+    EXPECT_GE(rows[2]["recordedAt"].get<std::int64_t>(), before);
+    for (const Json& row : rows) EXPECT_EQ(row["userName"], "Club Manager");
+    EXPECT_EQ(audits("add_progress"), 3);
+
+    EXPECT_EQ(app.call("add_progress", Json{{"token", admin}, {"entry", Json::array({0, member_id, nullptr})}}).error,
+              "invalid args `entry` for command `add_progress`: invalid length 3, expected struct ProgressRow with 14 "
+              "elements");
+}
+
+TEST_F(ProgressTest, DeletingAndWhoMayDoWhat) {
+    add_current_member(member_id, "male");
+    EXPECT_EQ(app.error("add_progress", {{"token", admin}, {"entry", {{"memberId", "ghost"}, {"weightKg", 70}}}}),
+              "Member not found");
+    app.ok("add_progress", {{"token", admin}, {"entry", {{"memberId", member_id}, {"weightKg", 70}}}});
+    const std::int64_t id = count("SELECT id FROM member_progress");
+
+    const std::string viewer = sign_in_with_keys(app, admin, {"members:view"});
+    EXPECT_EQ(app.ok("get_progress", {{"token", viewer}, {"memberId", member_id}}).size(), 1u);
+    EXPECT_EQ(app.error("get_progress", {{"token", sign_in_with_keys(app, admin, {"checkin:view"})},
+                                         {"memberId", member_id}}),
+              "PERMISSION_DENIED:progress:view");
+    const std::string women_coach =
+        sign_in_with_keys(app, admin, {"progress:view", "progress:create", "progress:delete"}, "female");
+    EXPECT_EQ(app.error("get_progress", {{"token", women_coach}, {"memberId", member_id}}),
+              "You're not allowed to see this member's data");
+    EXPECT_EQ(app.error("delete_progress", {{"token", women_coach}, {"id", id}}),
+              "You're not allowed to see this member's data");
+
+    app.ok("delete_progress", {{"token", admin}, {"id", id}});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM member_progress"), 0);
+    EXPECT_EQ(app.error("delete_progress", {{"token", admin}, {"id", id}}), "Measurement not found");
+}
+
+}  // namespace
+}  // namespace zarvo::testing
