@@ -28,6 +28,8 @@ std::string hasher_error_text() {
 }  // namespace
 
 Result<std::string> hash_password(std::string_view password) {
+    // crypt() reads a C string: a zero byte would silently cut the password short.
+    if (password.find('\0') != std::string_view::npos) return fail("the password contains a zero byte");
     unsigned char salt_bytes[16];
     try {
         random_bytes(salt_bytes, sizeof salt_bytes);
@@ -51,6 +53,7 @@ Result<std::string> hash_password(std::string_view password) {
 bool password_matches(std::string_view password, std::string_view stored_hash) {
     // Only bcrypt texts are accepted: any other method crypt() knows counts as unreadable.
     if (stored_hash.size() != 60 || stored_hash.substr(0, 2) != "$2") return false;
+    if (password.find('\0') != std::string_view::npos) return false;
     const std::string phrase(password.substr(0, bcrypt_key_bytes));
     const std::string setting(stored_hash);
     auto data = std::make_unique<crypt_data>();

@@ -29,6 +29,10 @@ TEST(PasswordHashing, SaltedBcryptAtCostTwelve) {
     // Another method crypt() knows is not a bcrypt hash.
     EXPECT_FALSE(password_matches("secret1", "$1$abcdefgh$abcdefghijklmnopqrstuv"));
 
+    // A zero byte would cut the password short, so it is refused rather than ignored.
+    EXPECT_FALSE(password_matches(std::string("secret1\0tail", 12), *first));
+    EXPECT_FALSE(hash_password(std::string("secret1\0", 8)).ok());
+
     // Only the first 72 bytes count.
     const std::string long_password(72, 'a');
     const auto long_hash = hash_password(long_password + "tail one");
