@@ -2,61 +2,20 @@
 // against zarvo-devserver on a fresh database per scenario.
 //   ZARVO_DEVSERVER=<path to zarvo-devserver> node --test e2e/frame.test.mjs
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { invoke, skipWithoutDevserver as skip, startServer, stopServers } from "./harness.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const devserverPath = process.env.ZARVO_DEVSERVER ?? "";
 const screenshotDir = resolve(here, "..", "..", "screenshots");
-const skip = existsSync(devserverPath) ? false : `zarvo-devserver not built yet (looked for "${devserverPath}")`;
 
 const chromiumArgs = [
   "--no-sandbox", "--headless", "--disable-gpu", "--disable-background-networking",
   "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic",
 ];
-
-const servers = [];
-
-/** A devserver on a fresh empty database in its own folder. */
-async function startServer() {
-  const dir = mkdtempSync(join(tmpdir(), "zarvo-e2e-"));
-  writeFileSync(join(dir, "zarvo.db"), "");
-  const child = spawn(devserverPath, ["--port", "0"], { cwd: dir, stdio: ["ignore", "pipe", "pipe"] });
-  const server = { child, dir, url: "" };
-  servers.push(server);
-  server.url = await new Promise((resolveUrl, reject) => {
-    let output = "";
-    const timer = setTimeout(() => reject(new Error(`devserver did not start: ${output}`)), 30_000);
-    const read = (chunk) => {
-      output += chunk;
-      const match = output.match(/listening on (http:\/\/127\.0\.0\.1:\d+)/);
-      if (match) {
-        clearTimeout(timer);
-        resolveUrl(match[1]);
-      }
-    };
-    child.stdout.on("data", read);
-    child.stderr.on("data", read);
-    child.on("exit", (code) => reject(new Error(`devserver exited (${code}): ${output}`)));
-  });
-  return server;
-}
-
-async function invoke(server, name, args = {}) {
-  const response = await fetch(`${server.url}/invoke/${name}`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify(args),
-  });
-  const answer = await response.json();
-  if (!answer.ok) throw new Error(`${name}: ${answer.error}`);
-  return answer.value;
-}
 
 /** Skips a scenario whose seeding commands have not joined the back end's command table yet. */
 async function commandsMissing(t, server, names) {
@@ -110,10 +69,7 @@ describe("front-end in the browser", { skip }, () => {
 
   after(async () => {
     await browser?.close();
-    for (const server of servers) {
-      server.child.kill();
-      rmSync(server.dir, { recursive: true, force: true });
-    }
+    stopServers();
   });
 
   test("first run in English: language picker, first-manager form, frame", async () => {

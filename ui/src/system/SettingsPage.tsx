@@ -179,7 +179,7 @@ export function SettingsPage() {
             />
             <div className="flex items-end gap-2 sm:col-span-2">
               <Input
-                dir="ltr"
+                dir={testNumber ? "ltr" : undefined}
                 value={testNumber}
                 placeholder={t("جرب على رقمك 01xxxxxxxxx")}
                 onChange={(e) => setTestNumber(e.target.value)}
@@ -290,7 +290,7 @@ export function SettingsPage() {
           </p>
         </Panel>
 
-        <Panel title={t("عقد الاشتراك")}>
+        <Panel title={t("عقد الاشتراك")} className="lg:col-span-2">
           <SettingField
             binding={binding}
             settingKey="contract_terms"
@@ -320,7 +320,8 @@ export function SettingsPage() {
                 <span className="text-muted-foreground">{t("مجلد النسخ:")}</span>{" "}
                 <span dir="ltr" className="font-mono text-xs">{systemInfo?.backupDir ?? ""}</span>
                 {systemInfo?.lastBackup ? (
-                  <span className="ms-2 text-muted-foreground">{t("• آخر نسخة تلقائية: {lastBackup}", { lastBackup: systemInfo.lastBackup })}</span>
+                  <span className="ms-2 text-muted-foreground">{/* An isolated left-to-right run keeps the date's digits in order inside Arabic text. */}
+                    {t("• آخر نسخة تلقائية: {lastBackup}", { lastBackup: `\u2066${systemInfo.lastBackup}\u2069` })}</span>
                 ) : null}
               </div>
             </div>
