@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 SAN_DIR   ?= build-san
 JOBS      ?= $(shell nproc)
 
-.PHONY: all setup deps ui build build-san run test test-backend test-sanitize test-ui test-desktop bench clean
+.PHONY: all setup deps ui build build-san run test test-backend test-ui test-desktop bench clean
 
 all: build
 
@@ -17,9 +17,10 @@ ui: deps
 
 setup: deps ui
 
+# The programs only; the back-end tests are built and run once, under the sanitizers.
 build: setup
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target programs
 
 build-san: deps
 	cmake -S . -B $(SAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DZARVO_SANITIZE=ON -DZARVO_DESKTOP=OFF
@@ -28,11 +29,9 @@ build-san: deps
 run: build
 	./$(BUILD_DIR)/zarvo
 
-test-backend: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
-
-test-sanitize: build-san
-	cd $(SAN_DIR) && ctest --output-on-failure -j $(JOBS) -L backend
+# Every back-end test runs under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-backend: build-san
+	cd $(SAN_DIR) && ctest --output-on-failure -j $(JOBS)
 
 test-ui: build
 	@if [ -f ui/package.json ]; then ./scripts/test-ui.sh $(BUILD_DIR); fi
@@ -40,10 +39,11 @@ test-ui: build
 test-desktop: build
 	./scripts/test-desktop.sh $(BUILD_DIR)
 
-test: test-backend test-sanitize test-ui test-desktop
+test: test-backend test-ui test-desktop
 
 bench: build
-	@if [ -x $(BUILD_DIR)/zarvo-bench ]; then ./$(BUILD_DIR)/zarvo-bench; else echo "no benchmark built yet"; fi
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target zarvo-bench
+	./$(BUILD_DIR)/zarvo-bench
 
 clean:
 	rm -rf $(BUILD_DIR) $(SAN_DIR)

@@ -208,6 +208,16 @@ Result<void> update_user(AppState& state, const std::string& token, const std::s
         return fail(pick_text("لا يمكنك تغيير أدوارك بنفسك", "You can't change your own roles"));
     }
     if (auto refused = check_roles_to_give(*session, db, user.role_ids, held_roles)) return *refused;
+    // Setting someone else's password takes over their account, and with it their keys:
+    // only allowed over an account whose keys the caller holds too.
+    if (new_password && user_id != session->user_id && !session->is_super_admin) {
+        std::vector<std::string> target_keys;
+        for (const std::string& role_id : held_roles) {
+            for (std::string& key : role_permission_keys(db, role_id)) target_keys.push_back(std::move(key));
+        }
+        std::sort(target_keys.begin(), target_keys.end());
+        if (auto missing = first_key_not_held(*session, target_keys)) return fail(grant_refusal_text(*missing));
+    }
 
     std::optional<std::string> hash;
     if (new_password) {

@@ -10,11 +10,13 @@
 
 namespace zarvo {
 
-// Nothing here runs inside a transaction: every step is safe to repeat, so a start that
-// fails half-way is completed by the next one.
+// Every step is safe to repeat. The schema steps run in one transaction: a start that
+// fails half-way leaves the file as it was, and hundreds of small writes cost one disk
+// sync instead of one each. The seeds keep their own transactions.
 void init_database(Database& db) {
-    // Enforcement belongs to the connection, not to the file.
+    // Enforcement belongs to the connection, not to the file, and cannot change inside a transaction.
     db.exec("PRAGMA foreign_keys = ON");
+    Transaction schema_steps(db);
     db.exec(first_schema_batch());
 
     add_missing_columns(db, ColumnStage::members_first);
@@ -33,6 +35,7 @@ void init_database(Database& db) {
 
     // A session that ends exactly now is still valid.
     db.execute("DELETE FROM sessions WHERE expires_at < ?1", now_ms());
+    schema_steps.commit();
 
     run_startup_seeds(db);
 }

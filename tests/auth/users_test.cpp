@@ -266,10 +266,16 @@ TEST_F(UserCommands, NobodyGivesMoreThanTheyHold) {
               "You can't grant a permission you don't have (attendance:view)");
     EXPECT_EQ(user_row(clerk)["roleIds"], Json::array({small}));
 
-    // A role the target already holds may stay, even when it has grown past the manager's keys.
+    // A role the target already holds may stay, even when it has grown past the manager's keys,
+    // but the manager may no longer set that user's password: that would hand over the extra key.
     app.ok("update_role_permissions", {{"token", admin}, {"roleId", small}, {"keys", {"members:view", "pos:view"}}});
-    app.ok("update_user",
-           {{"token", manager}, {"userId", clerk}, {"user", user_input("clerk@club.test", "Clerk B", {small})}});
+    Json keep_password = user_input("clerk@club.test", "Clerk B", {small});
+    keep_password.erase("password");
+    app.ok("update_user", {{"token", manager}, {"userId", clerk}, {"user", keep_password}});
+    EXPECT_EQ(app.error("update_user", {{"token", manager},
+                                        {"userId", clerk},
+                                        {"user", user_input("clerk@club.test", "Clerk B", {small})}}),
+              "You can't grant a permission you don't have (pos:view)");
 
     // One's own roles are not one's own to change.
     EXPECT_EQ(app.error("update_user", {{"token", manager},
