@@ -8,24 +8,21 @@ if(NOT HTTPLIB_FOUND)
 endif()
 
 # ---- The embedded front-end ----
-# Every file of ui/dist is packed into the program at build time. The glob is checked
-# again at every build, and the list of files is a dependency of its own, so adding,
-# changing or removing a front-end file packs the table again.
+# Every file of ui/dist is packed into the program. The packing step runs at every build
+# and packs again only when the folder's fingerprint changed (see tools/pack_assets.cpp),
+# so a front-end rebuilt, renamed or removed at any time is always picked up.
 set(ZARVO_UI_DIST ${CMAKE_SOURCE_DIR}/ui/dist)
 set(ZARVO_ASSETS_DIR ${CMAKE_BINARY_DIR}/generated/assets)
-file(GLOB_RECURSE ZARVO_UI_FILES CONFIGURE_DEPENDS ${ZARVO_UI_DIST}/*)
-list(JOIN ZARVO_UI_FILES "\n" ZARVO_UI_FILE_LIST)
-file(CONFIGURE OUTPUT ${ZARVO_ASSETS_DIR}/ui-files.txt CONTENT "${ZARVO_UI_FILE_LIST}\n")
 
 add_executable(pack_assets tools/pack_assets.cpp)
 target_include_directories(pack_assets PRIVATE src)
 target_link_libraries(pack_assets PRIVATE PkgConfig::BROTLI Threads::Threads)
 
-add_custom_command(
-  OUTPUT ${ZARVO_ASSETS_DIR}/asset_table.cpp ${ZARVO_ASSETS_DIR}/assets_blob.S ${ZARVO_ASSETS_DIR}/assets.bin
+add_custom_target(
+  zarvo_pack_assets
   COMMAND pack_assets ${ZARVO_UI_DIST} ${ZARVO_ASSETS_DIR}
-  DEPENDS pack_assets ${ZARVO_UI_FILES} ${ZARVO_ASSETS_DIR}/ui-files.txt
-  COMMENT "Packing the front-end into the program"
+  BYPRODUCTS ${ZARVO_ASSETS_DIR}/asset_table.cpp ${ZARVO_ASSETS_DIR}/assets_blob.S ${ZARVO_ASSETS_DIR}/assets.bin
+  DEPENDS pack_assets
   VERBATIM)
 # The assembler pulls the blob in with .incbin, which no dependency scanner sees.
 set_source_files_properties(${ZARVO_ASSETS_DIR}/assets_blob.S PROPERTIES OBJECT_DEPENDS
@@ -35,6 +32,7 @@ add_library(zarvo_assets STATIC src/shell/assets.cpp ${ZARVO_ASSETS_DIR}/asset_t
                                 ${ZARVO_ASSETS_DIR}/assets_blob.S)
 target_include_directories(zarvo_assets PUBLIC src)
 target_link_libraries(zarvo_assets PUBLIC zarvo_core PkgConfig::BROTLI)
+add_dependencies(zarvo_assets zarvo_pack_assets)
 
 # ---- The loopback development server ----
 add_executable(zarvo-devserver src/devserver/main.cpp src/devserver/dev_server.cpp)

@@ -36,7 +36,11 @@ trap cleanup EXIT
 
 export HOME="$work/home"
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
-mkdir -p "$HOME" "$work/cwd"
+mkdir -p "$HOME" "$work/cwd" "$work/bin"
+# The system's link handler is replaced by one that writes the link down.
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$work/opened.txt" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
 # An empty working directory: the database goes to the per-user folder.
 cd "$work/cwd"
 
@@ -49,8 +53,8 @@ for _ in $(seq 1 100); do
 done
 
 status=0
-node - "$port" "$binary" "$HOME" <<'EOF' || status=$?
-const [port, binary, home] = process.argv.slice(2);
+node - "$port" "$binary" "$HOME" "$work/opened.txt" <<'EOF' || status=$?
+const [port, binary, home, openedFile] = process.argv.slice(2);
 const fs = require('fs');
 const base = `http://127.0.0.1:${port}`;
 
@@ -59,6 +63,10 @@ async function wd(method, path, body) {
     method,
     headers: { 'Content-Type': 'application/json' },
     body: body === undefined ? undefined : JSON.stringify(body),
+    // A hung step fails with its own name rather than the whole run's time-out.
+    signal: AbortSignal.timeout(90000),
+  }).catch((error) => {
+    throw new Error(`${method} ${path}: ${error.message}`);
   });
   const reply = await response.json();
   if (!response.ok) throw new Error(`${method} ${path}: ${JSON.stringify(reply.value)}`);
@@ -117,6 +125,26 @@ async function startProgram() {
           'a missing argument fails with the dispatcher\'s text, unchanged');
   }
 
+  // Leaving the application's origin is refused; the link goes to the system's handler.
+  const opened = async (link) => {
+    for (let attempt = 0; attempt < 50; attempt++) {
+      if (fs.existsSync(openedFile) && fs.readFileSync(openedFile, 'utf8').split('\n').includes(link)) return true;
+      await sleep(100);
+    }
+    return false;
+  };
+  await first.run('location.href = "https://example.com/club"; return true;');
+  check(await opened('https://example.com/club'), 'a web link is handed to the system');
+  check((await wd('GET', `/session/${first.id}/url`)).startsWith('zarvo://app/'), 'the view stays on the application');
+  await first.run(`const link = document.createElement('a');
+                   link.id = 'zarvo-test-link'; link.target = '_blank'; link.href = 'mailto:desk@club.test';
+                   link.textContent = 'write to the desk';
+                   link.style = 'position:fixed;top:0;left:0;z-index:99999;padding:8px;background:#fff';
+                   document.body.appendChild(link); return true;`);
+  const element = await wd('POST', `/session/${first.id}/element`, { using: 'css selector', value: '#zarvo-test-link' });
+  await wd('POST', `/session/${first.id}/element/${Object.values(element)[0]}/click`, {});
+  check(await opened('mailto:desk@club.test'), 'a link for a new window is handed to the system');
+
   await first.run('localStorage.setItem("zarvo_desktop_test", "kept"); return true;');
   // Local storage is written behind the page's back; give it a moment before closing.
   await sleep(1500);
@@ -125,6 +153,11 @@ async function startProgram() {
   const second = await startProgram();
   check((await second.run('return localStorage.getItem("zarvo_desktop_test")')) === 'kept',
         'local storage survives a restart');
+  // A page of any other origin gets no answer from the bridge.
+  await wd('POST', `/session/${second.id}/url`, { url: 'about:blank' });
+  const foreign = await second.invoke('needs_setup', {});
+  check(!foreign.ok && foreign.error === "Commands are answered only for the application's own pages",
+        'the bridge answers only the application\'s own pages');
   await wd('DELETE', `/session/${second.id}`);
 })().catch((error) => {
   console.error(error.message);

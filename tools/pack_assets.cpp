@@ -6,6 +6,11 @@
 // assembler file embeds with .incbin, and a generated C++ table points into it with a
 // perfect-hash index over the keys. Without a built front-end a small placeholder page
 // is packed instead, so the program always builds.
+//
+// The build runs it every time: it compares a fingerprint of the front-end folder (names,
+// sizes, modification times, and this tool's own build) with the one stored beside its
+// outputs and packs again only when they differ, so a front-end rebuilt at any moment,
+// files removed included, never leaves the build with a stale or dangling dependency.
 #include <brotli/encode.h>
 
 #include <algorithm>
@@ -56,11 +61,29 @@ std::string read_file(const fs::path& path) {
     return out.str();
 }
 
-// Always rewritten: the build compares the outputs' times with the front-end's files.
 void write_file(const fs::path& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
     if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string fingerprint(const fs::path& folder, const char* tool) {
+    std::error_code error;
+    std::vector<std::string> lines;
+    if (fs::is_directory(folder, error)) {
+        for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::follow_directory_symlink);
+             it != fs::recursive_directory_iterator(); ++it) {
+            if (!it->is_regular_file()) continue;
+            lines.push_back(fs::relative(it->path(), folder).generic_string() + "\t" +
+                            std::to_string(it->file_size()) + "\t" +
+                            std::to_string(it->last_write_time().time_since_epoch().count()));
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string text = "tool\t" + std::to_string(fs::last_write_time(fs::absolute(tool), error).time_since_epoch().count()) +
+                       "\n";
+    for (const auto& line : lines) text += line + "\n";
+    return text;
 }
 
 std::vector<PackedFile> collect(const fs::path& folder) {
@@ -164,6 +187,14 @@ int main(int argc, char** argv) {
         const fs::path output = argv[2];
         fs::create_directories(output);
 
+        const fs::path stamp = output / "fingerprint.txt";
+        const std::string current = fingerprint(input, "/proc/self/exe");
+        std::error_code error;
+        const bool outputs_exist = fs::exists(output / "asset_table.cpp", error) &&
+                                   fs::exists(output / "assets_blob.S", error) && fs::exists(output / "assets.bin", error);
+        if (outputs_exist && fs::exists(stamp, error) && read_file(stamp) == current) return 0;
+        std::cout << "pack_assets: packing " << input.string() << "\n";
+
         std::vector<PackedFile> files = collect(input);
         compress_all(files);
 
@@ -211,6 +242,8 @@ int main(int argc, char** argv) {
               << "const std::uint64_t hash_seed = " << layout.seed << "ULL;\n\n"
               << "}  // namespace zarvo::assets::generated\n";
         write_file(output / "asset_table.cpp", table.str());
+        // Last, so an interrupted run packs again next time.
+        write_file(stamp, current);
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "pack_assets: " << error.what() << "\n";

@@ -7,6 +7,7 @@
 
 #include "devserver/dev_server.hpp"
 #include "shell/fatal.hpp"
+#include "system/external_links.hpp"
 #include "system/startup.hpp"
 
 namespace {
@@ -14,6 +15,13 @@ namespace {
 int usage() {
     std::fprintf(stderr, "usage: zarvo-devserver [--port N]   (N from 0 to 65535; 0 picks a free port)\n");
     return 2;
+}
+
+// The development server launches nothing: a link the page asks to open is printed.
+zarvo::Result<void> print_link(const std::string& link) {
+    std::printf("open_external: %s\n", link.c_str());
+    std::fflush(stdout);
+    return zarvo::done;
 }
 
 bool parse_port(std::string_view text, int& port) {
@@ -41,6 +49,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    zarvo::set_link_launcher(print_link);
     auto state = zarvo::setup_app();
     if (!state) zarvo::fatal_setup_failure(state.error());
 

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <webkit2/webkit2.h>
 
-#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 #include "shell/assets.hpp"
 #include "shell/command_bridge.hpp"
 #include "shell/fatal.hpp"
+#include "system/external_links.hpp"
 #include "system/startup.hpp"
 
 namespace zarvo::shell {
@@ -68,22 +68,12 @@ void serve_page_request(WebKitURISchemeRequest* request, gpointer data) {
 
 // ---- Navigation ----
 
-// Links the system's own handler opens: the same schemes as open_external.
-bool is_external_link(std::string_view uri) {
-    if (uri.find_first_of("\n\r\"") != std::string_view::npos) return false;
-    std::string lowered(uri.substr(0, 12));
-    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (std::string_view scheme : {"http://", "https://", "mailto:", "tel:", "whatsapp://"}) {
-        if (std::string_view(lowered).starts_with(scheme)) return true;
-    }
-    return false;
-}
-
-void open_with_system(Shell* shell, const char* uri) {
-    GError* error = nullptr;
-    if (!gtk_show_uri_on_window(GTK_WINDOW(shell->window), uri, GDK_CURRENT_TIME, &error)) {
-        g_printerr("cannot open %s: %s\n", uri, error ? error->message : "unknown error");
-        g_clear_error(&error);
+// A link the page follows out of the application goes to the system's handler, by the
+// same rules and the same launcher as the open_external command.
+void open_with_system(std::string_view uri) {
+    if (!is_allowed_link(uri)) return;
+    if (auto opened = open_url(std::string(uri)); !opened) {
+        g_printerr("cannot open %.*s: %s\n", static_cast<int>(uri.size()), uri.data(), opened.error().c_str());
     }
 }
 
@@ -94,8 +84,7 @@ bool is_inner_document(std::string_view uri) {
     return uri.starts_with("about:") || uri.starts_with(own_blob) || uri.starts_with("data:");
 }
 
-gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
-    auto* shell = static_cast<Shell*>(data);
+gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
         if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
@@ -112,7 +101,7 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (is_app_uri(uri) || is_inner_document(address))) {
         return FALSE;
     }
-    if (is_external_link(address)) open_with_system(shell, uri);
+    open_with_system(address);
     webkit_policy_decision_ignore(decision);
     return TRUE;
 }

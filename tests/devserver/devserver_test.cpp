@@ -60,7 +60,7 @@ public:
         ::close(output[1]);
         output_ = output[0];
         if (pid_ < 0) throw std::runtime_error("fork failed");
-        first_line_ = read_first_line();
+        first_line_ = read_line();
         const std::string prefix = "listening on http://127.0.0.1:";
         if (first_line_.rfind(prefix, 0) == 0) port_ = std::stoi(first_line_.substr(prefix.size()));
     }
@@ -76,8 +76,8 @@ public:
     const std::string& first_line() const { return first_line_; }
     int port() const { return port_; }
 
-private:
-    std::string read_first_line() {
+    // The next line the server prints; empty when nothing comes within a minute.
+    std::string read_line() {
         std::string line;
         char c = 0;
         while (line.size() < 200) {
@@ -89,6 +89,7 @@ private:
         return line;
     }
 
+private:
     pid_t pid_ = -1;
     int output_ = -1;
     std::string first_line_;
@@ -183,6 +184,21 @@ TEST_F(DevServerTest, CommandsAnswerInTheirEnvelope) {
     EXPECT_EQ(invoke("needs_setup", "").body, R"({"ok":true,"value":true})");
     EXPECT_EQ(invoke("login", "{}").body,
               R"({"ok":false,"error":"invalid args `req` for command `login`: command login missing required key req"})");
+}
+
+TEST_F(DevServerTest, OpenExternalPrintsTheLinkInsteadOfLaunchingIt) {
+    if (!command_table().contains("create_first_admin") || !command_table().contains("open_external")) {
+        GTEST_SKIP() << "the sign-in and link commands are not in the table yet";
+    }
+    const HttpReply admin =
+        invoke("create_first_admin", R"({"req":{"fullName":"Owner","email":"owner@club.test","password":"secret-1"}})");
+    const Json answer = Json::parse(admin.body);
+    ASSERT_TRUE(answer["ok"].get<bool>()) << admin.body;
+    const std::string token = answer["value"]["token"].get<std::string>();
+
+    EXPECT_EQ(invoke("open_external", R"({"token":")" + token + R"(","url":"https://example.com/?a=1&b=2"})").body,
+              R"({"ok":true,"value":null})");
+    EXPECT_EQ(server_->read_line(), "open_external: https://example.com/?a=1&b=2");
 }
 
 TEST_F(DevServerTest, RefusesForeignHostsOriginsAndBodies) {
