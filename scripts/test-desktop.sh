@@ -165,6 +165,20 @@ async function startProgram() {
 });
 EOF
 
+# A folder named zarvo.db in the working directory is taken as the database: the open
+# fails and the program ends with the setup failure, before any page is served.
+mkdir -p "$work/broken/zarvo.db"
+setup_status=0
+(cd "$work/broken" && timeout 60 "$binary" >"$work/broken.out" 2>"$work/broken.err") || setup_status=$?
+if [ "$setup_status" -eq 101 ] &&
+  grep -q '^Failed to setup app: error encountered during setup hook: ' "$work/broken.err"; then
+  echo "ok: a database that cannot be opened ends the program with the setup failure"
+else
+  echo "failed: a database that cannot be opened (status $setup_status):" >&2
+  cat "$work/broken.err" >&2
+  status=1
+fi
+
 if [ "$status" -ne 0 ]; then
   echo "--- WebKitWebDriver log ---" >&2
   cat "$work/driver.log" >&2
