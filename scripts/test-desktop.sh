@@ -145,6 +145,31 @@ async function startProgram() {
   await wd('POST', `/session/${first.id}/element/${Object.values(element)[0]}/click`, {});
   check(await opened('mailto:desk@club.test'), 'a link for a new window is handed to the system');
 
+  // Downloads land in the Downloads folder; a second file of the same name gets its own.
+  const download = async () => {
+    await first.run(`const link = document.createElement('a');
+                     link.id = 'zarvo-test-download'; link.download = 'report.csv';
+                     link.href = URL.createObjectURL(new Blob(['a,b\\n1,2\\n'], { type: 'text/csv' }));
+                     link.textContent = 'download';
+                     link.style = 'position:fixed;top:40px;left:0;z-index:99999;padding:8px;background:#fff';
+                     document.body.appendChild(link); return true;`);
+    const element = await wd('POST', `/session/${first.id}/element`, { using: 'css selector', value: '#zarvo-test-download' });
+    await wd('POST', `/session/${first.id}/element/${Object.values(element)[0]}/click`, {});
+    await first.run('document.getElementById("zarvo-test-download").remove(); return true;');
+  };
+  const downloaded = async (name) => {
+    for (let attempt = 0; attempt < 100; attempt++) {
+      const file = `${home}/Downloads/${name}`;
+      if (fs.existsSync(file) && fs.readFileSync(file, 'utf8') === 'a,b\n1,2\n') return true;
+      await sleep(100);
+    }
+    return false;
+  };
+  await download();
+  check(await downloaded('report.csv'), 'a download is saved in the Downloads folder');
+  await download();
+  check(await downloaded('report (2).csv'), 'a second download of the same name is saved under a new name');
+
   await first.run('localStorage.setItem("zarvo_desktop_test", "kept"); return true;');
   // Local storage is written behind the page's back; give it a moment before closing.
   await sleep(1500);
