@@ -16,7 +16,7 @@
 namespace zarvo {
 namespace {
 
-const char* const freeze_columns =
+constexpr std::string_view freeze_columns =
     "SELECT f.id, f.member_id, m.full_name, f.start_date, f.end_date, f.days, f.reason, f.status, u.full_name, "
     "f.created_at\n"
     "     FROM subscription_freezes f LEFT JOIN members m ON m.id = f.member_id LEFT JOIN users u ON u.id = f.user_id";
@@ -36,9 +36,14 @@ FreezeRow map_freeze_row(const Statement& row) {
     return freeze;
 }
 
+// The freeze listing: `freeze_columns` followed by the caller's condition and order.
 template <class... Values>
-Result<std::vector<FreezeRow>> query_freeze_rows(const Database& db, const std::string& sql, const Values&... values) {
+Result<std::vector<FreezeRow>> query_freeze_rows(const Database& db, std::string_view condition,
+                                                 const Values&... values) {
     try {
+        std::string sql;
+        sql.reserve(freeze_columns.size() + condition.size());
+        sql.append(freeze_columns).append(condition);
         Statement statement = db.prepare(sql);
         statement.bind_all(values...);
         std::vector<FreezeRow> rows;
@@ -244,8 +249,7 @@ Result<std::vector<FreezeRow>> get_active_freezes(AppState& state, const std::st
     if (!session) return session.take_error();
     if (auto denied = require_permission(*session, "members", "view")) return *denied;
     return query_freeze_rows(session->database(),
-                             std::string(freeze_columns) +
-                                 " WHERE f.status IN ('active', 'scheduled') AND f.end_date >= ?1" +
+                             " WHERE f.status IN ('active', 'scheduled') AND f.end_date >= ?1" +
                                  gender_filter_clause(*session, "m.gender") + " ORDER BY f.end_date ASC",
                              club_today());
 }
@@ -258,8 +262,7 @@ Result<FreezeSummary> get_member_freezes(AppState& state, const std::string& tok
     const Database& db = session->database();
 
     const FreezeQuota quota = freeze_quota(db, member_id);
-    auto freezes = query_freeze_rows(
-        db, std::string(freeze_columns) + " WHERE f.member_id = ?1 ORDER BY f.created_at DESC", member_id);
+    auto freezes = query_freeze_rows(db, " WHERE f.member_id = ?1 ORDER BY f.created_at DESC", member_id);
     if (!freezes) return freezes.take_error();
     return FreezeSummary{quota.max_days, quota.used_days, remaining_days(quota), std::move(*freezes)};
 }

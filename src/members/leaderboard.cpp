@@ -33,15 +33,21 @@ Result<std::vector<LeaderboardRow>> top_visitors(const SessionContext& session, 
         return fail(pick_text("فرق التوقيت غير صحيح", "Invalid time-zone offset"));
     }
     // Days are counted on the local calendar: whole seconds of the visit plus the offset, read as a UTC date.
-    // Ties go to the member whose latest visit in the period came first.
+    // Ties go to the member whose latest visit in the period came first. The period's visits are ranked
+    // before the member rows are joined, so photos are read for the listed members only, not carried
+    // through the grouping of every visit.
     try {
         Statement statement = session.database().prepare(
-            "SELECT m.id, m.full_name, m.phone_number, m.photo, COUNT(*) AS v,\n"
-            "COUNT(DISTINCT date(a.timestamp / 1000 + ?3, 'unixepoch')) AS d, MAX(a.timestamp)\n"
-            "FROM attendance_logs a JOIN members m ON m.id = a.member_id\n"
-            "WHERE a.timestamp >= ?1 AND a.timestamp < ?2" +
+            "SELECT m.id, m.full_name, m.phone_number, m.photo, v.visits, v.days, v.last_visit\n"
+            "  FROM (SELECT a.member_id, COUNT(*) AS visits,\n"
+            "               COUNT(DISTINCT date(a.timestamp / 1000 + ?3, 'unixepoch')) AS days,\n"
+            "               MAX(a.timestamp) AS last_visit\n"
+            "          FROM attendance_logs a JOIN members m ON m.id = a.member_id\n"
+            "         WHERE a.timestamp >= ?1 AND a.timestamp < ?2" +
             gender_filter_clause(session, "m.gender") +
-            "\nGROUP BY m.id ORDER BY d DESC, v DESC, MAX(a.timestamp) ASC LIMIT ?4");
+            "\n         GROUP BY a.member_id ORDER BY days DESC, visits DESC, last_visit ASC LIMIT ?4) v\n"
+            "  JOIN members m ON m.id = v.member_id\n"
+            " ORDER BY v.days DESC, v.visits DESC, v.last_visit ASC");
         statement.bind_all(from, to, tz_offset * 60, limit);
         std::vector<LeaderboardRow> rows;
         while (statement.step()) rows.push_back(map_leaderboard_row(statement));

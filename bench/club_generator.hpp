@@ -1,0 +1,35 @@
+// Writes a database the size of a large club that has used the system for three years.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace zarvo::bench {
+
+struct ClubScale {
+    std::int64_t members = 20'000;
+    std::int64_t photo_every = 10;  // one member in ten has a photo
+    std::int64_t visits = 1'000'000;
+    std::int64_t freezes = 5'000;
+    std::int64_t running_freezes = 300;  // of those, still running or still to come
+    std::int64_t subscriptions = 60'000;
+    std::int64_t payments = 200'000;
+    std::int64_t messages = 20'000;
+    std::int64_t years = 3;
+};
+
+// What the runner needs to know about the generated club.
+struct ClubFacts {
+    std::string admin_user_id;
+};
+
+// Creates the file (which must not exist yet) through the normal start-up, then fills it.
+// Throws DbError or std::runtime_error.
+ClubFacts generate_club_database(const std::filesystem::path& path, const ClubScale& scale);
+
+// The size in bytes of a photo as the member form stores it: a 480 x 480 JPEG at quality
+// 0.82 written as a data URL.
+inline constexpr std::size_t photo_data_url_bytes = 48'000;
+
+}  // namespace zarvo::bench
