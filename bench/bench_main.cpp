@@ -55,14 +55,6 @@ std::size_t run_sql(const Database& db, const std::string& sql, int columns, con
     return seen;
 }
 
-// Indexes the schema lacks for these commands at club scale; measured with and without.
-const char* const proposed_indexes[][2] = {
-    {"idx_attendance_member_ts", "attendance_logs(member_id, timestamp)"},
-    {"idx_freezes_member", "subscription_freezes(member_id)"},
-    {"idx_members_phone", "members(phone_number)"},
-    {"idx_message_logs_member", "message_logs(member_id, created_at)"},
-};
-
 struct Case {
     std::string label;
     std::string command;
@@ -258,13 +250,7 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
             }
         };
-        measure("Schema as the program creates it:");
-        for (const auto& index : proposed_indexes) {
-            db.exec(std::string("CREATE INDEX IF NOT EXISTS ") + index[0] + " ON " + index[1]);
-        }
-        measure("With the proposed indexes:");
-        // The kept database stays as the program's schema makes it.
-        for (const auto& index : proposed_indexes) db.exec(std::string("DROP INDEX IF EXISTS ") + index[0]);
+        measure("Club scale:");
     } catch (const std::exception& error) {
         std::cerr << "benchmark failed: " << error.what() << "\n";
         return 1;

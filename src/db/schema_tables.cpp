@@ -434,6 +434,14 @@ CREATE TABLE IF NOT EXISTS message_logs (
 
 CREATE INDEX IF NOT EXISTS idx_attendance_ts ON attendance_logs(timestamp);
 CREATE INDEX IF NOT EXISTS idx_attendance_member ON attendance_logs(member_id);
+-- A check-in's last visit and counts, a member's newest visits and the member list's visit summary.
+CREATE INDEX IF NOT EXISTS idx_attendance_member_ts ON attendance_logs(member_id, timestamp);
+-- The member list's frozen-until value is one lookup per member.
+CREATE INDEX IF NOT EXISTS idx_freezes_member ON subscription_freezes(member_id);
+-- The card lookup matches code, id or phone at once; all three need an index to avoid a scan.
+CREATE INDEX IF NOT EXISTS idx_members_phone ON members(phone_number);
+-- A member's newest messages on the timeline.
+CREATE INDEX IF NOT EXISTS idx_message_logs_member ON message_logs(member_id, created_at);
 )sql";
 
 constexpr std::string_view second_batch = R"sql(

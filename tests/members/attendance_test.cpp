@@ -134,3 +134,31 @@ TEST_F(AttendanceTest, LeaderboardLimits) {
 
 }  // namespace
 }  // namespace zarvo::testing
+
+namespace zarvo::testing {
+namespace {
+
+// The indexes that keep check-in, card lookup, the member list and the timeline quick at club
+// scale are added at start-up to a file made before they existed.
+TEST(VisitIndexes, AnOlderFileGetsThemAtStartUp) {
+    TempDir folder;
+    const auto path = folder.path() / "zarvo.db";
+    const char* const names[] = {"idx_attendance_member_ts", "idx_freezes_member", "idx_members_phone",
+                                 "idx_message_logs_member"};
+    {
+        TestApp first(path);
+        std::lock_guard<std::mutex> lock(first.state().db_lock);
+        for (const char* name : names) first.db().exec(std::string("DROP INDEX ") + name);
+    }
+    TestApp reopened(path);
+    std::lock_guard<std::mutex> lock(reopened.state().db_lock);
+    for (const char* name : names) {
+        EXPECT_EQ(query_i64(reopened.db(), "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?1",
+                            std::string(name)),
+                  1)
+            << name;
+    }
+}
+
+}  // namespace
+}  // namespace zarvo::testing
