@@ -13,21 +13,6 @@ namespace {
 
 bool is_blank(const std::optional<std::string>& text) { return !text || trim_unicode(*text).empty(); }
 
-std::optional<Error> check_new_member_values(const Member& member) {
-    for (std::int64_t amount :
-         {member.subscription_price, member.paid_amount, member.remaining_amount, member.discount_amount}) {
-        if (!money_in_range(amount)) return fail(invalid_amount_text());
-    }
-    if (auto bad_dates = check_period_dates(member.subscription_start_date, member.subscription_end_date)) {
-        return bad_dates;
-    }
-    if (member.birth_date && !is_valid_date(*member.birth_date)) {
-        return fail(pick_text("تاريخ الميلاد لازم يكون تاريخ صحيح (YYYY-MM-DD)",
-                              "The birth date must be a valid date (YYYY-MM-DD)"));
-    }
-    return std::nullopt;
-}
-
 // Checked before anything is written, so a refused gift card leaves no member behind.
 // Gift cards cannot be redeemed yet, so no code names a card that could pay.
 std::optional<Error> check_gift_code(const Database&, const std::string&) {
@@ -55,14 +40,12 @@ Result<std::optional<ReferralReward>> add_member(AppState& state, const std::str
     if (auto denied = require_permission(*session, "members", "create")) return *denied;
     const std::string full_name = trim_copy(member.full_name);
     const std::string phone_number = trim_copy(member.phone_number);
-    if (full_name.empty() || phone_number.empty()) {
-        return fail(pick_text("الاسم ورقم الهاتف مطلوبان", "Name and phone number are required"));
-    }
+    if (full_name.empty() || phone_number.empty()) return fail(name_and_phone_required_text());
     if (session->gender_scope && member.gender != *session->gender_scope) {
         return fail(pick_text("مسموح لك تضيف أعضاء من نفس النوع المحدد لحسابك بس",
                               "You can only add members of the gender set for your account"));
     }
-    if (auto invalid = check_new_member_values(member)) return *invalid;
+    if (auto invalid = check_member_values(member)) return *invalid;
     Database& db = session->database();
     const bool has_gift = !is_blank(gift_code);
     if (has_gift) {

@@ -12,25 +12,6 @@
 namespace zarvo {
 namespace {
 
-std::optional<Error> check_edited_values(const Member& member, const std::string& full_name,
-                                         const std::string& phone_number) {
-    if (full_name.empty() || phone_number.empty()) {
-        return fail(pick_text("الاسم ورقم الهاتف مطلوبان", "Name and phone number are required"));
-    }
-    for (std::int64_t amount :
-         {member.subscription_price, member.paid_amount, member.remaining_amount, member.discount_amount}) {
-        if (!money_in_range(amount)) return fail(invalid_amount_text());
-    }
-    if (auto bad_dates = check_period_dates(member.subscription_start_date, member.subscription_end_date)) {
-        return bad_dates;
-    }
-    if (member.birth_date && !is_valid_date(*member.birth_date)) {
-        return fail(pick_text("تاريخ الميلاد لازم يكون تاريخ صحيح (YYYY-MM-DD)",
-                              "The birth date must be a valid date (YYYY-MM-DD)"));
-    }
-    return std::nullopt;
-}
-
 // A member keeps the card fee once charged; a first code is charged the club's current fee.
 std::int64_t card_fee_for(const Database& db, const Member& stored, const Member& edited) {
     if (!edited.qr_code) return 0;
@@ -73,7 +54,8 @@ Result<void> update_member(AppState& state, const std::string& token, const Memb
 
     const std::string full_name = trim_copy(member.full_name);
     const std::string phone_number = trim_copy(member.phone_number);
-    if (auto invalid = check_edited_values(member, full_name, phone_number)) return *invalid;
+    if (full_name.empty() || phone_number.empty()) return fail(name_and_phone_required_text());
+    if (auto invalid = check_member_values(member)) return *invalid;
     std::int64_t paid_change = 0;
     if (__builtin_sub_overflow(member.paid_amount, stored.paid_amount, &paid_change)) {
         return fail(invalid_amount_text());

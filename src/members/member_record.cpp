@@ -74,4 +74,23 @@ std::optional<Error> check_period_dates(std::string_view start_date, std::string
                           "Start and end dates must be valid dates (YYYY-MM-DD), with the end not before the start"));
 }
 
+std::optional<Error> check_member_values(const Member& member) {
+    for (std::int64_t amount :
+         {member.subscription_price, member.paid_amount, member.remaining_amount, member.discount_amount}) {
+        if (!money_in_range(amount)) return fail(invalid_amount_text());
+    }
+    if (auto bad_dates = check_period_dates(member.subscription_start_date, member.subscription_end_date)) {
+        return bad_dates;
+    }
+    if (member.birth_date && !is_valid_date(*member.birth_date)) {
+        return fail(pick_text("تاريخ الميلاد لازم يكون تاريخ صحيح (YYYY-MM-DD)",
+                              "The birth date must be a valid date (YYYY-MM-DD)"));
+    }
+    return std::nullopt;
+}
+
+std::string name_and_phone_required_text() {
+    return pick_text("الاسم ورقم الهاتف مطلوبان", "Name and phone number are required");
+}
+
 }  // namespace zarvo

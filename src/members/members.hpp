@@ -98,6 +98,13 @@ std::string invalid_amount_text();
 // Refuses a period whose dates are not real "YYYY-MM-DD" dates or whose end comes before its start.
 std::optional<Error> check_period_dates(std::string_view start_date, std::string_view end_date);
 
+// What every writer of a member's own values checks first: amounts in range, a real
+// subscription period and, when given, a real birth date.
+std::optional<Error> check_member_values(const Member& member);
+
+// "Name and phone number are required", in the current language.
+std::string name_and_phone_required_text();
+
 // One subscription period with the names a screen shows beside it.
 struct SubscriptionRow {
     std::string id;
