@@ -73,7 +73,7 @@ private:
         if constexpr (std::is_void_v<R>) {
             return {true, "null"};
         } else {
-            return {true, dump_json(to_json(result.value()))};
+            return {true, json_text(result.value())};
         }
     }
 

@@ -1,7 +1,10 @@
 #include "commands/json_codec.hpp"
 
+#include <charconv>
 #include <cstdio>
 #include <limits>
+
+#include "system/text.hpp"
 
 namespace zarvo {
 
@@ -83,6 +86,75 @@ Json JsonCodec<std::map<std::string, std::string>>::write(const std::map<std::st
     for (const auto& [key, value] : values) object[key] = value;
     return object;
 }
+
+namespace {
+
+// Bytes that go into a JSON string as they are: printable ASCII but the quote and backslash.
+constexpr bool is_plain_byte(unsigned char byte) { return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\'; }
+
+template <class Out>
+void write_json_string(Out& out, std::string_view text) {
+    static constexpr char hex_digits[] = "0123456789abcdef";
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    out += '"';
+    std::size_t pos = 0;
+    while (pos < size) {
+        std::size_t end = pos;
+        while (end < size && is_plain_byte(static_cast<unsigned char>(data[end]))) ++end;
+        // Valid UTF-8 passes through as it is.
+        while (end < size && static_cast<unsigned char>(data[end]) >= 0x80) {
+            const std::size_t length = utf8_sequence_length(text, end);
+            if (length == 0) break;
+            end += length;
+            while (end < size && is_plain_byte(static_cast<unsigned char>(data[end]))) ++end;
+        }
+        out.append(data + pos, end - pos);
+        pos = end;
+        if (pos == size) break;
+
+        const unsigned char byte = static_cast<unsigned char>(data[pos++]);
+        switch (byte) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (byte >= 0x80) {
+                    // A byte that starts no valid sequence: old data, replaced rather than refused.
+                    out += "\xEF\xBF\xBD";
+                } else {
+                    out += "\\u00";
+                    out += hex_digits[byte >> 4];
+                    out += hex_digits[byte & 0x0F];
+                }
+        }
+    }
+    out += '"';
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) { write_json_string(out, text); }
+void append_json_string(JsonLength& out, std::string_view text) { write_json_string(out, text); }
+
+void append_json_integer(std::string& out, std::int64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, static_cast<std::size_t>(result.ptr - buffer));
+}
+
+void append_json_integer(JsonLength& out, std::int64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.bytes += static_cast<std::size_t>(result.ptr - buffer);
+}
+
+void append_json_number(std::string& out, double value) { out += Json(value).dump(); }
+void append_json_number(JsonLength& out, double value) { out += Json(value).dump(); }
 
 std::string dump_json(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
 

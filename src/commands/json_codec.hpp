@@ -38,6 +38,40 @@ using ReadFailure = std::optional<std::string>;
 std::string describe_json(const Json& value);
 std::string invalid_type(const Json& found, std::string_view expected);
 
+// Writing JSON text straight into the reply, without building a tree first: lists of a
+// few thousand members with photos are the common case, and copying them twice shows.
+// Invalid UTF-8 in stored data is replaced with U+FFFD, so writing never fails.
+//
+// Every value is written twice: once into a counter that only adds up the length, then
+// into a string reserved to exactly that length. Big replies then cost one allocation
+// instead of a chain of growing copies.
+struct JsonLength {
+    std::size_t bytes = 0;
+    JsonLength& operator+=(char) {
+        ++bytes;
+        return *this;
+    }
+    JsonLength& operator+=(const char* text) {
+        bytes += std::char_traits<char>::length(text);
+        return *this;
+    }
+    JsonLength& operator+=(const std::string& text) {
+        bytes += text.size();
+        return *this;
+    }
+    void append(const char*, std::size_t count) { bytes += count; }
+};
+
+void append_json_string(std::string& out, std::string_view text);
+void append_json_string(JsonLength& out, std::string_view text);
+void append_json_integer(std::string& out, std::int64_t value);
+void append_json_integer(JsonLength& out, std::int64_t value);
+void append_json_number(std::string& out, double value);
+void append_json_number(JsonLength& out, double value);
+
+// Compact JSON text of a tree; invalid UTF-8 is replaced, so writing never fails.
+std::string dump_json(const Json& json);
+
 // ---- Records ----
 
 template <class R, class M>
@@ -86,6 +120,8 @@ struct JsonCodec<std::string> {
     static constexpr const char* expected = "a string";
     static ReadFailure read(const Json& json, std::string& out);
     static Json write(const std::string& value) { return value; }
+    template <class Out>
+    static void append(Out& out, const std::string& value) { append_json_string(out, value); }
 };
 
 template <>
@@ -93,6 +129,8 @@ struct JsonCodec<std::int64_t> {
     static constexpr const char* expected = "i64";
     static ReadFailure read(const Json& json, std::int64_t& out);
     static Json write(std::int64_t value) { return value; }
+    template <class Out>
+    static void append(Out& out, std::int64_t value) { append_json_integer(out, value); }
 };
 
 template <>
@@ -100,6 +138,8 @@ struct JsonCodec<bool> {
     static constexpr const char* expected = "a boolean";
     static ReadFailure read(const Json& json, bool& out);
     static Json write(bool value) { return value; }
+    template <class Out>
+    static void append(Out& out, bool value) { out += value ? "true" : "false"; }
 };
 
 template <>
@@ -107,6 +147,8 @@ struct JsonCodec<double> {
     static constexpr const char* expected = "f64";
     static ReadFailure read(const Json& json, double& out);
     static Json write(double value) { return value; }
+    template <class Out>
+    static void append(Out& out, double value) { append_json_number(out, value); }
 };
 
 template <class T>
@@ -122,6 +164,14 @@ struct JsonCodec<std::optional<T>> {
         return std::nullopt;
     }
     static Json write(const std::optional<T>& value) { return value ? JsonCodec<T>::write(*value) : Json(nullptr); }
+    template <class Out>
+    static void append(Out& out, const std::optional<T>& value) {
+        if (value) {
+            JsonCodec<T>::append(out, *value);
+        } else {
+            out += "null";
+        }
+    }
 };
 
 template <class T>
@@ -142,6 +192,15 @@ struct JsonCodec<std::vector<T>> {
         for (const T& value : values) array.push_back(JsonCodec<T>::write(value));
         return array;
     }
+    template <class Out>
+    static void append(Out& out, const std::vector<T>& values) {
+        out += '[';
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i) out += ',';
+            JsonCodec<T>::append(out, values[i]);
+        }
+        out += ']';
+    }
 };
 
 // A map of texts: argument `values` of the settings commands; results such as the system information.
@@ -149,6 +208,19 @@ template <>
 struct JsonCodec<std::map<std::string, std::string>> {
     static ReadFailure read(const Json& json, std::map<std::string, std::string>& out);
     static Json write(const std::map<std::string, std::string>& values);
+    template <class Out>
+    static void append(Out& out, const std::map<std::string, std::string>& values) {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, value] : values) {
+            if (!first) out += ',';
+            first = false;
+            append_json_string(out, key);
+            out += ':';
+            append_json_string(out, value);
+        }
+        out += '}';
+    }
 };
 
 // Pairs travel as two-element arrays.
@@ -162,6 +234,14 @@ struct JsonCodec<std::pair<A, B>> {
     static Json write(const std::pair<A, B>& value) {
         return Json::array({JsonCodec<A>::write(value.first), JsonCodec<B>::write(value.second)});
     }
+    template <class Out>
+    static void append(Out& out, const std::pair<A, B>& value) {
+        out += '[';
+        JsonCodec<A>::append(out, value.first);
+        out += ',';
+        JsonCodec<B>::append(out, value.second);
+        out += ']';
+    }
 };
 
 // A result passed through as ready-made JSON.
@@ -172,6 +252,8 @@ struct JsonCodec<Json> {
         return std::nullopt;
     }
     static Json write(const Json& value) { return value; }
+    template <class Out>
+    static void append(Out& out, const Json& value) { out += dump_json(value); }
 };
 
 template <JsonRecord R>
@@ -193,6 +275,20 @@ struct JsonCodec<R> {
             },
             form.fields);
         return object;
+    }
+
+    template <class Out>
+    static void append(Out& out, const R& record) {
+        out += '{';
+        bool first = true;
+        std::apply(
+            [&](const auto&... fields) {
+                ((out += first ? "\"" : ",\"", first = false, out += fields.key, out += "\":",
+                  JsonCodec<member_type<decltype(fields)>>::append(out, record.*(fields.member))),
+                 ...);
+            },
+            form.fields);
+        out += '}';
     }
 
 private:
@@ -248,13 +344,21 @@ private:
     }
 };
 
-// Writes a value as JSON for the page.
+// Writes a value as a JSON tree.
 template <class T>
 Json to_json(const T& value) {
     return JsonCodec<T>::write(value);
 }
 
-// Compact JSON text; invalid UTF-8 in stored data is replaced, so writing never fails.
-std::string dump_json(const Json& json);
+// The compact JSON text of a value, as the page receives it.
+template <class T>
+std::string json_text(const T& value) {
+    JsonLength length;
+    JsonCodec<T>::append(length, value);
+    std::string out;
+    out.reserve(length.bytes);
+    JsonCodec<T>::append(out, value);
+    return out;
+}
 
 }  // namespace zarvo

@@ -84,6 +84,11 @@ bool is_white_space(char32_t cp) {
 
 }  // namespace
 
+std::size_t utf8_sequence_length(std::string_view text, std::size_t pos) {
+    char32_t ignored;
+    return decode_utf8(text, pos, ignored);
+}
+
 std::string_view trim_unicode(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {

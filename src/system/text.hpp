@@ -24,6 +24,9 @@ std::string trim_copy(std::string_view text);
 // Replaces invalid UTF-8 sequences with U+FFFD, so old data never breaks a reply.
 std::string sanitize_utf8(std::string_view text);
 
+// The length of the valid UTF-8 sequence that starts at `pos`, or 0 when it is invalid.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t pos);
+
 // Counts Unicode characters (code points) of a UTF-8 text.
 std::size_t utf8_length(std::string_view text);
 

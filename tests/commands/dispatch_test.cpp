@@ -190,3 +190,28 @@ TEST_F(DispatchTest, RawBytePayloadSuppliesNoArgument) {
 
 }  // namespace
 }  // namespace zarvo
+
+namespace zarvo {
+namespace {
+
+// The reply text is written straight from the records; it must say exactly what the JSON
+// tree would, for every kind of text stored data can hold.
+TEST(ReplyText, MatchesTheJsonTreeAndReplacesInvalidUtf8) {
+    const std::vector<Note> notes = {
+        {"1", "plain", "ascii", std::nullopt, true, -5},
+        {"2", "quote \" back \\ slash / tab\t line\n cr\r bell\x07 del\x7f", "عربي ✓ 😀", std::string(""), false, 0},
+        {"3", std::string("nul\0in", 6), "x", std::string("lang"), false, 9223372036854775807},
+    };
+    EXPECT_EQ(json_text(notes), dump_json(to_json(notes)));
+    EXPECT_EQ(json_text(std::map<std::string, std::string>{{"b", "2"}, {"a\"", "1"}}), R"({"a\"":"1","b":"2"})");
+    EXPECT_EQ(json_text(std::pair<std::int64_t, std::optional<std::string>>{3, std::nullopt}), "[3,null]");
+    EXPECT_EQ(json_text(std::optional<double>(80.0)), "80.0");
+
+    // Broken bytes in old data become U+FFFD instead of failing the reply.
+    const std::string broken = "a\xff" "b\xc3";
+    EXPECT_EQ(json_text(broken), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
+    EXPECT_EQ(Json::parse(json_text(broken)).get<std::string>(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+}
+
+}  // namespace
+}  // namespace zarvo
