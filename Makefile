@@ -1,6 +1,8 @@
 # Zarvo: `make run` starts the program, `make test` runs every test.
 # Both install what is missing first (Debian packages, then the front-end's npm packages).
 
+SHELL := /bin/bash
+
 BUILD_DIR ?= build
 SAN_DIR   ?= build-san
 JOBS      ?= $(shell nproc)
@@ -37,7 +39,8 @@ test-ui: build
 	@if [ -f ui/package.json ]; then ./scripts/test-ui.sh $(BUILD_DIR); fi
 
 test-desktop: build
-	./scripts/test-desktop.sh $(BUILD_DIR)
+	./scripts/test-desktop.sh $(BUILD_DIR) 2>&1 | tee $(BUILD_DIR)/desktop-test.log; exit $${PIPESTATUS[0]}
+	@echo "desktop: $$(grep -c '^ok:' $(BUILD_DIR)/desktop-test.log) checks passed, 0 failed"
 
 test: test-backend test-ui test-desktop
 
