@@ -15,7 +15,9 @@ deps:
 	./scripts/install-deps.sh
 
 ui: deps
-	@if [ -f ui/package.json ]; then cd ui && npm ci --no-audit --no-fund && npm run build; fi
+	@if [ -f ui/package.json ]; then cd ui && \
+	  { [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; } && \
+	  npm run build; fi
 
 setup: deps ui
 
