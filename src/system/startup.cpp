@@ -43,13 +43,20 @@ Result<std::unique_ptr<AppState>> open_app_state(const fs::path& path) {
     auto state = std::make_unique<AppState>();
     state->db_path = path;
     try {
-        std::error_code error;
-        const bool created = !fs::exists(path, error);
-        state->db = Database(path.string());
-        if (created) ::chmod(path.c_str(), 0600);
+        {
+            // A new file (and its journal) is born readable by this user only.
+            const mode_t previous_mask = ::umask(077);
+            try {
+                state->db = Database(path.string());
+            } catch (...) {
+                ::umask(previous_mask);
+                throw;
+            }
+            ::umask(previous_mask);
+        }
         state->db.set_busy_timeout(5000);
         init_database(state->db);
-    } catch (const DbError& error) {
+    } catch (const std::exception& error) {
         return fail(error.what());
     }
     load_language_flag(state->db);
