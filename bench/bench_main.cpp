@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
                     command_times.push_back(milliseconds_of([&] {
                         const auto reply = dispatch_command(state, c.command, Payload{&arguments});
                         if (!reply || !reply->ok) {
-                            throw std::runtime_error(c.command + " failed: " + (reply ? reply->body : "not found"));
+                            throw std::runtime_error(c.command + " failed: " + (reply ? std::string(reply->body) : "not found"));
                         }
                         reply_bytes = reply->body.size();
                     }));

@@ -125,6 +125,15 @@ async function startProgram() {
           'a missing argument fails with the dispatcher\'s text, unchanged');
   }
 
+  // Commands run off the window's thread: a burst of calls at once all settle, each with its own answer.
+  const burst = await first.run(`return Promise.all(Array.from({ length: 24 }, (_, i) =>
+      window.__ZARVO__.invoke(i % 2 ? 'needs_setup' : 'no_such_command_' + i, {}).then(
+        (value) => ({ ok: true, value }), (error) => ({ ok: false, error }))));`);
+  check(Array.isArray(burst) && burst.length === 24 && burst.every((reply, i) => (i % 2
+      ? reply.ok && reply.value === true
+      : !reply.ok && reply.error === `Command no_such_command_${i} not found`)),
+        'calls made at once all settle with their own answers');
+
   // Leaving the application's origin is refused; the link goes to the system's handler.
   const opened = async (link) => {
     for (let attempt = 0; attempt < 50; attempt++) {

@@ -42,7 +42,7 @@ std::optional<CommandReply> dispatch_command(AppState& state, std::string_view n
     // The command's own guards have unwound by now; make sure nothing is left half-written.
     std::lock_guard<std::mutex> guard(state.db_lock);
     state.db.rollback_if_open();
-    return CommandReply{false, fault};
+    return CommandReply{false, reply_text(fault)};
 }
 
 }  // namespace zarvo

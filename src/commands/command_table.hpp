@@ -27,7 +27,7 @@ namespace zarvo {
 // What the page receives: the result's JSON text, or the error text unchanged.
 struct CommandReply {
     bool ok = false;
-    std::string body;
+    ReplyText body;
 };
 
 // The call's payload: normally a JSON value; a raw byte body cannot supply any argument.
@@ -69,9 +69,11 @@ private:
 
     template <class R>
     static CommandReply encode(Result<R> result) {
-        if (!result.ok()) return {false, result.error()};
+        if (!result.ok()) return {false, reply_text(result.error())};
         if constexpr (std::is_void_v<R>) {
             return {true, "null"};
+        } else if constexpr (std::is_same_v<R, JsonArrayText>) {
+            return {true, std::move(result.value().text)};
         } else {
             return {true, json_text(result.value())};
         }
@@ -114,7 +116,7 @@ private:
         std::optional<std::string> failure;
         // Arguments are read in parameter order; the first failure stops the reading.
         ((failure || (failure = read_argument(command, keys[I], payload, std::get<I>(values)))), ...);
-        if (failure) return {false, *failure};
+        if (failure) return {false, reply_text(*failure)};
         return encode(function(state, std::get<I>(values)...));
     }
 

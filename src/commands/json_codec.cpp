@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "system/text.hpp"
@@ -92,6 +93,26 @@ namespace {
 // Bytes that go into a JSON string as they are: printable ASCII but the quote and backslash.
 constexpr bool is_plain_byte(unsigned char byte) { return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\'; }
 
+// How many bytes from the start are plain. Photos are long runs of plain bytes, so eight
+// are tested at a time: a word passes when none of its bytes is below 0x20, at or above 0x80,
+// a quote or a backslash.
+std::size_t plain_run_length(const char* data, std::size_t size) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t high_bits = 0x8080808080808080u;
+    const auto has_zero_byte = [](std::uint64_t word) { return (word - ones) & ~word & high_bits; };
+    std::size_t length = 0;
+    for (; length + 8 <= size; length += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + length, 8);
+        const std::uint64_t below_space = (word - ones * 0x20) & ~word & high_bits;
+        const std::uint64_t special = below_space | has_zero_byte(word ^ (ones * '"')) |
+                                      has_zero_byte(word ^ (ones * '\\')) | (word & high_bits);
+        if (special) break;
+    }
+    while (length < size && is_plain_byte(static_cast<unsigned char>(data[length]))) ++length;
+    return length;
+}
+
 template <class Out>
 void write_json_string(Out& out, std::string_view text) {
     static constexpr char hex_digits[] = "0123456789abcdef";
@@ -100,14 +121,13 @@ void write_json_string(Out& out, std::string_view text) {
     out += '"';
     std::size_t pos = 0;
     while (pos < size) {
-        std::size_t end = pos;
-        while (end < size && is_plain_byte(static_cast<unsigned char>(data[end]))) ++end;
+        std::size_t end = pos + plain_run_length(data + pos, size - pos);
         // Valid UTF-8 passes through as it is.
         while (end < size && static_cast<unsigned char>(data[end]) >= 0x80) {
             const std::size_t length = utf8_sequence_length(text, end);
             if (length == 0) break;
             end += length;
-            while (end < size && is_plain_byte(static_cast<unsigned char>(data[end]))) ++end;
+            end += plain_run_length(data + end, size - end);
         }
         out.append(data + pos, end - pos);
         pos = end;
@@ -139,21 +159,27 @@ void write_json_string(Out& out, std::string_view text) {
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) { write_json_string(out, text); }
+void append_json_string(ReplyText& out, std::string_view text) { write_json_string(out, text); }
 void append_json_string(JsonLength& out, std::string_view text) { write_json_string(out, text); }
 
-void append_json_integer(std::string& out, std::int64_t value) {
+namespace {
+
+template <class Out>
+void write_json_integer(Out& out, std::int64_t value) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, static_cast<std::size_t>(result.ptr - buffer));
 }
 
-void append_json_integer(JsonLength& out, std::int64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.bytes += static_cast<std::size_t>(result.ptr - buffer);
-}
+}  // namespace
+
+void append_json_integer(std::string& out, std::int64_t value) { write_json_integer(out, value); }
+void append_json_integer(ReplyText& out, std::int64_t value) { write_json_integer(out, value); }
+
+void append_json_integer(JsonLength& out, std::int64_t value) { write_json_integer(out, value); }
 
 void append_json_number(std::string& out, double value) { out += Json(value).dump(); }
+void append_json_number(ReplyText& out, double value) { out += Json(value).dump(); }
 void append_json_number(JsonLength& out, double value) { out += Json(value).dump(); }
 
 std::string dump_json(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }

@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "commands/reply_text.hpp"
+
 namespace zarvo {
 
 using Json = nlohmann::ordered_json;
@@ -63,10 +65,13 @@ struct JsonLength {
 };
 
 void append_json_string(std::string& out, std::string_view text);
+void append_json_string(ReplyText& out, std::string_view text);
 void append_json_string(JsonLength& out, std::string_view text);
 void append_json_integer(std::string& out, std::int64_t value);
+void append_json_integer(ReplyText& out, std::int64_t value);
 void append_json_integer(JsonLength& out, std::int64_t value);
 void append_json_number(std::string& out, double value);
+void append_json_number(ReplyText& out, double value);
 void append_json_number(JsonLength& out, double value);
 
 // Compact JSON text of a tree; invalid UTF-8 is replaced, so writing never fails.
@@ -352,13 +357,45 @@ Json to_json(const T& value) {
 
 // The compact JSON text of a value, as the page receives it.
 template <class T>
-std::string json_text(const T& value) {
+ReplyText json_text(const T& value) {
     JsonLength length;
     JsonCodec<T>::append(length, value);
-    std::string out;
+    ReplyText out;
     out.reserve(length.bytes);
     JsonCodec<T>::append(out, value);
     return out;
 }
+
+// A list written out while its rows are read, for lists too big to hold twice: each row is
+// mapped, written and let go, so the rows' big texts (photos) reuse one piece of memory.
+struct JsonArrayText {
+    ReplyText text;
+};
+
+class JsonArrayWriter {
+public:
+    template <class T>
+    void add(const T& value) {
+        text_ += empty_ ? '[' : ',';
+        empty_ = false;
+        JsonCodec<T>::append(text_, value);
+    }
+    JsonArrayText finish() && {
+        text_ += empty_ ? "[]" : "]";
+        return JsonArrayText{std::move(text_)};
+    }
+
+private:
+    ReplyText text_;
+    bool empty_ = true;
+};
+
+template <>
+struct JsonCodec<JsonArrayText> {
+    template <class Out>
+    static void append(Out& out, const JsonArrayText& value) {
+        out.append(value.text.data(), value.text.size());
+    }
+};
 
 }  // namespace zarvo

@@ -493,6 +493,9 @@ CREATE TABLE IF NOT EXISTS day_passes (
 );
 CREATE INDEX IF NOT EXISTS idx_daypass_date ON day_passes(visit_date);
 CREATE INDEX IF NOT EXISTS idx_daypass_phone ON day_passes(phone);
+-- The member list comes newest first; without this its rows, photos and all, go through a sort.
+-- (Here, not with the first tables: an older file gets `members.created_at` only in between.)
+CREATE INDEX IF NOT EXISTS idx_members_created_at ON members(created_at);
 )sql";
 
 }  // namespace

@@ -19,7 +19,8 @@ std::string lower(std::string_view text) {
 
 void refuse(httplib::Response& response, int status, std::string_view text) {
     response.status = status;
-    response.set_content(invoke_error_json(text), "application/json");
+    const ReplyText envelope = invoke_error_json(text);
+    response.set_content(envelope.data(), envelope.size(), "application/json");
 }
 
 }  // namespace
@@ -78,7 +79,8 @@ std::string serve(AppState& state, int requested_port) {
                 return;
             }
         }
-        response.set_content(invoke_command_json(state, request.matches[1].str(), arguments), "application/json");
+        const ReplyText envelope = invoke_command_json(state, request.matches[1].str(), arguments);
+        response.set_content(envelope.data(), envelope.size(), "application/json");
     });
 
     server.Get(R"(/.*)", [](const httplib::Request& request, httplib::Response& response) {

@@ -36,6 +36,16 @@ std::vector<Row> read_rows(const Database& db, const std::string& sql, Map map, 
     return rows;
 }
 
+// The same, written out as JSON row by row, for lists that carry photos.
+template <class Map, class... Values>
+JsonArrayText write_rows(const Database& db, const std::string& sql, Map map, const Values&... values) {
+    Statement statement = db.prepare(sql);
+    statement.bind_all(values...);
+    JsonArrayWriter rows;
+    while (statement.step()) rows.add(map(statement));
+    return std::move(rows).finish();
+}
+
 }  // namespace
 
 Result<std::vector<AttendanceLog>> get_attendance_logs(AppState& state, const std::string& token,
@@ -58,13 +68,13 @@ Result<std::vector<AttendanceLog>> get_attendance_logs(AppState& state, const st
         map_attendance_log_row, attendance_list_cap);
 }
 
-Result<std::vector<AttendanceRow>> get_daily_attendance(AppState& state, const std::string& token,
-                                                        std::int64_t start_timestamp, std::int64_t end_timestamp) {
+Result<JsonArrayText> get_daily_attendance(AppState& state, const std::string& token, std::int64_t start_timestamp,
+                                           std::int64_t end_timestamp) {
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     if (auto denied = require_any_permission(*session, {{"attendance", "view"}, {"checkin", "view"}})) return *denied;
     // Both ends are inclusive: the screen passes a local midnight and the last millisecond of that day.
-    return read_rows<AttendanceRow>(
+    return write_rows(
         session->database(),
         "SELECT a.id, a.member_id, a.timestamp, a.method, m.full_name, m.phone_number, m.photo,"
         " m.subscription_end_date, u.full_name\n"

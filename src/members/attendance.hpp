@@ -55,8 +55,8 @@ inline constexpr std::int64_t attendance_list_cap = 5000;
 
 Result<std::vector<AttendanceLog>> get_attendance_logs(AppState& state, const std::string& token,
                                                        const std::optional<std::string>& member_id);
-Result<std::vector<AttendanceRow>> get_daily_attendance(AppState& state, const std::string& token,
-                                                        std::int64_t start_timestamp, std::int64_t end_timestamp);
+Result<JsonArrayText> get_daily_attendance(AppState& state, const std::string& token, std::int64_t start_timestamp,
+                                           std::int64_t end_timestamp);
 Result<void> delete_attendance(AppState& state, const std::string& token, std::int64_t id);
 
 }  // namespace zarvo

@@ -7,7 +7,7 @@
 
 namespace zarvo {
 
-Result<std::vector<Member>> get_members(AppState& state, const std::string& token) {
+Result<JsonArrayText> get_members(AppState& state, const std::string& token) {
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     constexpr std::int64_t thirty_days_ms = 30 * ms_per_day;
@@ -29,16 +29,17 @@ Result<std::vector<Member>> get_members(AppState& state, const std::string& toke
                             gender_filter_clause(*session, "m.gender") + "\n ORDER BY m.created_at DESC";
     Statement statement = session->database().prepare(sql);
     statement.bind_all(now - thirty_days_ms, today);
-    std::vector<Member> members;
+    // Written out row by row: a big club's list with its photos is too big to hold twice.
+    JsonArrayWriter members;
     while (statement.step()) {
         Member member = map_member_row(statement);
         member.last_visit = column_optional_int(statement, 26);
         member.visits_30d = column_int(statement, 27);
         member.total_visits = column_int(statement, 28);
         member.frozen_until = column_optional_text(statement, 29);
-        members.push_back(std::move(member));
+        members.add(member);
     }
-    return members;
+    return std::move(members).finish();
 }
 
 }  // namespace zarvo

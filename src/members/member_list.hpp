@@ -10,6 +10,6 @@
 
 namespace zarvo {
 
-Result<std::vector<Member>> get_members(AppState& state, const std::string& token);
+Result<JsonArrayText> get_members(AppState& state, const std::string& token);
 
 }  // namespace zarvo

@@ -1,6 +1,7 @@
 #include "shell/command_bridge.hpp"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,18 +13,47 @@ namespace zarvo::shell {
 namespace {
 
 constexpr const char* handler_name = "zarvo";
+// Enough for the start-up burst of reads to overlap their JSON writing.
+constexpr int command_workers = 4;
 
 struct Bridge {
     WebKitWebView* view;
     std::function<AppState*()> state;
+    GThreadPool* workers;
 };
 
 // Answers with the envelope as a string; the page script turns it into a settled promise,
 // so an error text reaches the page exactly as the command wrote it.
-void reply_with(WebKitScriptMessageReply* reply, JSCValue* message, const std::string& envelope) {
+void reply_with(WebKitScriptMessageReply* reply, JSCValue* message, const ReplyText& envelope) {
     JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), envelope.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
+}
+
+// One call on its way: run on a worker, answered back on the window's thread.
+struct PendingCall {
+    AppState* state;
+    std::string name;
+    Json arguments;
+    WebKitScriptMessageReply* reply;
+    JSCValue* message;
+    ReplyText envelope;
+};
+
+gboolean deliver_reply(gpointer data) {
+    std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
+    reply_with(call->reply, call->message, call->envelope);
+    webkit_script_message_reply_unref(call->reply);
+    g_object_unref(call->message);
+    return G_SOURCE_REMOVE;
+}
+
+// Commands run off the window's thread, so a long one (the member list of a big club) never
+// freezes the window; they still take the database one at a time through its lock.
+void run_call(gpointer data, gpointer) {
+    auto* call = static_cast<PendingCall*>(data);
+    call->envelope = invoke_command_json(*call->state, call->name, call->arguments);
+    g_idle_add_full(G_PRIORITY_DEFAULT, deliver_reply, call, nullptr);
 }
 
 gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -39,16 +69,26 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
         return TRUE;
     }
     char* text = jsc_value_to_string(message);
-    const Json call = Json::parse(text, nullptr, false);
+    Json call = Json::parse(text, nullptr, false);
     g_free(text);
     if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
         reply_with(reply, message, invoke_error_json("malformed command call"));
         return TRUE;
     }
-    static const Json no_arguments = Json::object();
+    auto pending = std::make_unique<PendingCall>();
+    pending->state = state;
+    pending->name = call["cmd"].get<std::string>();
     const auto arguments = call.find("args");
-    const Json& payload = arguments != call.end() ? *arguments : no_arguments;
-    reply_with(reply, message, invoke_command_json(*state, call["cmd"].get<std::string>(), payload));
+    pending->arguments = arguments != call.end() ? std::move(*arguments) : Json::object();
+    pending->reply = webkit_script_message_reply_ref(reply);
+    pending->message = JSC_VALUE(g_object_ref(message));
+    GError* error = nullptr;
+    PendingCall* queued = pending.release();
+    if (!g_thread_pool_push(bridge->workers, queued, &error)) {
+        // No worker could be started: the call runs here rather than not at all.
+        g_clear_error(&error);
+        run_call(queued, nullptr);
+    }
     return TRUE;
 }
 
@@ -103,7 +143,8 @@ void install_command_bridge(WebKitUserContentManager* manager, WebKitWebView* vi
 
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler_name, nullptr);
     // The bridge lives as long as the program.
-    auto* bridge = new Bridge{view, std::move(state)};
+    GThreadPool* workers = g_thread_pool_new(run_call, nullptr, command_workers, FALSE, nullptr);
+    auto* bridge = new Bridge{view, std::move(state), workers};
     g_signal_connect(manager, "script-message-with-reply-received::zarvo", G_CALLBACK(on_invoke), bridge);
 }
 

@@ -9,20 +9,26 @@
 
 namespace zarvo {
 
-inline std::string invoke_error_json(std::string_view text) {
-    Json envelope = Json::object();
-    envelope["ok"] = false;
-    envelope["error"] = std::string(text);
+inline ReplyText invoke_error_json(std::string_view text) {
+    ReplyText envelope = "{\"ok\":false,\"error\":";
     // A text that is not valid UTF-8 is repaired rather than lost.
-    return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+    append_json_string(envelope, text);
+    envelope += '}';
+    return envelope;
 }
 
 // Runs the command on the calling thread; an unknown name answers "Command {name} not found".
-inline std::string invoke_command_json(AppState& state, std::string_view name, const Json& arguments) {
+inline ReplyText invoke_command_json(AppState& state, std::string_view name, const Json& arguments) {
     const auto reply = dispatch_command(state, name, Payload{&arguments});
     if (!reply) return invoke_error_json(command_not_found_text(name));
     if (!reply->ok) return invoke_error_json(reply->body);
-    return "{\"ok\":true,\"value\":" + reply->body + "}";
+    static constexpr std::string_view head = "{\"ok\":true,\"value\":";
+    ReplyText envelope;
+    envelope.reserve(head.size() + reply->body.size() + 1);
+    envelope += head;
+    envelope += reply->body;
+    envelope += '}';
+    return envelope;
 }
 
 }  // namespace zarvo

@@ -9,7 +9,7 @@
 
 namespace zarvo {
 
-bool ui_english = false;
+std::atomic<bool> ui_english = false;
 
 std::string pick_text(std::string_view arabic, std::string_view english) {
     return std::string(ui_english ? english : arabic);

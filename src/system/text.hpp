@@ -1,6 +1,7 @@
 // The process-wide language flag and the choice between a message's two texts.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -9,8 +10,8 @@ namespace zarvo {
 class Database;
 
 // True: messages are given in English; false: in Egyptian Arabic.
-// Written at start-up and by the language commands, all on the command thread.
-extern bool ui_english;
+// Written at start-up and by the language commands; read by commands on any thread.
+extern std::atomic<bool> ui_english;
 
 std::string pick_text(std::string_view arabic, std::string_view english);
 

@@ -62,11 +62,16 @@ protected:
         calls = 0;
     }
 
-    CommandReply call(std::string_view name, std::string_view json) {
+    struct TextReply {
+        bool ok = false;
+        std::string body;
+    };
+
+    TextReply call(std::string_view name, std::string_view json) {
         const Json args = Json::parse(json);
         auto reply = table.dispatch(app.state(), name, args);
         if (!reply) return {false, command_not_found_text(name)};
-        return *reply;
+        return {reply->ok, std::string(reply->body)};
     }
     std::string error(std::string_view name, std::string_view json) {
         auto reply = call(name, json);
@@ -194,6 +199,12 @@ TEST_F(DispatchTest, RawBytePayloadSuppliesNoArgument) {
 namespace zarvo {
 namespace {
 
+// The reply as an ordinary string, for comparing.
+template <class T>
+std::string text_of(const T& value) {
+    return std::string(json_text(value));
+}
+
 // The reply text is written straight from the records; it must say exactly what the JSON
 // tree would, for every kind of text stored data can hold.
 TEST(ReplyText, MatchesTheJsonTreeAndReplacesInvalidUtf8) {
@@ -202,15 +213,45 @@ TEST(ReplyText, MatchesTheJsonTreeAndReplacesInvalidUtf8) {
         {"2", "quote \" back \\ slash / tab\t line\n cr\r bell\x07 del\x7f", "عربي ✓ 😀", std::string(""), false, 0},
         {"3", std::string("nul\0in", 6), "x", std::string("lang"), false, 9223372036854775807},
     };
-    EXPECT_EQ(json_text(notes), dump_json(to_json(notes)));
-    EXPECT_EQ(json_text(std::map<std::string, std::string>{{"b", "2"}, {"a\"", "1"}}), R"({"a\"":"1","b":"2"})");
-    EXPECT_EQ(json_text(std::pair<std::int64_t, std::optional<std::string>>{3, std::nullopt}), "[3,null]");
-    EXPECT_EQ(json_text(std::optional<double>(80.0)), "80.0");
+    EXPECT_EQ(text_of(notes), dump_json(to_json(notes)));
+    EXPECT_EQ(text_of(std::map<std::string, std::string>{{"b", "2"}, {"a\"", "1"}}), R"({"a\"":"1","b":"2"})");
+    EXPECT_EQ(text_of(std::pair<std::int64_t, std::optional<std::string>>{3, std::nullopt}), "[3,null]");
+    EXPECT_EQ(text_of(std::optional<double>(80.0)), "80.0");
 
     // Broken bytes in old data become U+FFFD instead of failing the reply.
     const std::string broken = "a\xff" "b\xc3";
-    EXPECT_EQ(json_text(broken), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
-    EXPECT_EQ(Json::parse(json_text(broken)).get<std::string>(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(text_of(broken), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
+    EXPECT_EQ(Json::parse(text_of(broken)).get<std::string>(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+}
+
+// Long texts are scanned eight bytes at a time: a byte that needs escaping must be found at
+// every place inside a word, and in the tail after the last whole word.
+TEST(ReplyText, FindsEveryByteThatNeedsEscapingInLongTexts) {
+    const std::string specials[] = {"\"", "\\", "\n", std::string(1, '\x1f'), std::string(1, '\0'), "\xff", "é"};
+    for (const std::string& special : specials) {
+        for (std::size_t place = 0; place < 19; ++place) {
+            std::string text(19, 'A');
+            text.replace(place, 1, special);
+            EXPECT_EQ(text_of(text), dump_json(Json(text))) << "byte at " << place;
+        }
+    }
+}
+
+// A list written row by row reads back as the same list, and big lists leave the ordinary heap.
+TEST(ReplyText, RowByRowListsMatchTheirTree) {
+    JsonArrayWriter empty;
+    EXPECT_EQ(std::string(std::move(empty).finish().text), "[]");
+
+    const std::string photo = "data:image/jpeg;base64," + std::string(3 << 20, 'Q');
+    JsonArrayWriter rows;
+    Json expected = Json::array();
+    for (int i = 0; i < 3; ++i) {
+        const Note note{std::to_string(i), "name " + std::to_string(i), photo, std::nullopt, i % 2 == 0, i};
+        rows.add(note);
+        expected.push_back(to_json(note));
+    }
+    const JsonArrayText list = std::move(rows).finish();
+    EXPECT_EQ(Json::parse(list.text), expected);
 }
 
 }  // namespace

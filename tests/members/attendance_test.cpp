@@ -144,7 +144,7 @@ TEST(VisitIndexes, AnOlderFileGetsThemAtStartUp) {
     TempDir folder;
     const auto path = folder.path() / "zarvo.db";
     const char* const names[] = {"idx_attendance_member_ts", "idx_freezes_member", "idx_members_phone",
-                                 "idx_message_logs_member"};
+                                 "idx_members_created_at", "idx_message_logs_member"};
     {
         TestApp first(path);
         std::lock_guard<std::mutex> lock(first.state().db_lock);

@@ -36,7 +36,7 @@ TestApp::TestApp(const fs::path& db_path) : dir_(std::make_unique<TempDir>()) {
 Reply TestApp::call(std::string_view command, const Json& arguments) {
     const auto reply = dispatch_command(*state_, command, Payload{&arguments});
     if (!reply) return Reply{false, Json(), command_not_found_text(command)};
-    if (!reply->ok) return Reply{false, Json(), reply->body};
+    if (!reply->ok) return Reply{false, Json(), std::string(reply->body.data(), reply->body.size())};
     return Reply{true, Json::parse(reply->body), {}};
 }
 
