@@ -23,7 +23,7 @@ setup: deps ui
 
 # The programs only; the back-end tests are built and run once, under the sanitizers.
 build: setup
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_DESKTOP=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target programs
 
 build-san: deps

@@ -11,7 +11,7 @@ endif()
 # Every file of ui/dist is packed into the program. The packing step runs at every build
 # and packs again only when the folder's fingerprint changed (see tools/pack_assets.cpp),
 # so a front-end rebuilt, renamed or removed at any time is always picked up.
-set(ZARVO_UI_DIST ${CMAKE_SOURCE_DIR}/ui/dist)
+set(ZARVO_UI_DIST ${CMAKE_SOURCE_DIR}/ui/dist CACHE PATH "The built front-end that the programs embed")
 set(ZARVO_ASSETS_DIR ${CMAKE_BINARY_DIR}/generated/assets)
 
 add_executable(pack_assets tools/pack_assets.cpp)

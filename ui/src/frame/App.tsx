@@ -5,6 +5,8 @@ import { BrowserRouter, Navigate, Route, Routes } from "react-router";
 import { ActivityLogPage } from "../auth/ActivityLogPage";
 import { AuthProvider, useAuth } from "../auth/AuthProvider";
 import { LoginPage } from "../auth/LoginPage";
+import { DataProvider } from "../data/DataProvider";
+import { memberScreens } from "../members/screens";
 import { RolesPage } from "../auth/RolesPage";
 import { UsersPage } from "../auth/UsersPage";
 import { ToastHost } from "../shared/ToastHost";
@@ -31,6 +33,7 @@ pageScreens.settings = SettingsPage;
 pageScreens.roles = RolesPage;
 pageScreens.users = UsersPage;
 pageScreens.audit = ActivityLogPage;
+Object.assign(pageScreens, memberScreens);
 
 /** The full-window member check-in screen, mounted without the frame once it lands. */
 export const kioskScreen: { Screen?: ComponentType } = {};
@@ -48,14 +51,22 @@ function KioskRoute() {
   if (!user) return <Navigate to="/login" replace />;
   if (!hasPermission("checkin", "create")) return <Navigate to="/" replace />;
   const Screen = kioskScreen.Screen ?? NotFoundPage;
-  return <Screen />;
+  return (
+    <DataProvider>
+      <Screen />
+    </DataProvider>
+  );
 }
 
 function SignedInLayout() {
   const { loading, user } = useAuth();
   if (loading) return <LoadingScreen />;
   if (!user) return <Navigate to="/login" replace />;
-  return <AppShell />;
+  return (
+    <DataProvider>
+      <AppShell />
+    </DataProvider>
+  );
 }
 
 export default function UiRoot() {

@@ -1,7 +1,10 @@
 // Arabic interface text -> its English wording. Look-up is by exact key:
 // spaces at either end, punctuation and placeholders are part of the key.
 // A row keeps the same {placeholders} on both sides (checked by a test).
-export const uiDictionary: Readonly<Record<string, string>> = {
+// Areas with many screens keep their rows beside them and join here.
+import { membersRows } from "../members/dictionary";
+
+const frameRows: Readonly<Record<string, string>> = {
   // Sign-in, first run and password change
   "تعذر التغيير": "Couldn't change it",
   "كلمتا المرور غير متطابقتين": "Passwords don't match",
@@ -536,3 +539,5 @@ export const uiDictionary: Readonly<Record<string, string>> = {
   "إنترنت وتليفون": "Internet & phone",
   "نثريات": "Petty cash",
 };
+
+export const uiDictionary: Readonly<Record<string, string>> = { ...frameRows, ...membersRows };

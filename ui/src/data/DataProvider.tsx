@@ -1,0 +1,123 @@
+// The signed-in user's members, packages, offers and settings, read once and kept in memory
+// for every screen; screens ask for a fresh read after a change of their own.
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useAuth } from "../auth/AuthProvider";
+import { invokeCommand } from "../lib/commands";
+import type { Member, Offer, Package } from "../members/types";
+import { setCurrency } from "../shared/format";
+import { byId, cardFee, currencyOf, whatsAppOptions, type Settings, type WhatsAppOptions } from "./dataLogic";
+
+export interface DataValue {
+  members: Member[];
+  packages: Package[];
+  offers: Offer[];
+  settings: Settings;
+  qrCardFee: number;
+  membersById: Map<string, Member>;
+  packagesById: Map<string, Package>;
+  offersById: Map<string, Offer>;
+  wa: WhatsAppOptions;
+  loaded: boolean;
+  reload: () => Promise<void>;
+  reloadMembers: () => Promise<void>;
+  reloadSettings: () => Promise<void>;
+}
+
+const DataContext = createContext<DataValue | null>(null);
+
+const membersPeriodMs = 60_000;
+
+export function DataProvider({ children }: { children: ReactNode }) {
+  const { user, hasPermission } = useAuth();
+  const [members, setMembers] = useState<Member[]>([]);
+  const [packages, setPackages] = useState<Package[]>([]);
+  const [offers, setOffers] = useState<Offer[]>([]);
+  const [settings, setSettings] = useState<Settings>({});
+  const [loaded, setLoaded] = useState(false);
+  // A reply that arrives after the provider is gone is dropped.
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  const reloadSettings = useCallback(async () => {
+    try {
+      const read = await invokeCommand<Settings>("get_settings");
+      if (!mounted.current) return;
+      setSettings(read);
+      setCurrency(currencyOf(read));
+    } catch {
+      // The previous settings stay.
+    }
+  }, []);
+
+  const reloadMembers = useCallback(async () => {
+    try {
+      const read = await invokeCommand<Member[]>("get_members");
+      if (mounted.current) setMembers(read);
+    } catch {
+      if (mounted.current) setMembers([]);
+    }
+  }, []);
+
+  const reload = useCallback(async () => {
+    const [membersRead, packagesRead, offersRead] = await Promise.allSettled([
+      invokeCommand<Member[]>("get_members"),
+      invokeCommand<Package[]>("get_packages"),
+      invokeCommand<Offer[]>("get_offers"),
+      reloadSettings(),
+    ]);
+    if (!mounted.current) return;
+    // A list whose read failed keeps what it had.
+    if (membersRead.status === "fulfilled") setMembers(membersRead.value);
+    if (packagesRead.status === "fulfilled") setPackages(packagesRead.value);
+    if (offersRead.status === "fulfilled") setOffers(offersRead.value);
+    setLoaded(true);
+  }, [reloadSettings]);
+
+  // Every fresh user record (sign-in, and each session check when the window regains focus).
+  useEffect(() => {
+    if (!user) {
+      setMembers([]);
+      setLoaded(false);
+      return;
+    }
+    void reload();
+  }, [user, reload]);
+
+  const mayViewMembers = Boolean(user) && hasPermission("members", "view");
+  useEffect(() => {
+    if (!mayViewMembers) return;
+    const timer = window.setInterval(() => void reloadMembers(), membersPeriodMs);
+    return () => window.clearInterval(timer);
+  }, [user, mayViewMembers, reloadMembers]);
+
+  const value = useMemo<DataValue>(
+    () => ({
+      members,
+      packages,
+      offers,
+      settings,
+      qrCardFee: cardFee(settings),
+      membersById: byId(members),
+      packagesById: byId(packages),
+      offersById: byId(offers),
+      wa: whatsAppOptions(settings),
+      loaded,
+      reload,
+      reloadMembers,
+      reloadSettings,
+    }),
+    [members, packages, offers, settings, loaded, reload, reloadMembers, reloadSettings],
+  );
+  return <DataContext.Provider value={value}>{children}</DataContext.Provider>;
+}
+
+export function useData(): DataValue {
+  const value = useContext(DataContext);
+  if (!value) throw new Error("useData must be used within a DataProvider");
+  return value;
+}

@@ -1,0 +1,3 @@
+// Arabic interface text -> English, for the members area's attendance screens.
+export const attendanceRows: Readonly<Record<string, string>> = {
+};

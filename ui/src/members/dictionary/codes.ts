@@ -1,0 +1,3 @@
+// Arabic interface text -> English, for the members area's codes screens.
+export const codesRows: Readonly<Record<string, string>> = {
+};

@@ -1,0 +1,16 @@
+// The members area's dictionary rows, one file per screen group.
+import { attendanceRows } from "./attendance";
+import { checkinRows } from "./checkin";
+import { codesRows } from "./codes";
+import { kioskRows } from "./kiosk";
+import { plansRows } from "./plans";
+import { statusRows } from "./status";
+
+export const membersRows: Readonly<Record<string, string>> = {
+  ...statusRows,
+  ...checkinRows,
+  ...kioskRows,
+  ...attendanceRows,
+  ...plansRows,
+  ...codesRows,
+};

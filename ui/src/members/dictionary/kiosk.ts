@@ -1,0 +1,3 @@
+// Arabic interface text -> English, for the members area's kiosk screens.
+export const kioskRows: Readonly<Record<string, string>> = {
+};
