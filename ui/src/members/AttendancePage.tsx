@@ -1,6 +1,316 @@
-// Placeholder until the screen lands.
-import { NotFoundPage } from "../frame/pages";
+// One day of visits: who came, when, how, and who recorded it; the day's
+// figures and busy hours; recording a visit by hand and removing a mistaken one.
+import {
+  ChevronLeft, ChevronRight, ClipboardList, Clock, CreditCard, Download, Search, Trash2, UserPlus, Users,
+} from "lucide-react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { Bar, BarChart, Cell, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { useAuth } from "../auth/AuthProvider";
+import { useData } from "../data/DataProvider";
+import { invokeCommand } from "../lib/commands";
+import { isArabic, t } from "../lib/i18n";
+import { Avatar, ConfirmDialog, EmptyState, PageHeader, Panel, StatCard } from "../shared/components";
+import { exportExcel } from "../shared/exportExcel";
+import { formatDate, formatHour, formatTime, parseDateText, shiftDays, toDateText, todayText, weekdayName } from "../shared/format";
+import { toast } from "../shared/toast";
+import { Button } from "../shared/ui/button";
+import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shared/ui/dialog";
+import { Input } from "../shared/ui/input";
+import {
+  chartBarMaxHeight, checkinCandidates, checkinOutcome, dayFigures, dayRange, exportFileName, hourBars, isManual,
+  methodLabel, subscriptionActive, type AttendanceRow, type CheckinResult, type HourBar,
+} from "./attendanceLogic";
+
+const failureMessage = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
 
 export function AttendancePage() {
-  return <NotFoundPage />;
+  const { hasPermission } = useAuth();
+  const { members, reloadMembers } = useData();
+  const [day, setDay] = useState(todayText);
+  const [rows, setRows] = useState<AttendanceRow[]>([]);
+  const [pickerOpen, setPickerOpen] = useState(false);
+  const [deleting, setDeleting] = useState<AttendanceRow | null>(null);
+  // Only the answer for the day last asked for may land on screen.
+  const latestLoad = useRef(0);
+
+  const canCheckIn = hasPermission("checkin", "create");
+  const canDelete = hasPermission("attendance", "delete");
+  const canExport = hasPermission("reports", "export");
+
+  const load = useCallback(async (dateText: string) => {
+    const ticket = ++latestLoad.current;
+    try {
+      const read = await invokeCommand<AttendanceRow[]>("get_daily_attendance", dayRange(dateText));
+      if (ticket === latestLoad.current) setRows(Array.isArray(read) ? read : []);
+    } catch (failure) {
+      if (ticket === latestLoad.current) {
+        toast({ title: t("خطأ"), description: failureMessage(failure), variant: "destructive" });
+      }
+    }
+  }, []);
+
+  useEffect(() => {
+    void load(day);
+  }, [day, load]);
+
+  const figures = useMemo(() => dayFigures(rows), [rows]);
+  const today = todayText();
+  const shown = parseDateText(day);
+
+  async function checkIn(memberId: string) {
+    setPickerOpen(false);
+    try {
+      const result = await invokeCommand<CheckinResult>("log_checkin", { memberId, method: "manual" });
+      toast(checkinOutcome(result));
+      if (day !== todayText()) setDay(todayText());
+      else await load(day);
+      void reloadMembers();
+    } catch (failure) {
+      toast({ title: t("تعذر التسجيل"), description: failureMessage(failure), variant: "destructive" });
+    }
+  }
+
+  async function remove(row: AttendanceRow) {
+    setDeleting(null);
+    try {
+      await invokeCommand("delete_attendance", { id: row.id });
+      await load(day);
+    } catch (failure) {
+      toast({ title: t("خطأ"), description: failureMessage(failure), variant: "destructive" });
+    }
+  }
+
+  async function exportDay() {
+    try {
+      await exportExcel(
+        rows,
+        [
+          { header: t("الوقت"), value: (row) => formatTime(row.timestamp) },
+          { header: t("العضو"), value: (row) => row.memberName },
+          { header: t("الموبايل"), value: (row) => row.memberPhone },
+          { header: t("الطريقة"), value: (row) => methodLabel(row.method) },
+          { header: t("بواسطة"), value: (row) => row.userName ?? "" },
+        ],
+        exportFileName(day),
+      );
+    } catch (failure) {
+      toast({ title: t("خطأ"), description: failureMessage(failure), variant: "destructive" });
+    }
+  }
+
+  // In Arabic the page reads right to left, so "back" points right.
+  const BackIcon = isArabic() ? ChevronRight : ChevronLeft;
+  const ForwardIcon = isArabic() ? ChevronLeft : ChevronRight;
+
+  return (
+    <div className="mx-auto max-w-6xl">
+      <PageHeader
+        icon={ClipboardList}
+        title={t("سجل الحضور")}
+        description={`${weekdayName(shown.getDay())} ${formatDate(shown)}`}
+        actions={
+          <>
+            <div className="flex items-center gap-1">
+              <Button size="icon" variant="outline" aria-label={t("اليوم السابق")} onClick={() => setDay(toDateText(shiftDays(shown, -1)))}>
+                <BackIcon />
+              </Button>
+              <Input
+                type="date"
+                aria-label={t("اختار اليوم")}
+                data-testid="attendance-day"
+                className="w-40"
+                value={day}
+                max={today}
+                onChange={(event) => {
+                  if (event.target.value) setDay(event.target.value);
+                }}
+              />
+              <Button
+                size="icon"
+                variant="outline"
+                aria-label={t("اليوم التالي")}
+                disabled={day >= today}
+                onClick={() => setDay(toDateText(shiftDays(shown, 1)))}
+              >
+                <ForwardIcon />
+              </Button>
+            </div>
+            {canExport && rows.length > 0 ? (
+              <Button variant="outline" onClick={() => void exportDay()}>
+                <Download />
+                {t("تصدير Excel")}
+              </Button>
+            ) : null}
+            {canCheckIn ? (
+              <Button onClick={() => setPickerOpen(true)}>
+                <UserPlus />
+                {t("تسجيل حضور يدوي")}
+              </Button>
+            ) : null}
+          </>
+        }
+      />
+
+      <div className="mb-6 grid grid-cols-2 gap-3 lg:grid-cols-4" data-testid="attendance-figures">
+        <StatCard label={t("مرات الحضور")} value={figures.total} icon={ClipboardList} />
+        <StatCard label={t("أعضاء مختلفين")} value={figures.unique} icon={Users} tone="blue" />
+        <StatCard label={t("ساعة الذروة")} value={figures.peak === null ? "—" : formatHour(figures.peak)} icon={Clock} tone="amber" />
+        <StatCard label={t("يدوي / كارت")} value={`${figures.manual} / ${figures.card}`} icon={CreditCard} tone="purple" />
+      </div>
+
+      {rows.length > 0 ? <HourChart bars={hourBars(figures.hours)} /> : null}
+
+      {rows.length === 0 ? (
+        <div className="surface">
+          <EmptyState icon={ClipboardList} title={t("لا يوجد حضور في هذا اليوم")} />
+        </div>
+      ) : (
+        <div className="surface overflow-x-auto">
+          <table className="w-full text-sm" data-testid="attendance-table">
+            <thead>
+              <tr className="border-b text-xs text-muted-foreground">
+                <th className="px-4 py-3 text-start font-medium">{t("الوقت")}</th>
+                <th className="px-4 py-3 text-start font-medium">{t("العضو")}</th>
+                <th className="px-4 py-3 text-start font-medium">{t("الاشتراك")}</th>
+                <th className="px-4 py-3 text-start font-medium">{t("الطريقة")}</th>
+                <th className="px-4 py-3 text-start font-medium">{t("سجّله")}</th>
+                {canDelete ? <th className="px-4 py-3" /> : null}
+              </tr>
+            </thead>
+            <tbody>
+              {rows.map((row) => (
+                <tr key={row.id} className="border-b last:border-b-0" data-testid="attendance-row">
+                  <td className="num whitespace-nowrap px-4 py-3">{formatTime(row.timestamp)}</td>
+                  <td className="px-4 py-3">
+                    <div className="flex items-center gap-3">
+                      <Avatar name={row.memberName} photo={row.memberPhoto} size={34} />
+                      <div className="min-w-0">
+                        <div className="font-medium">{row.memberName}</div>
+                        <div dir="ltr" className="num text-start text-xs text-muted-foreground">{row.memberPhone}</div>
+                      </div>
+                    </div>
+                  </td>
+                  <td className="px-4 py-3">
+                    {subscriptionActive(row.subscriptionEndDate)
+                      ? <span className="chip-success">{t("نشط")}</span>
+                      : <span className="chip-danger">{t("منتهي")}</span>}
+                  </td>
+                  <td className="px-4 py-3">
+                    <span className={isManual(row.method) ? "chip-warning" : "chip-info"}>{methodLabel(row.method)}</span>
+                  </td>
+                  <td className="px-4 py-3 text-muted-foreground">{row.userName || "—"}</td>
+                  {canDelete ? (
+                    <td className="px-4 py-3 text-end">
+                      <Button size="icon-sm" variant="ghost" aria-label={t("حذف")} onClick={() => setDeleting(row)}>
+                        <Trash2 className="text-destructive" />
+                      </Button>
+                    </td>
+                  ) : null}
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+      )}
+
+      <MemberPicker open={pickerOpen} onOpenChange={setPickerOpen} members={members} onPick={(id) => void checkIn(id)} />
+
+      <ConfirmDialog
+        open={deleting !== null}
+        onOpenChange={(open) => {
+          if (!open) setDeleting(null);
+        }}
+        destructive
+        title={t("حذف تسجيل الحضور؟")}
+        description={deleting ? `${deleting.memberName} • ${formatTime(deleting.timestamp)}` : undefined}
+        confirmText={t("حذف")}
+        onConfirm={() => {
+          if (deleting) void remove(deleting);
+        }}
+      />
+    </div>
+  );
+}
+
+function HourChart({ bars }: { bars: HourBar[] }) {
+  return (
+    <Panel title={t("الحضور حسب الساعة")} icon={Clock} className="mb-6">
+      {/* Hours always run left to right, whatever the page direction. */}
+      <div dir="ltr" className="h-[100px]" data-testid="attendance-hours">
+        <ResponsiveContainer width="100%" height="100%">
+          <BarChart data={bars} margin={{ top: 0, right: 0, bottom: 0, left: 0 }} barCategoryGap="15%">
+            <XAxis dataKey="label" tickLine={false} axisLine={false} interval={0} height={24} tick={{ fontSize: 11 }} />
+            <YAxis hide domain={[0, chartBarMaxHeight]} />
+            <Tooltip
+              cursor={{ fill: "hsl(var(--muted))", opacity: 0.4 }}
+              content={({ active, payload }) => {
+                const bar = payload?.[0]?.payload as HourBar | undefined;
+                if (!active || !bar) return null;
+                return (
+                  <div className="rounded-lg border bg-card px-2.5 py-1.5 text-xs shadow">
+                    <span className="num font-semibold">{formatHour(bar.hour)}</span>: <span className="num">{bar.count}</span>
+                  </div>
+                );
+              }}
+            />
+            <Bar dataKey="height" radius={[4, 4, 0, 0]} isAnimationActive={false}>
+              {bars.map((bar) => (
+                <Cell key={bar.hour} fill="hsl(var(--primary))" fillOpacity={bar.faint ? 0.15 : 1} />
+              ))}
+            </Bar>
+          </BarChart>
+        </ResponsiveContainer>
+      </div>
+    </Panel>
+  );
+}
+
+function MemberPicker({
+  open, onOpenChange, members, onPick,
+}: {
+  open: boolean; onOpenChange: (open: boolean) => void; members: Parameters<typeof checkinCandidates>[0];
+  onPick: (memberId: string) => void;
+}) {
+  const [query, setQuery] = useState("");
+  const found = useMemo(() => (open ? checkinCandidates(members, query) : []), [open, members, query]);
+  useEffect(() => {
+    if (open) setQuery("");
+  }, [open]);
+  return (
+    <Dialog open={open} onOpenChange={onOpenChange}>
+      <DialogContent className="max-w-md">
+        <DialogHeader>
+          <DialogTitle>{t("تسجيل حضور يدوي")}</DialogTitle>
+        </DialogHeader>
+        <div className="relative">
+          <Search className="pointer-events-none absolute start-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
+          <Input
+            autoFocus
+            className="ps-9"
+            placeholder={t("ابحث عن عضو...")}
+            value={query}
+            onChange={(event) => setQuery(event.target.value)}
+          />
+        </div>
+        <div className="max-h-[50vh] overflow-y-auto rounded-xl border" data-testid="checkin-candidates">
+          {found.length === 0 ? (
+            <div className="px-3 py-6 text-center text-sm text-muted-foreground">{t("لا يوجد")}</div>
+          ) : (
+            found.map((member) => (
+              <button
+                key={member.id}
+                type="button"
+                className="flex w-full items-center gap-3 border-b px-3 py-2 text-start last:border-b-0 hover:bg-accent"
+                onClick={() => onPick(member.id)}
+              >
+                <Avatar name={member.fullName} photo={member.photo} size={32} />
+                <span className="min-w-0 flex-1 truncate font-medium">{member.fullName}</span>
+                <span dir="ltr" className="num text-xs text-muted-foreground">{member.phoneNumber}</span>
+              </button>
+            ))
+          )}
+        </div>
+      </DialogContent>
+    </Dialog>
+  );
 }

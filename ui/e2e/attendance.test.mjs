@@ -1,0 +1,124 @@
+// Browser test of the attendance log as the front desk uses it, against zarvo-devserver.
+//   ZARVO_DEVSERVER=<path to zarvo-devserver> node --test e2e/attendance.test.mjs
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { chromium } from "playwright-core";
+import { invoke, skipWithoutDevserver as skip, startServer, stopServers } from "./harness.mjs";
+
+const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
+
+const pad = (n) => String(n).padStart(2, "0");
+function dateText(daysFromToday) {
+  const d = new Date();
+  d.setDate(d.getDate() + daysFromToday);
+  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+}
+
+function memberInput(id, fullName, phoneNumber, startDays, endDays) {
+  return {
+    id, fullName, gender: "male", phoneNumber, subscriptionPrice: 0,
+    subscriptionStartDate: dateText(startDays), subscriptionEndDate: dateText(endDays),
+    packageId: null, offerId: null, qrCode: null, photo: null,
+  };
+}
+
+describe("attendance log in the browser", { skip }, () => {
+  let browser;
+  let server;
+  let token;
+
+  before(async () => {
+    browser = await chromium.launch({
+      executablePath: "/usr/bin/chromium",
+      args: [
+        "--no-sandbox", "--headless", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
+        "--disable-sync", "--no-first-run",
+      ],
+    });
+    server = await startServer();
+    await invoke(server, "set_language", { lang: "en" });
+    await invoke(server, "create_first_admin", { req: MANAGER });
+    ({ token } = await invoke(server, "login", { req: MANAGER }));
+    const add = (member) => invoke(server, "add_member", { token, member, paymentMethod: null, referredBy: null, leadId: null, giftCode: null });
+    await add(memberInput("m-ali", "Ali Hassan", "01011111111", -5, 25));
+    await add(memberInput("m-omar", "Omar Said", "01022222222", -5, 25));
+    await add(memberInput("m-sara", "Sara Nabil", "01033333333", -60, -10));
+    await add(memberInput("m-hany", "Hany Fawzy", "01044444444", -1, 29));
+    await invoke(server, "log_checkin", { token, memberId: "m-ali", method: "barcode" });
+    await invoke(server, "log_checkin", { token, memberId: "m-sara", method: "kiosk" });
+    await invoke(server, "log_checkin", { token, memberId: "m-omar", method: "manual" });
+  });
+
+  after(async () => {
+    await browser?.close();
+    stopServers();
+  });
+
+  test("the day's visits, a hand check-in from a past day, and removing a mistaken visit", async () => {
+    const context = await browser.newContext({ viewport: { width: 1366, height: 820 }, acceptDownloads: true });
+    const page = await context.newPage();
+    await page.goto(`${server.url}/login`);
+    await page.locator("#email").fill(MANAGER.email);
+    await page.locator("#password").fill(MANAGER.password);
+    await page.locator('form[data-testid="login-form"] button[type="submit"]').click();
+    await page.locator("aside.app-sidebar").waitFor();
+    await page.goto(server.url + "/attendance");
+
+    const rows = page.locator('[data-testid="attendance-row"]');
+    const rowOf = (name) => rows.filter({ hasText: name });
+    await rowOf("Omar Said").waitFor();
+    assert.equal(await rows.count(), 3);
+    // Newest first, as recorded.
+    assert.match(await rows.first().innerText(), /Omar Said/);
+    assert.match(await rowOf("Sara Nabil").innerText(), /Expired[\s\S]*Card/);
+    assert.match(await rowOf("Omar Said").innerText(), /Active[\s\S]*Manual[\s\S]*Mona Adel/);
+    const figures = page.locator('[data-testid="attendance-figures"]');
+    assert.match(await figures.innerText(), /Check-ins\s*3[\s\S]*Unique members\s*3[\s\S]*Manual \/ card\s*1 \/ 2/);
+    await page.locator('[data-testid="attendance-hours"] svg').waitFor();
+    assert.equal(await page.getByRole("button", { name: "Next day" }).isDisabled(), true);
+    const [download] = await Promise.all([
+      page.waitForEvent("download"),
+      page.getByRole("button", { name: "Export to Excel" }).click(),
+    ]);
+    assert.equal(download.suggestedFilename(), `attendance-${dateText(0)}.xlsx`);
+
+    await page.getByRole("button", { name: "Previous day" }).click();
+    await page.getByText("No attendance on this day").waitFor();
+    assert.equal(await page.locator('[data-testid="attendance-day"]').inputValue(), dateText(-1));
+
+    // A member whose subscription ended is not offered; a hand check-in brings the page back to today.
+    await page.getByRole("button", { name: "Manual check-in" }).click();
+    const candidates = page.locator('[data-testid="checkin-candidates"]');
+    await candidates.getByText("Hany Fawzy").waitFor();
+    assert.equal(await candidates.getByText("Sara Nabil").count(), 0);
+    await page.getByPlaceholder("Search for a member...").fill("zzz");
+    await candidates.getByText("None", { exact: true }).waitFor();
+    await page.getByPlaceholder("Search for a member...").fill("0104");
+    await candidates.getByText("Hany Fawzy").click();
+    await page.getByText("Check-in recorded ✅").first().waitFor();
+    await page.getByText("Total visits: 1").first().waitFor();
+    await rowOf("Hany Fawzy").waitFor();
+    assert.equal(await page.locator('[data-testid="attendance-day"]').inputValue(), dateText(0));
+    assert.equal(await rows.count(), 4);
+
+    // Checking the same member in again within the cool-down is reported, not recorded.
+    await page.getByRole("button", { name: "Manual check-in" }).click();
+    await candidates.getByText("Hany Fawzy").click();
+    await page.getByText("Already checked in a moment ago").first().waitFor();
+    assert.equal(await rows.count(), 4);
+
+    await rowOf("Omar Said").getByRole("button", { name: "Delete" }).click();
+    const dialog = page.getByRole("alertdialog");
+    await dialog.getByText("Delete the check-in?").waitFor();
+    await dialog.getByRole("button", { name: "Delete" }).click();
+    await page.waitForFunction(() => document.querySelectorAll('[data-testid="attendance-row"]').length === 3);
+    assert.equal(await rowOf("Omar Said").count(), 0);
+    const start = new Date();
+    start.setHours(0, 0, 0, 0);
+    const left = await invoke(server, "get_daily_attendance", {
+      token, startTimestamp: start.getTime(), endTimestamp: start.getTime() + 86_399_999,
+    });
+    assert.deepEqual(left.map((row) => row.memberId).sort(), ["m-ali", "m-hany", "m-sara"]);
+    await context.close();
+  });
+});

@@ -1,0 +1,121 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { applyLanguage } from "../lib/i18n";
+import { columnWidth, sheetTitle, workbookFileName, cellValue } from "../shared/exportExcel";
+import {
+  checkinCandidates, checkinOutcome, dayFigures, dayRange, hourBars, hourCounts, methodLabel, subscriptionActive,
+  type AttendanceRow,
+} from "./attendanceLogic";
+import type { Member } from "./types";
+
+const at = (hour: number, minute = 0, memberId = "m1", method = "barcode"): AttendanceRow => ({
+  id: Math.random(),
+  memberId,
+  timestamp: new Date(2026, 2, 9, hour, minute).getTime(),
+  method,
+  memberName: "Ali",
+  memberPhone: "0100",
+  memberPhoto: null,
+  subscriptionEndDate: "2026-12-31",
+  userName: null,
+});
+
+function member(id: string, fullName: string, end: string, extra: Partial<Member> = {}): Member {
+  return { id, fullName, phoneNumber: `010${id}`, subscriptionEndDate: end, qrCode: null, ...extra } as Member;
+}
+
+describe("the day's range", () => {
+  it("runs from local midnight to the last millisecond before the next one", () => {
+    const { startTimestamp, endTimestamp } = dayRange("2026-03-09");
+    expect(startTimestamp).toBe(new Date(2026, 2, 9).getTime());
+    expect(endTimestamp).toBe(new Date(2026, 2, 9, 23, 59, 59, 999).getTime());
+    expect(endTimestamp + 1).toBe(new Date(2026, 2, 10).getTime());
+  });
+});
+
+describe("the day's figures", () => {
+  it("counts visits, distinct members, manual against every other method", () => {
+    const rows = [at(9, 0, "a", "manual"), at(10, 0, "a", "kiosk"), at(11, 0, "b", "face"), at(5, 0, "c", "barcode")];
+    const figures = dayFigures(rows);
+    expect(figures).toMatchObject({ total: 4, unique: 3, manual: 1, card: 3 });
+    expect(["manual", "kiosk", "face", "barcode"].map(methodLabel)).toEqual(["Manual", "Card", "Card", "Card"]);
+  });
+
+  it.each([
+    { name: "the earlier hour wins a tie", hours: [9, 9, 9, 18, 18, 18], peak: 9 },
+    { name: "the busier hour wins", hours: [9, 18, 18], peak: 18 },
+    { name: "an early-morning visit still counts", hours: [4], peak: 4 },
+  ])("peak hour: $name", ({ hours, peak }) => {
+    expect(dayFigures(hours.map((h) => at(h))).peak).toBe(peak);
+  });
+
+  it("has no peak hour on an empty day", () => {
+    expect(dayFigures([])).toMatchObject({ total: 0, unique: 0, peak: null, manual: 0, card: 0 });
+  });
+});
+
+describe("the hour chart", () => {
+  it("draws 6 to 23, scaled to the busiest hour of all 24, with a faint stub for empty hours", () => {
+    const hours = hourCounts([at(2), at(2), at(2), at(2), at(9), at(9), at(23, 59)]);
+    const bars = hourBars(hours);
+    expect(bars.map((bar) => bar.label)).toEqual(
+      ["6", "7", "8", "9", "10", "11", "12", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"],
+    );
+    const nine = bars.find((bar) => bar.hour === 9)!;
+    expect(nine).toMatchObject({ count: 2, height: 36, faint: false });
+    expect(bars.find((bar) => bar.hour === 23)).toMatchObject({ count: 1, height: 18 });
+    expect(bars.find((bar) => bar.hour === 6)).toMatchObject({ count: 0, height: 3, faint: true });
+  });
+});
+
+describe("the manual check-in list", () => {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    vi.setSystemTime(new Date(2026, 2, 9, 12));
+  });
+  afterEach(() => vi.useRealTimers());
+
+  const members = [
+    member("1", "Ali Hassan", "2026-04-01", { qrCode: "MEM-000007" }),
+    member("2", "Omar Said", "2026-03-08"),
+    member("3", "Mona Ali", "2026-03-09"),
+    member("4", "No End", ""),
+  ];
+
+  it("offers only members whose subscription is in force, found by name, phone or card code", () => {
+    expect(checkinCandidates(members, "").map((m) => m.id)).toEqual(["1", "3"]);
+    expect(checkinCandidates(members, "ali").map((m) => m.id)).toEqual(["1", "3"]);
+    expect(checkinCandidates(members, "mem-000007").map((m) => m.id)).toEqual(["1"]);
+    expect(checkinCandidates(members, "0103").map((m) => m.id)).toEqual(["3"]);
+    expect(checkinCandidates(members, "omar")).toEqual([]);
+  });
+
+  it("searches past the listed limit", () => {
+    const many = Array.from({ length: 500 }, (_, i) => member(String(i), `Member ${i}`, "2026-04-01"));
+    expect(checkinCandidates(many, "")).toHaveLength(400);
+    expect(checkinCandidates(many, "Member 450").map((m) => m.id)).toEqual(["450"]);
+  });
+
+  it("shows a visit without an end date as active and an ended one as expired", () => {
+    expect([subscriptionActive(""), subscriptionActive("2026-03-09"), subscriptionActive("2026-03-08")]).toEqual([true, true, false]);
+  });
+});
+
+describe("wording", () => {
+  it("tells a duplicate apart from a recorded visit", () => {
+    applyLanguage("en");
+    expect(checkinOutcome({ duplicate: true, totalVisits: 12 })).toEqual({
+      title: "Already checked in a moment ago", description: "Total visits: 12",
+    });
+    expect(checkinOutcome({ duplicate: false, totalVisits: 1 }).title).toBe("Check-in recorded ✅");
+  });
+});
+
+describe("spreadsheet export rules", () => {
+  it("sizes columns, names the sheet and the file", () => {
+    expect([columnWidth("Time"), columnWidth("A header of twenty c")]).toEqual([12, 24]);
+    expect(sheetTitle("x".repeat(40))).toHaveLength(30);
+    expect(sheetTitle("In/Out [day]")).toBe("In-Out -day-");
+    expect([workbookFileName("attendance-2026-03-09"), workbookFileName("a.xlsx")]).toEqual(["attendance-2026-03-09.xlsx", "a.xlsx"]);
+    expect([cellValue(null), cellValue(undefined), cellValue(3), cellValue("x")]).toEqual(["", "", 3, "x"]);
+  });
+});

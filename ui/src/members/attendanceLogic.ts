@@ -1,0 +1,142 @@
+// The figures, hour chart, manual check-in list and check-in wording of the
+// attendance log. Everything here works in the computer's local time zone.
+import { t } from "../lib/i18n";
+import { isSubscriptionInForce, parseDateText, shiftDays } from "../shared/format";
+import type { Member } from "./types";
+
+/** One visit of a day list, as the back end sends it. */
+export interface AttendanceRow {
+  id: number;
+  memberId: string;
+  timestamp: number;
+  method: string;
+  memberName: string;
+  memberPhone: string;
+  memberPhoto: string | null;
+  subscriptionEndDate: string;
+  userName: string | null;
+}
+
+export interface CheckinResult {
+  duplicate: boolean;
+  totalVisits: number;
+}
+
+/**
+ * The first and last millisecond of a local calendar day, both inclusive.
+ * The end is the next local midnight less one, so a day of 23 or 25 hours
+ * (a daylight-saving change) is still covered exactly.
+ */
+export function dayRange(dateText: string): { startTimestamp: number; endTimestamp: number } {
+  const start = parseDateText(dateText);
+  return { startTimestamp: start.getTime(), endTimestamp: shiftDays(start, 1).getTime() - 1 };
+}
+
+export const isManual = (method: string): boolean => method === "manual";
+
+/** Visits counted per local hour of the day, 0 to 23. */
+export function hourCounts(rows: readonly AttendanceRow[]): number[] {
+  const hours = new Array<number>(24).fill(0);
+  for (const row of rows) {
+    const hour = new Date(row.timestamp).getHours();
+    if (hour >= 0 && hour < 24) hours[hour] += 1;
+  }
+  return hours;
+}
+
+/** The busiest hour; the earliest one wins a tie. Null for a day without visits. */
+export function peakHour(hours: readonly number[]): number | null {
+  let peak: number | null = null;
+  for (let hour = 0; hour < hours.length; hour += 1) {
+    if (hours[hour] > 0 && (peak === null || hours[hour] > hours[peak])) peak = hour;
+  }
+  return peak;
+}
+
+export interface DayFigures {
+  total: number;
+  unique: number;
+  peak: number | null;
+  manual: number;
+  card: number;
+  hours: number[];
+}
+
+export function dayFigures(rows: readonly AttendanceRow[]): DayFigures {
+  const hours = hourCounts(rows);
+  const manual = rows.filter((row) => isManual(row.method)).length;
+  return {
+    total: rows.length,
+    unique: new Set(rows.map((row) => row.memberId)).size,
+    peak: peakHour(hours),
+    manual,
+    card: rows.length - manual,
+    hours,
+  };
+}
+
+export interface HourBar {
+  hour: number;
+  /** The hour on a 12-hour clock, without AM/PM. */
+  label: string;
+  count: number;
+  /** Bar height in pixels. */
+  height: number;
+  faint: boolean;
+}
+
+export const chartFirstHour = 6;
+export const chartBarMaxHeight = 72;
+const chartBarMinHeight = 3;
+
+/** The bars of 06:00 to 23:00; visits before six count in the figures only. */
+export function hourBars(hours: readonly number[]): HourBar[] {
+  const largest = Math.max(1, ...hours);
+  const bars: HourBar[] = [];
+  for (let hour = chartFirstHour; hour < 24; hour += 1) {
+    const count = hours[hour] ?? 0;
+    bars.push({
+      hour,
+      label: String(hour % 12 || 12),
+      count,
+      height: Math.max(chartBarMinHeight, (count / largest) * chartBarMaxHeight),
+      faint: count === 0,
+    });
+  }
+  return bars;
+}
+
+/** A visit's subscription shows as active when the member has no end date at all. */
+export const subscriptionActive = (endDate: string | null | undefined): boolean =>
+  !endDate || isSubscriptionInForce(endDate);
+
+export const manualCheckinLimit = 400;
+
+/**
+ * Members who may be checked in by hand: those whose subscription is in force,
+ * in the provider's order. The search runs over all of them before the list is
+ * cut, so a member past the first few hundred can still be found by name.
+ */
+export function checkinCandidates(members: readonly Member[], query: string, limit = manualCheckinLimit): Member[] {
+  const words = query.trim().toLocaleLowerCase().split(/\s+/).filter(Boolean);
+  const found: Member[] = [];
+  for (const member of members) {
+    if (found.length >= limit) break;
+    if (!isSubscriptionInForce(member.subscriptionEndDate)) continue;
+    const text = [member.fullName, member.phoneNumber, member.qrCode ?? ""].join(" ").toLocaleLowerCase();
+    if (words.every((word) => text.includes(word))) found.push(member);
+  }
+  return found;
+}
+
+/** The toast after a manual check-in went through. */
+export function checkinOutcome(result: CheckinResult): { title: string; description: string } {
+  return {
+    title: result.duplicate ? t("مسجل بالفعل منذ قليل") : t("تم تسجيل الحضور ✅"),
+    description: t("إجمالي الزيارات: {totalVisits}", { totalVisits: result.totalVisits }),
+  };
+}
+
+export const methodLabel = (method: string): string => (isManual(method) ? t("يدوي") : t("كارت"));
+
+export const exportFileName = (dateText: string): string => t("حضور-{date}", { date: dateText });

@@ -1,0 +1,51 @@
+// Downloads a list as a one-sheet spreadsheet. The spreadsheet library is
+// large, so it is fetched only when somebody actually exports.
+import { t } from "../lib/i18n";
+
+export interface ExcelColumn<Row> {
+  header: string;
+  value: (row: Row) => unknown;
+}
+
+/** Each column is wide enough for its header, and never narrower than twelve characters. */
+export const columnWidth = (header: string): number => Math.max(12, header.length + 4);
+
+// Spreadsheet programs refuse sheet names over 31 characters or with any of : \ / ? * [ ]
+export function sheetTitle(name: string): string {
+  return name.replace(/[:\\/?*[\]]/g, "-").slice(0, 30);
+}
+
+export const workbookFileName = (name: string): string => (name.endsWith(".xlsx") ? name : `${name}.xlsx`);
+
+export function cellValue(value: unknown): string | number | boolean | Date {
+  if (value === null || value === undefined) return "";
+  if (typeof value === "number" || typeof value === "boolean" || typeof value === "string" || value instanceof Date) {
+    return value;
+  }
+  return String(value);
+}
+
+export async function exportExcel<Row>(
+  rows: readonly Row[],
+  columns: readonly ExcelColumn<Row>[],
+  fileName: string,
+  sheetName: string = t("تقرير"),
+): Promise<void> {
+  const library = await import("exceljs");
+  const Workbook = library.Workbook ?? (library as unknown as { default: typeof library }).default.Workbook;
+  const workbook = new Workbook();
+  const sheet = workbook.addWorksheet(sheetTitle(sheetName), { views: [{ rightToLeft: true }] });
+  sheet.columns = columns.map((column, i) => ({ header: column.header, key: `c${i}`, width: columnWidth(column.header) }));
+  for (const row of rows) sheet.addRow(columns.map((column) => cellValue(column.value(row))));
+  const buffer = await workbook.xlsx.writeBuffer();
+  const blob = new Blob([buffer], { type: "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" });
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = workbookFileName(fileName);
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  // The browser needs the address until the download has started.
+  window.setTimeout(() => URL.revokeObjectURL(url), 10_000);
+}
