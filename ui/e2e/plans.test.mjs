@@ -1,0 +1,200 @@
+// Browser test of the packages and offers screens as a club manager and a
+// read-only desk clerk use them, against zarvo-devserver.
+//   ZARVO_DEVSERVER=<path to zarvo-devserver> node --test e2e/plans.test.mjs
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { chromium } from "playwright-core";
+import { invoke, skipWithoutDevserver as skip, startServer, stopServers } from "./harness.mjs";
+
+const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
+const CLERK = { email: "nour@club.test", password: "nour-pass-1" };
+
+const pad = (n) => String(n).padStart(2, "0");
+function dateText(daysFromToday) {
+  const d = new Date();
+  d.setDate(d.getDate() + daysFromToday);
+  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+}
+
+describe("packages and offers in the browser", { skip }, () => {
+  let browser;
+  let server;
+  let token;
+
+  before(async () => {
+    browser = await chromium.launch({
+      executablePath: "/usr/bin/chromium",
+      args: [
+        "--no-sandbox", "--headless", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
+        "--disable-sync", "--no-first-run",
+      ],
+    });
+    server = await startServer();
+    await invoke(server, "set_language", { lang: "en" });
+    await invoke(server, "create_first_admin", { req: MANAGER });
+    ({ token } = await invoke(server, "login", { req: MANAGER }));
+    const roleId = await invoke(server, "add_role", { token, name: "Desk", description: null, copyFrom: null });
+    await invoke(server, "update_role_permissions", { token, roleId, keys: ["packages:view", "offers:view"] });
+    await invoke(server, "add_user", {
+      token,
+      user: {
+        email: CLERK.email, fullName: "Nour", phone: null, password: CLERK.password, roleIds: [roleId],
+        isSuperAdmin: false, active: true, genderScope: "all",
+      },
+    });
+  });
+
+  after(async () => {
+    await browser?.close();
+    stopServers();
+  });
+
+  async function signedInPage(path, { email, password } = MANAGER) {
+    const context = await browser.newContext({ viewport: { width: 1366, height: 820 } });
+    const page = await context.newPage();
+    await page.goto(`${server.url}/login`);
+    await page.locator("#email").fill(email);
+    await page.locator("#password").fill(password);
+    await page.locator('form[data-testid="login-form"] button[type="submit"]').click();
+    await page.locator("aside.app-sidebar").waitFor();
+    await page.goto(server.url + path);
+    return page;
+  }
+
+  const toastWith = (page, text) => page.getByText(text, { exact: true }).first();
+  const card = (page, name) => page.locator('[data-testid="package-card"]').filter({ has: page.getByRole("heading", { name, exact: true }) });
+
+  test("the manager adds a duration package and a session pack, pauses one and deletes the other", async () => {
+    const page = await signedInPage("/packages");
+    await page.getByText("No packages", { exact: true }).waitFor();
+
+    await page.getByRole("button", { name: "New package" }).click();
+    let form = page.locator('[data-testid="package-form"]');
+    await form.getByText("New package", { exact: true }).waitFor();
+    const save = form.getByRole("button", { name: "Save" });
+    await form.locator("#package-name").fill("Monthly");
+    assert.equal(await save.isDisabled(), true, "a price of 0 can't be saved");
+    await form.locator("#package-price").fill("500");
+    await save.click();
+    await toastWith(page, "Package saved").waitFor();
+    await card(page, "Monthly").getByText("By duration").waitFor();
+
+    await page.getByRole("button", { name: "New package" }).click();
+    form = page.locator('[data-testid="package-form"]');
+    await form.getByRole("button", { name: "Session pack" }).click();
+    assert.equal(await form.locator("#package-sessions").inputValue(), "10");
+    await form.getByText("Validity (days)", { exact: true }).waitFor();
+    await form.locator("#package-sessions").fill("12");
+    await form.locator("#package-name").fill("Twelve PT");
+    await form.locator("#package-price").fill("1000");
+    await form.getByRole("button", { name: "Save" }).click();
+    await toastWith(page, "Package saved").waitFor();
+    const pack = card(page, "Twelve PT");
+    await pack.getByText("12 sessions").waitFor();
+    assert.match(await pack.innerText(), /Session price\s+83 EGP/);
+    assert.match(await pack.innerText(), /Freeze up to\s+30 days/);
+
+    // A member on the monthly package shows in its count.
+    const monthly = (await invoke(server, "get_packages", { token })).find((p) => p.name === "Monthly");
+    await invoke(server, "add_member", {
+      token,
+      member: {
+        id: "m-ali", fullName: "Ali Hassan", gender: "male", phoneNumber: "01011111111", subscriptionPrice: 500,
+        subscriptionStartDate: dateText(0), subscriptionEndDate: dateText(30), packageId: monthly.id, offerId: null,
+        qrCode: null, photo: null,
+      },
+      paymentMethod: null, referredBy: null, leadId: null, giftCode: null,
+    });
+    await page.reload();
+    await card(page, "Monthly").waitFor();
+    assert.match(await card(page, "Monthly").innerText(), /members\s+1/);
+
+    await card(page, "Monthly").getByRole("button", { name: "Edit" }).click();
+    form = page.locator('[data-testid="package-form"]');
+    await form.getByText("Edit package", { exact: true }).waitFor();
+    await form.getByRole("switch", { name: "Available for registration" }).click();
+    await form.getByRole("button", { name: "Save" }).click();
+    await toastWith(page, "Package saved").waitFor();
+    await card(page, "Monthly").getByText("Paused", { exact: true }).waitFor();
+    const stored = (await invoke(server, "get_packages", { token })).find((p) => p.id === monthly.id);
+    assert.equal(stored.active, 0);
+    assert.equal(stored.createdAt > 0, true);
+
+    await card(page, "Twelve PT").getByRole("button", { name: "Delete" }).click();
+    const confirm = page.getByRole("alertdialog");
+    await confirm.getByText("Delete the Twelve PT package?").waitFor();
+    await confirm.getByRole("button", { name: "Delete" }).click();
+    await card(page, "Twelve PT").waitFor({ state: "detached" });
+    assert.deepEqual((await invoke(server, "get_packages", { token })).map((p) => p.name), ["Monthly"]);
+    await page.context().close();
+  });
+
+  test("the manager creates, edits and deletes an offer", async () => {
+    const page = await signedInPage("/offers");
+    const table = page.locator('[data-testid="offers-table"]');
+    await table.getByText("No offers right now").waitFor();
+    const form = page.locator('[data-testid="offer-form"]');
+
+    await form.locator("#offer-name").fill("Summer");
+    await form.locator("#offer-value").fill("101");
+    await form.getByRole("button", { name: "Create offer" }).click();
+    await toastWith(page, "The percentage must be between 0 and 100").waitFor();
+    await form.locator("#offer-value").fill("15");
+    await form.getByRole("button", { name: "Create offer" }).click();
+    await toastWith(page, "Offer created").waitFor();
+    const row = table.locator('[data-testid="offer-row"]').filter({ hasText: "Summer" });
+    assert.match(await row.innerText(), /Summer\s+Percentage\s+15%\s+Active/);
+    assert.equal(await form.locator("#offer-name").inputValue(), "", "the form is cleared after a save");
+
+    await row.getByRole("button", { name: "Edit" }).click();
+    await page.getByRole("heading", { name: "Edit offer" }).waitFor();
+    assert.equal(await form.locator("#offer-value").inputValue(), "15");
+    await form.locator("#offer-type").click();
+    await page.getByRole("option", { name: "Fixed amount" }).click();
+    await form.getByText("Value", { exact: true }).waitFor();
+    await form.locator("#offer-value").fill("200");
+    await form.getByRole("switch", { name: "Offer active" }).click();
+    await form.getByRole("button", { name: "Save changes" }).click();
+    await toastWith(page, "Offer updated").waitFor();
+    await row.getByText("Paused").waitFor();
+    assert.match(await row.innerText(), /Summer\s+Fixed amount\s+200\s+Paused/);
+    const offers = await invoke(server, "get_offers", { token });
+    assert.equal(offers.length, 1);
+    assert.deepEqual(
+      { type: offers[0].offerType, value: offers[0].value, active: offers[0].active },
+      { type: "fixed", value: 200, active: false },
+    );
+
+    // Deleting the offer that is open in the form leaves its values in a create form.
+    await row.getByRole("button", { name: "Edit" }).click();
+    await page.getByRole("heading", { name: "Edit offer" }).waitFor();
+    await row.getByRole("button", { name: "Delete" }).click();
+    await toastWith(page, "Offer deleted").waitFor();
+    await table.getByText("No offers right now").waitFor();
+    await page.getByRole("heading", { name: "Create offer" }).waitFor();
+    assert.equal(await form.locator("#offer-name").inputValue(), "Summer");
+    await page.context().close();
+  });
+
+  test("a clerk who may only look sees the packages without any controls", async () => {
+    await invoke(server, "add_package", {
+      token,
+      package: { id: "PKG-1", name: "Quarter", price: 1200, durationDays: 90, notes: null, createdAt: 1, active: 1, sessions: 0, maxFreezeDays: 14 },
+    });
+    const page = await signedInPage("/packages", CLERK);
+    await card(page, "Quarter").waitFor();
+    assert.match(await card(page, "Quarter").innerText(), /Freeze up to\s+14 days/);
+    assert.equal(await page.getByRole("button", { name: "New package" }).count(), 0);
+    assert.equal(await page.getByRole("button", { name: "Edit" }).count(), 0);
+    assert.equal(await page.getByRole("button", { name: "Delete" }).count(), 0);
+
+    // The offers form is shown to everyone on the page; the back end refuses the save.
+    await page.goto(`${server.url}/offers`);
+    const form = page.locator('[data-testid="offer-form"]');
+    await form.locator("#offer-name").fill("Staff deal");
+    await form.getByRole("button", { name: "Create offer" }).click();
+    await toastWith(page, "Couldn't save the offer").waitFor();
+    assert.equal(await form.locator("#offer-name").inputValue(), "Staff deal");
+    await page.context().close();
+  });
+});

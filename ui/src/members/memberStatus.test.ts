@@ -1,0 +1,151 @@
+import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+import { applyLanguage } from "../lib/i18n";
+import { shiftDays, toDateText } from "../shared/format";
+import {
+  absenceDaysFrom, commitmentLevel, isFrozen, matchesMemberFilter, memberFilters, memberStatusChip,
+  remainingSessions, type MemberFilterKey, type StatusMember,
+} from "./memberStatus";
+
+// Mid-afternoon on 10 March 2025, local time.
+const now = new Date(2025, 2, 10, 15, 30, 0, 0);
+const dayMs = 86_400_000;
+const inDays = (n: number) => toDateText(shiftDays(now, n));
+
+beforeAll(() => {
+  vi.useFakeTimers({ toFake: ["Date"] });
+  vi.setSystemTime(now);
+  applyLanguage("en");
+});
+afterAll(() => vi.useRealTimers());
+
+describe("status chip", () => {
+  const cases: Array<[string, StatusMember, string, string, number]> = [
+    ["ended yesterday with sessions left and a freeze recorded",
+      { subscriptionEndDate: inDays(-1), sessionsTotal: 10, sessionsUsed: 5, frozenUntil: inDays(7) },
+      "Expired 1 days ago", "chip-danger", -1],
+    ["pack used up with days to go", { subscriptionEndDate: inDays(20), sessionsTotal: 10, sessionsUsed: 10 },
+      "Sessions used up", "chip-danger", 20],
+    ["more sessions used than sold", { subscriptionEndDate: inDays(20), sessionsTotal: 10, sessionsUsed: 12 },
+      "Sessions used up", "chip-danger", 20],
+    ["used-up pack during a freeze", { subscriptionEndDate: inDays(20), sessionsTotal: 8, sessionsUsed: 8, frozenUntil: inDays(3) },
+      "Sessions used up", "chip-danger", 20],
+    ["frozen, no session count", { subscriptionEndDate: inDays(20), frozenUntil: "2025-03-15" },
+      "❄️ Frozen until Mar 15", "chip-info", 20],
+    ["frozen and ending today", { subscriptionEndDate: inDays(0), frozenUntil: inDays(0) },
+      "❄️ Frozen until Mar 10", "chip-info", 0],
+    ["ends today, no session count", { subscriptionEndDate: inDays(0), sessionsTotal: 0 }, "Ends today", "chip-danger", 0],
+    ["two sessions left", { subscriptionEndDate: inDays(20), sessionsTotal: 10, sessionsUsed: 8 },
+      "2 sessions left", "chip-warning", 20],
+    ["three sessions left", { subscriptionEndDate: inDays(20), sessionsTotal: 10, sessionsUsed: 7 },
+      "3 sessions • 20 days", "chip-success", 20],
+    ["a week left", { subscriptionEndDate: inDays(7) }, "7 days left", "chip-warning", 7],
+    ["eight days left", { subscriptionEndDate: inDays(8) }, "8 days left", "chip-success", 8],
+    ["a pack with plenty of sessions ending within the week", { subscriptionEndDate: inDays(4), sessionsTotal: 10 },
+      "4 days left", "chip-warning", 4],
+    ["a freeze that ended yesterday", { subscriptionEndDate: inDays(30), frozenUntil: inDays(-1) },
+      "30 days left", "chip-success", 30],
+  ];
+  it.each(cases)("%s", (_, member, label, className, days) => {
+    expect(memberStatusChip(member)).toEqual({ label, className, days });
+  });
+
+  it("is worded in Arabic with the same rules", () => {
+    applyLanguage("ar");
+    expect(memberStatusChip({ subscriptionEndDate: inDays(-3) }).label).toBe("منتهي منذ 3 يوم");
+    expect(memberStatusChip({ subscriptionEndDate: inDays(20), frozenUntil: "2025-03-15" }).label).toBe("❄️ مجمد حتى 15 مارس");
+    applyLanguage("en");
+  });
+});
+
+describe("sessions, freeze and commitment", () => {
+  it("counts sessions left only for a pack", () => {
+    expect(remainingSessions({})).toBeNull();
+    expect(remainingSessions({ sessionsTotal: 0, sessionsUsed: 3 })).toBeNull();
+    expect(remainingSessions({ sessionsTotal: -2 })).toBeNull();
+    expect(remainingSessions({ sessionsTotal: 12 })).toBe(12);
+    expect(remainingSessions({ sessionsTotal: 12, sessionsUsed: 15 })).toBe(0);
+  });
+
+  it("keeps a member frozen through the last day of the freeze", () => {
+    expect(isFrozen({ frozenUntil: inDays(0) })).toBe(true);
+    expect(isFrozen({ frozenUntil: inDays(-1) })).toBe(false);
+    expect(isFrozen({ frozenUntil: "" })).toBe(false);
+    expect(isFrozen({ frozenUntil: null })).toBe(false);
+  });
+
+  it.each([
+    [12, "Very committed", "chip-success"], [11, "Regular", "chip-info"], [6, "Regular", "chip-info"],
+    [5, "Irregular", "chip-warning"], [1, "Irregular", "chip-warning"], [0, "Dropped off", "chip-danger"],
+    [undefined, "Dropped off", "chip-danger"],
+  ])("%s visits in 30 days: %s", (visits30d, label, className) => {
+    expect(commitmentLevel({ visits30d })).toEqual({ label, className });
+  });
+});
+
+describe("member filters", () => {
+  const audiencesOf = (member: StatusMember, absenceDays?: number) =>
+    memberFilters.map((f) => f.key).filter((key) => key !== "all" && matchesMemberFilter(member, key, absenceDays));
+  // A member seen today, registered long ago, so that only the end date speaks.
+  const base: StatusMember = { lastVisit: now.getTime(), createdAt: 0, remainingAmount: 0, blocked: 0 };
+
+  it("lists the twelve audiences in display order with their message categories", () => {
+    expect(memberFilters.map((f) => `${f.key}:${f.category}`)).toEqual([
+      "all:motivation", "active:motivation", "expiring:renewal", "recently_expired:expired", "low_sessions:renewal",
+      "expired:expired", "debts:debt", "absent:absence", "frozen:freeze", "new:welcome", "birthday:birthday",
+      "blocked:announcement",
+    ]);
+    expect(memberFilters[2].label).toBe("Ending within 7 days");
+  });
+
+  const endCases: Array<[string, StatusMember, MemberFilterKey[]]> = [
+    ["ends today", { subscriptionEndDate: inDays(0) }, ["active", "expiring"]],
+    ["ends in 7 days", { subscriptionEndDate: inDays(7) }, ["active", "expiring"]],
+    ["ends in 8 days", { subscriptionEndDate: inDays(8) }, ["active"]],
+    ["ended yesterday", { subscriptionEndDate: inDays(-1) }, ["recently_expired", "expired"]],
+    ["ended 3 days ago", { subscriptionEndDate: inDays(-3) }, ["recently_expired", "expired"]],
+    ["ended 4 days ago", { subscriptionEndDate: inDays(-4) }, ["expired"]],
+    ["pack overdrawn", { subscriptionEndDate: inDays(20), sessionsTotal: 10, sessionsUsed: 11 }, ["low_sessions"]],
+    ["two sessions left", { subscriptionEndDate: inDays(20), sessionsTotal: 10, sessionsUsed: 8 }, ["active", "low_sessions"]],
+    ["three sessions left", { subscriptionEndDate: inDays(20), sessionsTotal: 10, sessionsUsed: 7 }, ["active"]],
+    ["sessions left after the end", { subscriptionEndDate: inDays(-10), sessionsTotal: 10, sessionsUsed: 9 }, ["expired"]],
+    ["frozen and expiring", { subscriptionEndDate: inDays(2), frozenUntil: inDays(5) }, ["active", "expiring", "frozen"]],
+    ["owing and blocked", { subscriptionEndDate: inDays(30), remainingAmount: 150, blocked: 1 }, ["active", "debts", "blocked"]],
+  ];
+  it.each(endCases)("%s", (_, member, audiences) => {
+    expect(audiencesOf({ ...base, ...member })).toEqual(audiences);
+  });
+
+  it("calls a running member absent only after more than the absence days", () => {
+    const running = { ...base, subscriptionEndDate: inDays(30) };
+    const seen = (msAgo: number) => ({ ...running, lastVisit: now.getTime() - msAgo });
+    expect(matchesMemberFilter(seen(10 * dayMs), "absent", 10)).toBe(false);
+    expect(matchesMemberFilter(seen(10 * dayMs + 1), "absent", 10)).toBe(true);
+    expect(matchesMemberFilter(seen(10 * dayMs + 1), "absent", 14)).toBe(false);
+    expect(matchesMemberFilter({ ...running, lastVisit: null }, "absent")).toBe(true);
+    expect(matchesMemberFilter({ ...running, lastVisit: null, frozenUntil: inDays(1) }, "absent")).toBe(false);
+    expect(matchesMemberFilter({ ...base, subscriptionEndDate: inDays(-1), lastVisit: null }, "absent")).toBe(false);
+  });
+
+  it("reads the absence days from the setting, 10 when it is empty", () => {
+    expect(absenceDaysFrom(undefined)).toBe(10);
+    expect(absenceDaysFrom("")).toBe(10);
+    expect(absenceDaysFrom("14")).toBe(14);
+  });
+
+  it("counts as new only those registered less than 30 days ago", () => {
+    expect(matchesMemberFilter({ createdAt: now.getTime() - 30 * dayMs }, "new")).toBe(false);
+    expect(matchesMemberFilter({ createdAt: now.getTime() - 30 * dayMs + 1 }, "new")).toBe(true);
+    expect(matchesMemberFilter({}, "new")).toBe(false);
+  });
+
+  it("finds birthdays by the month of the birth date", () => {
+    expect(matchesMemberFilter({ birthDate: "1990-03-15" }, "birthday")).toBe(true);
+    expect(matchesMemberFilter({ birthDate: "1990-04-15" }, "birthday")).toBe(false);
+    expect(matchesMemberFilter({ birthDate: null }, "birthday")).toBe(false);
+    vi.setSystemTime(new Date(2025, 2, 31, 23, 59));
+    expect(matchesMemberFilter({ birthDate: "1990-03-15" }, "birthday")).toBe(true);
+    vi.setSystemTime(new Date(2025, 3, 1, 0, 0));
+    expect(matchesMemberFilter({ birthDate: "1990-03-15" }, "birthday")).toBe(false);
+    vi.setSystemTime(now);
+  });
+});

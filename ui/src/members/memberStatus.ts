@@ -1,0 +1,168 @@
+// What a member's subscription looks like on every screen: the status chip,
+// the commitment level, the sessions left, the freeze test and the audiences
+// the lists and the WhatsApp screens filter by. Several screens show the same
+// member side by side, so they all read these rules from here.
+import { t } from "../lib/i18n";
+import { daysFromToday, formatShortDate, shiftDays, toDateText, todayText } from "../shared/format";
+import type { Member } from "./types";
+
+/** The member fields these rules read; any of them may be missing from an older record. */
+export type StatusMember = Partial<Pick<Member,
+  | "subscriptionEndDate" | "sessionsTotal" | "sessionsUsed" | "frozenUntil" | "visits30d"
+  | "remainingAmount" | "lastVisit" | "blocked" | "createdAt" | "birthDate"
+>>;
+
+export type ChipClass = "chip-success" | "chip-info" | "chip-warning" | "chip-danger";
+
+export interface StatusChip {
+  label: string;
+  className: ChipClass;
+  days: number;
+}
+
+export interface CommitmentLevel {
+  label: string;
+  className: ChipClass;
+}
+
+const dayMs = 86_400_000;
+
+/** Whole local calendar days from today to the date; a daylight-saving day still counts as one. */
+export const daysUntil = (dateText: string): number => daysFromToday(dateText);
+
+/** Nothing when the subscription has no session count. */
+export function remainingSessions(member: StatusMember): number | null {
+  const total = member.sessionsTotal ?? 0;
+  if (total <= 0) return null;
+  // A session adjustment can leave more used than sold; the member then has none left.
+  return Math.max(0, total - (member.sessionsUsed ?? 0));
+}
+
+/** A freeze runs through the whole of its last day. */
+export function isFrozen(member: StatusMember): boolean {
+  const until = member.frozenUntil;
+  return Boolean(until) && daysUntil(until as string) >= 0;
+}
+
+const endDays = (member: StatusMember): number => daysUntil(member.subscriptionEndDate ?? "");
+
+export function memberStatusChip(member: StatusMember, lowSessionsThreshold = 2): StatusChip {
+  const days = endDays(member);
+  const sessions = remainingSessions(member);
+  const chip = (label: string, className: ChipClass): StatusChip => ({ label, className, days });
+  // The order matters: an ended subscription is ended whatever else is recorded, and a
+  // used-up pack outranks a freeze because the member cannot come in either way.
+  if (days < 0) return chip(t("منتهي منذ {v0} يوم", { v0: -days }), "chip-danger");
+  if (sessions === 0) return chip(t("خلصت الحصص"), "chip-danger");
+  if (isFrozen(member)) {
+    return chip(t("❄️ مجمد حتى {v0}", { v0: formatShortDate(member.frozenUntil as string) }), "chip-info");
+  }
+  if (days === 0) return chip(t("ينتهي اليوم"), "chip-danger");
+  if (sessions !== null && sessions <= lowSessionsThreshold) {
+    return chip(t("باقي {s} حصة", { s: sessions }), "chip-warning");
+  }
+  if (days <= 7) return chip(t("باقي {d} يوم", { d: days }), "chip-warning");
+  if (sessions !== null) return chip(t("{s} حصة • {d} يوم", { s: sessions, d: days }), "chip-success");
+  return chip(t("باقي {d} يوم", { d: days }), "chip-success");
+}
+
+export function commitmentLevel(member: StatusMember): CommitmentLevel {
+  const visits = member.visits30d ?? 0;
+  if (visits >= 12) return { label: t("ملتزم جدًا"), className: "chip-success" };
+  if (visits >= 6) return { label: t("منتظم"), className: "chip-info" };
+  if (visits >= 1) return { label: t("متقطع"), className: "chip-warning" };
+  return { label: t("منقطع"), className: "chip-danger" };
+}
+
+export type MemberFilterKey =
+  | "all" | "active" | "expiring" | "recently_expired" | "low_sessions" | "expired"
+  | "debts" | "absent" | "frozen" | "new" | "birthday" | "blocked";
+
+/** The WhatsApp template category a message to the audience starts from. */
+export type TemplateCategory =
+  | "motivation" | "renewal" | "expired" | "debt" | "absence" | "freeze" | "welcome" | "birthday" | "announcement";
+
+export interface MemberFilter {
+  key: MemberFilterKey;
+  readonly label: string;
+  category: TemplateCategory;
+}
+
+// Labels are read when shown, so they follow the language chosen at start-up
+// whatever the order in which modules load.
+const filter = (key: MemberFilterKey, arabic: () => string, category: TemplateCategory): MemberFilter => ({
+  key,
+  get label() {
+    return arabic();
+  },
+  category,
+});
+
+export const memberFilters: readonly MemberFilter[] = [
+  filter("all", () => t("الكل"), "motivation"),
+  filter("active", () => t("نشط"), "motivation"),
+  filter("expiring", () => t("ينتهي خلال 7 أيام"), "renewal"),
+  filter("recently_expired", () => t("منتهي آخر 3 أيام"), "expired"),
+  filter("low_sessions", () => t("حصص قربت تخلص"), "renewal"),
+  filter("expired", () => t("منتهي"), "expired"),
+  filter("debts", () => t("عليهم مبالغ"), "debt"),
+  filter("absent", () => t("غائبين"), "absence"),
+  filter("frozen", () => t("مجمّدين"), "freeze"),
+  filter("new", () => t("جدد (30 يوم)"), "welcome"),
+  filter("birthday", () => t("عيد ميلاد هذا الشهر"), "birthday"),
+  filter("blocked", () => t("ممنوعين"), "announcement"),
+];
+
+/** The setting `at_risk_days` as the absence days of the filters. */
+export function absenceDaysFrom(settingValue: string | null | undefined): number {
+  if (settingValue === null || settingValue === undefined || settingValue.trim() === "") return 10;
+  const days = Number(settingValue);
+  return Number.isFinite(days) ? days : 10;
+}
+
+export function matchesMemberFilter(
+  member: StatusMember,
+  key: MemberFilterKey | string,
+  absenceDays = 10,
+  lowSessionsThreshold = 2,
+): boolean {
+  const now = Date.now();
+  const today = todayText();
+  const end = member.subscriptionEndDate ?? "";
+  switch (key) {
+    case "all":
+      return true;
+    // The two windows compare date texts, so they hold whole calendar days.
+    case "expiring":
+      return end >= today && end <= toDateText(shiftDays(now, 7));
+    case "recently_expired":
+      return end >= toDateText(shiftDays(now, -3)) && end < today;
+    case "active":
+      return endDays(member) >= 0 && remainingSessions(member) !== 0;
+    case "low_sessions": {
+      const sessions = remainingSessions(member);
+      return endDays(member) >= 0 && sessions !== null && sessions <= lowSessionsThreshold;
+    }
+    case "expired":
+      return endDays(member) < 0;
+    case "debts":
+      return (member.remainingAmount ?? 0) > 0;
+    case "absent": {
+      if (endDays(member) < 0 || isFrozen(member)) return false;
+      const last = member.lastVisit;
+      return last === null || last === undefined || now - last > absenceDays * dayMs;
+    }
+    case "frozen":
+      return isFrozen(member);
+    case "blocked":
+      return member.blocked === 1;
+    case "new":
+      return (member.createdAt ?? 0) > now - 30 * dayMs;
+    case "birthday": {
+      const birth = member.birthDate;
+      return Boolean(birth) && Number((birth as string).slice(5, 7)) === new Date(now).getMonth() + 1;
+    }
+    default:
+      return false;
+  }
+}
