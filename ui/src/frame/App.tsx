@@ -6,6 +6,7 @@ import { ActivityLogPage } from "../auth/ActivityLogPage";
 import { AuthProvider, useAuth } from "../auth/AuthProvider";
 import { LoginPage } from "../auth/LoginPage";
 import { DataProvider } from "../data/DataProvider";
+import { KioskPage } from "../members/KioskPage";
 import { memberScreens } from "../members/screens";
 import { RolesPage } from "../auth/RolesPage";
 import { UsersPage } from "../auth/UsersPage";
@@ -36,7 +37,7 @@ pageScreens.audit = ActivityLogPage;
 Object.assign(pageScreens, memberScreens);
 
 /** The full-window member check-in screen, mounted without the frame once it lands. */
-export const kioskScreen: { Screen?: ComponentType } = {};
+export const kioskScreen: { Screen?: ComponentType } = { Screen: KioskPage };
 
 function LoginRoute() {
   const { loading, user } = useAuth();

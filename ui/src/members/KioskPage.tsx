@@ -1,0 +1,396 @@
+// The self check-in screen at the club's door: members scan their own card, hear a greeting
+// and see their figures; the month's most regular members stand beside a large clock.
+import { Award, Expand, Flame, LogOut, Medal, ScanLine, Snowflake, Trophy, X } from "lucide-react";
+import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
+import { useNavigate } from "react-router";
+import { useData } from "../data/DataProvider";
+import { currentSeason, seasonOf } from "../frame/season";
+import { cn } from "../lib/cn";
+import { CommandError, invokeCommand, tzOffset } from "../lib/commands";
+import { dateLocale, t, textDirection } from "../lib/i18n";
+import { writeStorage } from "../lib/storage";
+import { Avatar, BrandLogo, useAppDisplayName } from "../shared/components";
+import { daysFromToday, formatNumber, monthName } from "../shared/format";
+import { playTone, speak } from "../shared/sound";
+import { Button } from "../shared/ui/button";
+import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shared/ui/dialog";
+import { Input } from "../shared/ui/input";
+import {
+  challengeShare, firstName, kioskCode, leaderboardPeriodMs, leaderboardRange, refocusPeriodMs, refusalSentence,
+  refusalTone, resultShownMs, subscriptionRefused, welcomeSentence, welcomeTone,
+  type CheckinResult, type LeaderboardRow,
+} from "./kioskLogic";
+import type { Member } from "./types";
+
+interface KioskResult {
+  ok: boolean;
+  member: Member | null;
+  info?: CheckinResult;
+  reason?: string;
+}
+
+const failureCodeOf = (error: unknown): string => (error instanceof CommandError ? error.code : "");
+const failureMessageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error ?? ""));
+
+// The kiosk always speaks, in the interface's language.
+function say(text: string) {
+  const english = textDirection() === "ltr";
+  speak(text, { lang: english ? "en-US" : "ar-SA", voicePrefix: english ? "en" : "ar" });
+}
+
+export function KioskPage() {
+  const navigate = useNavigate();
+  const { settings } = useData();
+  const appName = useAppDisplayName(settings.zarvo_name || "Kestrum");
+  const [scanned, setScanned] = useState("");
+  const [busy, setBusy] = useState(false);
+  const [result, setResult] = useState<KioskResult | null>(null);
+  const [rows, setRows] = useState<LeaderboardRow[]>([]);
+  const [count, setCount] = useState(0);
+  const [exitOpen, setExitOpen] = useState(false);
+  const [password, setPassword] = useState("");
+  const [exitError, setExitError] = useState("");
+  const [now, setNow] = useState(() => new Date());
+  const scanner = useRef<HTMLInputElement>(null);
+  const resultTimer = useRef<number | undefined>(undefined);
+  const exitOpenRef = useRef(false);
+  exitOpenRef.current = exitOpen;
+
+  useEffect(() => writeStorage("kiosk_tried", "1"), []);
+
+  useEffect(() => {
+    const timer = window.setInterval(() => setNow(new Date()), 1_000);
+    return () => window.clearInterval(timer);
+  }, []);
+
+  const loadLeaderboard = useCallback(async () => {
+    try {
+      const range = leaderboardRange(new Date());
+      setRows(await invokeCommand<LeaderboardRow[]>("get_leaderboard", { ...range, tzOffset: tzOffset(), limit: 5 }));
+    } catch {
+      // The list shown stays.
+    }
+  }, []);
+
+  useEffect(() => {
+    void loadLeaderboard();
+    const timer = window.setInterval(() => void loadLeaderboard(), leaderboardPeriodMs);
+    return () => window.clearInterval(timer);
+  }, [loadLeaderboard]);
+
+  // The scanner field keeps the focus, except while the exit dialog asks for a password.
+  useEffect(() => {
+    const refocus = () => {
+      if (!exitOpenRef.current) scanner.current?.focus();
+    };
+    refocus();
+    const timer = window.setInterval(refocus, refocusPeriodMs);
+    document.addEventListener("click", refocus);
+    return () => {
+      window.clearInterval(timer);
+      document.removeEventListener("click", refocus);
+    };
+  }, []);
+
+  useEffect(() => () => window.clearTimeout(resultTimer.current), []);
+
+  const show = useCallback((shown: KioskResult) => {
+    setResult(shown);
+    window.clearTimeout(resultTimer.current);
+    resultTimer.current = window.setTimeout(() => setResult(null), resultShownMs);
+  }, []);
+
+  const admit = useCallback(
+    async (member: Member) => {
+      if (subscriptionRefused(member)) {
+        playTone(refusalTone);
+        say(t("عذراً {v0}. اشتراكك منتهي", { v0: firstName(member.fullName) }));
+        show({ ok: false, member, reason: t("الاشتراك منتهي — جدّد من الاستقبال") });
+        return;
+      }
+      try {
+        const info = await invokeCommand<CheckinResult>("log_checkin", { memberId: member.id, method: "kiosk" });
+        playTone(welcomeTone);
+        say(welcomeSentence(member, info));
+        if (!info.duplicate) setCount((n) => n + 1);
+        show({ ok: true, member, info });
+        void loadLeaderboard();
+      } catch (error) {
+        playTone(refusalTone);
+        say(refusalSentence(failureCodeOf(error)));
+        show({ ok: false, member, reason: failureMessageOf(error) });
+      }
+    },
+    [loadLeaderboard, show],
+  );
+
+  const scan = async (event: FormEvent) => {
+    event.preventDefault();
+    const code = kioskCode(scanned);
+    if (!code || busy) return;
+    setBusy(true);
+    setScanned("");
+    try {
+      const member = await invokeCommand<Member | null>("get_member_by_qr", { code });
+      if (!member) {
+        playTone(refusalTone);
+        say(t("الكارت غير مسجل"));
+        show({ ok: false, member: null, reason: t("الكارت غير مسجل — راجع الاستقبال") });
+      } else {
+        await admit(member);
+      }
+    } catch (error) {
+      playTone(refusalTone);
+      show({ ok: false, member: null, reason: failureMessageOf(error) || t("خطأ في القراءة") });
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const openExit = () => {
+    setPassword("");
+    setExitError("");
+    setExitOpen(true);
+  };
+
+  const leave = async (event: FormEvent) => {
+    event.preventDefault();
+    try {
+      const correct = await invokeCommand<boolean>("verify_password", { password });
+      if (!correct) {
+        setExitError(t("كلمة المرور غير صحيحة"));
+        return;
+      }
+      if (document.fullscreenElement) await document.exitFullscreen().catch(() => undefined);
+      navigate("/checkin");
+    } catch (error) {
+      setExitError(failureMessageOf(error));
+    }
+  };
+
+  const season = currentSeason(settings.season_mode);
+  const kioskMessage = settings.kiosk_message || t("امسح الكارت للدخول");
+  const today = now.toLocaleDateString(dateLocale(), { weekday: "long", day: "numeric", month: "long" });
+  const clock = now.toLocaleTimeString(dateLocale(), { hour: "2-digit", minute: "2-digit" });
+
+  return (
+    <div dir={textDirection()} className="flex min-h-screen flex-col bg-gradient-to-br from-background via-background to-primary/10 text-foreground">
+      <header className="flex items-center gap-4 border-b border-border/60 px-8 py-4">
+        <BrandLogo className="h-12 w-12" />
+        <div className="flex-1">
+          <div className="text-xl font-bold">{appName}</div>
+          <div className="text-sm text-muted-foreground">{today}</div>
+        </div>
+        <Button
+          variant="outline"
+          size="icon"
+          title={t("ملء الشاشة")}
+          aria-label={t("ملء الشاشة")}
+          onClick={() => void document.documentElement.requestFullscreen?.().catch(() => undefined)}
+        >
+          <Expand className="h-5 w-5" />
+        </Button>
+        <Button variant="outline" size="icon" title={t("خروج")} aria-label={t("خروج")} onClick={openExit}>
+          <LogOut className="h-5 w-5" />
+        </Button>
+      </header>
+
+      <div className="grid flex-1 gap-6 p-8 lg:grid-cols-[1fr_360px]">
+        <main className="flex flex-col items-center justify-center rounded-3xl border border-border/60 bg-card/60 p-8 text-center">
+          {result ? (
+            <KioskResultCard result={result} />
+          ) : (
+            <>
+              <div className="text-8xl font-black tabular-nums tracking-tight" data-testid="kiosk-clock">{clock}</div>
+              {season && (
+                <div className="mt-4 text-2xl font-bold text-primary">
+                  {seasonOf(season).greeting}
+                  {settings.season_hours ? t(" — مواعيدنا: {season_hours}", { season_hours: settings.season_hours }) : ""}
+                </div>
+              )}
+              <ScanLine className="mt-10 h-24 w-24 animate-pulse text-primary" />
+              <div className="mt-6 text-3xl font-bold">{kioskMessage}</div>
+              <div className="mt-2 text-muted-foreground">
+                {t("قرّب الكارت من الماسح أو اكتب رقم العضوية واضغط Enter")}
+              </div>
+              {busy && <div className="mt-4 text-lg text-primary">{t("جاري التحقق…")}</div>}
+              {count > 0 && (
+                <div className="mt-6 text-sm text-muted-foreground">
+                  {t("دخل من الشاشة دي النهارده:")} <span className="font-bold text-foreground">{formatNumber(count)}</span>
+                </div>
+              )}
+            </>
+          )}
+          <form onSubmit={scan} className="absolute -left-[9999px] top-0">
+            <input
+              ref={scanner}
+              value={scanned}
+              onChange={(event) => setScanned(event.target.value)}
+              aria-label={t("امسح الكارت للدخول")}
+              data-testid="kiosk-scanner"
+              autoComplete="off"
+            />
+          </form>
+        </main>
+
+        <aside className="rounded-3xl border border-border/60 bg-card/60 p-6">
+          <div className="flex items-center gap-2 text-xl font-bold">
+            <Trophy className="h-6 w-6 text-amber-500" />
+            {t("لوحة الشرف")}
+          </div>
+          <div className="mb-4 text-sm text-muted-foreground">{t("الأكثر التزامًا في {v0}", { v0: monthName(now.getMonth()) })}</div>
+          {rows.length === 0 ? (
+            <div className="py-10 text-center text-muted-foreground">{t("كن أول واحد على اللوحة 💪")}</div>
+          ) : (
+            <ol className="space-y-2" data-testid="kiosk-leaderboard">
+              {rows.map((row, index) => (
+                <li
+                  key={row.memberId}
+                  className={cn("flex items-center gap-3 rounded-2xl p-2", index === 0 && "bg-amber-500/10 ring-1 ring-amber-500/30")}
+                >
+                  <Place index={index} />
+                  <Avatar name={row.name} photo={row.photo} size={40} />
+                  <div className="flex-1 truncate font-semibold">{row.name}</div>
+                  <div className="text-sm text-muted-foreground">{t("{days} يوم", { days: formatNumber(row.days) })}</div>
+                </li>
+              ))}
+            </ol>
+          )}
+        </aside>
+      </div>
+
+      <Dialog open={exitOpen} onOpenChange={setExitOpen}>
+        <DialogContent>
+          <DialogHeader>
+            <DialogTitle>{t("الخروج من وضع الكشك")}</DialogTitle>
+          </DialogHeader>
+          <form onSubmit={leave} className="space-y-3">
+            <Input
+              type="password"
+              autoFocus
+              value={password}
+              onChange={(event) => setPassword(event.target.value)}
+              placeholder={t("كلمة مرور حسابك")}
+              aria-label={t("كلمة مرور حسابك")}
+            />
+            {exitError && <div className="text-sm text-destructive">{exitError}</div>}
+            <Button type="submit" className="w-full">
+              {t("خروج")}
+            </Button>
+          </form>
+        </DialogContent>
+      </Dialog>
+    </div>
+  );
+}
+
+const medalColours = ["bg-amber-400 text-amber-950", "bg-slate-300 text-slate-900", "bg-orange-400 text-orange-950"];
+
+function Place({ index }: { index: number }) {
+  if (index < 3) {
+    return (
+      <span className={cn("flex h-8 w-8 items-center justify-center rounded-full", medalColours[index])}>
+        <Medal className="h-4 w-4" />
+      </span>
+    );
+  }
+  return <span className="flex h-8 w-8 items-center justify-center font-bold text-muted-foreground">{index + 1}</span>;
+}
+
+function Figure({ label, value, marked }: { label: string; value: string; marked?: boolean }) {
+  return (
+    <div className={cn("rounded-2xl border p-4", marked ? "border-amber-500/50 bg-amber-500/10" : "border-border/60")}>
+      <div className="text-sm text-muted-foreground">{label}</div>
+      <div className="text-3xl font-black tabular-nums">{value}</div>
+    </div>
+  );
+}
+
+function KioskResultCard({ result }: { result: KioskResult }) {
+  const { ok, member, info, reason } = result;
+  const first = member ? firstName(member.fullName) : "";
+  const headline = ok ? (info?.duplicate ? t("مسجل بالفعل") : t("أهلاً {v0}", { v0: first })) : t("غير مسموح");
+  const daysLeft = member ? Math.max(0, daysFromToday(member.subscriptionEndDate)) : 0;
+  return (
+    <div
+      data-testid="kiosk-result"
+      className={cn(
+        "w-full max-w-3xl rounded-3xl border-4 p-8",
+        ok ? "border-emerald-500 bg-emerald-500/5" : "border-red-500 bg-red-500/5",
+      )}
+    >
+      <div className="flex flex-col items-center gap-3">
+        {member ? (
+          <Avatar name={member.fullName} photo={member.photo} size={140} />
+        ) : (
+          <span className="flex h-32 w-32 items-center justify-center rounded-full bg-red-500/15 text-red-600">
+            <X className="h-16 w-16" />
+          </span>
+        )}
+        <div className="text-4xl font-black">{headline}</div>
+        {member && <div className="text-xl text-muted-foreground">{member.fullName}</div>}
+        {!ok && reason && <div className="text-lg font-semibold text-red-600">{reason}</div>}
+      </div>
+      {ok && member && info && (
+        <div className="mt-6 space-y-4">
+          <div className="grid grid-cols-3 gap-3">
+            <Figure label={t("باقي في الاشتراك")} value={t("{v0} يوم", { v0: formatNumber(daysLeft) })} marked={daysLeft <= 3} />
+            {member.sessionsTotal > 0 ? (
+              <Figure label={t("الحصص المتبقية")} value={formatNumber(info.sessionsLeft ?? 0)} marked={(info.sessionsLeft ?? 0) <= 2} />
+            ) : (
+              <Figure label={t("زياراتك الشهر ده")} value={formatNumber(info.visitsThisMonth)} />
+            )}
+            <Figure label={t("إجمالي زياراتك")} value={formatNumber(info.totalVisits)} />
+          </div>
+          {info.streakWeeks >= 2 && (
+            <div className="flex items-center justify-center gap-2 text-lg font-bold text-orange-500">
+              <Flame className="h-6 w-6" />
+              <span>{formatNumber(info.streakWeeks)}</span>
+              <span>{t("أسابيع ورا بعض — ما تقطعش!")}</span>
+            </div>
+          )}
+          {info.newBadges.length > 0 && (
+            <div className="rounded-2xl border border-amber-500/40 bg-amber-500/10 p-4">
+              <div className="mb-2 font-bold">{t("إنجاز جديد!")}</div>
+              <div className="flex flex-wrap justify-center gap-3">
+                {info.newBadges.map((badge) => (
+                  <span key={badge.title} className="flex items-center gap-1">
+                    <Award className="h-5 w-5 text-amber-500" />
+                    {badge.title}
+                  </span>
+                ))}
+              </div>
+            </div>
+          )}
+          {info.challenge && <ChallengeLine challenge={info.challenge} />}
+          {info.unfrozen && (
+            <div className="flex items-center justify-center gap-2 font-semibold text-sky-600">
+              <Snowflake className="h-5 w-5" />
+              {t("تم إنهاء التجميد — أهلاً برجوعك!")}
+            </div>
+          )}
+          {daysLeft <= 3 && (
+            <div className="text-center font-semibold text-amber-600">{t("اشتراكك قرب يخلص — جدّد من الاستقبال 🔔")}</div>
+          )}
+        </div>
+      )}
+    </div>
+  );
+}
+
+function ChallengeLine({ challenge }: { challenge: NonNullable<CheckinResult["challenge"]> }) {
+  const { shown, percent } = challengeShare(challenge);
+  return (
+    <div className="space-y-2">
+      <div className="text-center font-semibold">
+        {challenge.title}: {formatNumber(shown)} / {formatNumber(challenge.target)} {t("يوم")}
+      </div>
+      <div className="h-3 overflow-hidden rounded-full bg-muted">
+        <div className="h-full bg-primary" style={{ width: `${percent}%` }} />
+      </div>
+      {challenge.justCompleted && (
+        <div className="text-center font-bold text-emerald-600">{t("خلّصت التحدي! راجع الاستقبال عشان جايزتك")}</div>
+      )}
+    </div>
+  );
+}
