@@ -4,7 +4,7 @@
 // Areas with many screens keep their rows beside them and join here.
 import { membersRows } from "../members/dictionary";
 
-const frameRows: Readonly<Record<string, string>> = {
+export const frameRows: Readonly<Record<string, string>> = {
   // Sign-in, first run and password change
   "تعذر التغيير": "Couldn't change it",
   "كلمتا المرور غير متطابقتين": "Passwords don't match",
