@@ -1,6 +1,774 @@
-// Placeholder until the screen lands.
-import { NotFoundPage } from "../frame/pages";
+// Card codes: staff make batches of codes for the print shop, look through
+// them, export them as pictures for printing and delete the unused rest.
+import JsBarcode from "jsbarcode";
+import QRCode from "qrcode";
+import {
+  Barcode, Download, FileSpreadsheet, FileUp, Loader2, Plus, QrCode, RefreshCw, Search, Trash2, Upload,
+} from "lucide-react";
+import { useCallback, useEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent } from "react";
+import { zipSync, strToU8 } from "fflate";
+import { useData } from "../data/DataProvider";
+import { cn } from "../lib/cn";
+import { invokeCommand } from "../lib/commands";
+import { t } from "../lib/i18n";
+import { ConfirmDialog, EmptyState, PageHeader, Panel, SegmentedControl } from "../shared/components";
+import { formatDateTime } from "../shared/format";
+import { toast } from "../shared/toast";
+import { Button } from "../shared/ui/button";
+import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../shared/ui/dialog";
+import { Input, Label } from "../shared/ui/input";
+import { Checkbox } from "../shared/ui/select";
+import {
+  afterBatchDeleted, barcodeColumnIndex, barcodePictureSize, batchNameFromFileName, canImport, codeCounts,
+  collectCodes, createButtonCount, excelColumns, excelFileName, excelRowValues, excelSheetName, exportsBarcode,
+  exportsQr, filterCodes, generatedPrefix, isExcelFile, openBatchId, previewsBarcode, previewsQr, qrColumnIndex,
+  qrPictureSize, quickCounts, readCount, singleSvgFileName, zipEntries, zipFileName, maxCount, minCount,
+  type CodeType, type PictureKind, type QrBatchRow, type QrCodeRow, type SheetColumnB,
+} from "./codesLogic";
+
+// ---------------------------------------------------------------- pictures
+
+interface QrModules {
+  size: number;
+  dark: (row: number, col: number) => boolean;
+}
+
+function qrModules(code: string, level: "L" | "H"): QrModules | null {
+  try {
+    const { modules } = QRCode.create(code, { errorCorrectionLevel: level });
+    return { size: modules.size, dark: (row, col) => Boolean(modules.get(row, col)) };
+  } catch {
+    return null;
+  }
+}
+
+function qrPath(modules: QrModules, margin: number): string {
+  const parts: string[] = [];
+  for (let row = 0; row < modules.size; row++) {
+    for (let col = 0; col < modules.size; col++) {
+      if (modules.dark(row, col)) parts.push(`M${col + margin} ${row + margin}h1v1h-1z`);
+    }
+  }
+  return parts.join("");
+}
+
+/** A QR code as a standalone SVG file, quiet zone of 2 modules, level H. */
+function qrSvgText(code: string): string | null {
+  const modules = qrModules(code, "H");
+  if (!modules) return null;
+  const side = modules.size + 4;
+  return (
+    `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${side} ${side}" shape-rendering="crispEdges">` +
+    `<rect width="${side}" height="${side}" fill="#ffffff"/><path fill="#000000" d="${qrPath(modules, 2)}"/></svg>`
+  );
+}
+
+// The barcode generator sizes bar height and text in pixels whatever the bar
+// width; growing them with the scale keeps a wide barcode in the proportions
+// of the 180 × 60 place it is printed in.
+function scaledBarcodeOptions(scale: number, barHeight: number, padding: number): JsBarcode.Options {
+  return {
+    width: scale,
+    height: barHeight * scale,
+    displayValue: true,
+    textAlign: "center",
+    fontSize: 10 * scale,
+    marginTop: padding * scale,
+    marginBottom: padding * scale,
+    background: "#ffffff",
+  };
+}
+
+/** Draws a Code 128 barcode; false when the code cannot be one (for example non-ASCII text). */
+function drawBarcode(target: SVGSVGElement | HTMLCanvasElement, code: string, options: JsBarcode.Options): boolean {
+  let valid = true;
+  try {
+    JsBarcode(target, code, { ...options, format: "CODE128", valid: (ok: boolean) => { valid = ok; } });
+  } catch {
+    return false;
+  }
+  return valid;
+}
+
+function barcodeSvgText(code: string): string | null {
+  const svg = document.createElementNS("http://www.w3.org/2000/svg", "svg");
+  if (!drawBarcode(svg, code, scaledBarcodeOptions(5, 15, 0))) return null;
+  return new XMLSerializer().serializeToString(svg);
+}
+
+const svgText = (code: string, kind: PictureKind): string | null =>
+  kind === "qr" ? qrSvgText(code) : barcodeSvgText(code);
+
+async function qrPngBase64(code: string): Promise<string | null> {
+  try {
+    return await QRCode.toDataURL(code, { width: 1000, margin: 2, errorCorrectionLevel: "H" });
+  } catch {
+    return null;
+  }
+}
+
+function barcodePngBase64(code: string): string | null {
+  const canvas = document.createElement("canvas");
+  if (!drawBarcode(canvas, code, scaledBarcodeOptions(10, 30, 2))) return null;
+  return canvas.toDataURL("image/png");
+}
+
+function saveFile(data: BlobPart, type: string, fileName: string): void {
+  const url = URL.createObjectURL(new Blob([data], { type }));
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = fileName;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10_000);
+}
+
+function QrPicture({ code, size, level }: { code: string; size: number; level: "L" | "H" }) {
+  const modules = useMemo(() => qrModules(code, level), [code, level]);
+  if (!modules) return <span className="text-muted-foreground">—</span>;
+  const side = modules.size + 2;
+  return (
+    <svg width={size} height={size} viewBox={`0 0 ${side} ${side}`} shapeRendering="crispEdges" aria-hidden="true">
+      <rect width={side} height={side} fill="#ffffff" />
+      <path fill="#000000" d={qrPath(modules, 1)} />
+    </svg>
+  );
+}
+
+function BarcodePicture({ code, options }: { code: string; options: JsBarcode.Options }) {
+  const ref = useRef<SVGSVGElement>(null);
+  const [failed, setFailed] = useState(false);
+  const optionsKey = JSON.stringify(options);
+  useEffect(() => {
+    if (ref.current) setFailed(!drawBarcode(ref.current, code, JSON.parse(optionsKey) as JsBarcode.Options));
+  }, [code, optionsKey]);
+  return (
+    <>
+      <svg ref={ref} aria-hidden="true" className={cn("max-w-full", failed && "hidden")} />
+      {failed ? <span className="text-muted-foreground">—</span> : null}
+    </>
+  );
+}
+
+const thumbBarcode: JsBarcode.Options = { width: 1, height: 28, margin: 0, displayValue: false, background: "#ffffff" };
+const previewBarcode: JsBarcode.Options = { width: 2, height: 110, background: "#ffffff", displayValue: true };
+
+// ---------------------------------------------------------------- workbook
+
+async function readWorkbookCodes(file: File): Promise<string[]> {
+  const { default: ExcelJS } = await import("exceljs");
+  const workbook = new ExcelJS.Workbook();
+  await workbook.xlsx.load(await file.arrayBuffer());
+  const sheets: SheetColumnB[] = workbook.worksheets.map((sheet) => {
+    const cells: Array<{ row: number; text: string }> = [];
+    sheet.eachRow((row, rowNumber) => {
+      const text = row.getCell(2).text;
+      cells.push({ row: rowNumber, text: typeof text === "string" ? text : String(text ?? "") });
+    });
+    return cells;
+  });
+  return collectCodes(sheets);
+}
+
+async function writePrintingWorkbook(codes: readonly QrCodeRow[]): Promise<ArrayBuffer> {
+  const { default: ExcelJS } = await import("exceljs");
+  const workbook = new ExcelJS.Workbook();
+  const sheet = workbook.addWorksheet(excelSheetName);
+  sheet.columns = excelColumns.map((column) => ({ header: column.header, width: column.width }));
+  const header = sheet.getRow(1);
+  header.font = { bold: true, size: 12 };
+  header.height = 25;
+  for (const [index, row] of codes.entries()) {
+    const sheetRow = sheet.addRow(excelRowValues(row, index + 1));
+    sheetRow.height = 65;
+    sheetRow.alignment = { vertical: "middle", horizontal: "center" };
+    const rowIndex = index + 1; // zero-based, below the header
+    if (exportsQr(row.codeFormat)) {
+      const png = await qrPngBase64(row.code);
+      if (png) {
+        const image = workbook.addImage({ base64: png, extension: "png" });
+        sheet.addImage(image, { tl: { col: qrColumnIndex, row: rowIndex }, ext: qrPictureSize, editAs: "oneCell" });
+      }
+    }
+    if (exportsBarcode(row.codeFormat)) {
+      const png = barcodePngBase64(row.code);
+      if (png) {
+        const image = workbook.addImage({ base64: png, extension: "png" });
+        sheet.addImage(image, { tl: { col: barcodeColumnIndex, row: rowIndex }, ext: barcodePictureSize, editAs: "oneCell" });
+      }
+    }
+  }
+  return (await workbook.xlsx.writeBuffer()) as ArrayBuffer;
+}
+
+// ---------------------------------------------------------------- screen
+
+const failed = (description: string) => toast({ title: t("خطأ"), description, variant: "destructive" });
+
+interface Preview {
+  row: QrCodeRow;
+  kind: PictureKind;
+}
 
 export function CodesPage() {
-  return <NotFoundPage />;
+  const { reload } = useData();
+  const [batchName, setBatchName] = useState("");
+  const [countText, setCountText] = useState("50");
+  const [codeType, setCodeType] = useState<CodeType>("both");
+  const [batches, setBatches] = useState<QrBatchRow[]>([]);
+  const [codes, setCodes] = useState<QrCodeRow[]>([]);
+  const [search, setSearch] = useState("");
+  const [availableOnly, setAvailableOnly] = useState(false);
+  const [preview, setPreview] = useState<Preview | null>(null);
+  const [deleting, setDeleting] = useState<QrBatchRow | null>(null);
+  const [generating, setGenerating] = useState(false);
+
+  const [importOpen, setImportOpen] = useState(false);
+  const [importName, setImportName] = useState("");
+  const [importFile, setImportFile] = useState("");
+  const [importCodes, setImportCodes] = useState<string[]>([]);
+  const [dragging, setDragging] = useState(false);
+  const [importing, setImporting] = useState(false);
+  const fileInput = useRef<HTMLInputElement>(null);
+
+  const shown = useMemo(() => filterCodes(codes, search, availableOnly), [codes, search, availableOnly]);
+  const counts = useMemo(() => codeCounts(codes), [codes]);
+  const openBatch = openBatchId(codes);
+
+  const loadBatches = useCallback(async () => {
+    try {
+      setBatches(await invokeCommand<QrBatchRow[]>("get_qr_batches"));
+    } catch {
+      // A failed read keeps the list as it was; the screen stays usable.
+    }
+  }, []);
+
+  useEffect(() => {
+    void loadBatches();
+  }, [loadBatches]);
+
+  async function generate() {
+    const count = readCount(countText);
+    if (count === null) {
+      failed(t("اختر عدد بين 1 و 2000"));
+      return;
+    }
+    setGenerating(true);
+    try {
+      const name = batchName.trim();
+      const made = await invokeCommand<QrCodeRow[]>("generate_qr_codes", {
+        count, batchId: name === "" ? null : name, format: codeType,
+      });
+      setCodes(made);
+      // A blank name takes the generated id, so the next "Create" adds to the same batch.
+      if (name === "" && made[0]) setBatchName(made[0].batchId);
+      toast({ title: t("تم"), description: t("تم توليد {length} رموز {v1}", { length: made.length, v1: generatedPrefix(codeType) }) });
+      void loadBatches();
+      void reload();
+    } catch {
+      failed(t("فشل توليد QR codes"));
+    } finally {
+      setGenerating(false);
+    }
+  }
+
+  async function openSaved(batch: QrBatchRow) {
+    setBatchName(batch.batchId);
+    try {
+      setCodes(await invokeCommand<QrCodeRow[]>("get_qr_codes_by_batch", { batchId: batch.batchId }));
+    } catch {
+      failed(t("فشل تحميل الدفعة"));
+    }
+  }
+
+  async function removeBatch(batch: QrBatchRow) {
+    setDeleting(null);
+    try {
+      await invokeCommand("delete_qr_batch", { batchId: batch.batchId });
+      toast({ title: t("تم الحذف"), description: t("تم حذف الحزمة بنجاح") });
+      const { clearField, clearCodes } = afterBatchDeleted(batch.batchId, batchName, codes);
+      if (clearField) setBatchName("");
+      if (clearCodes) setCodes([]);
+      void loadBatches();
+    } catch {
+      failed(t("فشل حذف الحزمة"));
+    }
+  }
+
+  async function exportExcel() {
+    if (codes.length === 0) return;
+    toast({ title: t("تحضير الملف"), description: t("يرجى الانتظار، يتم توليد الصور للإكسيل...") });
+    const batchId = codes[0].batchId;
+    try {
+      const buffer = await writePrintingWorkbook(codes);
+      saveFile(buffer, "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", excelFileName(batchId));
+      toast({ title: t("تم بنجاح"), description: t("تم تصدير ملف الإكسيل مع الصور") });
+    } catch {
+      // The workbook writer failing is not one of the screen's worded cases; it still must not pass silently.
+      failed(t("فشل تصدير ملف الإكسيل"));
+    }
+  }
+
+  function exportSvgZip() {
+    if (codes.length === 0) return;
+    toast({ title: t("تحضير الملف"), description: t("يرجى الانتظار، يتم توليد صور SVG...") });
+    try {
+      const entries = zipEntries(codes, svgText);
+      const files = Object.fromEntries(Object.entries(entries).map(([path, text]) => [path, strToU8(text)]));
+      saveFile(zipSync(files), "application/zip", zipFileName(codes[0].batchId));
+      toast({ title: t("تم بنجاح"), description: t("تم تصدير ملف ZIP بجميع الرموز (SVG)") });
+    } catch {
+      failed(t("فشل تصدير ملفات SVG"));
+    }
+  }
+
+  function downloadOne(current: Preview) {
+    try {
+      const text = svgText(current.row.code, current.kind);
+      if (!text) throw new Error("no picture");
+      saveFile(text, "image/svg+xml", singleSvgFileName(current.row.code, current.kind));
+      toast({ title: t("تم"), description: t("تم تحميل ملف SVG بنجاح") });
+    } catch {
+      failed(t("فشل تحميل SVG"));
+    }
+  }
+
+  function openImport() {
+    setImportName("");
+    setImportFile("");
+    setImportCodes([]);
+    setDragging(false);
+    setImportOpen(true);
+  }
+
+  async function readFile(file: File) {
+    if (!isExcelFile(file.name, file.type)) {
+      failed(t("يرجى اختيار ملف Excel (.xlsx أو .xls)"));
+      return;
+    }
+    setImportFile(file.name);
+    try {
+      const found = await readWorkbookCodes(file);
+      setImportCodes(found);
+      setImportName((current) => (current === "" ? batchNameFromFileName(file.name) : current));
+      toast({ title: t("تم قراءة الملف"), description: t("تم استخراج {length} رمز فريد", { length: found.length }) });
+    } catch {
+      failed(t("فشل قراءة ملف Excel"));
+    }
+  }
+
+  async function runImport() {
+    if (importCodes.length === 0) {
+      failed(t("لا يوجد رموز للاستيراد"));
+      return;
+    }
+    const name = importName.trim();
+    if (name === "") {
+      failed(t("يرجى تسمية المجموعة"));
+      return;
+    }
+    setImporting(true);
+    try {
+      const made = await invokeCommand<QrCodeRow[]>("generate_qr_codes", {
+        count: importCodes.length, batchId: name, format: codeType,
+      });
+      setCodes(made);
+      setBatchName(name);
+      toast({ title: t("تم الاستيراد بنجاح"), description: t("تم توليد {length} رمز في مجموعة: {v1}", { length: made.length, v1: name }) });
+      void loadBatches();
+      void reload();
+      setImportOpen(false);
+      setImportCodes([]);
+      setImportFile("");
+      setImportName("");
+    } catch {
+      failed(t("فشل استيراد الرموز"));
+    } finally {
+      setImporting(false);
+    }
+  }
+
+  function onDrop(event: DragEvent<HTMLDivElement>) {
+    event.preventDefault();
+    setDragging(false);
+    const file = event.dataTransfer.files?.[0];
+    if (file) void readFile(file);
+  }
+
+  const activateOnEnter = (action: () => void) => (event: KeyboardEvent) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      action();
+    }
+  };
+
+  const typeOptions = [
+    { value: "both", label: t("QR + باركود") },
+    { value: "qr", label: t("QR بس") },
+    { value: "barcode", label: t("باركود بس") },
+  ];
+
+  return (
+    <div className="mx-auto max-w-[1500px]">
+      <PageHeader
+        icon={QrCode}
+        title={t("الأكواد والكروت")}
+        description={t("اعمل دفعة أكواد للكروت واطبعها — كل كود بيترّبط بعضو أول ما يتسجل")}
+        actions={
+          <Button variant="outline" onClick={openImport}>
+            <FileUp />
+            {t("استيراد من Excel")}
+          </Button>
+        }
+      />
+
+      <div className="grid gap-4 2xl:grid-cols-[320px_minmax(0,1fr)]">
+        <div className="flex flex-col gap-4">
+          <Panel title={t("دفعة جديدة")} icon={Plus}>
+            <div className="flex flex-col gap-4">
+              <div className="flex flex-col gap-1.5">
+                <Label htmlFor="codes-batch-name">{t("اسم الدفعة (اختياري)")}</Label>
+                <Input
+                  id="codes-batch-name"
+                  value={batchName}
+                  placeholder={t("مثلاً: كروت نوفمبر")}
+                  onChange={(event) => setBatchName(event.target.value)}
+                />
+                <p className="text-[11px] text-muted-foreground">{t("لو كتبت اسم دفعة موجودة، الأكواد الجديدة هتتضاف عليها")}</p>
+              </div>
+              <div className="flex flex-col gap-1.5">
+                <Label htmlFor="codes-count">{t("العدد")}</Label>
+                <Input
+                  id="codes-count"
+                  type="number"
+                  dir="ltr"
+                  min={minCount}
+                  max={maxCount}
+                  value={countText}
+                  onChange={(event) => setCountText(event.target.value)}
+                />
+                <div className="grid grid-cols-4 gap-1.5">
+                  {quickCounts.map((quick) => (
+                    <Button
+                      key={quick}
+                      size="sm"
+                      variant={countText === String(quick) ? "soft" : "outline"}
+                      aria-pressed={countText === String(quick)}
+                      onClick={() => setCountText(String(quick))}
+                    >
+                      <span className="num">{quick}</span>
+                    </Button>
+                  ))}
+                </div>
+              </div>
+              <div className="flex flex-col gap-1.5">
+                <span className="field-label">{t("نوع الكود")}</span>
+                <SegmentedControl
+                  className="grid w-full grid-cols-3"
+                  value={codeType}
+                  onChange={(value) => setCodeType(value as CodeType)}
+                  options={typeOptions}
+                />
+              </div>
+              <Button onClick={() => void generate()} disabled={generating} data-testid="codes-create">
+                {generating ? <Loader2 className="animate-spin" /> : <Plus />}
+                {t("اعمل")} <span className="num">{createButtonCount(countText)}</span> {t("كود")}
+              </Button>
+            </div>
+          </Panel>
+
+          <Panel
+            title={t("الدفعات المحفوظة")}
+            icon={FileSpreadsheet}
+            bodyClassName="p-2"
+            actions={
+              <Button size="icon-sm" variant="ghost" aria-label={t("تحديث")} title={t("تحديث")} onClick={() => void loadBatches()}>
+                <RefreshCw />
+              </Button>
+            }
+          >
+            {batches.length === 0 ? (
+              <EmptyState icon={QrCode} title={t("لسه مفيش دفعات")} description={t("اعمل أول دفعة من فوق")} />
+            ) : (
+              <ul className="flex max-h-[420px] flex-col gap-1 overflow-y-auto" data-testid="codes-batches">
+                {batches.map((batch) => {
+                  const Icon = batch.codeFormat === "barcode" ? Barcode : QrCode;
+                  const open = batch.batchId === openBatch;
+                  return (
+                    <li
+                      key={batch.batchId}
+                      data-testid="codes-batch"
+                      onClick={() => void openSaved(batch)}
+                      className={cn(
+                        "group flex cursor-pointer items-center gap-2 rounded-xl px-3 py-1.5 transition-colors hover:bg-accent",
+                        open && "bg-primary/10 ring-1 ring-inset ring-primary/30",
+                      )}
+                    >
+                      <button
+                        type="button"
+                        aria-current={open ? "true" : undefined}
+                        className="flex min-w-0 flex-1 items-center gap-3 rounded-lg py-1 text-start"
+                      >
+                        <Icon className="h-4 w-4 shrink-0 text-primary" />
+                        <span className="min-w-0 flex-1">
+                          <span dir="auto" className="block truncate text-sm font-medium">{batch.batchId}</span>
+                          <span className="block text-[11px] text-muted-foreground">{formatDateTime(batch.createdAt)}</span>
+                        </span>
+                        <span className="chip-muted num" data-testid="codes-batch-count">{batch.count}</span>
+                      </button>
+                      <Button
+                        size="icon-sm"
+                        variant="ghost"
+                        aria-label={t("حذف دفعة {batchId}", { batchId: batch.batchId })}
+                        className="opacity-0 focus-visible:opacity-100 group-hover:opacity-100 group-focus-within:opacity-100"
+                        onClick={(event) => {
+                          event.stopPropagation();
+                          setDeleting(batch);
+                        }}
+                      >
+                        <Trash2 className="text-destructive" />
+                      </Button>
+                    </li>
+                  );
+                })}
+              </ul>
+            )}
+          </Panel>
+        </div>
+
+        <Panel
+          title={openBatch !== null ? t("دفعة: {batchId}", { batchId: openBatch }) : t("الأكواد")}
+          icon={QrCode}
+          actions={
+            codes.length > 0 ? (
+              <>
+                <Button size="sm" variant="outline" onClick={exportSvgZip}>
+                  <Download />
+                  {t("صور SVG")}
+                </Button>
+                <Button size="sm" onClick={() => void exportExcel()}>
+                  <FileSpreadsheet />
+                  {t("Excel للطباعة")}
+                </Button>
+              </>
+            ) : null
+          }
+        >
+          {codes.length === 0 ? (
+            <EmptyState
+              icon={QrCode}
+              title={t("اختار دفعة أو اعمل دفعة جديدة")}
+              description={t("الأكواد هتظهر هنا مع معاينة QR والباركود، وتقدر تصدّرها Excel بالصور جاهزة للطباعة")}
+            />
+          ) : (
+            <div className="flex flex-col gap-3">
+              <div className="flex flex-wrap items-center gap-2 text-sm" data-testid="codes-summary">
+                <span className="chip-info">{t("الإجمالي")}: <span className="num">{counts.total}</span></span>
+                <span className="chip-warning">{t("مرتبط بأعضاء")}: <span className="num">{counts.linked}</span></span>
+                <span className="chip-success">{t("متاح")}: <span className="num">{counts.available}</span></span>
+                <label className="ms-auto flex items-center gap-2 text-xs">
+                  <Checkbox checked={availableOnly} onCheckedChange={(value) => setAvailableOnly(value === true)} />
+                  {t("المتاح بس")}
+                </label>
+                <div className="relative w-56">
+                  <Search className="pointer-events-none absolute start-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
+                  <Input
+                    value={search}
+                    placeholder={t("ابحث بالكود")}
+                    aria-label={t("ابحث بالكود")}
+                    className="h-9 ps-9"
+                    onChange={(event) => setSearch(event.target.value)}
+                  />
+                </div>
+              </div>
+              <div className="max-h-[640px] overflow-auto rounded-xl border">
+                <table className="w-full text-sm" data-testid="codes-table">
+                  <thead className="sticky top-0 z-10 bg-card">
+                    <tr className="border-b text-xs text-muted-foreground">
+                      <th className="px-3 py-2 text-start font-medium">#</th>
+                      <th className="px-3 py-2 text-start font-medium">{t("كود")}</th>
+                      <th className="px-3 py-2 text-start font-medium">QR</th>
+                      <th className="px-3 py-2 text-start font-medium">{t("باركود")}</th>
+                      <th className="px-3 py-2 text-start font-medium">{t("اتعمل")}</th>
+                      <th className="px-3 py-2 text-start font-medium">{t("الحالة")}</th>
+                    </tr>
+                  </thead>
+                  <tbody>
+                    {shown.map((row, index) => (
+                      <tr key={row.code} className="border-b last:border-b-0" data-testid="codes-row">
+                        <td className="num px-3 py-1.5 text-muted-foreground">{index + 1}</td>
+                        <td dir="ltr" className="px-3 py-1.5 text-start font-mono">{row.code}</td>
+                        <td className="px-3 py-1.5">
+                          {previewsQr(row.codeFormat) ? (
+                            <button
+                              type="button"
+                              aria-label={t("معاينة QR {code}", { code: row.code })}
+                              className="rounded bg-white p-0.5"
+                              onClick={() => setPreview({ row, kind: "qr" })}
+                            >
+                              <QrPicture code={row.code} size={32} level="L" />
+                            </button>
+                          ) : "—"}
+                        </td>
+                        <td className="px-3 py-1.5">
+                          {previewsBarcode(row.codeFormat) ? (
+                            <button
+                              type="button"
+                              aria-label={t("معاينة باركود {code}", { code: row.code })}
+                              className="flex h-9 max-w-[160px] items-center rounded bg-white p-0.5"
+                              onClick={() => setPreview({ row, kind: "barcode" })}
+                            >
+                              <BarcodePicture code={row.code} options={thumbBarcode} />
+                            </button>
+                          ) : "—"}
+                        </td>
+                        <td className="whitespace-nowrap px-3 py-1.5 text-xs text-muted-foreground">{formatDateTime(row.createdAt)}</td>
+                        <td className="px-3 py-1.5">
+                          {row.assignedMemberId ? (
+                            <span className="chip-warning">{t("مرتبط بعضو")}</span>
+                          ) : (
+                            <span className="chip-success">{t("متاح")}</span>
+                          )}
+                        </td>
+                      </tr>
+                    ))}
+                  </tbody>
+                </table>
+                {shown.length === 0 ? (
+                  <p className="py-10 text-center text-sm text-muted-foreground">{t("مفيش أكواد بالبحث ده")}</p>
+                ) : null}
+              </div>
+            </div>
+          )}
+        </Panel>
+      </div>
+
+      <Dialog open={preview !== null} onOpenChange={(open) => { if (!open) setPreview(null); }}>
+        <DialogContent className="max-w-md">
+          {preview ? (
+            <>
+              <DialogHeader>
+                <DialogTitle>{preview.kind === "qr" ? t("كود QR") : t("باركود")}</DialogTitle>
+                <DialogDescription>{t("امسحه من الماسح في صفحة تسجيل الدخول للتجربة")}</DialogDescription>
+              </DialogHeader>
+              <div className="flex justify-center rounded-xl bg-white p-4">
+                {preview.kind === "qr" ? (
+                  <QrPicture code={preview.row.code} size={220} level="H" />
+                ) : (
+                  <BarcodePicture code={preview.row.code} options={previewBarcode} />
+                )}
+              </div>
+              <div className="text-center">
+                <div dir="ltr" className="font-mono text-2xl font-bold">{preview.row.code}</div>
+                <div dir="auto" className="text-xs text-muted-foreground">{preview.row.batchId}</div>
+              </div>
+              <DialogFooter>
+                <Button onClick={() => downloadOne(preview)}>
+                  <Download />
+                  {t("تحميل SVG")}
+                </Button>
+                <Button variant="outline" onClick={() => setPreview(null)}>{t("إغلاق")}</Button>
+              </DialogFooter>
+            </>
+          ) : null}
+        </DialogContent>
+      </Dialog>
+
+      <ConfirmDialog
+        open={deleting !== null}
+        onOpenChange={(open) => { if (!open) setDeleting(null); }}
+        title={t("حذف دفعة {v0}؟", { v0: deleting?.batchId ?? "" })}
+        description={t("الأكواد اللي مش مرتبطة بأعضاء هتتمسح. الأعضاء اللي معاهم كروت من الدفعة دي مش هيتأثروا.")}
+        confirmText={t("حذف")}
+        destructive
+        onConfirm={() => {
+          if (deleting) void removeBatch(deleting);
+        }}
+      />
+
+      <Dialog open={importOpen} onOpenChange={setImportOpen}>
+        <DialogContent className="max-w-lg">
+          <DialogHeader>
+            <DialogTitle>{t("استيراد أكواد من Excel")}</DialogTitle>
+            <DialogDescription>{t("البرنامج بيقرا العمود التاني (B) ويعمل نفس عدد الأكواد في دفعة باسم تختاره")}</DialogDescription>
+          </DialogHeader>
+          <div className="flex flex-col gap-1.5">
+            <Label htmlFor="codes-import-name">{t("اسم الدفعة *")}</Label>
+            <Input
+              id="codes-import-name"
+              value={importName}
+              placeholder={t("مثلاً: كروت المطبعة - مارس")}
+              onChange={(event) => setImportName(event.target.value)}
+            />
+          </div>
+          <div
+            role="button"
+            tabIndex={0}
+            data-testid="codes-drop-zone"
+            onClick={() => fileInput.current?.click()}
+            onKeyDown={activateOnEnter(() => fileInput.current?.click())}
+            onDragOver={(event) => {
+              event.preventDefault();
+              setDragging(true);
+            }}
+            onDragLeave={() => setDragging(false)}
+            onDrop={onDrop}
+            className={cn(
+              "flex cursor-pointer flex-col items-center gap-1.5 rounded-xl border-2 border-dashed p-6 text-center transition-colors",
+              dragging ? "border-primary bg-primary/10" : "hover:border-primary/50",
+            )}
+          >
+            <Upload className="h-6 w-6 text-primary" />
+            {importFile ? (
+              <>
+                <div dir="auto" className="text-sm font-medium">{importFile}</div>
+                <div className="text-xs text-muted-foreground">{t("اضغط لاختيار ملف تاني")}</div>
+              </>
+            ) : (
+              <>
+                <div className="text-sm">{t("اسحب ملف Excel هنا أو اضغط للاختيار")}</div>
+                <div className="text-xs text-muted-foreground">{t("xlsx أو xls")}</div>
+              </>
+            )}
+            <input
+              ref={fileInput}
+              type="file"
+              accept=".xlsx,.xls"
+              className="hidden"
+              data-testid="codes-file-input"
+              onChange={(event) => {
+                const file = event.target.files?.[0];
+                event.target.value = "";
+                if (file) void readFile(file);
+              }}
+            />
+          </div>
+          {importCodes.length > 0 ? (
+            <div>
+              <div className="mb-1.5 text-sm font-medium">
+                {t("الأكواد اللي اتقرت")} <span className="num chip-muted">{importCodes.length}</span>
+              </div>
+              <ol className="h-40 overflow-y-auto rounded-xl border p-2 font-mono text-xs" dir="ltr">
+                {importCodes.map((value, index) => (
+                  <li key={value} className="flex gap-3 py-0.5">
+                    <span className="w-10 text-muted-foreground">{index + 1}</span>
+                    <span className="truncate">{value}</span>
+                  </li>
+                ))}
+              </ol>
+            </div>
+          ) : null}
+          <DialogFooter>
+            <Button onClick={() => void runImport()} disabled={!canImport(importCodes, importName, importing)}>
+              {importing ? <Loader2 className="animate-spin" /> : <Upload />}
+              {t("استيراد")}
+              {importCodes.length > 0 ? <span className="num">({importCodes.length})</span> : null}
+            </Button>
+            <Button variant="outline" onClick={() => setImportOpen(false)}>{t("إلغاء")}</Button>
+          </DialogFooter>
+        </DialogContent>
+      </Dialog>
+    </div>
+  );
 }

@@ -1,0 +1,149 @@
+// Browser test of the codes and cards screen as the club manager uses it,
+// against zarvo-devserver.
+//   ZARVO_DEVSERVER=<path to zarvo-devserver> node --test e2e/codes.test.mjs
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { after, before, describe, test } from "node:test";
+import { unzipSync } from "fflate";
+import { chromium } from "playwright-core";
+import { invoke, skipWithoutDevserver as skip, startServer, stopServers } from "./harness.mjs";
+
+const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
+let browser;
+
+async function managerPage(server, path) {
+  const context = await browser.newContext({ viewport: { width: 1600, height: 1000 }, acceptDownloads: true });
+  const page = await context.newPage();
+  await page.goto(`${server.url}/login`);
+  await page.locator("#email").fill(MANAGER.email);
+  await page.locator("#password").fill(MANAGER.password);
+  await page.locator('form[data-testid="login-form"] button[type="submit"]').click();
+  await page.locator("aside.app-sidebar").waitFor();
+  await page.goto(server.url + path);
+  return page;
+}
+
+const batchRow = (page, name) => page.getByTestId("codes-batch").filter({ hasText: name });
+const tableRows = (page) => page.getByTestId("codes-row");
+
+async function download(page, buttonName) {
+  const [file] = await Promise.all([
+    page.waitForEvent("download"),
+    page.getByRole("button", { name: buttonName, exact: true }).click(),
+  ]);
+  return { name: file.suggestedFilename(), bytes: readFileSync(await file.path()) };
+}
+
+describe("codes and cards screen in the browser", { skip }, () => {
+  let server;
+
+  before(async () => {
+    browser = await chromium.launch({
+      executablePath: "/usr/bin/chromium",
+      args: [
+        "--no-sandbox", "--headless", "--disable-gpu", "--disable-background-networking",
+        "--disable-component-update", "--disable-sync", "--no-first-run",
+      ],
+    });
+    server = await startServer();
+    await invoke(server, "set_language", { lang: "en" });
+    await invoke(server, "create_first_admin", { req: MANAGER });
+  });
+
+  after(async () => {
+    await browser?.close();
+    stopServers();
+  });
+
+  test("the manager makes a batch, looks through it, exports it and deletes the unused codes of another", async () => {
+    // A printed batch whose first card already went to a member.
+    const { token } = await invoke(server, "login", { req: MANAGER });
+    await invoke(server, "generate_qr_codes", { token, count: 5, batchId: "Spring", format: "qr" });
+    const today = new Date().toISOString().slice(0, 10);
+    const member = {
+      id: "member-1", fullName: "Karim Fathy", gender: "male", phoneNumber: "01012345678", subscriptionPrice: 0,
+      subscriptionStartDate: today, subscriptionEndDate: today, packageId: null, offerId: null, qrCode: null, photo: null,
+    };
+    await invoke(server, "add_member", { token, member, paymentMethod: "cash", referredBy: null, leadId: null, giftCode: null });
+    assert.equal(await invoke(server, "generate_unique_qr_for_member", { token, memberId: "member-1" }), "MEM-000001");
+
+    const page = await managerPage(server, "/qr");
+    await batchRow(page, "Spring").waitFor();
+    assert.equal(await batchRow(page, "Spring").getByTestId("codes-batch-count").textContent(), "5");
+    await page.getByText("Choose a batch or create a new one").waitFor();
+
+    // Out-of-range counts never reach the back end.
+    await page.locator("#codes-count").fill("2001");
+    await page.getByTestId("codes-create").click();
+    await page.getByText("Choose a number between 1 and 2000").first().waitFor();
+
+    await page.locator("#codes-batch-name").fill("November cards");
+    await page.getByRole("button", { name: "20", exact: true }).click();
+    assert.equal((await page.getByTestId("codes-create").textContent()).replace(/\s+/g, " ").trim(), "Create 20 Code");
+    await page.getByTestId("codes-create").click();
+    await page.getByText("20 codes generated MEM").first().waitFor();
+    await page.getByRole("heading", { name: "Batch: November cards" }).waitFor();
+    assert.equal(await tableRows(page).count(), 20);
+    assert.equal(await batchRow(page, "November cards").getByTestId("codes-batch-count").textContent(), "20");
+    assert.equal(await tableRows(page).first().locator("td").nth(1).textContent(), "MEM-000006");
+
+    // Searching narrows the table; the preview shows the chosen code.
+    await page.getByPlaceholder("Search by code").fill("mem-00001");
+    assert.equal(await tableRows(page).count(), 10);
+    await page.getByRole("button", { name: "Barcode preview MEM-000012" }).click();
+    const preview = page.getByRole("dialog");
+    await preview.getByRole("heading", { name: "Barcode" }).waitFor();
+    // Both the drawn barcode's caption and the large code line name the code.
+    assert.equal(await preview.getByText("MEM-000012", { exact: true }).count(), 2);
+    await preview.getByRole("button", { name: "Close", exact: true }).first().click();
+    await page.getByPlaceholder("Search by code").fill("");
+
+    const zip = await download(page, "SVG images");
+    assert.equal(zip.name, "svg-package-November cards.zip");
+    const files = Object.keys(unzipSync(new Uint8Array(zip.bytes)));
+    assert.equal(files.filter((name) => name.startsWith("qr_codes/") && name.endsWith(".svg")).length, 20);
+    assert.equal(files.filter((name) => name.startsWith("barcodes/") && name.endsWith(".svg")).length, 20);
+    const excel = await download(page, "Excel for printing");
+    assert.equal(excel.name, "qr-package-November cards.xlsx");
+    assert.ok(excel.bytes.length > 10_000, "the workbook carries the pictures");
+
+    // Opening the other batch shows its linked card.
+    await batchRow(page, "Spring").click();
+    await page.getByRole("heading", { name: "Batch: Spring" }).waitFor();
+    assert.equal(await page.locator("#codes-batch-name").inputValue(), "Spring");
+    const summary = page.getByTestId("codes-summary");
+    await summary.getByText("Linked to members: 1").waitFor();
+    await summary.getByText("Available: 4").waitFor();
+    await tableRows(page).filter({ hasText: "Linked to a member" }).filter({ hasText: "MEM-000001" }).waitFor();
+
+    // Deleting asks first; cancelling keeps everything.
+    await batchRow(page, "Spring").hover();
+    await page.getByRole("button", { name: "Delete batch Spring" }).click();
+    const confirm = page.getByRole("alertdialog");
+    await confirm.getByText("Delete batch Spring?").waitFor();
+    await confirm.getByRole("button", { name: "Cancel" }).click();
+    assert.equal(await tableRows(page).count(), 5);
+
+    await batchRow(page, "Spring").hover();
+    await page.getByRole("button", { name: "Delete batch Spring" }).click();
+    await page.getByRole("alertdialog").getByRole("button", { name: "Delete", exact: true }).click();
+    await page.getByText("Batch deleted successfully").first().waitFor();
+    await page.getByText("Choose a batch or create a new one").waitFor();
+    assert.equal(await page.locator("#codes-batch-name").inputValue(), "");
+    // The member's card stays, so the batch stays listed with it alone.
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll('[data-testid="codes-batch"]')].some(
+        (row) => row.textContent.includes("Spring") && row.querySelector('[data-testid="codes-batch-count"]').textContent === "1"));
+    assert.equal(await batchRow(page, "November cards").getByTestId("codes-batch-count").textContent(), "20");
+
+    // A blank name takes the generated batch id, so a second press adds to it.
+    await page.getByRole("button", { name: "50", exact: true }).click();
+    await page.getByRole("button", { name: "Barcode only" }).click();
+    await page.getByTestId("codes-create").click();
+    await page.getByText("50 codes generated BAR").first().waitFor();
+    const generatedId = await page.locator("#codes-batch-name").inputValue();
+    assert.match(generatedId, /^batch-\d+$/);
+    assert.equal(await tableRows(page).first().locator("td").nth(1).textContent(), "BAR-000001");
+    assert.equal(await tableRows(page).first().locator("td").nth(2).textContent(), "—");
+  });
+});

@@ -1,0 +1,125 @@
+import { describe, expect, test } from "vitest";
+import {
+  afterBatchDeleted, batchNameFromFileName, canImport, codeCounts, collectCodes, createButtonCount, excelRowValues,
+  filterCodes, generatedPrefix, isExcelFile, openBatchId, previewsBarcode, previewsQr, readCount, singleSvgFileName,
+  zipEntries, type QrCodeRow,
+} from "./codesLogic";
+
+const row = (code: string, extra: Partial<QrCodeRow> = {}): QrCodeRow => ({
+  code, batchId: "nov", createdAt: 1_700_000_000_000, assignedMemberId: null, codeFormat: "both", ...extra,
+});
+
+const memCodes = Array.from({ length: 25 }, (_, i) =>
+  row(`MEM-${String(i + 1).padStart(6, "0")}`, { assignedMemberId: i % 5 === 0 ? `m${i}` : null }));
+
+describe("the count field", () => {
+  test.each([
+    ["0", null], ["2001", null], ["abc", null], ["", null], ["-3", null],
+    ["1", 1], ["2000", 2000], ["50", 50], ["2.5", 2.5],
+  ])("%j reads as %j", (text, expected) => {
+    expect(readCount(text)).toBe(expected);
+  });
+
+  test("the button shows the field's text, 0 when empty; the notice names the prefix the codes get", () => {
+    expect(createButtonCount("100")).toBe("100");
+    expect(createButtonCount("")).toBe("0");
+    expect(["both", "qr", "barcode"].map(generatedPrefix)).toEqual(["MEM", "MEM", "BAR"]);
+  });
+});
+
+describe("shown codes", () => {
+  test("searching mem-00001 finds MEM-000010 to MEM-000019, ignoring case and outer spaces", () => {
+    const found = filterCodes(memCodes, "  mem-00001 ", false).map((r) => r.code);
+    expect(found).toEqual(Array.from({ length: 10 }, (_, i) => `MEM-0000${10 + i}`));
+  });
+
+  test("'Available only' hides linked codes while the counts keep all shown codes", () => {
+    const available = filterCodes(memCodes, "", true);
+    expect(available).toHaveLength(20);
+    expect(available.every((r) => r.assignedMemberId === null)).toBe(true);
+    expect(codeCounts(memCodes)).toEqual({ total: 25, linked: 5, available: 20 });
+    expect(openBatchId(memCodes)).toBe("nov");
+    expect(openBatchId([])).toBeNull();
+  });
+
+  test("an unknown format is previewed as both kinds but exported as neither", () => {
+    expect([previewsQr("odd"), previewsBarcode("odd")]).toEqual([true, true]);
+    expect([previewsQr("barcode"), previewsBarcode("qr")]).toEqual([false, false]);
+    const entries = zipEntries([row("X-1", { codeFormat: "odd" })], () => "<svg/>");
+    expect(Object.keys(entries)).toEqual(["qr_codes/", "barcodes/"]);
+  });
+});
+
+describe("exports", () => {
+  test("the archive puts 'both' codes in both folders, 'barcode' codes only in barcodes, and skips failed pictures", () => {
+    const entries = zipEntries(
+      [row("MEM-000001"), row("BAR-000001", { codeFormat: "barcode" }), row("MEM-000002", { codeFormat: "qr" })],
+      (code, kind) => {
+        if (code === "MEM-000002") throw new Error("cannot draw");
+        return `<svg>${kind}:${code}</svg>`;
+      },
+    );
+    expect(Object.keys(entries).sort()).toEqual([
+      "barcodes/", "barcodes/BAR-000001.svg", "barcodes/MEM-000001.svg", "qr_codes/", "qr_codes/MEM-000001.svg",
+    ]);
+    expect(entries["barcodes/BAR-000001.svg"]).toBe("<svg>barcode:BAR-000001</svg>");
+  });
+
+  test("a spreadsheet row carries position, code, batch and the UTC date text", () => {
+    expect(excelRowValues(row("MEM-000007", { createdAt: 0 }), 3)).toEqual([3, "MEM-000007", "nov", "Thu, 01 Jan 1970 00:00:00 GMT"]);
+    expect(singleSvgFileName("MEM-000007", "barcode")).toBe("MEM-000007_barcode.svg");
+  });
+});
+
+describe("reading an import workbook", () => {
+  test("a header and 30 rows with two blanks and six repeats read 22 codes; a second sheet of the same values adds none", () => {
+    const values = Array.from({ length: 22 }, (_, i) => `CARD-${i + 1}`);
+    const column = [
+      ...values.map((text) => ({ text })),
+      { text: "  " }, { text: "" },
+      ...values.slice(0, 6).map((text) => ({ text: ` ${text} ` })),
+    ];
+    const sheet = [{ row: 1, text: "Code" }, ...column.map((cell, i) => ({ row: i + 2, text: cell.text }))];
+    expect(sheet).toHaveLength(31);
+    const once = collectCodes([sheet]);
+    expect(once).toEqual(values);
+    expect(collectCodes([sheet, sheet])).toEqual(values);
+  });
+
+  test("distinct values keep their case and the order first met", () => {
+    expect(collectCodes([[{ row: 2, text: "abc" }, { row: 3, text: "ABC" }, { row: 4, text: "abc" }]])).toEqual(["abc", "ABC"]);
+  });
+
+  test.each([
+    ["cards.xlsx", "", true], ["old.xls", "", true], ["list.csv", "text/csv", false],
+    ["export", "application/vnd.ms-excel", true],
+  ])("file %j of type %j is accepted: %j", (name, type, accepted) => {
+    expect(isExcelFile(name, type)).toBe(accepted);
+  });
+
+  test.each([
+    ["Cards (March).xlsx", "Cards March"],
+    ["كروت المطبعة - مارس.XLS", "كروت المطبعة - مارس"],
+    ["batch_2.xlsx.xlsx", "batch_2xlsx"],
+    ["a/b:c*.xlsx", "abc"],
+  ])("file %j proposes the batch name %j", (file, name) => {
+    expect(batchNameFromFileName(file)).toBe(name);
+  });
+
+  test("import needs codes, a non-blank name and no import running", () => {
+    expect(canImport(["A"], " x ", false)).toBe(true);
+    expect(canImport([], "x", false)).toBe(false);
+    expect(canImport(["A"], "   ", false)).toBe(false);
+    expect(canImport(["A"], "x", true)).toBe(false);
+  });
+});
+
+describe("after a batch is deleted", () => {
+  test.each([
+    ["the field names it", "nov", [row("A")], { clearField: true, clearCodes: true }],
+    ["it is open but the field was edited", "nov-edited", [row("A")], { clearField: false, clearCodes: true }],
+    ["another batch is open", "dec", [row("A", { batchId: "dec" })], { clearField: false, clearCodes: false }],
+  ])("when %s", (_label, field, shown, expected) => {
+    expect(afterBatchDeleted("nov", field, shown)).toEqual(expected);
+  });
+});

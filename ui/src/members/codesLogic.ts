@@ -1,0 +1,161 @@
+// The rules of the codes and cards screen that need no browser: counting and
+// filtering the shown codes, which pictures a code gets, export names and
+// layout, and reading the codes out of an imported workbook.
+
+export type CodeType = "both" | "qr" | "barcode";
+export type PictureKind = "qr" | "barcode";
+
+export interface QrCodeRow {
+  code: string;
+  batchId: string;
+  createdAt: number;
+  assignedMemberId: string | null;
+  codeFormat: string;
+}
+
+export interface QrBatchRow {
+  batchId: string;
+  createdAt: number;
+  count: number;
+  codeFormat: string;
+}
+
+export const codeTypes: readonly CodeType[] = ["both", "qr", "barcode"];
+export const quickCounts: readonly number[] = [20, 50, 100, 200];
+export const minCount = 1;
+export const maxCount = 2000;
+
+/** The count a "Create" may send, or null when the field is outside 1 to 2000. A fraction passes: the command judges it. */
+export function readCount(text: string): number | null {
+  const value = Number(text);
+  if (!Number.isFinite(value) || value < minCount || value > maxCount) return null;
+  return value;
+}
+
+/** The number the create button shows: the field's text, 0 when empty. */
+export const createButtonCount = (text: string): string => (text === "" ? "0" : text);
+
+/** The prefix named in the "codes generated" notice, as the new codes begin. */
+export const generatedPrefix = (type: string): string => (type === "barcode" ? "BAR" : "MEM");
+
+export const isLinked = (row: QrCodeRow): boolean => Boolean(row.assignedMemberId);
+
+export function filterCodes(codes: readonly QrCodeRow[], search: string, availableOnly: boolean): QrCodeRow[] {
+  const needle = search.trim().toLowerCase();
+  return codes.filter(
+    (row) => (!availableOnly || !isLinked(row)) && (needle === "" || row.code.toLowerCase().includes(needle)),
+  );
+}
+
+export function codeCounts(codes: readonly QrCodeRow[]): { total: number; linked: number; available: number } {
+  const linked = codes.filter(isLinked).length;
+  return { total: codes.length, linked, available: codes.length - linked };
+}
+
+/** The batch the shown codes belong to: that of the first one. */
+export const openBatchId = (codes: readonly QrCodeRow[]): string | null => codes[0]?.batchId ?? null;
+
+// The table previews anything but the other kind; exports draw only the
+// formats the batch was made for, so an unknown format gets no picture there.
+export const previewsQr = (format: string): boolean => format !== "barcode";
+export const previewsBarcode = (format: string): boolean => format !== "qr";
+export const exportsQr = (format: string): boolean => format === "qr" || format === "both";
+export const exportsBarcode = (format: string): boolean => format === "barcode" || format === "both";
+
+export const excelFileName = (batchId: string): string => `qr-package-${batchId}.xlsx`;
+export const zipFileName = (batchId: string): string => `svg-package-${batchId}.zip`;
+export const singleSvgFileName = (code: string, kind: PictureKind): string => `${code}_${kind}.svg`;
+
+export const excelSheetName = "QR Codes Batch";
+export const excelColumns: ReadonlyArray<{ header: string; width: number }> = [
+  { header: "#", width: 5 },
+  { header: "Sequence Code", width: 25 },
+  { header: "Batch ID", width: 25 },
+  { header: "Date (UTC)", width: 25 },
+  { header: "QR", width: 12 },
+  { header: "Barcode", width: 25 },
+];
+/** Zero-based columns the pictures sit over. */
+export const qrColumnIndex = 4;
+export const barcodeColumnIndex = 5;
+export const qrPictureSize = { width: 60, height: 60 };
+export const barcodePictureSize = { width: 180, height: 60 };
+
+/** The plain cells of one spreadsheet row, position 1-based. */
+export function excelRowValues(row: QrCodeRow, position: number): Array<string | number> {
+  return [position, row.code, row.batchId, new Date(row.createdAt).toUTCString()];
+}
+
+/**
+ * The files of the SVG archive. Both folders are always present; a picture
+ * whose drawing throws or gives nothing is left out, the other kind is kept.
+ */
+export function zipEntries(
+  codes: readonly QrCodeRow[],
+  draw: (code: string, kind: PictureKind) => string | null,
+): Record<string, string> {
+  const entries: Record<string, string> = { "qr_codes/": "", "barcodes/": "" };
+  const tryDraw = (code: string, kind: PictureKind): string | null => {
+    try {
+      return draw(code, kind);
+    } catch {
+      return null;
+    }
+  };
+  for (const row of codes) {
+    if (exportsQr(row.codeFormat)) {
+      const svg = tryDraw(row.code, "qr");
+      if (svg) entries[`qr_codes/${row.code}.svg`] = svg;
+    }
+    if (exportsBarcode(row.codeFormat)) {
+      const svg = tryDraw(row.code, "barcode");
+      if (svg) entries[`barcodes/${row.code}.svg`] = svg;
+    }
+  }
+  return entries;
+}
+
+const excelTypes = [
+  "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+  "application/vnd.ms-excel",
+];
+
+export function isExcelFile(name: string, type: string): boolean {
+  return excelTypes.includes(type) || name.endsWith(".xlsx") || name.endsWith(".xls");
+}
+
+/** A batch name proposed from a file name: no Excel ending, only letters, digits, Arabic, "_", "-" and spaces. */
+export function batchNameFromFileName(name: string): string {
+  return name.replace(/\.xlsx?$/i, "").replace(/[^A-Za-z0-9\u0600-\u06FF_\- ]/g, "");
+}
+
+/** One sheet's column-B texts, with the row number each came from. */
+export type SheetColumnB = ReadonlyArray<{ row: number; text: string }>;
+
+/** The distinct non-empty column-B values below each sheet's header row, in the order first met. */
+export function collectCodes(sheets: readonly SheetColumnB[]): string[] {
+  const seen = new Set<string>();
+  for (const sheet of sheets) {
+    for (const cell of sheet) {
+      if (cell.row <= 1) continue;
+      const value = cell.text.trim();
+      if (value !== "") seen.add(value);
+    }
+  }
+  return [...seen];
+}
+
+export const canImport = (codes: readonly string[], batchName: string, importing: boolean): boolean =>
+  !importing && codes.length > 0 && batchName.trim() !== "";
+
+/** The batch a deletion leaves on screen: whether the name field and the shown codes are cleared. */
+export function afterBatchDeleted(
+  deletedId: string,
+  batchField: string,
+  shown: readonly QrCodeRow[],
+): { clearField: boolean; clearCodes: boolean } {
+  const clearField = batchField === deletedId;
+  // The free codes of an open batch are gone once it is deleted; keeping them
+  // on screen would offer codes for printing that no longer exist.
+  return { clearField, clearCodes: clearField || openBatchId(shown) === deletedId };
+}
