@@ -1,0 +1,124 @@
+// Browser test of the check-in station as the front desk uses it: cards read
+// into the code field, and the outcome the receptionist sees for each.
+//   ZARVO_DEVSERVER=<path to zarvo-devserver> node --test e2e/checkin.test.mjs
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { chromium } from "playwright-core";
+import { invoke, skipWithoutDevserver as skip, startServer, stopServers } from "./harness.mjs";
+
+const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
+
+const memberInput = (id, fullName, qrCode, over = {}) => ({
+  id, fullName, gender: "male", phoneNumber: "0100000" + id.slice(-4), subscriptionPrice: 500,
+  subscriptionStartDate: "2024-01-01", subscriptionEndDate: "2099-12-31", packageId: null, offerId: null,
+  qrCode, qrCardFee: 0, vipStatus: 0, totalLoyaltyPoints: 0, paidAmount: 500, remainingAmount: 0,
+  paymentStatus: "paid", photo: null, birthDate: null, goal: null, notes: null, discountAmount: 0, ...over,
+});
+
+async function addMember(server, token, member) {
+  await invoke(server, "add_member", {
+    token, member, paymentMethod: "cash", referredBy: null, leadId: null, giftCode: null,
+  });
+}
+
+describe("check-in station in the browser", { skip }, () => {
+  let browser;
+  let server;
+
+  before(async () => {
+    browser = await chromium.launch({
+      executablePath: "/usr/bin/chromium",
+      args: [
+        "--no-sandbox", "--headless", "--disable-gpu", "--disable-background-networking",
+        "--disable-component-update", "--disable-sync", "--no-first-run",
+      ],
+    });
+    server = await startServer();
+    await invoke(server, "set_language", { lang: "en" });
+    await invoke(server, "create_first_admin", { req: MANAGER });
+    const { token } = await invoke(server, "login", { req: MANAGER });
+    await addMember(server, token, memberInput("m-0001", "Omar Said", "MEM-000042"));
+    await addMember(server, token, memberInput("m-0002", "Hany Fawzy", "MEM-000043"));
+    await invoke(server, "set_member_block", { token, memberId: "m-0002", blocked: true, reason: "Unpaid fees" });
+    await addMember(server, token, memberInput("m-0003", "Tarek Nabil", "MEM-000044", { subscriptionEndDate: "2024-06-30" }));
+  });
+
+  after(async () => {
+    await browser?.close();
+    stopServers();
+  });
+
+  test("cards read at the desk: welcome, repeat, duplicate, blocked, expired and unknown", async () => {
+    const context = await browser.newContext({ viewport: { width: 1366, height: 820 } });
+    const page = await context.newPage();
+    await page.goto(`${server.url}/login`);
+    await page.locator("#email").fill(MANAGER.email);
+    await page.locator("#password").fill(MANAGER.password);
+    await page.locator('form[data-testid="login-form"] button[type="submit"]').click();
+    await page.locator("aside.app-sidebar").waitFor();
+    await page.goto(`${server.url}/checkin`);
+
+    const code = page.locator("#checkin-code");
+    await code.waitFor();
+    await page.getByText("Waiting for a card scan").waitFor();
+    // The field is ready for the reader as soon as the page opens.
+    assert.equal(await code.evaluate((el) => el === document.activeElement), true);
+    const card = page.locator('[data-testid="last-scan"]');
+    const outcome = card.locator('[data-testid="scan-outcome"]');
+    const scan = async (text) => {
+      await code.fill(text);
+      await code.press("Enter");
+    };
+    const shows = async (kind, title) => {
+      await card.locator(`[data-testid="scan-outcome"][data-kind="${kind}"]`).waitFor();
+      assert.equal((await outcome.textContent()).trim(), title);
+    };
+
+    // A scanner's payload with a trailing control character, in lower case.
+    await scan("mem-000042\u0003");
+    await shows("recorded", "Check-in recorded");
+    await card.getByText("Omar Said", { exact: true }).waitFor();
+    const toast = page.locator("li.toast").filter({ hasText: "Check-in recorded" });
+    await toast.waitFor();
+    assert.match(await toast.textContent(), /Omar Said/);
+    assert.equal(await code.inputValue(), "");
+    assert.equal(await code.evaluate((el) => el === document.activeElement), true);
+
+    // The reader firing twice for one swipe: the second read is dropped.
+    await scan("MEM-000042");
+    await page.waitForTimeout(600);
+    assert.equal(await outcome.getAttribute("data-kind"), "recorded");
+
+    // The same member again a little later, typed as the bare card number: inside the cool-down.
+    await page.waitForTimeout(1_200);
+    await scan("42");
+    await shows("duplicate", "Already checked in");
+    await card.getByText(/^Last check-in at \d\d:\d\d (AM|PM)$/).waitFor();
+
+    await scan("MEM-000043");
+    await shows("blocked", "Member blocked from entry");
+    assert.equal(
+      (await card.locator('[data-testid="scan-detail"]').textContent()).trim(),
+      "Unpaid fees — Check with management before letting them in.",
+    );
+
+    await scan("MEM-000044");
+    await shows("expired", "Subscription expired");
+    await card.getByRole("link", { name: "Open the member's profile to renew" }).waitFor();
+    assert.equal(
+      await card.getByRole("link", { name: "Open the member's profile to renew" }).getAttribute("href"),
+      "/members?member=m-0003",
+    );
+
+    await scan("https://club.example/cards/MEM-999999");
+    await shows("notFound", "Member not found");
+    await card.getByText("Check the code or mobile number and try again.").waitFor();
+
+    // Only the recorded visit was written: the expired member was never sent to log_checkin.
+    const { token } = await invoke(server, "login", { req: MANAGER });
+    const members = await invoke(server, "get_members", { token });
+    const visits = Object.fromEntries(members.map((m) => [m.id, m.totalVisits]));
+    assert.deepEqual(visits, { "m-0001": 1, "m-0002": 0, "m-0003": 0 });
+    await context.close();
+  });
+});
