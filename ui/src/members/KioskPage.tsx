@@ -16,10 +16,11 @@ import { Button } from "../shared/ui/button";
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import { Input } from "../shared/ui/input";
 import {
-  challengeShare, firstName, kioskCode, leaderboardPeriodMs, leaderboardRange, refocusPeriodMs, refusalSentence,
+  challengeShare, kioskCode, leaderboardPeriodMs, leaderboardRange, refocusPeriodMs, refusalSentence,
   refusalTone, resultShownMs, subscriptionRefused, welcomeSentence, welcomeTone,
   type CheckinResult, type LeaderboardRow,
 } from "./kioskLogic";
+import { firstName } from "./checkinLogic";
 import type { Member } from "./types";
 
 interface KioskResult {

@@ -6,6 +6,9 @@
 import { isEnglish, speechLanguage, t } from "../lib/i18n";
 import { formatTime, isSubscriptionInForce } from "../shared/format";
 import type { Member, Package } from "./types";
+import { cancelSpeech, playTone as playSound, speak, type SoundHost, type SpeechChoice } from "../shared/sound";
+
+export { cancelSpeech, speak, type SoundHost, type SpeechChoice };
 
 export interface NewBadge {
   title: string;
@@ -232,49 +235,11 @@ export function toneFrequency(kind: ScanKind): number {
   return 220;
 }
 
-/** The parts of `window` that sound needs; absent on some devices and in tests. */
-export interface SoundHost {
-  AudioContext?: new () => AudioContext;
-  webkitAudioContext?: new () => AudioContext;
-  speechSynthesis?: SpeechSynthesis;
-  SpeechSynthesisUtterance?: new (text: string) => SpeechSynthesisUtterance;
-}
-
-const defaultHost = (): SoundHost => (typeof window === "undefined" ? {} : (window as unknown as SoundHost));
-
 const toneSeconds = 0.3;
 
 /** A short beep whose pitch says how the scan went; silently nothing where audio is missing. */
-export function playTone(kind: ScanKind, host: SoundHost = defaultHost()): void {
-  const Context = host.AudioContext ?? host.webkitAudioContext;
-  if (!Context) return;
-  let context: AudioContext | null = null;
-  try {
-    context = new Context();
-    const oscillator = context.createOscillator();
-    const gain = context.createGain();
-    const start = context.currentTime;
-    oscillator.frequency.value = toneFrequency(kind);
-    gain.gain.setValueAtTime(0.1, start);
-    gain.gain.exponentialRampToValueAtTime(0.001, start + toneSeconds);
-    oscillator.connect(gain);
-    gain.connect(context.destination);
-    const opened = context;
-    // Browsers allow only a few open audio contexts, so each beep closes its own.
-    oscillator.onended = () => {
-      void opened.close().catch(() => undefined);
-    };
-    oscillator.start(start);
-    oscillator.stop(start + toneSeconds);
-  } catch {
-    if (context) void context.close().catch(() => undefined);
-  }
-}
-
-export interface SpeechChoice {
-  lang: string;
-  /** The language code an installed voice must start with; null keeps the browser's default voice. */
-  voicePrefix: string | null;
+export function playTone(kind: ScanKind, host?: SoundHost): void {
+  playSound({ frequency: toneFrequency(kind), gain: 0.1, endGain: 0.001, seconds: toneSeconds }, host);
 }
 
 /** The station speaks in the interface's language. */
@@ -283,35 +248,8 @@ export const stationSpeech = (): SpeechChoice => ({
   voicePrefix: speechLanguage(),
 });
 
-export function cancelSpeech(host: SoundHost = defaultHost()): void {
-  try {
-    host.speechSynthesis?.cancel();
-  } catch {
-    // Nothing to stop.
-  }
-}
-
-export function speak(text: string, choice: SpeechChoice, host: SoundHost = defaultHost()): void {
-  const synth = host.speechSynthesis;
-  const Utterance = host.SpeechSynthesisUtterance;
-  if (!synth || !Utterance || !text) return;
-  try {
-    synth.cancel();
-    const utterance = new Utterance(text);
-    utterance.lang = choice.lang;
-    const prefix = choice.voicePrefix;
-    if (prefix) {
-      const voice = synth.getVoices().find((candidate) => (candidate.lang ?? "").toLowerCase().startsWith(prefix));
-      if (voice) utterance.voice = voice;
-    }
-    synth.speak(utterance);
-  } catch {
-    // A voice that fails must never stop the next card.
-  }
-}
-
 /** Tone and spoken title of an outcome, only while the station's sound is on. */
-export function announceOutcome(kind: ScanKind, soundOn: boolean, host: SoundHost = defaultHost()): void {
+export function announceOutcome(kind: ScanKind, soundOn: boolean, host?: SoundHost): void {
   if (!soundOn) return;
   playTone(kind, host);
   speak(outcomeTitle(kind), stationSpeech(), host);

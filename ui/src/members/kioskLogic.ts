@@ -3,31 +3,10 @@
 import { translate } from "../lib/i18n";
 import { isSubscriptionInForce } from "../shared/format";
 import type { Tone } from "../shared/sound";
+import { firstName, type ChallengeProgress, type CheckinResult } from "./checkinLogic";
 import type { Member } from "./types";
 
-export interface NewBadge {
-  title: string;
-  emoji: string;
-}
-
-export interface ChallengeProgress {
-  title: string;
-  progress: number;
-  target: number;
-  justCompleted: boolean;
-}
-
-export interface CheckinResult {
-  duplicate: boolean;
-  unfrozen: boolean;
-  sessionsLeft: number | null;
-  totalVisits: number;
-  visitsThisMonth: number;
-  lastVisit: number | null;
-  streakWeeks: number;
-  newBadges: NewBadge[];
-  challenge: ChallengeProgress | null;
-}
+export type { CheckinResult };
 
 export interface LeaderboardRow {
   memberId: string;
@@ -51,8 +30,6 @@ export function kioskCode(scanned: string): string {
   const code = scanned.trim().toUpperCase();
   return /^\d{1,6}$/.test(code) ? `MEM-${code.padStart(6, "0")}` : code;
 }
-
-export const firstName = (fullName: string): string => fullName.trim().split(/\s+/)[0] ?? "";
 
 /**
  * Whether the kiosk turns the member away before recording anything: a subscription that has

@@ -1,6 +1,16 @@
 // Short tones and spoken words for the check-in screens. A device without audio or speech
 // simply stays silent: a greeting must never stop a check-in.
 
+/** The parts of `window` that sound needs; absent on some devices and in tests. */
+export interface SoundHost {
+  AudioContext?: new () => AudioContext;
+  webkitAudioContext?: new () => AudioContext;
+  speechSynthesis?: SpeechSynthesis;
+  SpeechSynthesisUtterance?: new (text: string) => SpeechSynthesisUtterance;
+}
+
+const defaultHost = (): SoundHost => (typeof window === "undefined" ? {} : (window as unknown as SoundHost));
+
 export interface Tone {
   frequency: number;
   type?: OscillatorType;
@@ -10,56 +20,63 @@ export interface Tone {
   seconds: number;
 }
 
-export function playTone(tone: Tone): void {
+export function playTone(tone: Tone, host: SoundHost = defaultHost()): void {
+  const Context = host.AudioContext ?? host.webkitAudioContext;
+  if (!Context) return;
+  let context: AudioContext | null = null;
   try {
-    const AudioContextClass =
-      window.AudioContext ?? (window as unknown as { webkitAudioContext?: typeof AudioContext }).webkitAudioContext;
-    if (!AudioContextClass) return;
-    const context = new AudioContextClass();
+    context = new Context();
     const oscillator = context.createOscillator();
     const volume = context.createGain();
-    oscillator.type = tone.type ?? "sine";
+    const start = context.currentTime;
+    if (tone.type) oscillator.type = tone.type;
     oscillator.frequency.value = tone.frequency;
-    volume.gain.setValueAtTime(tone.gain, context.currentTime);
-    volume.gain.exponentialRampToValueAtTime(tone.endGain, context.currentTime + tone.seconds);
+    volume.gain.setValueAtTime(tone.gain, start);
+    volume.gain.exponentialRampToValueAtTime(tone.endGain, start + tone.seconds);
     oscillator.connect(volume);
     volume.connect(context.destination);
-    oscillator.onended = () => void context.close().catch(() => undefined);
-    oscillator.start();
-    oscillator.stop(context.currentTime + tone.seconds);
+    const opened = context;
+    // Browsers allow only a few open audio contexts, so each tone closes its own.
+    oscillator.onended = () => {
+      void opened.close().catch(() => undefined);
+    };
+    oscillator.start(start);
+    oscillator.stop(start + tone.seconds);
   } catch {
-    // No audio here.
+    if (context) void context.close().catch(() => undefined);
   }
 }
 
 export interface SpeechChoice {
   /** The language the utterance is marked with, e.g. "en-US" or "ar-SA". */
   lang: string;
-  /** The first installed voice whose language starts with this is used; none: the default voice. */
-  voicePrefix?: string;
+  /** The language code an installed voice must start with; null keeps the browser's default voice. */
+  voicePrefix: string | null;
 }
 
-export function cancelSpeech(): void {
+export function cancelSpeech(host: SoundHost = defaultHost()): void {
   try {
-    window.speechSynthesis?.cancel();
+    host.speechSynthesis?.cancel();
   } catch {
-    // No speech here.
+    // Nothing to stop.
   }
 }
 
-export function speak(text: string, choice: SpeechChoice): void {
+export function speak(text: string, choice: SpeechChoice, host: SoundHost = defaultHost()): void {
+  const synth = host.speechSynthesis;
+  const Utterance = host.SpeechSynthesisUtterance;
+  if (!synth || !Utterance || !text) return;
   try {
-    const synthesis = window.speechSynthesis;
-    if (!synthesis || typeof SpeechSynthesisUtterance === "undefined") return;
-    synthesis.cancel();
-    const utterance = new SpeechSynthesisUtterance(text);
+    synth.cancel();
+    const utterance = new Utterance(text);
     utterance.lang = choice.lang;
-    if (choice.voicePrefix) {
-      const voice = synthesis.getVoices().find((v) => v.lang.toLowerCase().startsWith(choice.voicePrefix!));
+    const prefix = choice.voicePrefix;
+    if (prefix) {
+      const voice = synth.getVoices().find((candidate) => (candidate.lang ?? "").toLowerCase().startsWith(prefix));
       if (voice) utterance.voice = voice;
     }
-    synthesis.speak(utterance);
+    synth.speak(utterance);
   } catch {
-    // No speech here.
+    // A voice that fails must never stop the next card.
   }
 }
