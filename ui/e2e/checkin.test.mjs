@@ -77,15 +77,14 @@ describe("check-in station in the browser", { skip }, () => {
     // A scanner's payload with a trailing control character, in lower case.
     await scan("mem-000042\u0003");
     await shows("recorded", "Check-in recorded");
+    // The reader firing twice for one swipe (at once, inside the repeat window): the second read is dropped.
+    await scan("MEM-000042");
     await card.getByText("Omar Said", { exact: true }).waitFor();
     const toast = page.locator("li.toast").filter({ hasText: "Check-in recorded" });
-    await toast.waitFor();
-    assert.match(await toast.textContent(), /Omar Said/);
+    await toast.first().waitFor();
+    assert.match(await toast.first().textContent(), /Omar Said/);
     assert.equal(await code.inputValue(), "");
     assert.equal(await code.evaluate((el) => el === document.activeElement), true);
-
-    // The reader firing twice for one swipe: the second read is dropped.
-    await scan("MEM-000042");
     await page.waitForTimeout(600);
     assert.equal(await outcome.getAttribute("data-kind"), "recorded");
 
