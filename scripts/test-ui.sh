@@ -17,6 +17,6 @@ npm test || exit 1
 # The browser tests load what the devserver carries, so the front-end must
 # have been built before the devserver was.
 echo "== front-end browser tests =="
-ZARVO_DEVSERVER="$build_dir/zarvo-devserver" node --test e2e/*.test.mjs
+ZARVO_DEVSERVER="$build_dir/zarvo-devserver" node --test --test-concurrency=1 e2e/*.test.mjs
 status=$?
 exit $status
