@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include "system/ids.hpp"
 #include "system/settings_store.hpp"
@@ -19,6 +21,18 @@ constexpr unsigned long bcrypt_cost = 12;
 // bcrypt reads at most 72 bytes of key; cutting longer passwords here gives the same
 // hash and keeps them under the hasher's own length limit.
 constexpr std::size_t bcrypt_key_bytes = 72;
+
+std::mutex bcrypt_hook_lock;
+std::function<void()> bcrypt_hook;
+
+void run_bcrypt_hook() {
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(bcrypt_hook_lock);
+        hook = bcrypt_hook;
+    }
+    if (hook) hook();
+}
 
 std::string hasher_error_text() {
     const int code = errno;
@@ -44,6 +58,7 @@ Result<std::string> hash_password(std::string_view password) {
     }
     const std::string phrase(password.substr(0, bcrypt_key_bytes));
     auto data = std::make_unique<crypt_data>();
+    run_bcrypt_hook();
     errno = 0;
     const char* hashed = crypt_rn(phrase.c_str(), setting, data.get(), sizeof *data);
     if (!hashed || hashed[0] == '*') return fail(hasher_error_text());
@@ -57,11 +72,17 @@ bool password_matches(std::string_view password, std::string_view stored_hash) {
     const std::string phrase(password.substr(0, bcrypt_key_bytes));
     const std::string setting(stored_hash);
     auto data = std::make_unique<crypt_data>();
+    run_bcrypt_hook();
     const char* hashed = crypt_rn(phrase.c_str(), setting.c_str(), data.get(), sizeof *data);
     if (!hashed || hashed[0] == '*') return false;
     const std::size_t length = std::strlen(hashed);
     if (length != stored_hash.size()) return false;
     return CRYPTO_memcmp(hashed, stored_hash.data(), length) == 0;
+}
+
+void set_bcrypt_hook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(bcrypt_hook_lock);
+    bcrypt_hook = std::move(hook);
 }
 
 bool password_long_enough(std::string_view password) { return utf8_length(password) >= min_password_length; }

@@ -1,7 +1,10 @@
 #include "auth/sign_in.hpp"
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
 
+#include "auth/attempt_limit.hpp"
 #include "auth/passwords.hpp"
 #include "auth/session.hpp"
 #include "auth/users.hpp"
@@ -23,6 +26,23 @@ std::string wrong_credentials_text() {
 
 // E-mails are compared and stored trimmed and lower-cased.
 std::string normalize_email(std::string_view email) { return unicode_lower(trim_unicode(email)); }
+
+struct Account {
+    std::string id;
+    std::string password_hash;
+    bool active = false;
+};
+
+constexpr const char* account_by_email = "SELECT id, password_hash, active FROM users WHERE lower(email) = ?1";
+constexpr const char* account_by_id = "SELECT id, password_hash, active FROM users WHERE id = ?1";
+
+// The first row of one of the two statements above.
+std::optional<Account> find_account(const Database& db, const char* statement, const std::string& value) {
+    Statement user = db.prepare(statement);
+    user.bind_all(value);
+    if (!user.step()) return std::nullopt;
+    return Account{user.text(0), user.optional_text(1).value_or(""), user.int64(2) != 0};
+}
 
 }  // namespace
 
@@ -113,32 +133,37 @@ Result<LoginResponse> create_first_admin(AppState& state, const SetupRequest& re
 }
 
 Result<LoginResponse> login(AppState& state, const LoginRequest& req) {
+    const std::string email = normalize_email(req.email);
+    AttemptLimit& attempts = sign_in_attempts();
+    if (!attempts.try_begin(email)) return fail(too_many_attempts_text());
+
+    std::optional<Account> account;
+    {
+        std::lock_guard<std::mutex> lock(state.db_lock);
+        account = find_account(state.db, account_by_email, email);
+    }
+    // The check runs with the lock released: the other desks go on meanwhile. An unknown
+    // e-mail is checked against a stand-in hash, so it is refused no faster than a wrong password.
+    const bool matches = password_matches(req.password, account ? account->password_hash : unknown_account_hash);
+    if (!account) return fail(wrong_credentials_text());
+
     std::lock_guard<std::mutex> lock(state.db_lock);
     Database& db = state.db;
-
-    const std::string email = normalize_email(req.email);
-    std::string user_id, stored_hash;
-    bool active = false;
-    {
-        Statement user = db.prepare("SELECT id, password_hash, active FROM users WHERE lower(email) = ?1");
-        user.bind_all(email);
-        if (!user.step()) return fail(wrong_credentials_text());
-        user_id = user.text(0);
-        stored_hash = user.optional_text(1).value_or("");
-        active = user.int64(2) != 0;
-    }
-
+    // The account may have changed while the password was checked: what counts is its row now.
+    const std::optional<Account> current = find_account(db, account_by_id, account->id);
+    if (!current) return fail(wrong_credentials_text());
     // The password is checked before the account state, so a disabled account tells
     // nothing to someone who does not know its password.
-    if (!password_matches(req.password, stored_hash)) {
-        write_audit(db, user_id, "login_failed", "auth", std::nullopt, std::nullopt);
+    if (!matches || current->password_hash != account->password_hash) {
+        write_audit(db, current->id, "login_failed", "auth", std::nullopt, std::nullopt);
         return fail(wrong_credentials_text());
     }
-    if (!active)
+    if (!current->active)
         return fail(pick_text("هذا الحساب موقوف، تواصل مع الإدارة", "This account is disabled, contact management"));
 
-    LoginResponse response = start_session(db, user_id);
-    write_audit(db, user_id, "login", "auth", std::nullopt, std::nullopt);
+    LoginResponse response = start_session(db, current->id);
+    write_audit(db, current->id, "login", "auth", std::nullopt, std::nullopt);
+    attempts.succeeded(email);
     response.default_password = req.password == default_password(db);
     return response;
 }

@@ -66,6 +66,8 @@ std::int64_t day_number(std::string_view date) {
     return days;
 }
 
+std::string invalid_days_text() { return pick_text("عدد الأيام غير صحيح", "Invalid number of days"); }
+
 std::int64_t remaining_days(const FreezeQuota& quota) {
     std::int64_t remaining = 0;
     if (__builtin_sub_overflow(quota.max_days, quota.used_days, &remaining)) return 0;
@@ -164,7 +166,7 @@ Result<Member> freeze_member(AppState& state, const std::string& token, const st
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     if (auto denied = require_permission(*session, "members", "edit")) return *denied;
-    if (days < 1) return fail(pick_text("عدد الأيام غير صحيح", "Invalid number of days"));
+    if (days < 1 || days > longest_freeze_days) return fail(invalid_days_text());
     auto loaded = load_visible_member(*session, member_id);
     if (!loaded) return loaded.take_error();
     const Member& member = *loaded;
@@ -198,6 +200,12 @@ Result<Member> freeze_member(AppState& state, const std::string& token, const st
     std::int64_t wanted = 0;
     if (__builtin_add_overflow(days, quota.used_days, &wanted) || wanted > quota.max_days) {
         return fail(allowance_text(quota.max_days, remaining_days(quota)));
+    }
+
+    // The end date moves by the whole freeze; it must stay a date the member form can save.
+    if (is_valid_date(member.subscription_end_date) &&
+        !is_valid_date(add_days(member.subscription_end_date, days))) {
+        return fail(invalid_days_text());
     }
 
     const std::string end_date = add_days(start_date, days - 1);

@@ -15,6 +15,9 @@
 
 namespace zarvo {
 
+// The longest single freeze, and the largest freeze allowance a package may give: ten years.
+inline constexpr std::int64_t longest_freeze_days = 3'650;
+
 struct FreezeRow {
     std::string id;
     std::string member_id;

@@ -55,7 +55,8 @@ const ImportPackage* find_package(const std::vector<ImportPackage>& packages, co
     return nullptr;
 }
 
-// A date cell the sheet reader left readable; it is stored exactly as sent.
+// A date cell the sheet reader left in year-month-day form; it is stored exactly as sent, so it
+// must then be a real day. Any other form stands for no date at all.
 bool readable_date(const std::optional<std::string>& text) {
     return text && text->size() >= 10 && parse_date_ms(*text, 0).has_value();
 }
@@ -136,30 +137,35 @@ Result<ImportResult> import_members(AppState& state, const std::string& token, c
             skip(name, pick_text("نوع العضو غير مسموح لحسابك", "This member's gender isn't allowed for your account"));
             continue;
         }
-        if ((row.price && !money_in_range(*row.price)) || (row.paid && !money_in_range(*row.paid))) {
-            skip(name, invalid_amount_text());
-            continue;
-        }
         // The first row of a phone number wins; later rows and existing members' numbers are skipped.
         if (!known_keys.insert(key).second) {
             skip(name, pick_text("الرقم مسجل بالفعل", "Number already registered"));
             continue;
         }
 
+        // A row to be stored follows the rules of a member added at the desk. One that breaks them
+        // fails the whole sheet: the transaction takes back the rows before it.
+        if (auto bad_amount = check_member_amounts({row.price.value_or(0), row.paid.value_or(0)})) {
+            return *bad_amount;
+        }
         const ImportPackage* package = find_package(packages, row.package_name);
         const std::string start_date = readable_date(row.start_date) ? *row.start_date : today;
         const std::string end_date = readable_date(row.end_date)
                                          ? *row.end_date
                                          : add_days(start_date, package ? package->duration_days : default_period_days);
-        std::int64_t price = row.price ? *row.price : (package ? package->price : 0);
-        price = std::clamp<std::int64_t>(price, 0, max_money_amount);
+        if (auto bad_dates = check_period_dates(start_date, end_date)) return *bad_dates;
+        const std::optional<std::string> birth_date =
+            readable_date(row.birth_date) ? row.birth_date : std::optional<std::string>();
+        if (auto bad_birth_date = check_birth_date(birth_date)) return *bad_birth_date;
+
+        // The member's price stays within the member rules, whatever the package's is.
+        const std::int64_t price =
+            row.price ? *row.price : (package ? std::clamp<std::int64_t>(package->price, 0, max_money_amount) : 0);
         // Paid is not capped at the price: an overpayment is kept whole.
-        const std::int64_t paid = row.paid ? std::max<std::int64_t>(*row.paid, 0) : price;
+        const std::int64_t paid = row.paid.value_or(price);
         const std::int64_t remaining = std::max<std::int64_t>(price - paid, 0);
         const std::string member_id = import_member_id(now, position);
         const std::optional<std::string> card_code = free_card_code(db, row.qr_code);
-        const std::optional<std::string> birth_date =
-            readable_date(row.birth_date) ? row.birth_date : std::optional<std::string>();
         const std::optional<std::string> package_id =
             package ? std::optional<std::string>(package->id) : std::optional<std::string>();
 

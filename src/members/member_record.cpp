@@ -67,6 +67,13 @@ bool money_in_range(std::int64_t amount) { return amount >= -max_money_amount &&
 
 std::string invalid_amount_text() { return pick_text("المبلغ غير صحيح", "Invalid amount"); }
 
+std::optional<Error> check_member_amounts(std::initializer_list<std::int64_t> amounts) {
+    for (std::int64_t amount : amounts) {
+        if (amount < 0 || amount > max_money_amount) return fail(invalid_amount_text());
+    }
+    return std::nullopt;
+}
+
 std::optional<Error> check_period_dates(std::string_view start_date, std::string_view end_date) {
     // Both are valid "YYYY-MM-DD" texts here, so text order is date order.
     if (is_valid_date(start_date) && is_valid_date(end_date) && end_date >= start_date) return std::nullopt;
@@ -74,19 +81,21 @@ std::optional<Error> check_period_dates(std::string_view start_date, std::string
                           "Start and end dates must be valid dates (YYYY-MM-DD), with the end not before the start"));
 }
 
+std::optional<Error> check_birth_date(const std::optional<std::string>& birth_date) {
+    if (!birth_date || is_valid_date(*birth_date)) return std::nullopt;
+    return fail(pick_text("تاريخ الميلاد لازم يكون تاريخ صحيح (YYYY-MM-DD)",
+                          "The birth date must be a valid date (YYYY-MM-DD)"));
+}
+
 std::optional<Error> check_member_values(const Member& member) {
-    for (std::int64_t amount :
-         {member.subscription_price, member.paid_amount, member.remaining_amount, member.discount_amount}) {
-        if (!money_in_range(amount)) return fail(invalid_amount_text());
+    if (auto bad_amount = check_member_amounts(
+            {member.subscription_price, member.paid_amount, member.remaining_amount, member.discount_amount})) {
+        return bad_amount;
     }
     if (auto bad_dates = check_period_dates(member.subscription_start_date, member.subscription_end_date)) {
         return bad_dates;
     }
-    if (member.birth_date && !is_valid_date(*member.birth_date)) {
-        return fail(pick_text("تاريخ الميلاد لازم يكون تاريخ صحيح (YYYY-MM-DD)",
-                              "The birth date must be a valid date (YYYY-MM-DD)"));
-    }
-    return std::nullopt;
+    return check_birth_date(member.birth_date);
 }
 
 std::string name_and_phone_required_text() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,10 +96,17 @@ bool money_in_range(std::int64_t amount);
 // "Invalid amount", in the current language.
 std::string invalid_amount_text();
 
+// Refuses any of a member's own amounts (price, paid, remaining, discount) below 0 or past
+// `max_money_amount`: a negative one would book negative takings or a negative period total.
+std::optional<Error> check_member_amounts(std::initializer_list<std::int64_t> amounts);
+
 // Refuses a period whose dates are not real "YYYY-MM-DD" dates or whose end comes before its start.
 std::optional<Error> check_period_dates(std::string_view start_date, std::string_view end_date);
 
-// What every writer of a member's own values checks first: amounts in range, a real
+// Refuses a birth date, when there is one, that is not a real "YYYY-MM-DD" date.
+std::optional<Error> check_birth_date(const std::optional<std::string>& birth_date);
+
+// What every writer of a member's own values checks first: the amounts, a real
 // subscription period and, when given, a real birth date.
 std::optional<Error> check_member_values(const Member& member);
 

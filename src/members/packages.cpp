@@ -1,9 +1,8 @@
 #include "members/packages.hpp"
 
-#include <algorithm>
-
 #include "auth/session.hpp"
 #include "db/ledger.hpp"
+#include "members/freezes.hpp"
 #include "members/members.hpp"
 #include "members/row_columns.hpp"
 #include "system/dates.hpp"
@@ -28,6 +27,17 @@ Package map_package_row(const Statement& row) {
 
 std::string package_not_found_text() { return pick_text("الباقة غير موجودة", "Package not found"); }
 
+// Every value a package hands on to its members must stay usable: a duration or freeze allowance
+// out of these bounds would move end dates beyond any calendar the member form can save.
+std::optional<Error> check_package(const Package& package) {
+    if (!money_in_range(package.price)) return fail(invalid_amount_text());
+    const bool details_valid = package.duration_days >= 1 && package.duration_days <= longest_package_days &&
+                               package.sessions >= 0 && package.sessions <= most_package_sessions &&
+                               package.max_freeze_days >= 0 && package.max_freeze_days <= longest_freeze_days;
+    if (details_valid) return std::nullopt;
+    return fail(pick_text("بيانات الباقة غير صحيحة", "Invalid package details"));
+}
+
 }  // namespace
 
 Result<std::vector<Package>> get_packages(AppState& state, const std::string& token) {
@@ -45,16 +55,13 @@ Result<void> add_package(AppState& state, const std::string& token, const Packag
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     if (auto denied = require_permission(*session, "packages", "create")) return *denied;
-    if (!money_in_range(package.price)) return fail(invalid_amount_text());
+    if (auto invalid = check_package(package)) return *invalid;
     Database& db = session->database();
-    // A negative visit count or freeze allowance would read as "unlimited" or "use the setting"
-    // in unexpected ways, so both are stored as 0.
     db.execute("INSERT INTO packages (id, name, price, duration_days, notes, created_at, active, sessions,\n"
                "                      max_freeze_days)\n"
                "     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
                package.id, package.name, package.price, package.duration_days, package.notes, now_ms(),
-               package.active, std::max<std::int64_t>(package.sessions, 0),
-               std::max<std::int64_t>(package.max_freeze_days, 0));
+               package.active, package.sessions, package.max_freeze_days);
     write_audit(db, session->user_id, "create_package", "packages", package.id, package.name);
     return done;
 }
@@ -63,7 +70,7 @@ Result<void> update_package(AppState& state, const std::string& token, const Pac
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     if (auto denied = require_permission(*session, "packages", "edit")) return *denied;
-    if (!money_in_range(package.price)) return fail(invalid_amount_text());
+    if (auto invalid = check_package(package)) return *invalid;
     Database& db = session->database();
     // Members on the package keep what was copied to them when they joined; the new visit
     // count reaches them at their next renewal.
@@ -71,7 +78,7 @@ Result<void> update_package(AppState& state, const std::string& token, const Pac
                "       sessions = ?7, max_freeze_days = ?8\n"
                " WHERE id = ?6",
                package.name, package.price, package.duration_days, package.notes, package.active, package.id,
-               std::max<std::int64_t>(package.sessions, 0), std::max<std::int64_t>(package.max_freeze_days, 0));
+               package.sessions, package.max_freeze_days);
     if (changed == 0) return fail(package_not_found_text());
     write_audit(db, session->user_id, "update_package", "packages", package.id, package.name);
     return done;

@@ -12,6 +12,10 @@
 
 namespace zarvo {
 
+// Bounds of what a package may hold: ten years of validity, ten thousand visits.
+inline constexpr std::int64_t longest_package_days = 3'650;
+inline constexpr std::int64_t most_package_sessions = 10'000;
+
 struct Package {
     std::string id;
     std::string name;

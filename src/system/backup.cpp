@@ -1,7 +1,13 @@
 #include "system/backup.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "auth/session.hpp"
@@ -26,6 +32,8 @@ bool all_digits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+constexpr std::string_view journal_suffixes[] = {"-journal", "-wal", "-shm"};
+
 // A copy being written: "." + the backup's name + "." + random + ".tmp". It never ends
 // with ".db", so nothing that looks for backups mistakes a half-written copy for one.
 bool is_temporary_name(std::string_view name) {
@@ -33,12 +41,61 @@ bool is_temporary_name(std::string_view name) {
            name.substr(1, backup_prefix.size()) == backup_prefix && name.ends_with(temporary_suffix);
 }
 
+// The name of the copy a file belongs to: the copy itself or one of its journals.
+std::optional<std::string_view> temporary_copy_of(std::string_view name) {
+    if (is_temporary_name(name)) return name;
+    for (std::string_view suffix : journal_suffixes) {
+        if (name.ends_with(suffix) && is_temporary_name(name.substr(0, name.size() - suffix.size()))) {
+            return name.substr(0, name.size() - suffix.size());
+        }
+    }
+    return std::nullopt;
+}
+
+// A copy under way, held by a lock that dies with its writer: another copy of the program
+// writing its own backup into the same folder keeps its file, while one whose writer was
+// killed is a leftover.
+class CopyFile {
+public:
+    // Creates the file empty, readable by this user only from its first moment: until the
+    // token is blanked it holds everything the database holds. VACUUM INTO accepts an empty file.
+    static Result<CopyFile> create(const fs::path& path) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) return fail(io_error_text(std::error_code(errno, std::generic_category())));
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        return CopyFile(fd);
+    }
+    CopyFile(CopyFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    CopyFile(const CopyFile&) = delete;
+    CopyFile& operator=(const CopyFile&) = delete;
+    CopyFile& operator=(CopyFile&&) = delete;
+    ~CopyFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+private:
+    explicit CopyFile(int fd) : fd_(fd) {}
+    int fd_;
+};
+
+// Whether a writer still holds the copy of that name.
+bool copy_in_use(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 // VACUUM INTO gives a complete, consistent snapshot; the WhatsApp access token is then
-// blanked in the copy, because backups are files that get carried around.
+// blanked in the copy, because backups are files that get carried around. The copy keeps
+// its journal in memory and zeroes what it deletes, so the token is left neither in a
+// journal beside the copy nor in the copy's free space.
 Result<void> write_copy(Database& db, const fs::path& copy_path) {
     try {
         db.execute("VACUUM INTO ?1", sanitize_utf8(copy_path.string()));
         Database copy(copy_path.string());
+        copy.exec("PRAGMA journal_mode = MEMORY; PRAGMA secure_delete = ON;");
         copy.execute("UPDATE settings SET value = '' WHERE key = 'wa_token'");
     } catch (const DbError& error) {
         return fail(error.what());
@@ -47,15 +104,13 @@ Result<void> write_copy(Database& db, const fs::path& copy_path) {
 }
 
 // Keeps the newest `backups_kept` of the system's own backups, the one just written
-// included. Files of other names are never touched, except copies of ours that a crash
-// left half-written more than an hour ago.
+// included. Files of other names are never touched.
 void prune_backups(const fs::path& folder, const std::string& written_name) {
     struct Backup {
         fs::path path;
         fs::file_time_type modified;
     };
     std::vector<Backup> others;
-    const auto abandoned_before = fs::file_time_type::clock::now() - std::chrono::hours(1);
     std::error_code error;
     fs::directory_iterator it(folder, error);
     if (error) return;
@@ -63,14 +118,9 @@ void prune_backups(const fs::path& folder, const std::string& written_name) {
         if (error) break;
         const std::string name = it->path().filename().string();
         std::error_code entry_error;
-        if (name == written_name || !it->is_regular_file(entry_error)) continue;
+        if (name == written_name || !is_backup_file_name(name) || !it->is_regular_file(entry_error)) continue;
         const auto modified = it->last_write_time(entry_error);
-        if (entry_error) continue;
-        if (is_temporary_name(name)) {
-            if (modified < abandoned_before) fs::remove(it->path(), entry_error);
-            continue;
-        }
-        if (is_backup_file_name(name)) others.push_back({it->path(), modified});
+        if (!entry_error) others.push_back({it->path(), modified});
     }
     if (others.size() + 1 <= backups_kept) return;
     std::sort(others.begin(), others.end(), [](const Backup& a, const Backup& b) {
@@ -85,6 +135,24 @@ void prune_backups(const fs::path& folder, const std::string& written_name) {
 }
 
 }  // namespace
+
+void remove_leftover_copies(const fs::path& folder) noexcept {
+    try {
+        std::error_code error;
+        fs::directory_iterator it(folder, error);
+        if (error) return;
+        std::vector<fs::path> leftovers;
+        for (; it != fs::directory_iterator(); it.increment(error)) {
+            if (error) break;
+            const std::string name = it->path().filename().string();
+            const auto copy = temporary_copy_of(name);
+            if (copy && !copy_in_use(folder / std::string(*copy))) leftovers.push_back(it->path());
+        }
+        for (const fs::path& leftover : leftovers) fs::remove(leftover, error);
+    } catch (...) {
+        // A leftover that stays is tried again at the next backup or start.
+    }
+}
 
 std::string io_error_text(const std::error_code& error) {
     return error.message() + " (os error " + std::to_string(error.value()) + ")";
@@ -122,13 +190,14 @@ Result<fs::path> run_backup(Database& db, const fs::path& db_path, std::string_v
     const fs::path target = folder / name;
     const fs::path temporary = folder / ("." + name + "." + random_hex(6) + std::string(temporary_suffix));
 
+    remove_leftover_copies(folder);
+    auto copy_file = CopyFile::create(temporary);
+    if (!copy_file) return copy_file.take_error();
     // The day's earlier copy stays in place until the new one is complete.
     if (auto written = write_copy(db, temporary); !written) {
         fs::remove(temporary, error);
         return written.take_error();
     }
-    // A copy of the club's data is as private as the database itself.
-    fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, error);
     fs::rename(temporary, target, error);
     if (error) {
         const std::string text = io_error_text(error);

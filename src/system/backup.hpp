@@ -34,6 +34,11 @@ bool is_backup_file_name(std::string_view name);
 Result<std::filesystem::path> run_backup(Database& db, const std::filesystem::path& db_path, std::string_view kind,
                                          std::int64_t now);
 
+// Removes what a backup that was killed part-way left in the folder: its half-written copy,
+// which still holds the WhatsApp token, and the copy's journals. Copies that another
+// running program is still writing stay. Never fails.
+void remove_leftover_copies(const std::filesystem::path& folder) noexcept;
+
 // The daily automatic backup, taken at start-up; never fails the start.
 void auto_backup(Database& db, const std::filesystem::path& db_path) noexcept;
 void auto_backup(Database& db, const std::filesystem::path& db_path, std::int64_t now) noexcept;

@@ -60,6 +60,7 @@ Result<std::unique_ptr<AppState>> open_app_state(const fs::path& path) {
         return fail(error.what());
     }
     load_language_flag(state->db);
+    remove_leftover_copies(backup_folder(state->db_path));
     auto_backup(state->db, state->db_path);
     return state;
 }

@@ -125,6 +125,10 @@ TEST_F(AddMemberTest, RefusalsBeforeAnyWrite) {
          "The birth date must be a valid date (YYYY-MM-DD)"},
         {"absurd price", [](Json& r) { r["subscriptionPrice"] = 2'000'000'000'000; }, "Invalid amount"},
         {"absurd debt", [](Json& r) { r["remainingAmount"] = 9'000'000'000'000'000'000; }, "Invalid amount"},
+        {"money handed back as takings", [](Json& r) { r["paidAmount"] = -400; }, "Invalid amount"},
+        {"negative debt", [](Json& r) { r["remainingAmount"] = -5000; }, "Invalid amount"},
+        {"negative price", [](Json& r) { r["subscriptionPrice"] = -1; }, "Invalid amount"},
+        {"negative discount", [](Json& r) { r["discountAmount"] = -100; }, "Invalid amount"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scenario);

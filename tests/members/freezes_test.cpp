@@ -43,6 +43,8 @@ TEST_F(FreezesTest, RefusalsComeInTheirOrder) {
     const Case cases[] = {
         {"days 0 wins over an unknown member", "nobody", day(), 0, 30, "Invalid number of days"},
         {"unknown member", "nobody", day(), 5, 30, "Member not found"},
+        {"more than ten years", member_id, day(), 3'651, 30, "Invalid number of days"},
+        {"two billion days", member_id, day(), 2'000'000'000, 30, "Invalid number of days"},
         {"expired wins over a past start", member_id, day(-3), 5, -1,
          "An expired subscription can't be frozen"},
         {"not a date", member_id, "next week", 5, 30, "The freeze start date must be a valid date (YYYY-MM-DD)"},
@@ -61,6 +63,20 @@ TEST_F(FreezesTest, RefusalsComeInTheirOrder) {
         EXPECT_EQ(count("SELECT COUNT(*) FROM subscription_freezes"), 0);
         EXPECT_EQ(audits("freeze_member"), 0);
     }
+}
+
+TEST_F(FreezesTest, AFreezeNeverMovesTheEndDateOffTheCalendar) {
+    add_current_member(member_id);
+    exec("INSERT OR REPLACE INTO settings (key, value) VALUES ('max_freeze_days', '3650')");
+    exec("UPDATE members SET subscription_end_date = '9999-12-25'");
+    EXPECT_EQ(freeze(day(), 7).error, "Invalid number of days");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM subscription_freezes"), 0);
+    EXPECT_EQ(member(member_id)["subscriptionEndDate"], "9999-12-25");
+
+    EXPECT_EQ(freeze(day(), 6).value["subscriptionEndDate"], "9999-12-31");
+    // The member can still be saved from the form afterwards.
+    Json record = member(member_id);
+    EXPECT_TRUE(app.call("update_member", Json{{"token", admin}, {"member", record}}).ok);
 }
 
 TEST_F(FreezesTest, FreezingTodayMovesBothEndDates) {

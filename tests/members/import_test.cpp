@@ -32,7 +32,7 @@ TEST_F(ImportTest, RowsAreImportedOrSkippedWithTheirReason) {
         {{"fullName", " Plain "}, {"phone", " 01055555555 "}},                               // 3: defaults
         {{"fullName", "Twice"}, {"phone", "+201055555555"}},                                 // 4: same key as 3
         {{"fullName", "Gold"}, {"phone", "01066666666"}, {"packageName", " Gold 3M "},
-         {"gender", " Female "}, {"startDate", "2026-02-30"}},                                // 5: package
+         {"gender", " Female "}, {"startDate", "2026-02-28"}},                                // 5: package
         {{"fullName", "Owes"}, {"phone", "01077777777"}, {"price", 500}, {"paid", 200},
          {"startDate", "01/11/2026"}, {"endDate", "2027-01-31"}, {"birthDate", "1990-05-01"}},  // 6: partial
         Json::array({"Overpaid", "01088888888", "انثي", nullptr, nullptr, 300, 450}),       // 7: array form
@@ -55,8 +55,8 @@ TEST_F(ImportTest, RowsAreImportedOrSkippedWithTheirReason) {
     EXPECT_EQ(column("package_id", "01066666666"), "PKG-1");
     EXPECT_EQ(number("sessions_total", "01066666666"), 24);
     EXPECT_EQ(number("paid_amount", "01066666666"), 1200);
-    EXPECT_EQ(column("subscription_start_date", "01066666666"), "2026-02-30");
-    EXPECT_EQ(column("subscription_end_date", "01066666666"), "2026-05-31");
+    EXPECT_EQ(column("subscription_start_date", "01066666666"), "2026-02-28");
+    EXPECT_EQ(column("subscription_end_date", "01066666666"), "2026-05-29");
 
     EXPECT_EQ(column("subscription_start_date", "01077777777"), day());
     EXPECT_EQ(column("subscription_end_date", "01077777777"), "2027-01-31");
@@ -73,7 +73,7 @@ TEST_F(ImportTest, RowsAreImportedOrSkippedWithTheirReason) {
     EXPECT_EQ(count("SELECT s.created_at FROM subscriptions s JOIN members m ON m.id = s.member_id "
                     "WHERE m.phone_number = ?1",
                     "01066666666"),
-              *parse_date_ms("2026-02-30", 120) + 43'200'000);
+              *parse_date_ms("2026-02-28", 120) + 43'200'000);
     // Payments only where something was paid, dated at the import.
     EXPECT_EQ(count("SELECT COUNT(*) FROM payments WHERE note = 'Imported from Excel'"), 3);
     EXPECT_EQ(count("SELECT SUM(amount) FROM payments WHERE note = 'Imported from Excel'"), 1200 + 200 + 450);
@@ -120,6 +120,45 @@ TEST_F(ImportTest, AFailingRowLeavesNoTraceOfTheOthers) {
     const Json empty = import(Json::array()).value;
     EXPECT_EQ(empty["imported"], 0);
     EXPECT_EQ(text("SELECT details FROM audit_logs WHERE action = 'import_members'"), "0 members");
+}
+
+TEST_F(ImportTest, ARowBreakingTheMemberRulesFailsTheWholeSheet) {
+    const std::string dates = "Start and end dates must be valid dates (YYYY-MM-DD), with the end not before the start";
+    struct Case {
+        const char* scenario;
+        Json row;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"no 30 February", {{"startDate", "2026-02-30"}}, dates},
+        {"end before its start", {{"startDate", "2026-03-10"}, {"endDate", "2026-03-01"}}, dates},
+        {"no 13th month", {{"endDate", "2026-13-01"}}, dates},
+        {"birth date not a day", {{"birthDate", "1990-13-45"}}, "The birth date must be a valid date (YYYY-MM-DD)"},
+        {"negative price", {{"price", -100}}, "Invalid amount"},
+        {"negative paid", {{"price", 100}, {"paid", -50}}, "Invalid amount"},
+        {"absurd price", {{"price", 2'000'000'000'000}}, "Invalid amount"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        Json bad = {{"fullName", "Bad"}, {"phone", "01022222222"}};
+        bad.update(c.row);
+        const Reply reply = import(Json::array({{{"fullName", "Good"}, {"phone", "01011111111"}, {"paid", 100}}, bad}));
+        EXPECT_EQ(reply.error, c.error);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM members"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM subscriptions"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM payments"), 0);
+        EXPECT_EQ(audits("import_members"), 0);
+    }
+
+    // A row that is skipped is not stored, so its cells cannot fail the sheet.
+    const Json result = import(Json::array({
+                                   {{"fullName", "Good"}, {"phone", "01011111111"}},
+                                   {{"fullName", ""}, {"phone", "01022222222"}, {"startDate", "2026-02-30"}},
+                                   {{"fullName", "Again"}, {"phone", "01011111111"}, {"price", -5}},
+                               }))
+                            .value;
+    EXPECT_EQ(result["imported"], 1);
+    EXPECT_EQ(result["skipped"].size(), 2u);
 }
 
 TEST_F(ImportTest, ScopedStaffImportOnlyTheirGender) {

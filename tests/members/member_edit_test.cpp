@@ -112,6 +112,10 @@ TEST_F(MemberEditTest, EditsThatAreRefusedChangeNothing) {
          "Start and end dates must be valid dates (YYYY-MM-DD), with the end not before the start"},
         {"absurd amount", edited([](Json& m) { m["paidAmount"] = 9'000'000'000'000'000'000; }), admin,
          "Invalid amount"},
+        {"paid turned negative", edited([](Json& m) { m["paidAmount"] = -400; }), admin, "Invalid amount"},
+        {"negative debt", edited([](Json& m) { m["remainingAmount"] = -5000; }), admin, "Invalid amount"},
+        {"negative price", edited([](Json& m) { m["subscriptionPrice"] = -1; }), admin, "Invalid amount"},
+        {"negative discount", edited([](Json& m) { m["discountAmount"] = -100; }), admin, "Invalid amount"},
         {"other gender's member", edited([](Json&) {}), women_desk, "You're not allowed to see this member's data"},
         {"to the other gender", edited([](Json& m) { m["gender"] = "female"; }), men_desk,
          "You can only add members of the gender set for your account"},
@@ -122,6 +126,7 @@ TEST_F(MemberEditTest, EditsThatAreRefusedChangeNothing) {
     }
     EXPECT_EQ(audits("update_member"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM payments WHERE kind IN ('installment', 'adjustment')"), 0);
+    EXPECT_EQ(count("SELECT paid_amount + remaining_amount FROM members WHERE id = ?1", member_id), 500);
 }
 
 TEST_F(MemberEditTest, BlockingAndSessionAdjustments) {

@@ -15,13 +15,11 @@ protected:
     void add_package(Json record) { app.ok("add_package", {{"token", admin}, {"package", std::move(record)}}); }
 };
 
-TEST_F(PackagesOffersTest, PackagesComeCheapestFirstWithDefaultsAndClampsApplied) {
+TEST_F(PackagesOffersTest, PackagesComeCheapestFirstWithDefaults) {
     add_package(package("PKG-gold", 900));
-    Json clamped = package("PKG-odd", -5);
-    clamped["sessions"] = -5;
-    clamped["maxFreezeDays"] = -1;
-    clamped["createdAt"] = 12345;
-    add_package(clamped);
+    Json odd = package("PKG-odd", -5);
+    odd["createdAt"] = 12345;
+    add_package(odd);
     Json paused = package("PKG-pause", 300);
     paused["active"] = 2;
     paused["sessions"] = 12;
@@ -33,7 +31,7 @@ TEST_F(PackagesOffersTest, PackagesComeCheapestFirstWithDefaultsAndClampsApplied
     EXPECT_EQ(list[1]["id"], "PKG-pause");
     EXPECT_EQ(list[2]["id"], "PKG-gold");
 
-    // Negative counts are stored as 0; the price is kept as given; the clock, not the request, dates it.
+    // The price is kept as given; the clock, not the request, dates it.
     EXPECT_EQ(list[0]["price"], -5);
     EXPECT_EQ(list[0]["sessions"], 0);
     EXPECT_EQ(list[0]["maxFreezeDays"], 0);
@@ -47,12 +45,12 @@ TEST_F(PackagesOffersTest, PackagesComeCheapestFirstWithDefaultsAndClampsApplied
     EXPECT_EQ(count("SELECT COUNT(*) FROM audit_logs WHERE action = 'create_package'"), 3);
 }
 
-TEST_F(PackagesOffersTest, UpdateKeepsTheCreationTimeAndClampsAgain) {
+TEST_F(PackagesOffersTest, UpdateKeepsTheCreationTime) {
     add_package(package("PKG-1", 500));
     const std::int64_t created = app.ok("get_packages", {{"token", admin}})[0]["createdAt"];
     Json changed = package("PKG-1", 600);
     changed["name"] = "Renamed";
-    changed["sessions"] = -3;
+    changed["sessions"] = 8;
     changed["maxFreezeDays"] = 14;
     changed["notes"] = "morning only";
     changed["createdAt"] = 1;
@@ -61,7 +59,7 @@ TEST_F(PackagesOffersTest, UpdateKeepsTheCreationTimeAndClampsAgain) {
     const Json stored = app.ok("get_packages", {{"token", admin}})[0];
     EXPECT_EQ(stored["name"], "Renamed");
     EXPECT_EQ(stored["price"], 600);
-    EXPECT_EQ(stored["sessions"], 0);
+    EXPECT_EQ(stored["sessions"], 8);
     EXPECT_EQ(stored["maxFreezeDays"], 14);
     EXPECT_EQ(stored["notes"], "morning only");
     EXPECT_EQ(stored["createdAt"], created);
@@ -161,6 +159,47 @@ TEST_F(PackagesOffersTest, PricesAndOfferValuesStayWithinRange) {
               "Invalid amount");
     EXPECT_EQ(count("SELECT COUNT(*) FROM packages"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM offers"), 0);
+}
+
+TEST_F(PackagesOffersTest, DurationVisitsAndFreezeAllowanceStayWithinBounds) {
+    add_package(package("PKG-1", 500));
+    const auto stored = [&](const std::string& id) {
+        for (const Json& p : app.ok("get_packages", {{"token", admin}})) {
+            if (p["id"] == id) return p;
+        }
+        return Json();
+    };
+    struct Case {
+        const char* key;
+        std::int64_t value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"durationDays", -30, false},    {"durationDays", 0, false},     {"durationDays", 1, true},
+        {"durationDays", 3'650, true},   {"durationDays", 3'651, false}, {"sessions", -1, false},
+        {"sessions", 0, true},           {"sessions", 10'000, true},     {"sessions", 10'001, false},
+        {"maxFreezeDays", -1, false},    {"maxFreezeDays", 0, true},     {"maxFreezeDays", 3'650, true},
+        {"maxFreezeDays", 3'651, false}, {"maxFreezeDays", 2'147'483'648, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.value));
+        exec("DELETE FROM packages WHERE id != 'PKG-1'");
+        for (const char* command : {"add_package", "update_package"}) {
+            Json record = package(command == std::string("add_package") ? "PKG-new" : "PKG-1", 100);
+            record[c.key] = c.value;
+            const Reply reply = app.call(command, Json{{"token", admin}, {"package", record}});
+            const Json after = stored(record["id"]);
+            if (c.accepted) {
+                EXPECT_TRUE(reply.ok) << command << ": " << reply.error;
+                EXPECT_EQ(after[c.key], c.value) << command;
+            } else {
+                EXPECT_EQ(reply.error, "Invalid package details") << command;
+                EXPECT_TRUE(after.is_null() || after[c.key] != c.value) << command;
+            }
+        }
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM audit_logs WHERE action = 'create_package'"), 1 + 6);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM audit_logs WHERE action = 'update_package'"), 6);
 }
 
 TEST_F(PackagesOffersTest, ReadingNeedsASessionAndChangingNeedsItsKey) {

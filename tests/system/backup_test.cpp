@@ -1,10 +1,16 @@
 // Copies of the database in `backups/`: naming, same-day replacement, the 20 kept, the daily one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -46,6 +52,45 @@ std::string setting_in_copy(const fs::path& copy, const char* key) {
 }
 
 std::string today_name(const char* kind) { return backup_file_name(now_ms(), kind); }
+
+std::string file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What the disk held at the moment the token was blanked in a backup's copy.
+struct BlankingSeen {
+    int times = 0;
+    mode_t copy_mode = 0;
+    bool journal_beside_copy = false;
+};
+BlankingSeen blanking_seen;
+
+// SQL function `blanking_now()`, called by a trigger when the copy's token is blanked.
+void look_at_copy(sqlite3_context* context, int, sqlite3_value**) {
+    const char* copy = sqlite3_db_filename(sqlite3_context_db_handle(context), "main");
+    struct stat copy_stat {};
+    if (!copy || !fs::path(copy).filename().string().starts_with(".") || ::stat(copy, &copy_stat) != 0) return;
+    ++blanking_seen.times;
+    blanking_seen.copy_mode = copy_stat.st_mode & 0777;
+    blanking_seen.journal_beside_copy = fs::exists(std::string(copy) + "-journal");
+}
+
+int add_look_at_copy(sqlite3* db, char**, const sqlite3_api_routines*) {
+    return sqlite3_create_function(db, "blanking_now", 0, SQLITE_UTF8, nullptr, look_at_copy, nullptr, nullptr);
+}
+
+// Opens a half-written copy as a backup still under way holds it.
+class CopyUnderWay {
+public:
+    explicit CopyUnderWay(const fs::path& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT, 0600)) {
+        ::flock(fd_, LOCK_EX);
+    }
+    ~CopyUnderWay() { ::close(fd_); }
+
+private:
+    int fd_;
+};
 
 TEST(Backup, FilesAreNamedByTheClubsLocalDateAndKind) {
     // 23:30 UTC on 1 March is already 2 March at the club.
@@ -90,6 +135,73 @@ TEST(Backup, ASecondManualBackupOfTheDayReplacesTheFirstAndLeavesTheTokenBehind)
     EXPECT_EQ(rows[0].resource_type, "settings");
     EXPECT_FALSE(rows[0].resource_id);
     EXPECT_FALSE(rows[0].details);
+}
+
+TEST(Backup, TheTokenNeverRestsOnDiskOutsideTheDatabase) {
+    testing::TestApp app;
+    const std::string token = testing::sign_in_admin(app);
+    // As long as the tokens Meta hands out.
+    const std::string wa_token = "EAAG" + std::string(200, 'x');
+    set_setting(app.db(), "wa_token", wa_token);
+    // Every connection opened from here on, the backup's own on its copy included, can
+    // call `blanking_now()`; the trigger travels into the copy with the rest of the schema.
+    ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<void (*)()>(add_look_at_copy)), SQLITE_OK);
+    add_look_at_copy(app.db().handle(), nullptr, nullptr);
+    app.db().exec("CREATE TRIGGER look_at_blanking AFTER UPDATE ON settings WHEN NEW.key = 'wa_token' "
+                  "BEGIN SELECT blanking_now(); END");
+    blanking_seen = {};
+    const mode_t previous_mask = ::umask(0);
+    const Json written = app.ok("backup_now", {{"token", token}});
+    ::umask(previous_mask);
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(add_look_at_copy));
+    app.db().exec("DROP TRIGGER look_at_blanking");
+
+    // While the copy still held the token it was this user's alone, with no journal beside it.
+    ASSERT_EQ(blanking_seen.times, 1);
+    EXPECT_EQ(blanking_seen.copy_mode & 077, 0u);
+    EXPECT_FALSE(blanking_seen.journal_beside_copy);
+    // Not even the copy's free space keeps the token.
+    const fs::path copy = written.get<std::string>();
+    EXPECT_EQ(file_bytes(copy).find(wa_token.substr(0, 12)), std::string::npos);
+    EXPECT_EQ(setting_in_copy(copy, "wa_token"), "");
+    EXPECT_EQ(folder_names(copy.parent_path()), (std::set<std::string>{today_name("auto"), today_name("manual")}));
+}
+
+TEST(Backup, WhatAKilledBackupLeftIsRemovedAtStartAndBeforeTheNextBackup) {
+    testing::TestApp app;
+    const std::string token = testing::sign_in_admin(app);
+    const fs::path folder = app.folder() / "backups";
+    struct Planted {
+        const char* name;
+        bool stays;
+    };
+    const Planted planted[] = {
+        {".zarvo-2024-03-01-manual.db.a1b2c3.tmp", false},
+        {".zarvo-2024-03-01-manual.db.a1b2c3.tmp-journal", false},
+        {".zarvo-2024-03-01-manual.db.a1b2c3.tmp-wal", false},
+        {".zarvo-2024-03-01-manual.db.a1b2c3.tmp-shm", false},
+        {".zarvo-2024-03-01-auto.db.0d0e0f.tmp-journal", false},  // its copy is gone already
+        {".zarvo-2024-03-02-manual.db.777777.tmp", true},          // still being written
+        {".zarvo-2024-03-02-manual.db.777777.tmp-journal", true},
+        {"notes.tmp", true},
+        {".zarvo-notes.txt", true},
+    };
+    const auto plant = [&] {
+        for (const Planted& p : planted) std::ofstream(folder / p.name) << "EAAG-secret-token";
+    };
+    const auto check = [&](const char* moment) {
+        for (const Planted& p : planted) EXPECT_EQ(fs::exists(folder / p.name), p.stays) << moment << ": " << p.name;
+    };
+    CopyUnderWay under_way(folder / ".zarvo-2024-03-02-manual.db.777777.tmp");
+
+    plant();
+    app.ok("backup_now", {{"token", token}});
+    check("before a backup");
+
+    // A start on a day whose automatic backup is already taken clears them too.
+    plant();
+    testing::TestApp restarted(app.state().db_path);
+    check("at start");
 }
 
 TEST(Backup, StaffWithoutSettingsEditTakeNoBackup) {
