@@ -3,6 +3,10 @@
 
 SHELL := /bin/bash
 
+# A Node.js that scripts/install-deps.sh fetched (when the system's is missing or too old)
+# comes first for every step; the folder is only there when it was needed.
+export PATH := $(CURDIR)/.tools/node/bin:$(PATH)
+
 BUILD_DIR ?= build
 SAN_DIR   ?= build-san
 JOBS      ?= $(shell nproc)
