@@ -35,7 +35,7 @@ target_link_libraries(zarvo_assets PUBLIC zarvo_core PkgConfig::BROTLI)
 add_dependencies(zarvo_assets zarvo_pack_assets)
 
 # ---- The loopback development server ----
-add_executable(zarvo-devserver src/devserver/main.cpp src/devserver/dev_server.cpp)
+add_executable(zarvo-devserver src/devserver/main.cpp src/devserver/dev_server.cpp src/devserver/bounded_server.cpp)
 target_link_libraries(zarvo-devserver PRIVATE zarvo_core zarvo_assets PkgConfig::HTTPLIB Threads::Threads)
 
 # ---- The desktop program ----

@@ -104,6 +104,7 @@ private:
                 return failure("command " + std::string(command) + " missing required key " + std::string(key));
             }
         }
+        if (is_repeated_key(*value)) return failure(duplicate_field(key));
         if (auto reason = JsonCodec<T>::read(*value, out)) return failure(*reason);
         return std::nullopt;
     }

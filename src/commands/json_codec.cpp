@@ -37,6 +37,12 @@ std::string invalid_type(const Json& found, std::string_view expected) {
     return "invalid type: " + describe_json(found) + ", expected " + std::string(expected);
 }
 
+Json repeated_key_marker() { return Json::binary({}); }
+
+bool is_repeated_key(const Json& value) { return value.is_binary(); }
+
+std::string duplicate_field(std::string_view key) { return "duplicate field `" + std::string(key) + "`"; }
+
 ReadFailure JsonCodec<std::string>::read(const Json& json, std::string& out) {
     if (!json.is_string()) return invalid_type(json, expected);
     out = json.get_ref<const std::string&>();
@@ -76,6 +82,7 @@ ReadFailure JsonCodec<std::map<std::string, std::string>>::read(const Json& json
     if (!json.is_object()) return invalid_type(json, "a map");
     out.clear();
     for (const auto& [key, value] : json.items()) {
+        if (is_repeated_key(value)) return duplicate_field(key);
         if (!value.is_string()) return invalid_type(value, "a string");
         out.emplace(key, value.get<std::string>());
     }

@@ -40,6 +40,14 @@ using ReadFailure = std::optional<std::string>;
 std::string describe_json(const Json& value);
 std::string invalid_type(const Json& found, std::string_view expected);
 
+// What the call reader (commands/json_parse.hpp) leaves in place of a key met more than once
+// in one object. Reading that key fails with "duplicate field `{key}`"; a key that nothing
+// reads stays ignored however often it comes. JSON text has no binary values, so no call
+// can send the marker as data.
+Json repeated_key_marker();
+bool is_repeated_key(const Json& value);
+std::string duplicate_field(std::string_view key);
+
 // Writing JSON text straight into the reply, without building a tree first: lists of a
 // few thousand members with photos are the common case, and copying them twice shows.
 // Invalid UTF-8 in stored data is replaced with U+FFFD, so writing never fails.
@@ -302,9 +310,21 @@ private:
 
     static ReadFailure read_object(const Json& json, R& out) {
         ReadFailure failure;
+        // A field given twice is the first thing wrong with the record, whatever else is.
+        std::apply([&](const auto&... fields) { (refuse_repeated_field(json, fields, failure) && ...); },
+                   form.fields);
+        if (failure) return failure;
         std::apply([&](const auto&... fields) { (read_object_field(json, out, fields, failure) && ...); },
                    form.fields);
         return failure;
+    }
+
+    template <class F>
+    static bool refuse_repeated_field(const Json& json, const F& f, ReadFailure& failure) {
+        const auto found = json.find(f.key);
+        if (found == json.end() || !is_repeated_key(*found)) return true;
+        failure = duplicate_field(f.key);
+        return false;
     }
 
     template <class F>

@@ -2,8 +2,15 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
 
+#include "commands/json_parse.hpp"
+#include "devserver/bounded_server.hpp"
 #include "shell/assets.hpp"
 #include "shell/invoke_reply.hpp"
 
@@ -23,6 +30,70 @@ void refuse(httplib::Response& response, int status, std::string_view text) {
     response.set_content(envelope.data(), envelope.size(), "application/json");
 }
 
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// "q=0", "q=0.0", ... among a coding's parameters: the client refuses that coding.
+bool refuses_coding(std::string_view parameters) {
+    while (!parameters.empty()) {
+        const auto end = parameters.find(';');
+        const std::string parameter = lower(trimmed(parameters.substr(0, end)));
+        if (parameter.starts_with("q=")) return parameter.find_first_not_of("0.", 2) == std::string::npos;
+        parameters = end == std::string_view::npos ? std::string_view() : parameters.substr(end + 1);
+    }
+    return false;
+}
+
+// The stored bytes of every file of the front-end, decoded once on first request and kept:
+// the files never change while the server runs.
+struct DecodedAsset {
+    std::string content_type;
+    std::string body;
+};
+
+const DecodedAsset* decoded_asset(const assets::StoredAsset& asset) {
+    struct Slot {
+        std::once_flag once;
+        std::optional<DecodedAsset> decoded;
+    };
+    static const std::span<const assets::StoredAsset> table = assets::all_assets();
+    static const std::unique_ptr<Slot[]> slots(new Slot[table.size()]);
+    Slot& slot = slots[static_cast<std::size_t>(&asset - table.data())];
+    std::call_once(slot.once, [&] {
+        if (auto content = assets::decompress(asset)) {
+            slot.decoded.emplace(DecodedAsset{assets::content_type_for(asset.key, *content), std::move(*content)});
+        }
+    });
+    return slot.decoded ? &*slot.decoded : nullptr;
+}
+
+// Bytes that live as long as the server, sent as they are: httplib compresses a body
+// set with set_content for every client that accepts it, which for the front-end's
+// scripts cost more than the rest of a page load.
+void send_static_bytes(httplib::Response& response, std::string_view bytes, const std::string& content_type) {
+    if (bytes.empty()) {
+        response.set_content(std::string(), content_type);
+        return;
+    }
+    response.set_content_provider(bytes.size(), content_type,
+                                  [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                      return sink.write(bytes.data() + offset, length);
+                                  });
+}
+
+constexpr std::size_t max_body_bytes = 16 * 1024 * 1024;
+constexpr int worker_count = 8;
+constexpr int listen_queue_length = 64;
+constexpr ConnectionLimits connection_limits{
+    .read_wait = std::chrono::seconds(1),
+    .head = std::chrono::seconds(2),
+    .body = std::chrono::seconds(10),
+    .answer = std::chrono::seconds(60),
+};
+
 }  // namespace
 
 bool is_own_host(std::string_view host, int port) {
@@ -38,20 +109,31 @@ bool is_own_origin(std::string_view origin, int port) {
 }
 
 bool is_json_content_type(std::string_view content_type) {
-    const std::string media = lower(content_type.substr(0, content_type.find(';')));
-    const auto first = media.find_first_not_of(" \t");
-    if (first == std::string::npos) return false;
-    const auto last = media.find_last_not_of(" \t");
-    return media.substr(first, last - first + 1) == "application/json";
+    return lower(trimmed(content_type.substr(0, content_type.find(';')))) == "application/json";
+}
+
+bool accepts_brotli(std::string_view accept_encoding) {
+    std::optional<bool> brotli;
+    bool any = false;
+    while (!accept_encoding.empty()) {
+        const auto end = accept_encoding.find(',');
+        const std::string_view coding = accept_encoding.substr(0, end);
+        const auto parameters = coding.find(';');
+        const std::string name = lower(trimmed(coding.substr(0, parameters)));
+        const bool refused = parameters != std::string_view::npos && refuses_coding(coding.substr(parameters + 1));
+        if (name == "br") brotli = !refused;
+        if (name == "*") any = !refused;
+        accept_encoding = end == std::string_view::npos ? std::string_view() : accept_encoding.substr(end + 1);
+    }
+    return brotli.value_or(any);
 }
 
 std::string serve(AppState& state, int requested_port) {
-    httplib::Server server;
-    // One worker thread, and one request per connection so that a browser's idle
-    // connection never holds the worker: every command runs on that one thread.
-    server.new_task_queue = [] { return new httplib::ThreadPool(1); };
-    server.set_keep_alive_max_count(1);
-    server.set_payload_max_length(64 * 1024 * 1024);
+    BoundedServer server(connection_limits);
+    // Commands run side by side as in the desktop program, each taking the database
+    // lock for itself; the workers also keep a few idle connections from holding up a call.
+    server.new_task_queue = [] { return new httplib::ThreadPool(worker_count); };
+    server.set_payload_max_length(max_body_bytes);
 
     int port = requested_port;
     server.set_pre_routing_handler([&port](const httplib::Request& request, httplib::Response& response) {
@@ -61,6 +143,13 @@ std::string serve(AppState& state, int requested_port) {
         }
         if (request.has_header("Origin") && !is_own_origin(request.get_header_value("Origin"), port)) {
             refuse(response, 403, "request refused: foreign Origin");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // httplib bounds only a body whose length is given; one sent in chunks or until the
+        // connection closes could grow without end.
+        if (request.method == "POST" &&
+            (!request.has_header("Content-Length") || request.has_header("Transfer-Encoding"))) {
+            refuse(response, 411, "request refused: the body must come with its Content-Length");
             return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
@@ -73,24 +162,34 @@ std::string serve(AppState& state, int requested_port) {
         }
         Json arguments = Json::object();
         if (!request.body.empty()) {
-            arguments = Json::parse(request.body, nullptr, false);
-            if (arguments.is_discarded()) {
-                refuse(response, 400, "request refused: the body is not valid JSON");
+            auto parsed = parse_call_json(request.body);
+            if (!parsed) {
+                refuse(response, 400, "request refused: the body is not valid JSON: " + parsed.error());
                 return;
             }
+            arguments = std::move(*parsed);
         }
         const ReplyText envelope = invoke_command_json(state, request.matches[1].str(), arguments);
         response.set_content(envelope.data(), envelope.size(), "application/json");
     });
 
     server.Get(R"(/.*)", [](const httplib::Request& request, httplib::Response& response) {
-        auto served = assets::serve_asset(request.path);
-        if (!served) {
+        const assets::StoredAsset* asset = assets::resolve_asset_path(request.path);
+        const DecodedAsset* decoded = asset ? decoded_asset(*asset) : nullptr;
+        if (!decoded) {
             response.status = 404;
             return;
         }
         response.set_header("Cache-Control", "no-store");
-        response.set_content(std::move(served->body), served->content_type);
+        response.set_header("Vary", "Accept-Encoding");
+        if (accepts_brotli(request.get_header_value("Accept-Encoding"))) {
+            // The files are stored as Brotli streams: such a client takes them as they are.
+            response.set_header("Content-Encoding", "br");
+            send_static_bytes(response, {reinterpret_cast<const char*>(asset->data), asset->stored_size},
+                              decoded->content_type);
+        } else {
+            send_static_bytes(response, decoded->body, decoded->content_type);
+        }
     });
 
     if (requested_port == 0) {
@@ -99,6 +198,7 @@ std::string serve(AppState& state, int requested_port) {
     } else if (!server.bind_to_port("127.0.0.1", requested_port)) {
         return "cannot bind 127.0.0.1:" + std::to_string(requested_port);
     }
+    if (!server.set_listen_queue(listen_queue_length)) return "cannot lengthen the listen queue";
     std::printf("listening on http://127.0.0.1:%d\n", port);
     std::fflush(stdout);
     if (!server.listen_after_bind()) return "the server stopped listening";

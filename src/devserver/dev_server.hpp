@@ -16,9 +16,11 @@ bool is_own_host(std::string_view host, int port);
 bool is_own_origin(std::string_view origin, int port);
 // "application/json", with parameters such as a charset allowed.
 bool is_json_content_type(std::string_view content_type);
+// Whether an Accept-Encoding value takes Brotli: "br" or "*" listed without q=0.
+bool accepts_brotli(std::string_view accept_encoding);
 
 // Binds 127.0.0.1 (port 0 picks a free one), prints "listening on http://127.0.0.1:<port>"
-// and serves one request at a time until the process ends. Returns only when binding
+// and serves requests until the process ends. Returns only when binding
 // or listening fails, with the reason.
 std::string serve(AppState& state, int port);
 

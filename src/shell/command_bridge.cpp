@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app_configuration.hpp"
+#include "commands/json_parse.hpp"
 #include "shell/invoke_reply.hpp"
 
 namespace zarvo::shell {
@@ -69,17 +70,16 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
         return TRUE;
     }
     char* text = jsc_value_to_string(message);
-    Json call = Json::parse(text, nullptr, false);
+    auto call = read_page_call(text);
     g_free(text);
-    if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
-        reply_with(reply, message, invoke_error_json("malformed command call"));
+    if (!call) {
+        reply_with(reply, message, invoke_error_json(call.error()));
         return TRUE;
     }
     auto pending = std::make_unique<PendingCall>();
     pending->state = state;
-    pending->name = call["cmd"].get<std::string>();
-    const auto arguments = call.find("args");
-    pending->arguments = arguments != call.end() ? std::move(*arguments) : Json::object();
+    pending->name = std::move(call->name);
+    pending->arguments = std::move(call->arguments);
     pending->reply = webkit_script_message_reply_ref(reply);
     pending->message = JSC_VALUE(g_object_ref(message));
     GError* error = nullptr;

@@ -13,9 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commands/command_table.hpp"
+#include "shell/assets.hpp"
 #include "support/test_app.hpp"
 
 extern char** environ;
@@ -68,6 +70,7 @@ public:
     ~DevServer() {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
+            ::kill(pid_, SIGCONT);
             ::waitpid(pid_, nullptr, 0);
         }
         if (output_ >= 0) ::close(output_);
@@ -75,6 +78,15 @@ public:
 
     const std::string& first_line() const { return first_line_; }
     int port() const { return port_; }
+
+    // A stopped server accepts nothing: connections wait in its listen queue. Returns once
+    // the process has stopped, not merely been told to.
+    void pause() {
+        ::kill(pid_, SIGSTOP);
+        int status = 0;
+        ::waitpid(pid_, &status, WUNTRACED);
+    }
+    void resume() { ::kill(pid_, SIGCONT); }
 
     // The next line the server prints; empty when nothing comes within a minute.
     std::string read_line() {
@@ -99,22 +111,45 @@ private:
 struct HttpReply {
     int status = 0;
     std::string content_type;
+    std::string head;
     std::string body;
+
+    // The value of a response header, or "" when it was not sent.
+    std::string header(const std::string& name) const {
+        const auto at = head.find("\r\n" + name + ": ");
+        if (at == std::string::npos) return "";
+        const auto start = at + name.size() + 4;
+        return head.substr(start, head.find("\r\n", start) - start);
+    }
 };
 
-// One request written out by hand, so that every header is exactly what the test says.
-HttpReply http(int port, const std::string& request) {
+// A connected socket to the server (or -1); a read waits at most `patience` for the server.
+int open_connection(int port, int patience_seconds = 60) {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    HttpReply reply;
     if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(socket);
-        return reply;
+        return -1;
     }
-    (void)!::write(socket, request.data(), request.size());
+    const timeval patience{patience_seconds, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    return socket;
+}
+
+// One request written out by hand, so that every header is exactly what the test says. A
+// server that stays silent longer than `patience` gives a reply with status 0.
+HttpReply http(int port, const std::string& request, int patience_seconds = 60) {
+    HttpReply reply;
+    const int socket = open_connection(port, patience_seconds);
+    if (socket < 0) return reply;
+    for (std::size_t sent = 0; sent < request.size();) {
+        const ssize_t n = ::send(socket, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+    }
     std::string raw;
     char buffer[65536];
     for (ssize_t n; (n = ::read(socket, buffer, sizeof buffer)) > 0;) raw.append(buffer, static_cast<std::size_t>(n));
@@ -123,12 +158,8 @@ HttpReply http(int port, const std::string& request) {
     const auto head_end = raw.find("\r\n\r\n");
     if (raw.rfind("HTTP/1.1 ", 0) != 0 || head_end == std::string::npos) return reply;
     reply.status = std::stoi(raw.substr(9, 3));
-    const std::string head = raw.substr(0, head_end);
-    const auto type = head.find("\r\nContent-Type: ");
-    if (type != std::string::npos) {
-        const auto start = type + 16;
-        reply.content_type = head.substr(start, head.find("\r\n", start) - start);
-    }
+    reply.head = raw.substr(0, head_end);
+    reply.content_type = reply.header("Content-Type");
     reply.body = raw.substr(head_end + 4);
     return reply;
 }
@@ -230,6 +261,12 @@ TEST_F(DevServerTest, RefusesForeignHostsOriginsAndBodies) {
          415},
         {"no content type", request_text("POST", "/invoke/x", own_host(), "{}"), 415},
         {"broken json", request_text("POST", "/invoke/x", own_host() + json, "{\"a\":"), 400},
+        {"body in chunks",
+         "POST /invoke/x HTTP/1.1\r\n" + own_host() + json +
+             "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n2\r\n{}\r\n0\r\n\r\n",
+         411},
+        {"body until the end", "POST /invoke/x HTTP/1.1\r\n" + own_host() + json + "Connection: close\r\n\r\n{}",
+         411},
     };
     for (const auto& c : cases) {
         const HttpReply reply = http(port(), c.request);
@@ -243,6 +280,150 @@ TEST_F(DevServerTest, ServesTheFrontEndWithItsContentTypes) {
         EXPECT_EQ(page.status, 200) << path;
         EXPECT_EQ(page.content_type, "text/html; charset=utf-8") << path;
         EXPECT_NE(page.body.find("<div id=\"root\">"), std::string::npos) << path;
+    }
+}
+
+TEST_F(DevServerTest, ADeeplyNestedBodyIsRefusedAndTheServerCarriesOn) {
+    const std::string deep = R"({"a":)" + std::string(100000, '[') + std::string(100000, ']') + R"(,"b":0})";
+    const HttpReply refused = invoke("needs_setup", deep);
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.body,
+              R"({"ok":false,"error":"request refused: the body is not valid JSON: JSON nested deeper than 64 levels"})");
+    EXPECT_EQ(invoke("no_such_command", "{}").status, 200);
+}
+
+TEST_F(DevServerTest, AKeyGivenTwiceIsRefusedByName) {
+    if (!command_table().contains("login")) GTEST_SKIP() << "the sign-in commands are not in the table yet";
+    EXPECT_EQ(invoke("login", R"({"req":{"email":"a@club.test","email":"b@club.test","password":"x"}})").body,
+              R"({"ok":false,"error":"invalid args `req` for command `login`: duplicate field `email`"})");
+}
+
+TEST_F(DevServerTest, BodiesOverSixteenMegabytesAreRefused) {
+    const auto body_of = [](std::size_t bytes) { return "{\"a\":\"" + std::string(bytes - 8, 'x') + "\"}"; };
+    EXPECT_EQ(invoke("no_such_command", body_of(17 << 20)).status, 413);
+    const HttpReply fits = invoke("no_such_command", body_of(15 << 20));
+    EXPECT_EQ(fits.status, 200);
+    EXPECT_EQ(fits.body, R"({"ok":false,"error":"Command no_such_command not found"})");
+}
+
+TEST_F(DevServerTest, IdleConnectionsDoNotHoldUpACall) {
+    // More idle connections than the server has workers.
+    std::vector<int> idle;
+    for (int i = 0; i < 12; ++i) idle.push_back(open_connection(port()));
+    const HttpReply answered = http(port(),
+                                    request_text("POST", "/invoke/no_such_command",
+                                                 own_host() + "Content-Type: application/json\r\n", "{}"),
+                                    /*patience_seconds=*/30);
+    EXPECT_EQ(answered.status, 200);
+    for (const int socket : idle) ::close(socket);
+}
+
+TEST_F(DevServerTest, AClientSendingItsHeadersByTheByteIsCutOff) {
+    const int socket = open_connection(port());
+    ASSERT_GE(socket, 0);
+    const std::string request = request_text("GET", "/", own_host() + "X-Slow: " + std::string(40, 'a') + "\r\n");
+    // Every byte but the last, one at a time: the request is never whole, so any answer or
+    // end of the connection means the server gave up on it.
+    bool cut_off = false;
+    for (std::size_t i = 0; i + 1 < request.size() && !cut_off; ++i) {
+        if (::send(socket, &request[i], 1, MSG_NOSIGNAL) != 1) break;
+        pollfd readable{socket, POLLIN, 0};
+        cut_off = ::poll(&readable, 1, 300) > 0;
+    }
+    ::close(socket);
+    EXPECT_TRUE(cut_off);
+}
+
+TEST_F(DevServerTest, SixteenClientsConnectingAtOnceAreAllQueued) {
+    // A stopped server accepts nothing, so whether a connection completes depends only on
+    // room in its listen queue: one without room waits for retries that never succeed.
+    server_->pause();
+    std::vector<int> sockets;
+    for (int i = 0; i < 16; ++i) {
+        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        sockets.push_back(socket);
+    }
+    int connected = 0;
+    for (const int socket : sockets) {
+        pollfd writable{socket, POLLOUT, 0};
+        int error = -1;
+        socklen_t length = sizeof error;
+        if (::poll(&writable, 1, 5000) > 0 && ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 &&
+            error == 0) {
+            ++connected;
+        }
+    }
+    server_->resume();
+    for (const int socket : sockets) ::close(socket);
+    EXPECT_EQ(connected, 16);
+    EXPECT_EQ(invoke("no_such_command", "{}").status, 200);
+}
+
+TEST_F(DevServerTest, CallsFromManyClientsAtOnceAreAllAnswered) {
+    for (const char* command : {"create_first_admin", "save_wa_config", "get_wa_config"}) {
+        if (!command_table().contains(command)) GTEST_SKIP() << command << " is not in the table yet";
+    }
+    const HttpReply admin =
+        invoke("create_first_admin", R"({"req":{"fullName":"Owner","email":"owner@club.test","password":"secret-1"}})");
+    const Json answer = Json::parse(admin.body);
+    ASSERT_TRUE(answer["ok"].get<bool>()) << admin.body;
+    const std::string token = answer["value"]["token"].get<std::string>();
+
+    // Each client saves the WhatsApp settings and reads them back: writes and reads of many
+    // calls interleave, each taking the database in turn.
+    constexpr int clients = 6;
+    constexpr int rounds = 4;
+    std::vector<std::string> failures(clients);
+    std::vector<std::thread> threads;
+    for (int client = 0; client < clients; ++client) {
+        threads.emplace_back([&, client] {
+            for (int round = 0; round < rounds && failures[client].empty(); ++round) {
+                const std::string id = "client-" + std::to_string(client) + "-" + std::to_string(round);
+                const HttpReply saved = invoke("save_wa_config", R"({"token":")" + token + R"(","config":[")" + id +
+                                                                     R"(","t","welcome","ar"]})");
+                if (saved.body != R"({"ok":true,"value":null})") failures[client] = "save: " + saved.body;
+                const HttpReply read = invoke("get_wa_config", R"({"token":")" + token + R"("})");
+                const Json config = Json::parse(read.body, nullptr, false);
+                if (!config.is_object() || config["ok"] != true || !config["value"].is_object() ||
+                    !config["value"].value("phoneNumberId", std::string()).starts_with("client-")) {
+                    failures[client] = "read: " + read.body;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (const std::string& failure : failures) EXPECT_EQ(failure, "");
+}
+
+TEST_F(DevServerTest, FilesGoOutAsStoredToClientsThatTakeBrotli) {
+    const assets::StoredAsset* page = assets::find_asset("/index.html");
+    ASSERT_NE(page, nullptr);
+    const std::string stored(reinterpret_cast<const char*>(page->data), page->stored_size);
+    const std::optional<std::string> plain = assets::decompress(*page);
+    ASSERT_TRUE(plain);
+
+    const struct {
+        const char* accept_encoding;  // nullptr: no header
+        bool brotli;
+    } cases[] = {
+        {"gzip, deflate, br", true}, {"br", true},         {"BR;q=0.5", true},        {"*", true},
+        {nullptr, false},            {"gzip, deflate", false}, {"br;q=0", false},     {"br; q=0.000, gzip", false},
+        {"*, br;q=0", false},        {"*;q=0", false},     {"identity", false},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.accept_encoding ? c.accept_encoding : "no Accept-Encoding";
+        const std::string header = c.accept_encoding ? std::string("Accept-Encoding: ") + c.accept_encoding + "\r\n" : "";
+        const HttpReply reply = http(port(), request_text("GET", "/", own_host() + header));
+        EXPECT_EQ(reply.status, 200) << what;
+        EXPECT_EQ(reply.content_type, "text/html; charset=utf-8") << what;
+        EXPECT_EQ(reply.header("Cache-Control"), "no-store") << what;
+        EXPECT_EQ(reply.header("Content-Encoding"), c.brotli ? "br" : "") << what;
+        EXPECT_TRUE(reply.body == (c.brotli ? stored : *plain)) << what;
     }
 }
 
