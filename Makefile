@@ -50,9 +50,11 @@ test-desktop: build
 
 test: test-backend test-ui test-desktop
 
+# The member commands at club scale, then the desktop program's start-up time and memory.
 bench: build
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target zarvo-bench
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target zarvo-bench zarvo-bench-club-session
 	./$(BUILD_DIR)/zarvo-bench
+	./bench/desktop/run.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SAN_DIR)

@@ -179,6 +179,34 @@ async function startProgram() {
   await download();
   check(await downloaded('report (2).csv'), 'a second download of the same name is saved under a new name');
 
+  // The kiosk in Arabic in the real window: its hidden reader field neither widens the page nor
+  // pulls the view sideways when it takes the focus back.
+  const manager = await first.invoke('create_first_admin',
+    { req: { fullName: 'Mona Adel', email: 'mona@club.test', password: 'strong-pass-1' } });
+  check(manager.ok, 'the first manager is created through the bridge');
+  await first.invoke('set_language', { lang: 'ar' });
+  await first.run(`localStorage.setItem('auth_token', arguments[0]); localStorage.setItem('kz_lang', 'ar');
+                   location.assign('/kiosk'); return true;`, [manager.value.token]);
+  const waitFor = async (script, what) => {
+    for (let attempt = 0; attempt < 300; attempt++) {
+      if (await first.run(script).catch(() => false)) return;
+      await sleep(100);
+    }
+    throw new Error(`timed out waiting for ${what}`);
+  };
+  await waitFor(`return document.documentElement.dir === 'rtl' && !!document.querySelector('[data-testid="kiosk-clock"]')`,
+                'the kiosk in Arabic');
+  const readerFocused = `return document.activeElement?.getAttribute('data-testid') === 'kiosk-scanner'`;
+  await waitFor(readerFocused, 'the reader field to take the focus');
+  await first.run('document.activeElement.blur(); return true;');
+  await waitFor(readerFocused, 'the reader field to take the focus back');
+  const kiosk = await first.run(`const page = document.scrollingElement;
+      const clock = document.querySelector('[data-testid="kiosk-clock"]').getBoundingClientRect();
+      return { scrollWidth: page.scrollWidth, clientWidth: page.clientWidth, scrollX: window.scrollX, scrollLeft: page.scrollLeft,
+               clockShown: clock.left >= 0 && clock.right <= innerWidth && clock.top >= 0 && clock.bottom <= innerHeight };`);
+  check(kiosk.scrollWidth === kiosk.clientWidth && kiosk.scrollX === 0 && kiosk.scrollLeft === 0 && kiosk.clockShown,
+        `the Arabic kiosk shows its clock and neither overflows nor scrolls sideways after a refocus (${JSON.stringify(kiosk)})`);
+
   await first.run('localStorage.setItem("zarvo_desktop_test", "kept"); return true;');
   // Local storage is written behind the page's back; give it a moment before closing.
   await sleep(1500);
@@ -189,6 +217,12 @@ async function startProgram() {
         'local storage survives a restart');
   // A page of any other origin gets no answer from the bridge.
   await wd('POST', `/session/${second.id}/url`, { url: 'about:blank' });
+  // A page still settling in (its screens arrive after the load event) can outlive the
+  // command by a moment: wait until the blank page is the one shown.
+  for (let attempt = 0; (await second.run('return location.href').catch(() => '')) !== 'about:blank'; attempt++) {
+    if (attempt > 100) throw new Error('the view did not go to about:blank');
+    await sleep(100);
+  }
   const foreign = await second.invoke('needs_setup', {});
   check(!foreign.ok && foreign.error === "Commands are answered only for the application's own pages",
         'the bridge answers only the application\'s own pages');

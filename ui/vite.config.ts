@@ -12,6 +12,22 @@ export default defineConfig({
     emptyOutDir: true,
     assetsDir: "assets",
     chunkSizeWarningLimit: 4000,
+    rolldownOptions: {
+      output: {
+        codeSplitting: {
+          // The icon set and the class-name helper travel together in one small chunk that
+          // the language picker, the main chunk and every screen share, rather than as a
+          // file per icon that the screens have in common.
+          groups: [
+            {
+              name: "utils",
+              test: /node_modules[\\/](lucide-react|clsx|tailwind-merge)[\\/]|[\\/]src[\\/]lib[\\/]cn\.ts$/,
+              includeDependenciesRecursively: false,
+            },
+          ],
+        },
+      },
+    },
   },
   server: {
     // `npm run dev` forwards commands to a running zarvo-devserver.

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/assets.hpp"
 #include "shell/command_bridge.hpp"
@@ -28,7 +31,9 @@ struct Shell {
     ShellOptions options;
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
-    std::unique_ptr<AppState> state;
+    std::unique_ptr<AppState> state{};
+    // Page requests that arrived while the setup step was still running.
+    std::vector<WebKitURISchemeRequest*> held_requests{};
 };
 
 // ---- The page protocol ----
@@ -39,10 +44,8 @@ void finish_with_error(WebKitURISchemeRequest* request, const char* text) {
     g_error_free(error);
 }
 
-void serve_page_request(WebKitURISchemeRequest* request, gpointer data) {
-    auto* shell = static_cast<Shell*>(data);
-    // No page is served before the setup step has returned.
-    if (!shell->state || !is_app_uri(webkit_uri_scheme_request_get_uri(request))) {
+void answer_page_request(WebKitURISchemeRequest* request) {
+    if (!is_app_uri(webkit_uri_scheme_request_get_uri(request))) {
         finish_with_error(request, "not found");
         return;
     }
@@ -64,6 +67,24 @@ void serve_page_request(WebKitURISchemeRequest* request, gpointer data) {
     g_object_unref(response);
     g_object_unref(stream);
     g_bytes_unref(bytes);
+}
+
+void serve_page_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    // No page is served before the setup step has returned: until then a request waits.
+    if (!shell->state) {
+        shell->held_requests.push_back(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
+        return;
+    }
+    answer_page_request(request);
+}
+
+void answer_held_requests(Shell* shell) {
+    for (WebKitURISchemeRequest* request : shell->held_requests) {
+        answer_page_request(request);
+        g_object_unref(request);
+    }
+    shell->held_requests.clear();
 }
 
 // ---- Navigation ----
@@ -202,6 +223,70 @@ void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpo
     g_signal_connect(session, "create-web-view", G_CALLBACK(hand_view_to_automation), shell);
 }
 
+// ---- Start-up report (benchmark only) ----
+
+// With ZARVO_REPORT_STARTUP=1 the program writes a line to standard error when its window
+// is mapped and when the page first draws content, each with the monotonic clock's
+// microseconds, so that the desktop benchmark can time the start without driving the page.
+constexpr const char* startup_handler_name = "zarvoStartup";
+
+const char* const startup_report_script = R"JS((() => {
+  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.zarvoStartup;
+  if (!channel) return;
+  let sent = false;
+  const send = () => {
+    if (sent) return;
+    sent = true;
+    channel.postMessage('first-content');
+  };
+  try {
+    new PerformanceObserver((list) => {
+      if (list.getEntriesByName('first-contentful-paint').length) send();
+    }).observe({ type: 'paint', buffered: true });
+  } catch (error) {
+    // Without paint timing: the first frame after the page has put something in its root.
+    const watch = () => {
+      const root = document.getElementById('root');
+      if (root && root.firstElementChild) requestAnimationFrame(() => requestAnimationFrame(send));
+      else requestAnimationFrame(watch);
+    };
+    requestAnimationFrame(watch);
+  }
+})();
+)JS";
+
+bool startup_report_wanted() {
+    const char* value = std::getenv("ZARVO_REPORT_STARTUP");
+    return value && std::string_view(value) == "1";
+}
+
+void report_startup_step(const char* step) {
+    std::fprintf(stderr, "zarvo-startup: %s %lld\n", step, static_cast<long long>(g_get_monotonic_time()));
+    std::fflush(stderr);
+}
+
+void report_first_content(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
+    static bool reported = false;
+    if (!reported) report_startup_step("first-content");
+    reported = true;
+}
+
+gboolean report_window_mapped(GtkWidget* window, GdkEvent*, gpointer) {
+    report_startup_step("window-mapped");
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(report_window_mapped), nullptr);
+    return FALSE;
+}
+
+void install_startup_report(GtkWidget* window, WebKitUserContentManager* manager) {
+    g_signal_connect(window, "map-event", G_CALLBACK(report_window_mapped), nullptr);
+    WebKitUserScript* script = webkit_user_script_new(startup_report_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+    webkit_user_content_manager_register_script_message_handler(manager, startup_handler_name);
+    g_signal_connect(manager, "script-message-received::zarvoStartup", G_CALLBACK(report_first_content), nullptr);
+}
+
 // ---- Construction ----
 
 void make_private_folder(const fs::path& folder) {
@@ -226,8 +311,19 @@ WebKitWebContext* make_web_context(Shell* shell) {
     } else {
         data_manager = webkit_website_data_manager_new_ephemeral();
     }
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
+    // One web process for the life of the program. The view only ever leaves its own origin
+    // for blank print frames and the page's own downloads, and a process swap for those would
+    // start a second one. (The process-model and process-count calls have done nothing since
+    // WebKitGTK 2.26; this switch is what is left of them.)
+    WebKitWebContext* context =
+        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
+                                        "process-swap-on-cross-site-navigation-enabled", FALSE, nullptr));
     g_object_unref(data_manager);
+    // A handful of local files, not the web: a modest memory cache, so that a chunk that the
+    // page announces ahead (module preload) and then imports is handed over once. With the
+    // cache off (the document-viewer model) every such chunk was asked for twice, for no
+    // saving in memory.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 
     webkit_web_context_register_uri_scheme(context, page_scheme, serve_page_request, shell, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -249,6 +345,14 @@ WebKitSettings* make_settings() {
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
+    // One local page, not a browser: nothing is kept for going back and forth (a language
+    // change reloads the page), and no name is looked up ahead for links that leave it.
+    webkit_settings_set_enable_page_cache(settings, FALSE);
+    // Deprecated since WebKitGTK 2.48, hence set by name; older releases still honour it.
+    g_object_set(settings, "enable-dns-prefetching", FALSE, nullptr);
+    // Drawn without GPU compositing: the screens are flat pages, and without it the web
+    // process holds some 90 MiB less and the first content comes sooner (bench/desktop).
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     return settings;
 }
 
@@ -278,6 +382,7 @@ void make_window(Shell* shell) {
     g_object_unref(context);
 
     install_command_bridge(content, shell->view, [shell] { return shell->state.get(); });
+    if (startup_report_wanted()) install_startup_report(shell->window, content);
     g_signal_connect(shell->view, "decide-policy", G_CALLBACK(decide_policy), shell);
     g_signal_connect(shell->view, "notify::title", G_CALLBACK(follow_page_title), shell);
     g_signal_connect(shell->view, "permission-request", G_CALLBACK(decide_permission), shell);
@@ -289,13 +394,13 @@ void make_window(Shell* shell) {
     gtk_widget_grab_focus(GTK_WIDGET(shell->view));
 }
 
-// Runs once the window is up: the setup step, then the first page request.
+// Runs once the window is up, while the web process starts and asks for the page.
 gboolean start_application(gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     auto state = setup_app();
     if (!state) fatal_setup_failure(state.error());
     shell->state = std::move(*state);
-    webkit_web_view_load_uri(shell->view, (std::string(shell->config.origin) + "/").c_str());
+    answer_held_requests(shell);
     return G_SOURCE_REMOVE;
 }
 
@@ -303,8 +408,11 @@ gboolean start_application(gpointer data) {
 
 int run_desktop(const AppConfiguration& config, ShellOptions options) {
     // Lives until the process ends; the window's signals point at it.
-    auto* shell = new Shell{config, options, nullptr, nullptr, nullptr};
+    auto* shell = new Shell{config, options};
     make_window(shell);
+    // The page is asked for at once: starting the web process takes longer than the setup
+    // step, and the two overlap. Its requests wait for the setup step (serve_page_request).
+    webkit_web_view_load_uri(shell->view, (std::string(shell->config.origin) + "/").c_str());
     g_idle_add(start_application, shell);
     gtk_main();
     return 0;

@@ -2,15 +2,11 @@
 // activity log) as a club manager uses them, against zarvo-devserver.
 //   ZARVO_DEVSERVER=<path to zarvo-devserver> node --test e2e/admin.test.mjs
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
-import { dirname, join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
-import { invoke, skipWithoutDevserver as skip, startServer, stopServers } from "./harness.mjs";
-
-const here = dirname(fileURLToPath(import.meta.url));
-const screenshotDir = resolve(here, "..", "..", "screenshots");
+import {
+  commandsSent, invoke, launchBrowser, screenshot, signedInPage, skipWithoutDevserver as skip, startServer,
+  stopServers, toastAfter,
+} from "./harness.mjs";
 
 const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
 let browser;
@@ -23,50 +19,27 @@ async function clubServer(language) {
   return server;
 }
 
-/** A page signed in as one staff member, opened at one of the screens. */
-async function signedInPage(server, path, { email, password } = MANAGER) {
-  const context = await browser.newContext({ viewport: { width: 1366, height: 820 } });
-  const page = await context.newPage();
-  await page.goto(`${server.url}/login`);
-  await page.locator("#email").fill(email);
-  await page.locator("#password").fill(password);
-  await page.locator('form[data-testid="login-form"] button[type="submit"]').click();
-  await page.locator("aside.app-sidebar").waitFor();
-  await page.goto(server.url + path);
-  return page;
-}
-
-const managerPage = (server, path) => signedInPage(server, path);
+const managerPage = (server, path) => signedInPage(browser, server, path, MANAGER);
 
 const staffInput = (fullName, email, password, roleIds, genderScope = "all") => ({
   email, fullName, phone: null, password, roleIds, isSuperAdmin: false, active: true, genderScope,
 });
 
-async function shot(page, name) {
-  mkdirSync(screenshotDir, { recursive: true });
-  await page.waitForTimeout(400); // let entrance animations settle
-  await page.screenshot({ path: join(screenshotDir, `${name}.png`) });
-}
-
-/** Fills the new-user form with one ticked role and submits it. */
-async function addThroughForm(form, { name, email, password, role }) {
+/** Fills the new-user form with one ticked role; sending it is the caller's. */
+async function fillUserForm(form, { name, email, password, role }) {
   await form.locator("#user-name").fill(name);
   await form.locator("#user-email").fill(email);
   await form.locator("#user-password").fill(password);
   await form.getByText(role, { exact: true }).click();
-  await form.getByRole("button", { name: "Add", exact: true }).click();
 }
 
-const toastWith = (page, text) => page.getByText(text, { exact: true }).first();
+const addButton = (form) => form.getByRole("button", { name: "Add", exact: true });
 
 describe("administration screens in the browser", { skip }, () => {
   let server;
 
   before(async () => {
-    browser = await chromium.launch({
-      executablePath: "/usr/bin/chromium",
-      args: ["--no-sandbox", "--headless", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
-    });
+    browser = await launchBrowser();
     server = await clubServer("en");
   });
 
@@ -86,11 +59,9 @@ describe("administration screens in the browser", { skip }, () => {
     await name.fill("Iron Temple");
     await page.locator("#setting-expense_categories").fill("Rent ،, Water ,, Staff");
     await page.locator("#setting-checkin_cooldown_min").fill("45");
-    await page.getByRole("button", { name: "Save settings" }).click();
-    await toastWith(page, "Settings saved ✅").waitFor();
+    assert.match(await toastAfter(page, () => page.getByRole("button", { name: "Save settings" }).click()), /Settings saved ✅/);
 
-    await page.getByRole("button", { name: "Back up now" }).click();
-    await toastWith(page, "Backup created").waitFor();
+    assert.match(await toastAfter(page, () => page.getByRole("button", { name: "Back up now" }).click()), /Backup created/);
     await page.locator('[data-testid="backup-info"]').getByText(/backups/).first().waitFor();
 
     await page.reload();
@@ -111,8 +82,7 @@ describe("administration screens in the browser", { skip }, () => {
     await page.getByRole("button", { name: "New role" }).click();
     const dialog = page.getByRole("dialog");
     await dialog.locator("#new-role-name").fill("Cashier");
-    await dialog.getByRole("button", { name: "Create" }).click();
-    await toastWith(page, "Role created").waitFor();
+    assert.match(await toastAfter(page, () => dialog.getByRole("button", { name: "Create" }).click()), /Role created/);
     await page.getByRole("button", { name: /^Cashier/, pressed: true }).waitFor();
     assert.equal(await page.locator("#role-name").inputValue(), "Cashier");
 
@@ -126,8 +96,10 @@ describe("administration screens in the browser", { skip }, () => {
     assert.equal(await page.locator('[data-testid="perm-row-dashboard"]').getByRole("switch").getAttribute("aria-checked"), "true");
     await page.locator("#role-description").fill("Front desk money");
 
-    await page.getByRole("button", { name: "Save", exact: true }).click();
-    await toastWith(page, "Role permissions saved ✅").waitFor();
+    assert.match(
+      await toastAfter(page, () => page.getByRole("button", { name: "Save", exact: true }).click()),
+      /Role permissions saved ✅/,
+    );
     await page.getByRole("button", { name: /^Cashier.*4 permissions/ }).waitFor();
     await page.locator('[data-testid="visible-summary"]').getByText("Visible to this role (2 pages):").waitFor();
 
@@ -143,8 +115,8 @@ describe("administration screens in the browser", { skip }, () => {
     await page.getByRole("button", { name: "New user" }).click();
     const form = page.locator('form[data-testid="user-form"]');
     await form.waitFor();
-    await addThroughForm(form, { name: "Karim Samy", email: "karim@club.test", password: "karim-pass", role: "Cashier" });
-    await toastWith(page, "User added").waitFor();
+    await fillUserForm(form, { name: "Karim Samy", email: "karim@club.test", password: "karim-pass", role: "Cashier" });
+    assert.match(await toastAfter(page, () => addButton(form).click()), /User added/);
 
     const row = page.locator('[data-testid="user-row"]').filter({ hasText: "karim@club.test" });
     await row.getByText("Cashier", { exact: true }).waitFor();
@@ -164,7 +136,7 @@ describe("administration screens in the browser", { skip }, () => {
     const page = await managerPage(server, "/audit");
     const table = page.locator('[data-testid="audit-table"]');
     await table.waitFor();
-    for (const label of ["Create role", "Edit role permissions", "Add user", "Edit settings", "Backup", "Check in"]) {
+    for (const label of ["Create role", "Edit role permissions", "Add user", "Edit settings", "Backup", "Sign in"]) {
       await table.getByText(label, { exact: true }).first().waitFor();
     }
     await page.getByPlaceholder("Search by staff name or action...").fill("Add user");
@@ -180,7 +152,7 @@ describe("administration screens in the browser", { skip }, () => {
     const roleId = await invoke(server, "add_role", { token, name: "Settings viewer", description: null, copyFrom: null });
     await invoke(server, "update_role_permissions", { token, roleId, keys: ["settings:view"] });
     await invoke(server, "add_user", { token, user: staffInput("Nour", "nour@club.test", "nour-pass", [roleId]) });
-    const page = await signedInPage(server, "/settings", { email: "nour@club.test", password: "nour-pass" });
+    const page = await signedInPage(browser, server, "/settings", { email: "nour@club.test", password: "nour-pass" });
     await page.waitForFunction(() => document.querySelector("#setting-zarvo_name")?.value === "Iron Temple");
     assert.equal(await page.locator("#setting-zarvo_name").isDisabled(), true);
     assert.equal(await page.getByRole("button", { name: "Save settings" }).count(), 0);
@@ -188,9 +160,9 @@ describe("administration screens in the browser", { skip }, () => {
     // The WhatsApp test row still works for a viewer.
     await page.getByPlaceholder("Try it on your number 01xxxxxxxxx").fill("01012345678");
     assert.equal(await page.getByRole("button", { name: "Test", exact: true }).isEnabled(), true);
-    // Choosing a language does nothing without the edit right.
+    // Choosing a language does nothing without the edit right: the press sends nothing.
     await page.getByRole("button", { name: "العربية" }).click();
-    await page.waitForTimeout(300);
+    assert.equal((await commandsSent(page)).includes("set_language"), false);
     assert.equal(await page.locator("html").getAttribute("dir"), "ltr");
     await page.context().close();
   });
@@ -208,15 +180,18 @@ describe("administration screens in the browser", { skip }, () => {
     const adminRole = roles.find((role) => role.name === "Admin").id;
     await invoke(server, "add_user", { token, user: staffInput("Hany", "hany@club.test", "hany-pass", [adminRole]) });
 
-    const page = await signedInPage(server, "/users", { email: "hany@club.test", password: "hany-pass" });
+    const page = await signedInPage(browser, server, "/users", { email: "hany@club.test", password: "hany-pass" });
     await page.getByRole("button", { name: "New user" }).click();
     const form = page.locator('form[data-testid="user-form"]');
+    await form.getByText("Auditor", { exact: true }).waitFor();
     // Only a super admin may make super admins or hand out the Super Admin role.
     assert.equal(await form.getByText("Super admin (all permissions)").count(), 0);
     assert.equal(await form.getByText(/Super Admin/).count(), 0);
-    await addThroughForm(form, { name: "Laila", email: "laila@club.test", password: "laila-pass", role: "Auditor" });
-    await toastWith(page, "Couldn't save").waitFor();
-    await toastWith(page, `You can't grant a permission you don't have (${missing})`).waitFor();
+    await fillUserForm(form, { name: "Laila", email: "laila@club.test", password: "laila-pass", role: "Auditor" });
+    assert.equal(
+      await toastAfter(page, () => addButton(form).click()),
+      `Couldn't save\nYou can't grant a permission you don't have (${missing})`,
+    );
     // The form stays open with what was typed.
     assert.equal(await form.locator("#user-email").inputValue(), "laila@club.test");
     await page.context().close();
@@ -235,21 +210,21 @@ describe("administration screens in the browser", { skip }, () => {
     await page.locator("#setting-zarvo_name").waitFor();
     assert.equal(await page.locator("html").getAttribute("dir"), "rtl");
     await page.getByRole("heading", { name: "الإعدادات" }).first().waitFor();
-    await shot(page, "settings-ar");
+    await screenshot(page, "settings-ar");
 
     await page.goto(arabic.url + "/roles");
     await page.getByRole("button", { name: /مدير \(Admin\)/, pressed: true }).waitFor();
     await page.waitForFunction(() => document.querySelector("#perm-members-create")?.getAttribute("data-state") === "checked");
-    await shot(page, "roles-ar");
+    await screenshot(page, "roles-ar");
 
     await page.goto(arabic.url + "/users");
     await page.locator('[data-testid="user-row"]').nth(2).waitFor();
     await page.getByText("من غير دور — مش هيشوف أي صفحة").waitFor();
-    await shot(page, "users-ar");
+    await screenshot(page, "users-ar");
 
     await page.goto(arabic.url + "/audit");
     await page.locator('[data-testid="audit-table"]').getByText("تسجيل دخول").first().waitFor();
-    await shot(page, "audit-ar");
+    await screenshot(page, "audit-ar");
     await page.context().close();
   });
 });

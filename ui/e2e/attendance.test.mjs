@@ -2,8 +2,9 @@
 //   ZARVO_DEVSERVER=<path to zarvo-devserver> node --test e2e/attendance.test.mjs
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { chromium } from "playwright-core";
-import { invoke, skipWithoutDevserver as skip, startServer, stopServers } from "./harness.mjs";
+import {
+  invoke, launchBrowser, signedInPage, skipWithoutDevserver as skip, startServer, stopServers, toastAfter,
+} from "./harness.mjs";
 
 const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
 
@@ -28,13 +29,7 @@ describe("attendance log in the browser", { skip }, () => {
   let token;
 
   before(async () => {
-    browser = await chromium.launch({
-      executablePath: "/usr/bin/chromium",
-      args: [
-        "--no-sandbox", "--headless", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-        "--disable-sync", "--no-first-run",
-      ],
-    });
+    browser = await launchBrowser();
     server = await startServer();
     await invoke(server, "set_language", { lang: "en" });
     await invoke(server, "create_first_admin", { req: MANAGER });
@@ -55,14 +50,7 @@ describe("attendance log in the browser", { skip }, () => {
   });
 
   test("the day's visits, a hand check-in from a past day, and removing a mistaken visit", async () => {
-    const context = await browser.newContext({ viewport: { width: 1366, height: 820 }, acceptDownloads: true });
-    const page = await context.newPage();
-    await page.goto(`${server.url}/login`);
-    await page.locator("#email").fill(MANAGER.email);
-    await page.locator("#password").fill(MANAGER.password);
-    await page.locator('form[data-testid="login-form"] button[type="submit"]').click();
-    await page.locator("aside.app-sidebar").waitFor();
-    await page.goto(server.url + "/attendance");
+    const page = await signedInPage(browser, server, "/attendance", MANAGER, { acceptDownloads: true });
 
     const rows = page.locator('[data-testid="attendance-row"]');
     const rowOf = (name) => rows.filter({ hasText: name });
@@ -73,7 +61,7 @@ describe("attendance log in the browser", { skip }, () => {
     assert.match(await rowOf("Sara Nabil").innerText(), /Expired[\s\S]*Card/);
     assert.match(await rowOf("Omar Said").innerText(), /Active[\s\S]*Manual[\s\S]*Mona Adel/);
     const figures = page.locator('[data-testid="attendance-figures"]');
-    assert.match(await figures.innerText(), /Check-ins\s*3[\s\S]*Unique members\s*3[\s\S]*Manual \/ card\s*1 \/ 2/);
+    assert.match(await figures.innerText(), /Check-ins\s*3[\s\S]*Unique members\s*3[\s\S]*Manual \/ card\s*1\s*\/\s*2/);
     await page.locator('[data-testid="attendance-hours"] svg').waitFor();
     assert.equal(await page.getByRole("button", { name: "Next day" }).isDisabled(), true);
     const [download] = await Promise.all([
@@ -94,17 +82,14 @@ describe("attendance log in the browser", { skip }, () => {
     await page.getByPlaceholder("Search for a member...").fill("zzz");
     await candidates.getByText("None", { exact: true }).waitFor();
     await page.getByPlaceholder("Search for a member...").fill("0104");
-    await candidates.getByText("Hany Fawzy").click();
-    await page.getByText("Check-in recorded ✅").first().waitFor();
-    await page.getByText("Total visits: 1").first().waitFor();
+    assert.equal(await toastAfter(page, () => candidates.getByText("Hany Fawzy").click()), "Check-in recorded ✅\nTotal visits: 1");
     await rowOf("Hany Fawzy").waitFor();
     assert.equal(await page.locator('[data-testid="attendance-day"]').inputValue(), dateText(0));
     assert.equal(await rows.count(), 4);
 
     // Checking the same member in again within the cool-down is reported, not recorded.
     await page.getByRole("button", { name: "Manual check-in" }).click();
-    await candidates.getByText("Hany Fawzy").click();
-    await page.getByText("Already checked in a moment ago").first().waitFor();
+    assert.match(await toastAfter(page, () => candidates.getByText("Hany Fawzy").click()), /Already checked in a moment ago/);
     assert.equal(await rows.count(), 4);
 
     await rowOf("Omar Said").getByRole("button", { name: "Delete" }).click();
@@ -119,6 +104,6 @@ describe("attendance log in the browser", { skip }, () => {
       token, startTimestamp: start.getTime(), endTimestamp: start.getTime() + 86_399_999,
     });
     assert.deepEqual(left.map((row) => row.memberId).sort(), ["m-ali", "m-hany", "m-sara"]);
-    await context.close();
+    await page.context().close();
   });
 });

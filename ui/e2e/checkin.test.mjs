@@ -3,8 +3,10 @@
 //   ZARVO_DEVSERVER=<path to zarvo-devserver> node --test e2e/checkin.test.mjs
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { chromium } from "playwright-core";
-import { invoke, skipWithoutDevserver as skip, startServer, stopServers } from "./harness.mjs";
+import {
+  commandsSent, holdClock, invoke, launchBrowser, signedInPage, skipWithoutDevserver as skip, startServer,
+  stopServers,
+} from "./harness.mjs";
 
 const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
 
@@ -26,13 +28,7 @@ describe("check-in station in the browser", { skip }, () => {
   let server;
 
   before(async () => {
-    browser = await chromium.launch({
-      executablePath: "/usr/bin/chromium",
-      args: [
-        "--no-sandbox", "--headless", "--disable-gpu", "--disable-background-networking",
-        "--disable-component-update", "--disable-sync", "--no-first-run",
-      ],
-    });
+    browser = await launchBrowser();
     server = await startServer();
     await invoke(server, "set_language", { lang: "en" });
     await invoke(server, "create_first_admin", { req: MANAGER });
@@ -49,15 +45,7 @@ describe("check-in station in the browser", { skip }, () => {
   });
 
   test("cards read at the desk: welcome, repeat, duplicate, blocked, expired and unknown", async () => {
-    const context = await browser.newContext({ viewport: { width: 1366, height: 820 } });
-    const page = await context.newPage();
-    await page.goto(`${server.url}/login`);
-    await page.locator("#email").fill(MANAGER.email);
-    await page.locator("#password").fill(MANAGER.password);
-    await page.locator('form[data-testid="login-form"] button[type="submit"]').click();
-    await page.locator("aside.app-sidebar").waitFor();
-    await page.goto(`${server.url}/checkin`);
-
+    const page = await signedInPage(browser, server, "/checkin", MANAGER);
     const code = page.locator("#checkin-code");
     await code.waitFor();
     await page.getByText("Waiting for a card scan").waitFor();
@@ -73,28 +61,36 @@ describe("check-in station in the browser", { skip }, () => {
       await card.locator(`[data-testid="scan-outcome"][data-kind="${kind}"]`).waitFor();
       assert.equal((await outcome.textContent()).trim(), title);
     };
+    const lookups = async () => (await commandsSent(page)).filter((name) => name === "get_member_by_qr").length;
 
+    // The repeat window and the toast run on the page's clock, which moves only when the test moves it.
+    await holdClock(page);
     // A scanner's payload with a trailing control character, in lower case.
     await scan("mem-000042\u0003");
     await shows("recorded", "Check-in recorded");
-    // The reader firing twice for one swipe (at once, inside the repeat window): the second read is dropped.
-    await scan("MEM-000042");
     await card.getByText("Omar Said", { exact: true }).waitFor();
     const toast = page.locator("li.toast").filter({ hasText: "Check-in recorded" });
-    await toast.first().waitFor();
-    assert.match(await toast.first().textContent(), /Omar Said/);
-    assert.equal(await code.inputValue(), "");
+    assert.match(await toast.textContent(), /Omar Said/);
     assert.equal(await code.evaluate((el) => el === document.activeElement), true);
-    await page.waitForTimeout(600);
-    assert.equal(await outcome.getAttribute("data-kind"), "recorded");
+    assert.equal(await lookups(), 1);
 
-    // The same member again a little later, typed as the bare card number: inside the cool-down.
-    await page.waitForTimeout(1_200);
-    await scan("42");
+    // The reader firing twice for one swipe, and once more a second later: inside the
+    // 1.5-second repeat window both reads are dropped, and no lookup is sent for them.
+    await scan("MEM-000042");
+    assert.equal(await lookups(), 1);
+    await page.clock.runFor(1_000);
+    await scan("MEM-000042");
+    assert.equal(await lookups(), 1);
+    // Two seconds after the visit the same card is sent again: inside the cool-down, a duplicate.
+    await page.clock.runFor(1_000);
+    await scan("MEM-000042");
     await shows("duplicate", "Already checked in");
     await card.getByText(/^Last check-in at \d\d:\d\d (AM|PM)$/).waitFor();
+    assert.equal(await lookups(), 2);
+    await page.clock.resume();
 
-    await scan("MEM-000043");
+    // A bare card number stands for its card.
+    await scan("43");
     await shows("blocked", "Member blocked from entry");
     assert.equal(
       (await card.locator('[data-testid="scan-detail"]').textContent()).trim(),
@@ -118,6 +114,6 @@ describe("check-in station in the browser", { skip }, () => {
     const members = await invoke(server, "get_members", { token });
     const visits = Object.fromEntries(members.map((m) => [m.id, m.totalVisits]));
     assert.deepEqual(visits, { "m-0001": 1, "m-0002": 0, "m-0003": 0 });
-    await context.close();
+    await page.context().close();
   });
 });

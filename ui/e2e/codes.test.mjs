@@ -5,23 +5,15 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { unzipSync } from "fflate";
-import { chromium } from "playwright-core";
-import { invoke, skipWithoutDevserver as skip, startServer, stopServers } from "./harness.mjs";
+import {
+  invoke, launchBrowser, signedInPage, skipWithoutDevserver as skip, startServer, stopServers, toastAfter,
+} from "./harness.mjs";
 
 const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
 let browser;
 
-async function managerPage(server, path) {
-  const context = await browser.newContext({ viewport: { width: 1600, height: 1000 }, acceptDownloads: true });
-  const page = await context.newPage();
-  await page.goto(`${server.url}/login`);
-  await page.locator("#email").fill(MANAGER.email);
-  await page.locator("#password").fill(MANAGER.password);
-  await page.locator('form[data-testid="login-form"] button[type="submit"]').click();
-  await page.locator("aside.app-sidebar").waitFor();
-  await page.goto(server.url + path);
-  return page;
-}
+const managerPage = (server, path) =>
+  signedInPage(browser, server, path, MANAGER, { viewport: { width: 1600, height: 1000 }, acceptDownloads: true });
 
 const batchRow = (page, name) => page.getByTestId("codes-batch").filter({ hasText: name });
 const tableRows = (page) => page.getByTestId("codes-row");
@@ -38,13 +30,7 @@ describe("codes and cards screen in the browser", { skip }, () => {
   let server;
 
   before(async () => {
-    browser = await chromium.launch({
-      executablePath: "/usr/bin/chromium",
-      args: [
-        "--no-sandbox", "--headless", "--disable-gpu", "--disable-background-networking",
-        "--disable-component-update", "--disable-sync", "--no-first-run",
-      ],
-    });
+    browser = await launchBrowser();
     server = await startServer();
     await invoke(server, "set_language", { lang: "en" });
     await invoke(server, "create_first_admin", { req: MANAGER });
@@ -74,14 +60,12 @@ describe("codes and cards screen in the browser", { skip }, () => {
 
     // Out-of-range counts never reach the back end.
     await page.locator("#codes-count").fill("2001");
-    await page.getByTestId("codes-create").click();
-    await page.getByText("Choose a number between 1 and 2000").first().waitFor();
+    assert.match(await toastAfter(page, () => page.getByTestId("codes-create").click()), /Choose a number between 1 and 2000/);
 
     await page.locator("#codes-batch-name").fill("November cards");
     await page.getByRole("button", { name: "20", exact: true }).click();
     assert.equal((await page.getByTestId("codes-create").textContent()).replace(/\s+/g, " ").trim(), "Create 20 Code");
-    await page.getByTestId("codes-create").click();
-    await page.getByText("20 codes generated MEM").first().waitFor();
+    assert.match(await toastAfter(page, () => page.getByTestId("codes-create").click()), /20 codes generated MEM/);
     await page.getByRole("heading", { name: "Batch: November cards" }).waitFor();
     assert.equal(await tableRows(page).count(), 20);
     assert.equal(await batchRow(page, "November cards").getByTestId("codes-batch-count").textContent(), "20");
@@ -126,8 +110,10 @@ describe("codes and cards screen in the browser", { skip }, () => {
 
     await batchRow(page, "Spring").hover();
     await page.getByRole("button", { name: "Delete batch Spring" }).click();
-    await page.getByRole("alertdialog").getByRole("button", { name: "Delete", exact: true }).click();
-    await page.getByText("Batch deleted successfully").first().waitFor();
+    assert.match(
+      await toastAfter(page, () => page.getByRole("alertdialog").getByRole("button", { name: "Delete", exact: true }).click()),
+      /Batch deleted successfully/,
+    );
     await page.getByText("Choose a batch or create a new one").waitFor();
     assert.equal(await page.locator("#codes-batch-name").inputValue(), "");
     // The member's card stays, so the batch stays listed with it alone.
@@ -139,8 +125,7 @@ describe("codes and cards screen in the browser", { skip }, () => {
     // A blank name takes the generated batch id, so a second press adds to it.
     await page.getByRole("button", { name: "50", exact: true }).click();
     await page.getByRole("button", { name: "Barcode only" }).click();
-    await page.getByTestId("codes-create").click();
-    await page.getByText("50 codes generated BAR").first().waitFor();
+    assert.match(await toastAfter(page, () => page.getByTestId("codes-create").click()), /50 codes generated BAR/);
     const generatedId = await page.locator("#codes-batch-name").inputValue();
     assert.match(generatedId, /^batch-\d+$/);
     assert.equal(await tableRows(page).first().locator("td").nth(1).textContent(), "BAR-000001");

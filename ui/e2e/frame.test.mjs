@@ -2,20 +2,11 @@
 // against zarvo-devserver on a fresh database per scenario.
 //   ZARVO_DEVSERVER=<path to zarvo-devserver> node --test e2e/frame.test.mjs
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
-import { dirname, join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
-import { invoke, skipWithoutDevserver as skip, startServer, stopServers } from "./harness.mjs";
-
-const here = dirname(fileURLToPath(import.meta.url));
-const screenshotDir = resolve(here, "..", "..", "screenshots");
-
-const chromiumArgs = [
-  "--no-sandbox", "--headless", "--disable-gpu", "--disable-background-networking",
-  "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic",
-];
+import {
+  holdClock, invoke, launchBrowser, newPage as newPageOf, screenshot as shot, skipWithoutDevserver as skip,
+  startServer, stopServers, submitSignIn, toastAfter,
+} from "./harness.mjs";
 
 /** Skips a scenario whose seeding commands have not joined the back end's command table yet. */
 async function commandsMissing(t, server, names) {
@@ -43,28 +34,12 @@ async function preparedServer(language = "en") {
 }
 
 let browser;
-
-async function newPage() {
-  const context = await browser.newContext({ viewport: { width: 1366, height: 820 } });
-  return context.newPage();
-}
-
-async function shot(page, name) {
-  mkdirSync(screenshotDir, { recursive: true });
-  await page.waitForTimeout(400); // let entrance animations settle
-  await page.screenshot({ path: join(screenshotDir, `${name}.png`) });
-}
-
-async function signIn(page, server, email, password) {
-  await page.goto(`${server.url}/login`);
-  await page.locator("#email").fill(email);
-  await page.locator("#password").fill(password);
-  await page.locator('form[data-testid="login-form"] button[type="submit"]').click();
-}
+const newPage = () => newPageOf(browser);
+const signIn = (page, server, email, password) => submitSignIn(page, server, { email, password });
 
 describe("front-end in the browser", { skip }, () => {
   before(async () => {
-    browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: chromiumArgs });
+    browser = await launchBrowser();
   });
 
   after(async () => {
@@ -103,7 +78,7 @@ describe("front-end in the browser", { skip }, () => {
     assert.equal(new URL(page.url()).pathname, "/");
     assert.equal(await page.evaluate(() => localStorage.getItem("last_email")), ADMIN.email);
     await shot(page, "frame-en");
-    await page.close();
+    await page.context().close();
   });
 
   test("first run in Arabic lays the page out right to left", async () => {
@@ -134,7 +109,7 @@ describe("front-end in the browser", { skip }, () => {
     const box = await sidebar.boundingBox();
     assert.ok(box.x > 1366 / 2, `the sidebar stands at the right in Arabic (x=${box.x})`);
     await shot(page, "frame-ar");
-    await page.close();
+    await page.context().close();
   });
 
   test("sign-in errors are worded as the back end words them", async (t) => {
@@ -172,7 +147,7 @@ describe("front-end in the browser", { skip }, () => {
     assert.ok(formAr.x < 1366 / 2, "the form column stands at the end side (left) in Arabic");
     await page.locator("#password").fill("");
     await shot(page, "sign-in-ar");
-    await page.close();
+    await page.context().close();
   });
 
   test("a sign-in with the default password forces the password change", async (t) => {
@@ -186,9 +161,10 @@ describe("front-end in the browser", { skip }, () => {
     await dialog.getByRole("heading", { name: "Choose your own password" }).waitFor();
     assert.equal(await page.evaluate(() => localStorage.getItem("kz_must_change_pw")), "1");
     assert.equal(await dialog.getByRole("button", { name: "Close" }).count(), 0, "no close button");
+    // A closing dialog stays visible while it animates away, so its state is what tells.
     await page.keyboard.press("Escape");
     await page.mouse.click(10, 10);
-    assert.ok(await dialog.isVisible(), "Escape and a press outside leave it open");
+    assert.equal(await dialog.getAttribute("data-state"), "open", "Escape and a press outside leave it open");
 
     // The flag survives a reload.
     await page.reload();
@@ -196,19 +172,24 @@ describe("front-end in the browser", { skip }, () => {
 
     await dialog.locator("#pw-new-forced").fill("keplo947");
     await dialog.locator("#pw-confirm-forced").fill("keplo947");
+    await holdClock(page);
     await dialog.getByRole("button", { name: "Save" }).click();
-    await page.getByText("Choose a password other than keplo947", { exact: true }).waitFor();
-    assert.ok(await dialog.isVisible());
+    const refusal = page.locator("li.toast").filter({ hasText: "Choose a password other than keplo947" });
+    await refusal.waitFor();
+    // Escape is the dialog's, and this one refuses it: the dialog and the notification both stay.
+    await page.keyboard.press("Escape");
+    assert.equal(await dialog.getAttribute("data-state"), "open");
+    assert.equal(await refusal.getAttribute("data-state"), "open");
+    await page.clock.resume();
 
     await dialog.locator("#pw-new-forced").fill("my-own-pass");
     await dialog.locator("#pw-confirm-forced").fill("my-own-pass");
-    await dialog.getByRole("button", { name: "Save" }).click();
+    assert.equal(await toastAfter(page, () => dialog.getByRole("button", { name: "Save" }).click()), "Password changed");
     await dialog.waitFor({ state: "detached" });
-    await page.getByText("Password changed", { exact: true }).waitFor();
     assert.equal(await page.evaluate(() => localStorage.getItem("kz_must_change_pw")), null);
     const again = await invoke(server, "login", { req: { email: ADMIN.email, password: "my-own-pass" } });
     assert.equal(again.defaultPassword, false);
-    await page.close();
+    await page.context().close();
   });
 
   test("the account menu and the colour-mode button", async () => {
@@ -237,8 +218,10 @@ describe("front-end in the browser", { skip }, () => {
     await dialog.locator("#pw-current").fill("not-my-password");
     await dialog.locator("#pw-new").fill("brand-new-1");
     await dialog.locator("#pw-confirm").fill("brand-new-1");
-    await dialog.getByRole("button", { name: "Save" }).click();
-    await page.getByText("The current password is incorrect", { exact: true }).waitFor();
+    assert.equal(
+      await toastAfter(page, () => dialog.getByRole("button", { name: "Save" }).click()),
+      "Couldn't change it\nThe current password is incorrect",
+    );
     await dialog.locator("#pw-current").fill(ADMIN.password);
     await dialog.getByRole("button", { name: "Save" }).click();
     await dialog.waitFor({ state: "detached" });
@@ -247,8 +230,41 @@ describe("front-end in the browser", { skip }, () => {
     await page.getByRole("menuitem", { name: "Log out" }).click();
     await page.locator('form[data-testid="login-form"]').waitFor();
     assert.equal(await page.evaluate(() => localStorage.getItem("auth_token")), null);
-    await page.close();
+    await page.context().close();
   });
+
+  // The notification raised over the dialog opened after it, yet Escape is the dialog's.
+  const escapeCases = [
+    { lang: "en", accountMenu: "Account menu", changePassword: "Change password", mismatch: "Passwords don't match" },
+    { lang: "ar", accountMenu: "قائمة الحساب", changePassword: "تغيير كلمة المرور", mismatch: "كلمتا المرور غير متطابقتين" },
+  ];
+  for (const { lang, accountMenu, changePassword, mismatch } of escapeCases) {
+    test(`Escape closes the dialog and leaves the notification raised over it (${lang})`, async () => {
+      const { server } = await preparedServer(lang);
+      const page = await newPage();
+      await signIn(page, server, ADMIN.email, ADMIN.password);
+      await page.locator("aside.app-sidebar").waitFor();
+      await page.getByRole("button", { name: accountMenu }).click();
+      await page.getByRole("menuitem", { name: changePassword }).click();
+      const dialog = page.locator('[data-testid="password-dialog"]');
+      await dialog.locator("#pw-current").fill(ADMIN.password);
+      await dialog.locator("#pw-new").fill("brand-new-1");
+      await dialog.locator("#pw-confirm").fill("brand-new-2");
+
+      await holdClock(page);
+      await dialog.locator('button[type="submit"]').click();
+      const notice = page.locator("li.toast").filter({ hasText: mismatch });
+      await notice.waitFor();
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+      assert.equal(await notice.getAttribute("data-state"), "open");
+      // With no dialog left, Escape closes the notification.
+      await page.keyboard.press("Escape");
+      await notice.waitFor({ state: "detached" });
+      await page.clock.resume();
+      await page.context().close();
+    });
+  }
 
   test("an expired session returns to the sign-in page", async () => {
     const { server } = await preparedServer("en");
@@ -264,7 +280,7 @@ describe("front-end in the browser", { skip }, () => {
     await page.locator('form[data-testid="login-form"]').waitFor();
     await page.waitForURL((url) => url.pathname === "/login");
     assert.equal(await page.evaluate(() => localStorage.getItem("auth_token")), null);
-    await page.close();
+    await page.context().close();
   });
 
   test("a user without a permission sees neither the page nor its sidebar entry", async (t) => {
@@ -293,6 +309,6 @@ describe("front-end in the browser", { skip }, () => {
     // The kiosk needs "checkin:create": without it the user is sent on to "/" and from there to Members.
     await page.goto(server.url + "/kiosk");
     await page.waitForURL((url) => url.pathname === "/members");
-    await page.close();
+    await page.context().close();
   });
 });

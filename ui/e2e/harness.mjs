@@ -1,14 +1,26 @@
 // What the browser tests share: zarvo-devserver on a fresh database in its own
-// folder, and calling its commands directly to set a scene up.
+// folder, calling its commands directly to set a scene up, Chromium pages signed
+// in to it, and a page clock the tests move themselves.
+//
+// Nothing here waits a fixed time. Whatever leaves the screen by itself (a toast,
+// the kiosk's result card, the station's repeat window) is held by stopping the
+// page's clock, so a busy machine cannot make a test miss it.
 import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
 
-export const devserverPath = process.env.ZARVO_DEVSERVER ?? "";
+// The server runs in a folder of its own, so a relative path is taken from here, now.
+export const devserverPath = process.env.ZARVO_DEVSERVER ? resolve(process.env.ZARVO_DEVSERVER) : "";
 export const skipWithoutDevserver = existsSync(devserverPath)
   ? false
   : `zarvo-devserver not built yet (looked for "${devserverPath}")`;
+
+// Starting a server and loading a page can take long on a loaded machine; a state that
+// does come is waited for this long before a test gives up.
+const patienceMs = 60_000;
 
 const servers = [];
 
@@ -21,7 +33,11 @@ export async function startServer() {
   servers.push(server);
   server.url = await new Promise((resolveUrl, reject) => {
     let output = "";
-    const timer = setTimeout(() => reject(new Error(`devserver did not start: ${output}`)), 30_000);
+    const timer = setTimeout(() => reject(new Error(`devserver did not start: ${output}`)), patienceMs);
+    const fail = (error) => {
+      clearTimeout(timer);
+      reject(error);
+    };
     const read = (chunk) => {
       output += chunk;
       const match = output.match(/listening on (http:\/\/127\.0\.0\.1:\d+)/);
@@ -32,7 +48,8 @@ export async function startServer() {
     };
     child.stdout.on("data", read);
     child.stderr.on("data", read);
-    child.on("exit", (code) => reject(new Error(`devserver exited (${code}): ${output}`)));
+    child.on("error", fail);
+    child.on("exit", (code) => fail(new Error(`devserver exited (${code}): ${output}`)));
   });
   return server;
 }
@@ -54,4 +71,112 @@ export async function invoke(server, name, args = {}) {
   const answer = await response.json();
   if (!answer.ok) throw new Error(`${name}: ${answer.error}`);
   return answer.value;
+}
+
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    args: [
+      "--no-sandbox", "--headless", "--disable-gpu", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic",
+    ],
+  });
+}
+
+/**
+ * A page in a browser context of its own, whose clock the test can stop (`holdClock`) and
+ * move (`page.clock.runFor`). Until then the clock runs as the machine's does.
+ */
+export async function newPage(browser, contextOptions = {}) {
+  const context = await browser.newContext({ viewport: { width: 1366, height: 820 }, ...contextOptions });
+  context.setDefaultTimeout(patienceMs);
+  context.setDefaultNavigationTimeout(patienceMs);
+  await context.clock.install();
+  await context.addInitScript(keepSentCommands);
+  return context.newPage();
+}
+
+/** Fills the sign-in form and sends it; what follows is the caller's to wait for. */
+export async function submitSignIn(page, server, { email, password }) {
+  await page.goto(`${server.url}/login`);
+  await page.locator("#email").fill(email);
+  await page.locator("#password").fill(password);
+  await page.locator('form[data-testid="login-form"] button[type="submit"]').click();
+}
+
+/** A new page signed in as one staff member, then opened at `path`. */
+export async function signedInPage(browser, server, path, account, contextOptions = {}) {
+  const page = await newPage(browser, contextOptions);
+  await submitSignIn(page, server, account);
+  await page.locator("aside.app-sidebar").waitFor();
+  await page.goto(server.url + path);
+  return page;
+}
+
+/**
+ * Stops the page's clock, a second ahead of where it stands, so nothing on screen leaves
+ * or fires by itself until the test moves the clock on (`page.clock.runFor`) or lets it
+ * run again (`page.clock.resume`). Hold it around what is asserted only: the toolkit's
+ * own timers (focus return, lazy pages) wait too while it is held.
+ */
+export async function holdClock(page) {
+  for (let lead = 1_000; ; lead *= 8) {
+    const now = await page.evaluate(() => Date.now());
+    try {
+      await page.clock.pauseAt(now + lead);
+      return;
+    } catch (error) {
+      // The clock passed that point before the request reached it; it stands still now.
+      if (lead > 60_000 || !String(error?.message).includes("past")) throw error;
+    }
+  }
+}
+
+/**
+ * Does `act` with the page's clock held and returns the text of the notification it
+ * raised, then closes that notification: it cannot leave before the test has read it,
+ * nor be taken for the next one.
+ */
+export async function toastAfter(page, act) {
+  await page.locator("li.toast").evaluateAll((shown) => shown.forEach((toast) => toast.setAttribute("data-seen", "")));
+  await holdClock(page);
+  try {
+    await act();
+    const raised = page.locator("li.toast:not([data-seen])");
+    await raised.waitFor();
+    const text = await raised.innerText();
+    // A click without the pointer: the pointer resting on a toast would hold the next one.
+    await raised.getByRole("button", { name: "Close" }).dispatchEvent("click");
+    await raised.waitFor({ state: "detached" });
+    return text;
+  } finally {
+    await page.clock.resume();
+  }
+}
+
+// Kept by the page itself: the browser's request events reach the test later than the
+// page's next state, so a count taken from them can come up short.
+function keepSentCommands() {
+  const sent = [];
+  Object.defineProperty(window, "__sentCommands", { value: sent });
+  const send = window.fetch.bind(window);
+  window.fetch = (input, init) => {
+    const address = new URL(input instanceof Request ? input.url : String(input), location.href);
+    const match = address.pathname.match(/^\/invoke\/(.+)$/);
+    if (match) sent.push(decodeURIComponent(match[1]));
+    return send(input, init);
+  };
+}
+
+/** The names of the commands the page has sent since it was loaded, in the order it sent them. */
+export function commandsSent(page) {
+  return page.evaluate(() => window.__sentCommands ?? []);
+}
+
+const screenshotDir = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..", "screenshots");
+
+/** Writes a screenshot to `screenshots/` at the repository root, with every animation at its end. */
+export async function screenshot(page, name) {
+  mkdirSync(screenshotDir, { recursive: true });
+  await page.screenshot({ path: join(screenshotDir, `${name}.png`), animations: "disabled" });
 }

@@ -2,8 +2,9 @@
 //   ZARVO_DEVSERVER=<path to zarvo-devserver> node --test e2e/kiosk.test.mjs
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { chromium } from "playwright-core";
-import { invoke, skipWithoutDevserver as skip, startServer, stopServers } from "./harness.mjs";
+import {
+  holdClock, invoke, launchBrowser, signedInPage, skipWithoutDevserver as skip, startServer, stopServers,
+} from "./harness.mjs";
 
 const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
 const dayMs = 86_400_000;
@@ -24,10 +25,7 @@ describe("the kiosk in the browser", { skip }, () => {
   let token;
 
   before(async () => {
-    browser = await chromium.launch({
-      executablePath: "/usr/bin/chromium",
-      args: ["--no-sandbox", "--headless", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"],
-    });
+    browser = await launchBrowser();
     server = await startServer();
     await invoke(server, "set_language", { lang: "en" });
     await invoke(server, "create_first_admin", { req: MANAGER });
@@ -42,14 +40,9 @@ describe("the kiosk in the browser", { skip }, () => {
   });
 
   test("members scan in, the duplicate, the ended subscription and the unknown card; staff leave with their password", async () => {
-    const page = await browser.newPage({ viewport: { width: 1366, height: 820 } });
-    await page.goto(`${server.url}/login`);
-    await page.locator("#email").fill(MANAGER.email);
-    await page.locator("#password").fill(MANAGER.password);
-    await page.locator('form[data-testid="login-form"] button[type="submit"]').click();
-    await page.locator("aside.app-sidebar").waitFor();
-    await page.goto(`${server.url}/kiosk`);
-    await page.getByTestId("kiosk-clock").waitFor();
+    const page = await signedInPage(browser, server, "/kiosk", MANAGER);
+    const clock = page.getByTestId("kiosk-clock");
+    await clock.waitFor();
     assert.equal(await page.evaluate(() => localStorage.getItem("kiosk_tried")), "1");
 
     const scanner = page.getByTestId("kiosk-scanner");
@@ -59,15 +52,25 @@ describe("the kiosk in the browser", { skip }, () => {
       await scanner.press("Enter");
     };
 
+    // From here on the result card leaves only when the test moves the clock.
+    await holdClock(page);
     await scan("7");
     await result.getByText("Welcome Omar", { exact: true }).waitFor();
     await result.getByText("Left on subscription").waitFor();
     await result.getByText("Your visits this month").waitFor();
     await page.getByTestId("kiosk-leaderboard").getByText("Omar Adel").waitFor();
-    await page.getByText("Checked in from this screen today:").waitFor();
 
+    // A second result inside the first one's 5.5 seconds replaces it and is shown for its own 5.5 seconds.
+    await page.clock.runFor(3_000);
     await scan("mem-000007");
     await result.getByText("Already checked in", { exact: true }).waitFor();
+    await page.clock.runFor(3_000);
+    assert.equal(await result.getByText("Already checked in", { exact: true }).isVisible(), true);
+    await page.clock.runFor(2_500);
+    await clock.waitFor();
+    assert.equal(await result.count(), 0);
+    // The duplicate did not count.
+    await page.getByText("Checked in from this screen today: 1", { exact: true }).waitFor();
 
     await scan("8");
     await result.getByText("Not allowed", { exact: true }).waitFor();
@@ -86,11 +89,14 @@ describe("the kiosk in the browser", { skip }, () => {
     await password.fill("wrong-pass");
     await page.keyboard.press("Enter");
     await page.getByText("Incorrect password").waitFor();
-    // The scanner does not take the focus back while the dialog is open.
-    await page.waitForTimeout(1_700);
+    // The scanner field, refocused every 1.5 seconds, leaves the password field alone while the dialog is open.
+    await page.clock.runFor(2_000);
     assert.equal(await password.evaluate((el) => el === document.activeElement), true);
+
+    await page.clock.resume();
     await password.fill(MANAGER.password);
     await page.keyboard.press("Enter");
     await page.waitForURL(`${server.url}/checkin`);
+    await page.context().close();
   });
 });

@@ -3,8 +3,10 @@
 //   ZARVO_DEVSERVER=<path to zarvo-devserver> node --test e2e/plans.test.mjs
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { chromium } from "playwright-core";
-import { invoke, skipWithoutDevserver as skip, startServer, stopServers } from "./harness.mjs";
+import {
+  invoke, launchBrowser, signedInPage as signedInAt, skipWithoutDevserver as skip, startServer, stopServers,
+  toastAfter,
+} from "./harness.mjs";
 
 const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
 const CLERK = { email: "nour@club.test", password: "nour-pass-1" };
@@ -22,13 +24,7 @@ describe("packages and offers in the browser", { skip }, () => {
   let token;
 
   before(async () => {
-    browser = await chromium.launch({
-      executablePath: "/usr/bin/chromium",
-      args: [
-        "--no-sandbox", "--headless", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-        "--disable-sync", "--no-first-run",
-      ],
-    });
+    browser = await launchBrowser();
     server = await startServer();
     await invoke(server, "set_language", { lang: "en" });
     await invoke(server, "create_first_admin", { req: MANAGER });
@@ -49,19 +45,8 @@ describe("packages and offers in the browser", { skip }, () => {
     stopServers();
   });
 
-  async function signedInPage(path, { email, password } = MANAGER) {
-    const context = await browser.newContext({ viewport: { width: 1366, height: 820 } });
-    const page = await context.newPage();
-    await page.goto(`${server.url}/login`);
-    await page.locator("#email").fill(email);
-    await page.locator("#password").fill(password);
-    await page.locator('form[data-testid="login-form"] button[type="submit"]').click();
-    await page.locator("aside.app-sidebar").waitFor();
-    await page.goto(server.url + path);
-    return page;
-  }
+  const signedInPage = (path, account = MANAGER) => signedInAt(browser, server, path, account);
 
-  const toastWith = (page, text) => page.getByText(text, { exact: true }).first();
   const card = (page, name) => page.locator('[data-testid="package-card"]').filter({ has: page.getByRole("heading", { name, exact: true }) });
 
   test("the manager adds a duration package and a session pack, pauses one and deletes the other", async () => {
@@ -75,8 +60,7 @@ describe("packages and offers in the browser", { skip }, () => {
     await form.locator("#package-name").fill("Monthly");
     assert.equal(await save.isDisabled(), true, "a price of 0 can't be saved");
     await form.locator("#package-price").fill("500");
-    await save.click();
-    await toastWith(page, "Package saved").waitFor();
+    assert.match(await toastAfter(page, () => save.click()), /Package saved/);
     await card(page, "Monthly").getByText("By duration").waitFor();
 
     await page.getByRole("button", { name: "New package" }).click();
@@ -87,8 +71,7 @@ describe("packages and offers in the browser", { skip }, () => {
     await form.locator("#package-sessions").fill("12");
     await form.locator("#package-name").fill("Twelve PT");
     await form.locator("#package-price").fill("1000");
-    await form.getByRole("button", { name: "Save" }).click();
-    await toastWith(page, "Package saved").waitFor();
+    assert.match(await toastAfter(page, () => form.getByRole("button", { name: "Save" }).click()), /Package saved/);
     const pack = card(page, "Twelve PT");
     await pack.getByText("12 sessions").waitFor();
     assert.match(await pack.innerText(), /Session price\s+83 EGP/);
@@ -113,8 +96,7 @@ describe("packages and offers in the browser", { skip }, () => {
     form = page.locator('[data-testid="package-form"]');
     await form.getByText("Edit package", { exact: true }).waitFor();
     await form.getByRole("switch", { name: "Available for registration" }).click();
-    await form.getByRole("button", { name: "Save" }).click();
-    await toastWith(page, "Package saved").waitFor();
+    assert.match(await toastAfter(page, () => form.getByRole("button", { name: "Save" }).click()), /Package saved/);
     await card(page, "Monthly").getByText("Paused", { exact: true }).waitFor();
     const stored = (await invoke(server, "get_packages", { token })).find((p) => p.id === monthly.id);
     assert.equal(stored.active, 0);
@@ -124,7 +106,8 @@ describe("packages and offers in the browser", { skip }, () => {
     const confirm = page.getByRole("alertdialog");
     await confirm.getByText("Delete the Twelve PT package?").waitFor();
     await confirm.getByRole("button", { name: "Delete" }).click();
-    await card(page, "Twelve PT").waitFor({ state: "detached" });
+    // Not by its heading's role: while the dialog closes, the page behind it is hidden from that view.
+    await page.locator('[data-testid="package-card"]').filter({ hasText: "Twelve PT" }).waitFor({ state: "detached" });
     assert.deepEqual((await invoke(server, "get_packages", { token })).map((p) => p.name), ["Monthly"]);
     await page.context().close();
   });
@@ -137,11 +120,10 @@ describe("packages and offers in the browser", { skip }, () => {
 
     await form.locator("#offer-name").fill("Summer");
     await form.locator("#offer-value").fill("101");
-    await form.getByRole("button", { name: "Create offer" }).click();
-    await toastWith(page, "The percentage must be between 0 and 100").waitFor();
+    const create = form.getByRole("button", { name: "Create offer" });
+    assert.match(await toastAfter(page, () => create.click()), /The percentage must be between 0 and 100/);
     await form.locator("#offer-value").fill("15");
-    await form.getByRole("button", { name: "Create offer" }).click();
-    await toastWith(page, "Offer created").waitFor();
+    assert.match(await toastAfter(page, () => create.click()), /Offer created/);
     const row = table.locator('[data-testid="offer-row"]').filter({ hasText: "Summer" });
     assert.match(await row.innerText(), /Summer\s+Percentage\s+15%\s+Active/);
     assert.equal(await form.locator("#offer-name").inputValue(), "", "the form is cleared after a save");
@@ -154,8 +136,7 @@ describe("packages and offers in the browser", { skip }, () => {
     await form.getByText("Value", { exact: true }).waitFor();
     await form.locator("#offer-value").fill("200");
     await form.getByRole("switch", { name: "Offer active" }).click();
-    await form.getByRole("button", { name: "Save changes" }).click();
-    await toastWith(page, "Offer updated").waitFor();
+    assert.match(await toastAfter(page, () => form.getByRole("button", { name: "Save changes" }).click()), /Offer updated/);
     await row.getByText("Paused").waitFor();
     assert.match(await row.innerText(), /Summer\s+Fixed amount\s+200\s+Paused/);
     const offers = await invoke(server, "get_offers", { token });
@@ -168,8 +149,7 @@ describe("packages and offers in the browser", { skip }, () => {
     // Deleting the offer that is open in the form leaves its values in a create form.
     await row.getByRole("button", { name: "Edit" }).click();
     await page.getByRole("heading", { name: "Edit offer" }).waitFor();
-    await row.getByRole("button", { name: "Delete" }).click();
-    await toastWith(page, "Offer deleted").waitFor();
+    assert.match(await toastAfter(page, () => row.getByRole("button", { name: "Delete" }).click()), /Offer deleted/);
     await table.getByText("No offers right now").waitFor();
     await page.getByRole("heading", { name: "Create offer" }).waitFor();
     assert.equal(await form.locator("#offer-name").inputValue(), "Summer");
@@ -192,8 +172,7 @@ describe("packages and offers in the browser", { skip }, () => {
     await page.goto(`${server.url}/offers`);
     const form = page.locator('[data-testid="offer-form"]');
     await form.locator("#offer-name").fill("Staff deal");
-    await form.getByRole("button", { name: "Create offer" }).click();
-    await toastWith(page, "Couldn't save the offer").waitFor();
+    assert.match(await toastAfter(page, () => form.getByRole("button", { name: "Create offer" }).click()), /Couldn't save the offer/);
     assert.equal(await form.locator("#offer-name").inputValue(), "Staff deal");
     await page.context().close();
   });

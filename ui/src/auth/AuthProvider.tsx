@@ -24,8 +24,12 @@ export interface AuthValue {
   user: UserProfile | null;
   permissions: string[];
   loading: boolean;
-  login: (email: string, password: string) => Promise<void>;
-  setupFirstAdmin: (fullName: string, email: string, password: string) => Promise<void>;
+  /**
+   * `welcome` runs between the back end's yes and the session taking effect: the sign-in page
+   * greets the user there, before the routes see a signed-in user and move on.
+   */
+  login: (email: string, password: string, welcome?: Welcome) => Promise<void>;
+  setupFirstAdmin: (fullName: string, email: string, password: string, welcome?: Welcome) => Promise<void>;
   mustChangePassword: boolean;
   passwordChanged: () => void;
   logout: () => Promise<void>;
@@ -33,6 +37,8 @@ export interface AuthValue {
   hasPermission: (key: string, action?: string) => boolean;
   isSuperAdmin: boolean;
 }
+
+export type Welcome = () => Promise<void>;
 
 const AuthContext = createContext<AuthValue | null>(null);
 
@@ -79,26 +85,29 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     setPermissions(response.permissions);
   }, []);
 
-  const login = useCallback(
-    async (email: string, password: string) => {
+  const enter = useCallback(
+    async (command: string, req: Record<string, string>, welcome?: Welcome) => {
+      let response: LoginResponse;
       try {
-        applyLoginResponse(await invokeRaw<LoginResponse>("login", { req: { email, password } }));
+        response = await invokeRaw<LoginResponse>(command, { req });
       } catch (failure) {
         throw new Error(describeCommandError(failure));
       }
+      await welcome?.();
+      applyLoginResponse(response);
     },
     [applyLoginResponse],
   );
 
+  const login = useCallback(
+    (email: string, password: string, welcome?: Welcome) => enter("login", { email, password }, welcome),
+    [enter],
+  );
+
   const setupFirstAdmin = useCallback(
-    async (fullName: string, email: string, password: string) => {
-      try {
-        applyLoginResponse(await invokeRaw<LoginResponse>("create_first_admin", { req: { fullName, email, password } }));
-      } catch (failure) {
-        throw new Error(describeCommandError(failure));
-      }
-    },
-    [applyLoginResponse],
+    (fullName: string, email: string, password: string, welcome?: Welcome) =>
+      enter("create_first_admin", { fullName, email, password }, welcome),
+    [enter],
   );
 
   const passwordChanged = useCallback(() => {

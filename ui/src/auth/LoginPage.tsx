@@ -1,4 +1,4 @@
-import { Banknote, Check, Eye, EyeOff, Languages, LoaderCircle, MessageCircle, ScanLine, ShieldCheck } from "lucide-react";
+import { Banknote, Check, Languages, LoaderCircle, MessageCircle, ScanLine, ShieldCheck } from "lucide-react";
 import { useEffect, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
 import { toggleLanguage } from "../frame/language";
@@ -9,6 +9,7 @@ import { readStorage, writeStorage } from "../lib/storage";
 import { BrandLogo, useAppDisplayName } from "../shared/components";
 import { Button } from "../shared/ui/button";
 import { Input, Label } from "../shared/ui/input";
+import { PasswordInput } from "../shared/ui/password-input";
 import { useBranding } from "../theme/BrandingProvider";
 import { useAuth } from "./AuthProvider";
 
@@ -22,6 +23,9 @@ const features = [
 ];
 
 type Mode = "unknown" | "setup" | "login";
+
+/** How long the green "Welcome" stays on the button before the program opens. */
+const welcomeMs = 650;
 
 export function LoginPage() {
   const { login, setupFirstAdmin } = useAuth();
@@ -42,7 +46,7 @@ export function LoginPage() {
   const [shaking, setShaking] = useState(false);
   const [wordIndex, setWordIndex] = useState(0);
   const rememberedEmail = useRef(Boolean(readStorage("last_email")));
-  // A late jump to "/" must not outlive the page: the session may end in between.
+  // The welcome's wait must not outlive the page: a page that closed meanwhile opens nothing.
   const leaveTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(() => () => clearTimeout(leaveTimer.current), []);
 
@@ -74,12 +78,18 @@ export function LoginPage() {
       return;
     }
     setBusy(true);
+    // The session takes effect only after the greeting, since a signed-in user is sent on from here at once.
+    const welcome = () =>
+      new Promise<void>((done) => {
+        writeStorage("last_email", email.trim());
+        setBusy(false);
+        setSucceeded(true);
+        leaveTimer.current = setTimeout(done, welcomeMs);
+      });
     try {
-      if (firstRun) await setupFirstAdmin(fullName.trim(), email.trim(), password);
-      else await login(email.trim(), password);
-      writeStorage("last_email", email.trim());
-      setSucceeded(true);
-      leaveTimer.current = setTimeout(() => navigate("/", { replace: true }), 650);
+      if (firstRun) await setupFirstAdmin(fullName.trim(), email.trim(), password, welcome);
+      else await login(email.trim(), password, welcome);
+      navigate("/", { replace: true });
     } catch (failure) {
       setError((failure as Error).message || t("الإيميل أو كلمة المرور مش صح"));
       setShaking(true);
@@ -92,14 +102,11 @@ export function LoginPage() {
   const readCapsLock = (event: KeyboardEvent<HTMLInputElement>) =>
     setCapsLock(event.getModifierState?.("CapsLock") ?? false);
 
-  // Field icons sit on a physical side; the text must keep clear of them.
-  const iconPadding = isArabic() ? "pl-10" : "pr-10";
-  const iconSide = isArabic() ? "left-2" : "right-2";
-
   return (
     <div className="relative grid min-h-full lg:grid-cols-[1fr_500px]">
       <button
         type="button"
+        data-testid="login-language"
         onClick={() => void toggleLanguage()}
         className="absolute end-4 top-4 z-10 inline-flex items-center gap-1.5 rounded-lg border bg-card/70 px-3 py-1.5 text-sm hover:bg-accent"
       >
@@ -107,7 +114,12 @@ export function LoginPage() {
         {isArabic() ? "English" : "العربية"}
       </button>
 
-      <aside className="relative hidden overflow-hidden border-e bg-sidebar lg:flex lg:flex-col lg:justify-between lg:p-12">
+      {/* The column must fit the smallest window whole: on short windows (up to 800 px high) its
+          spacing, headline and cards draw smaller instead of running past the bottom. */}
+      <aside
+        data-testid="login-showcase"
+        className="relative hidden overflow-hidden border-e bg-sidebar lg:flex lg:flex-col lg:justify-between lg:gap-6 lg:p-12 [@media(max-height:800px)]:lg:py-8"
+      >
         <div
           aria-hidden
           className="pointer-events-none absolute inset-0 opacity-[0.07]"
@@ -121,19 +133,20 @@ export function LoginPage() {
         <div aria-hidden className="pointer-events-none absolute bottom-0 start-10 h-72 w-72 rounded-full bg-sky-500/10 blur-3xl" />
 
         <div className="relative flex items-center gap-4">
-          <div className="relative">
-            <span aria-hidden className="absolute inset-0 animate-ping rounded-2xl ring-2 ring-primary/30" />
-            <span aria-hidden className="absolute -inset-2 rounded-3xl ring-1 ring-primary/20" />
+          {/* The rings pulse in place, inside the logo's own box, so they never reach the name beside it. */}
+          <div className="relative shrink-0 p-2">
+            <span aria-hidden data-testid="login-logo-ring" className="absolute inset-0 animate-pulse rounded-3xl ring-1 ring-inset ring-primary/25 [animation-delay:1s]" />
+            <span aria-hidden data-testid="login-logo-ring" className="absolute inset-2 animate-pulse rounded-2xl ring-2 ring-primary/40" />
             <BrandLogo className="relative h-14 w-14 rounded-2xl" />
           </div>
-          <div>
-            <div className="text-2xl font-bold">{appName}</div>
-            {shown.tagline ? <div className="text-sm text-muted-foreground">{shown.tagline}</div> : null}
+          <div className="min-w-0">
+            <div data-testid="login-app-name" className="truncate text-2xl font-bold">{appName}</div>
+            {shown.tagline ? <div data-testid="login-tagline" className="truncate text-sm text-muted-foreground">{shown.tagline}</div> : null}
           </div>
         </div>
 
         <div className="relative animate-enter">
-          <h2 className="text-4xl font-bold leading-tight">
+          <h2 className="text-4xl font-bold leading-tight [@media(max-height:800px)]:text-3xl">
             {t("كل اللي محتاجه عشان تدير")}{" "}
             <span key={wordIndex} className="inline-block animate-enter text-primary">
               {t(rotatingWords[wordIndex])}
@@ -141,7 +154,7 @@ export function LoginPage() {
             <br />
             {t("من مكان واحد.")}
           </h2>
-          <svg aria-hidden viewBox="0 0 400 60" className="mt-6 h-12 w-full text-primary/60">
+          <svg aria-hidden viewBox="0 0 400 60" className="mt-6 h-12 w-full text-primary/60 [@media(max-height:800px)]:mt-3 [@media(max-height:800px)]:h-8">
             <polyline
               fill="none"
               stroke="currentColor"
@@ -149,9 +162,9 @@ export function LoginPage() {
               points="0,30 120,30 140,30 150,10 165,52 180,4 195,40 205,30 400,30"
             />
           </svg>
-          <div className="mt-8 grid grid-cols-2 gap-4">
+          <div className="mt-8 grid grid-cols-2 gap-4 [@media(max-height:800px)]:mt-4 [@media(max-height:800px)]:gap-3">
             {features.map(({ icon: Icon, title, text }) => (
-              <div key={title} className="surface p-4">
+              <div key={title} className="surface p-4 [@media(max-height:800px)]:p-3">
                 <Icon className="h-5 w-5 text-primary" />
                 <div className="mt-2 font-semibold">{t(title)}</div>
                 <div className="mt-1 text-sm text-muted-foreground">{t(text)}</div>
@@ -160,7 +173,7 @@ export function LoginPage() {
           </div>
         </div>
 
-        <div className="relative text-xs text-muted-foreground">
+        <div data-testid="login-footer" className="relative text-xs text-muted-foreground">
           {t("شغال على جهازك من غير إنترنت • ©")} <span className="num">{new Date().getFullYear()}</span> {appName}
         </div>
       </aside>
@@ -212,19 +225,11 @@ export function LoginPage() {
 
               <div className="grid gap-1.5">
                 <Label htmlFor="password">{t("كلمة المرور")}</Label>
-                <div className="relative">
-                  <Input id="password" type={showPassword ? "text" : "password"} dir="ltr" required
-                    minLength={firstRun ? 6 : undefined}
-                    autoComplete={firstRun ? "new-password" : "current-password"}
-                    autoFocus={!firstRun && rememberedEmail.current}
-                    className={iconPadding} value={password}
-                    onChange={(e) => setPassword(e.target.value)} onKeyDown={readCapsLock} onKeyUp={readCapsLock} />
-                  <button type="button" onClick={() => setShowPassword((v) => !v)}
-                    aria-label={showPassword ? t("إخفاء كلمة المرور") : t("إظهار كلمة المرور")}
-                    className={cn("absolute top-1/2 -translate-y-1/2 rounded-md p-1.5 text-muted-foreground hover:text-foreground", iconSide)}>
-                    {showPassword ? <EyeOff className="h-4 w-4" /> : <Eye className="h-4 w-4" />}
-                  </button>
-                </div>
+                <PasswordInput id="password" required minLength={firstRun ? 6 : undefined}
+                  autoComplete={firstRun ? "new-password" : "current-password"}
+                  autoFocus={!firstRun && rememberedEmail.current} value={password}
+                  onChange={(e) => setPassword(e.target.value)} onKeyDown={readCapsLock} onKeyUp={readCapsLock}
+                  shown={showPassword} onToggleShown={() => setShowPassword((v) => !v)} />
                 {firstRun ? (
                   <p className="text-xs text-muted-foreground">
                     {t("6 حروف أو أرقام على الأقل. خليها في أمان: محدش غيرك يعرفها.")}

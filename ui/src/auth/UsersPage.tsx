@@ -1,6 +1,6 @@
 // Staff accounts: their roles, member visibility, last sign-in and whether
 // they may sign in at all.
-import { Crown, Eye, EyeOff, Pencil, Plus, Trash2, UserCog } from "lucide-react";
+import { Crown, Pencil, Plus, Trash2, UserCog } from "lucide-react";
 import { useCallback, useEffect, useState, type FormEvent } from "react";
 import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
@@ -12,6 +12,7 @@ import { Button } from "../shared/ui/button";
 import { Switch } from "../shared/ui/controls";
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import { Input, Label } from "../shared/ui/input";
+import { PasswordInput } from "../shared/ui/password-input";
 import { Checkbox } from "../shared/ui/select";
 import { useAuth } from "./AuthProvider";
 import { roleLabel, type RoleRow } from "./rolesLogic";
@@ -221,27 +222,16 @@ export function UsersPage() {
               <Label htmlFor="user-password">
                 {editing ? t("كلمة مرور جديدة (سيبها فاضية عشان تفضل زي ما هي)") : t("كلمة المرور")}
               </Label>
-              <div className="relative">
-                <Input
-                  id="user-password"
-                  dir="ltr"
-                  type={showPassword ? "text" : "password"}
-                  autoComplete="new-password"
-                  required={!editing}
-                  minLength={editing ? undefined : 6}
-                  value={form.password}
-                  onChange={(e) => set("password", e.target.value)}
-                  className="pe-10"
-                />
-                <button
-                  type="button"
-                  className="absolute end-3 top-1/2 -translate-y-1/2 text-muted-foreground hover:text-foreground"
-                  aria-label={showPassword ? t("إخفاء كلمة المرور") : t("إظهار كلمة المرور")}
-                  onClick={() => setShowPassword((shown) => !shown)}
-                >
-                  {showPassword ? <EyeOff className="h-4 w-4" /> : <Eye className="h-4 w-4" />}
-                </button>
-              </div>
+              <PasswordInput
+                id="user-password"
+                autoComplete="new-password"
+                required={!editing}
+                minLength={editing ? undefined : 6}
+                value={form.password}
+                onChange={(e) => set("password", e.target.value)}
+                shown={showPassword}
+                onToggleShown={() => setShowPassword((shown) => !shown)}
+              />
             </div>
 
             {isSuperAdmin ? (

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { uiDictionary } from "../lib/dictionary";
-import { applyLanguage } from "../lib/i18n";
+import { applyLanguage, translate } from "../lib/i18n";
 import { actionLabel, filterAuditRows, isAlarmingAction, knownActions, type AuditLogRow } from "./activityLog";
 
 const entry = (id: number, action: string, userName: string | null, details: string | null = null): AuditLogRow => ({
@@ -20,9 +20,17 @@ describe("activity log", () => {
     applyLanguage("en");
     expect(knownActions()).toHaveLength(45);
     for (const action of knownActions()) expect(actionLabel(action), action).not.toBe(action);
-    expect(actionLabel("login")).toBe("Check in");
     expect(actionLabel("freeze_member")).toBe("freeze_member");
     expect(uiDictionary["تعديل صلاحيات دور"]).toBe("Edit role permissions");
+  });
+
+  it("names a staff sign-in apart from a member's check-in at the desk", () => {
+    applyLanguage("en");
+    expect(actionLabel("login")).toBe("Sign in");
+    expect(actionLabel("login")).not.toBe(translate("تسجيل دخول"));
+    applyLanguage("ar");
+    expect(actionLabel("login")).toContain("تسجيل دخول");
+    expect(filterAuditRows([entry(6, "login", "Mona"), ...rows], "تسجيل دخول").map((row) => row.id)).toEqual([6]);
   });
 
   it("searches labels as shown, respecting letter case", () => {

@@ -13,7 +13,9 @@ export interface AuditLogRow {
 }
 
 const actionTexts: Readonly<Record<string, string>> = {
-  login: "تسجيل دخول",
+  // Not the bare "تسجيل دخول": that is the desk's word for a member's check-in, and one Arabic
+  // text has one English wording.
+  login: "تسجيل دخول للبرنامج",
   login_failed: "محاولة دخول فاشلة",
   change_password: "تغيير كلمة المرور",
   create_user: "إضافة مستخدم",

@@ -1,43 +1,63 @@
-// The main chunk: providers, routes and the permission gate.
+// The main chunk: providers, routes, the permission gate and the sign-in page. The frame
+// of the signed-in pages and every screen come in chunks of their own (lazyScreen), fetched
+// when first shown and, once somebody has signed in, ahead of time while the page is idle.
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import type { ComponentType } from "react";
+import { Suspense, useEffect } from "react";
 import { BrowserRouter, Navigate, Route, Routes } from "react-router";
-import { ActivityLogPage } from "../auth/ActivityLogPage";
 import { AuthProvider, useAuth } from "../auth/AuthProvider";
 import { LoginPage } from "../auth/LoginPage";
 import { DataProvider } from "../data/DataProvider";
-import { KioskPage } from "../members/KioskPage";
 import { memberScreens } from "../members/screens";
-import { RolesPage } from "../auth/RolesPage";
-import { UsersPage } from "../auth/UsersPage";
 import { ToastHost } from "../shared/ToastHost";
-import { SettingsPage } from "../system/SettingsPage";
 import { TooltipProvider } from "../shared/ui/tooltip";
 import { applyTheme, readBrandingCache, readDisplayPrefs } from "../theme/branding";
 import { BrandingProvider } from "../theme/BrandingProvider";
-import { AppShell } from "./AppShell";
+import { lazyScreen, prefetchScreens, type LazyScreen } from "./lazyScreen";
 import { pageRegistry } from "./pageRegistry";
-import { AboutPage, LoadingScreen, NotFoundPage, PermissionGate } from "./pages";
+import { AboutPage, LoadingScreen, NotFoundPage, PermissionGate, ScreenFallback } from "./pages";
 
 // The last known look goes on screen before the first render.
 applyTheme(readBrandingCache(), readDisplayPrefs());
 
 const queryClient = new QueryClient();
 
+const AppFrame = lazyScreen(() => import("./AppShell").then((module) => module.AppShell));
+
 /**
  * The screen mounted for each page key. Screens join this map as their areas
  * land; until then the page's path shows the not-found page to those who may
  * view it, and the no-permission card to the others.
  */
-export const pageScreens: Partial<Record<string, ComponentType>> = {};
-pageScreens.settings = SettingsPage;
-pageScreens.roles = RolesPage;
-pageScreens.users = UsersPage;
-pageScreens.audit = ActivityLogPage;
-Object.assign(pageScreens, memberScreens);
+export const pageScreens: Partial<Record<string, LazyScreen>> = {
+  settings: lazyScreen(() => import("../system/SettingsPage").then((module) => module.SettingsPage)),
+  roles: lazyScreen(() => import("../auth/RolesPage").then((module) => module.RolesPage)),
+  users: lazyScreen(() => import("../auth/UsersPage").then((module) => module.UsersPage)),
+  audit: lazyScreen(() => import("../auth/ActivityLogPage").then((module) => module.ActivityLogPage)),
+};
+for (const [key, load] of Object.entries(memberScreens)) pageScreens[key] = lazyScreen(load);
 
 /** The full-window member check-in screen, mounted without the frame once it lands. */
-export const kioskScreen: { Screen?: ComponentType } = { Screen: KioskPage };
+export const kioskScreen: { Screen?: LazyScreen } = {
+  Screen: lazyScreen(() => import("../members/KioskPage").then((module) => module.KioskPage)),
+};
+
+// Once somebody is signed in, the frame and the screens they may open are fetched while the
+// page is idle, so that opening one later does not wait for its chunk. The sign-in page
+// itself fetches nothing ahead, to stay small.
+function PrefetchScreens() {
+  const { user, hasPermission } = useAuth();
+  useEffect(() => {
+    if (!user) return;
+    const screens = [AppFrame];
+    for (const entry of pageRegistry) {
+      const screen = pageScreens[entry.key];
+      if (screen && !entry.hidden && hasPermission(entry.key)) screens.push(screen);
+    }
+    if (kioskScreen.Screen && hasPermission("checkin", "create")) screens.push(kioskScreen.Screen);
+    return prefetchScreens(screens);
+  }, [user, hasPermission]);
+  return null;
+}
 
 function LoginRoute() {
   const { loading, user } = useAuth();
@@ -65,7 +85,7 @@ function SignedInLayout() {
   if (!user) return <Navigate to="/login" replace />;
   return (
     <DataProvider>
-      <AppShell />
+      <AppFrame />
     </DataProvider>
   );
 }
@@ -77,34 +97,46 @@ export default function UiRoot() {
         <BrandingProvider>
           <AuthProvider>
             <ToastHost />
+            <PrefetchScreens />
             <BrowserRouter>
-              <Routes>
-                <Route path="/login" element={<LoginRoute />} />
-                <Route path="/landing" element={<Navigate to="/login" replace />} />
-                <Route path="/admin/dashboard" element={<Navigate to="/users" replace />} />
-                <Route path="/super-admin/dashboard" element={<Navigate to="/" replace />} />
-                <Route path="/kiosk" element={<KioskRoute />} />
-                <Route element={<SignedInLayout />}>
-                  {pageRegistry.map((entry) => {
-                    // progress has no screen of its own and so no route at all.
-                    if (entry.key === "progress") return null;
-                    const Screen = pageScreens[entry.key] ?? NotFoundPage;
-                    return (
-                      <Route
-                        key={entry.key}
-                        path={entry.path}
-                        element={
-                          <PermissionGate resource={entry.key}>
-                            <Screen />
-                          </PermissionGate>
-                        }
-                      />
-                    );
-                  })}
-                  <Route path="/about" element={<AboutPage />} />
-                  <Route path="*" element={<NotFoundPage />} />
-                </Route>
-              </Routes>
+              {/* Shown while the frame or the kiosk arrives on a fresh page load; a later
+                  navigation is a transition, which keeps the current page up until the next
+                  one is in. */}
+              <Suspense fallback={<LoadingScreen />}>
+                <Routes>
+                  <Route path="/login" element={<LoginRoute />} />
+                  <Route path="/landing" element={<Navigate to="/login" replace />} />
+                  <Route path="/admin/dashboard" element={<Navigate to="/users" replace />} />
+                  <Route path="/super-admin/dashboard" element={<Navigate to="/" replace />} />
+                  <Route path="/kiosk" element={<KioskRoute />} />
+                  <Route element={<SignedInLayout />}>
+                    {pageRegistry.map((entry) => {
+                      // progress has no screen of its own and so no route at all.
+                      if (entry.key === "progress") return null;
+                      const Screen = pageScreens[entry.key];
+                      return (
+                        <Route
+                          key={entry.key}
+                          path={entry.path}
+                          element={
+                            <PermissionGate resource={entry.key}>
+                              {Screen ? (
+                                <Suspense fallback={<ScreenFallback />}>
+                                  <Screen />
+                                </Suspense>
+                              ) : (
+                                <NotFoundPage />
+                              )}
+                            </PermissionGate>
+                          }
+                        />
+                      );
+                    })}
+                    <Route path="/about" element={<AboutPage />} />
+                    <Route path="*" element={<NotFoundPage />} />
+                  </Route>
+                </Routes>
+              </Suspense>
             </BrowserRouter>
           </AuthProvider>
         </BrandingProvider>

@@ -1,19 +1,36 @@
 // The frame's own small pages: loading, no permission, not found, about.
-import { Code2, Compass, Lock } from "lucide-react";
+import { Code2, Compass, LoaderCircle, Lock } from "lucide-react";
+import { useEffect, useState, type ReactNode } from "react";
 import { Navigate, useNavigate } from "react-router";
 import { useAuth } from "../auth/AuthProvider";
 import { t } from "../lib/i18n";
 import { BrandLogo, EmptyState, Panel, useAppDisplayName } from "../shared/components";
 import { Button } from "../shared/ui/button";
 import { pageRegistry } from "./pageRegistry";
-import type { ReactNode } from "react";
-import { LoaderCircle } from "lucide-react";
+
+// How long a screen's chunk may take before its place shows a spinner. Chunks come from the
+// program itself and nearly always arrive well within it, so the place just stays empty.
+const screenSpinnerDelayMs = 400;
 
 export function LoadingScreen() {
   return (
     <div className="flex h-full flex-col items-center justify-center" data-testid="loading-screen">
       <BrandLogo className="h-20 w-20 animate-pulse" />
       <LoaderCircle className="mt-4 h-5 w-5 animate-spin text-primary" />
+    </div>
+  );
+}
+
+/** A screen's place while its chunk arrives: empty at first, a spinner if the wait is noticeable. */
+export function ScreenFallback() {
+  const [spinning, setSpinning] = useState(false);
+  useEffect(() => {
+    const timer = window.setTimeout(() => setSpinning(true), screenSpinnerDelayMs);
+    return () => window.clearTimeout(timer);
+  }, []);
+  return (
+    <div className="flex min-h-[40vh] items-center justify-center" data-testid="screen-loading">
+      {spinning ? <LoaderCircle className="h-6 w-6 animate-spin text-primary" /> : null}
     </div>
   );
 }

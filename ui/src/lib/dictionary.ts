@@ -332,6 +332,7 @@ export const frameRows: Readonly<Record<string, string>> = {
   "الموظف": "Employee",
   "العملية": "Action",
   "التفاصيل": "Details",
+  "تسجيل دخول للبرنامج": "Sign in",
   "محاولة دخول فاشلة": "Failed login attempt",
   "إضافة مستخدم": "Add user",
   "تعديل مستخدم": "Edit user",

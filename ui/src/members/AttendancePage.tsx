@@ -8,7 +8,7 @@ import { Bar, BarChart, Cell, ResponsiveContainer, Tooltip, XAxis, YAxis } from 
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { invokeCommand } from "../lib/commands";
-import { isArabic, t } from "../lib/i18n";
+import { isArabic, t, textDirection } from "../lib/i18n";
 import { Avatar, ConfirmDialog, EmptyState, PageHeader, Panel, StatCard } from "../shared/components";
 import { exportExcel } from "../shared/exportExcel";
 import { formatDate, formatHour, formatTime, parseDateText, shiftDays, toDateText, todayText, weekdayName } from "../shared/format";
@@ -155,7 +155,7 @@ export function AttendancePage() {
         <StatCard label={t("مرات الحضور")} value={figures.total} icon={ClipboardList} />
         <StatCard label={t("أعضاء مختلفين")} value={figures.unique} icon={Users} tone="blue" />
         <StatCard label={t("ساعة الذروة")} value={figures.peak === null ? "—" : formatHour(figures.peak)} icon={Clock} tone="amber" />
-        <StatCard label={t("يدوي / كارت")} value={`${figures.manual} / ${figures.card}`} icon={CreditCard} tone="purple" />
+        <StatCard label={t("يدوي / كارت")} value={<MethodCounts manual={figures.manual} card={figures.card} />} icon={CreditCard} tone="purple" />
       </div>
 
       {rows.length > 0 ? <HourChart bars={hourBars(figures.hours)} /> : null}
@@ -229,6 +229,20 @@ export function AttendancePage() {
         }}
       />
     </div>
+  );
+}
+
+/**
+ * The two counts stand in the order of their label's words: under "يدوي / كارت" the manual count
+ * is on the right. Digits alone would be laid out left to right and swap them.
+ */
+function MethodCounts({ manual, card }: { manual: number; card: number }) {
+  return (
+    <span dir={textDirection()} className="inline-flex gap-1.5">
+      <span data-testid="attendance-manual-count">{manual}</span>
+      <span>/</span>
+      <span data-testid="attendance-card-count">{card}</span>
+    </span>
   );
 }
 

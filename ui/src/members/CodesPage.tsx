@@ -6,7 +6,6 @@ import {
   Barcode, Download, FileSpreadsheet, FileUp, Loader2, Plus, QrCode, RefreshCw, Search, Trash2, Upload,
 } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent } from "react";
-import { zipSync, strToU8 } from "fflate";
 import { useData } from "../data/DataProvider";
 import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
@@ -310,10 +309,12 @@ export function CodesPage() {
     }
   }
 
-  function exportSvgZip() {
+  async function exportSvgZip() {
     if (codes.length === 0) return;
     toast({ title: t("تحضير الملف"), description: t("يرجى الانتظار، يتم توليد صور SVG...") });
     try {
+      // The archive writer is fetched only when somebody asks for an archive.
+      const { zipSync, strToU8 } = await import("fflate");
       const entries = zipEntries(codes, svgText);
       const files = Object.fromEntries(Object.entries(entries).map(([path, text]) => [path, strToU8(text)]));
       saveFile(zipSync(files), "application/zip", zipFileName(codes[0].batchId));

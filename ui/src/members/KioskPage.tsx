@@ -222,7 +222,10 @@ export function KioskPage() {
               )}
             </>
           )}
-          <form onSubmit={scan} className="absolute -left-[9999px] top-0">
+          {/* The reader types into this field. It stays inside the window at the page's start corner,
+              shrunk to one clear pixel: a field pushed off the page widens a right-to-left page, and
+              every refocus would scroll the screen away to it. */}
+          <form onSubmit={scan} className="pointer-events-none fixed start-0 top-0 h-px w-px overflow-hidden opacity-0">
             <input
               ref={scanner}
               value={scanned}
@@ -268,6 +271,7 @@ export function KioskPage() {
           <form onSubmit={leave} className="space-y-3">
             <Input
               type="password"
+              dir="ltr"
               autoFocus
               value={password}
               onChange={(event) => setPassword(event.target.value)}

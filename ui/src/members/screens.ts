@@ -1,15 +1,11 @@
-// The members area's pages, by page key.
-import type { ComponentType } from "react";
-import { AttendancePage } from "./AttendancePage";
-import { CheckinPage } from "./CheckinPage";
-import { CodesPage } from "./CodesPage";
-import { OffersPage } from "./OffersPage";
-import { PackagesPage } from "./PackagesPage";
+// The members area's pages, by page key. Each screen is a chunk of its own, fetched when
+// it is first shown, so its libraries (charts, codes) load only with it.
+import type { ScreenLoader } from "../frame/lazyScreen";
 
-export const memberScreens: Record<string, ComponentType> = {
-  checkin: CheckinPage,
-  attendance: AttendancePage,
-  packages: PackagesPage,
-  offers: OffersPage,
-  qr: CodesPage,
+export const memberScreens: Record<string, ScreenLoader> = {
+  checkin: () => import("./CheckinPage").then((module) => module.CheckinPage),
+  attendance: () => import("./AttendancePage").then((module) => module.AttendancePage),
+  packages: () => import("./PackagesPage").then((module) => module.PackagesPage),
+  offers: () => import("./OffersPage").then((module) => module.OffersPage),
+  qr: () => import("./CodesPage").then((module) => module.CodesPage),
 };

@@ -2,6 +2,7 @@ import * as ToastPrimitive from "@radix-ui/react-toast";
 import { X } from "lucide-react";
 import { cn } from "../lib/cn";
 import { useToastStore } from "./toast";
+import { escapeToOpenModal } from "./ui/modal-stack";
 
 // The corner, the close button and the swipe are physical (bottom right,
 // swipe right) in both languages; only the text follows the page direction.
@@ -13,6 +14,10 @@ export function ToastHost() {
         <ToastPrimitive.Root
           key={id}
           {...(rest as object)}
+          // Raised over an open dialog, a notification is the newest layer, yet Escape is the
+          // dialog's: the dialog closes and the notification stays. With no dialog open,
+          // Escape closes the notification.
+          onEscapeKeyDown={escapeToOpenModal}
           data-variant={variant ?? "default"}
           className={cn(
             "toast group pointer-events-auto relative flex w-full items-center justify-between gap-4 overflow-hidden",

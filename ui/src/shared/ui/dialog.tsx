@@ -1,9 +1,16 @@
 import * as DialogPrimitive from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
-import type { ComponentPropsWithoutRef, HTMLAttributes } from "react";
+import type { ComponentProps, ComponentPropsWithoutRef, HTMLAttributes } from "react";
 import { cn } from "../../lib/cn";
+import { ModalRoot, useModalLayer } from "./modal-stack";
 
-export const Dialog = DialogPrimitive.Root;
+export function Dialog(props: ComponentProps<typeof DialogPrimitive.Root>) {
+  return (
+    <ModalRoot open={props.open} onOpenChange={props.onOpenChange}>
+      <DialogPrimitive.Root {...props} />
+    </ModalRoot>
+  );
+}
 export const DialogTrigger = DialogPrimitive.Trigger;
 export const DialogClose = DialogPrimitive.Close;
 
@@ -16,10 +23,12 @@ interface ContentProps extends ComponentPropsWithoutRef<typeof DialogPrimitive.C
 }
 
 export function DialogContent({ className, children, hideClose = false, ...props }: ContentProps) {
+  const layerRef = useModalLayer(props.onEscapeKeyDown);
   return (
     <DialogPrimitive.Portal>
       <DialogOverlay />
       <DialogPrimitive.Content
+        ref={layerRef}
         className={cn(
           "zv-popup fixed left-1/2 top-1/2 z-50 grid w-full max-w-lg -translate-x-1/2 -translate-y-1/2 gap-4",
           "rounded-2xl border bg-card p-6 text-card-foreground shadow-elegant",
@@ -64,10 +73,12 @@ export function SheetContent({
   children,
   ...props
 }: ComponentPropsWithoutRef<typeof DialogPrimitive.Content> & { side: "left" | "right" }) {
+  const layerRef = useModalLayer(props.onEscapeKeyDown);
   return (
     <DialogPrimitive.Portal>
       <DialogOverlay />
       <DialogPrimitive.Content
+        ref={layerRef}
         className={cn(
           "zv-popup fixed inset-y-0 z-50 flex h-full flex-col bg-sidebar shadow-elegant",
           side === "left" ? "left-0 border-r" : "right-0 border-l",

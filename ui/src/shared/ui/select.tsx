@@ -1,8 +1,9 @@
 import * as CheckboxPrimitive from "@radix-ui/react-checkbox";
 import * as SelectPrimitive from "@radix-ui/react-select";
 import { Check, ChevronDown, ChevronUp } from "lucide-react";
-import type { ComponentPropsWithoutRef } from "react";
+import type { ComponentProps, ComponentPropsWithoutRef } from "react";
 import { cn } from "../../lib/cn";
+import { textDirection } from "../../lib/i18n";
 
 export function Checkbox({ className, onKeyDown, ...props }: ComponentPropsWithoutRef<typeof CheckboxPrimitive.Root>) {
   return (
@@ -26,7 +27,14 @@ export function Checkbox({ className, onKeyDown, ...props }: ComponentPropsWitho
   );
 }
 
-export const Select = SelectPrimitive.Root;
+/**
+ * The list opens in a portal outside every element that carries the page's direction, and the
+ * toolkit marks it left to right unless told otherwise; so the direction is handed over here.
+ */
+export function Select({ dir, ...props }: ComponentProps<typeof SelectPrimitive.Root>) {
+  return <SelectPrimitive.Root dir={dir ?? textDirection()} {...props} />;
+}
+
 export const SelectValue = SelectPrimitive.Value;
 
 export function SelectTrigger({ className, children, ...props }: ComponentPropsWithoutRef<typeof SelectPrimitive.Trigger>) {

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The desktop program's start-up time and memory (see desktop-bench.mjs), on a virtual
+# display of its own the size of a common monitor.
+#
+#     bench/desktop/run.sh [build folder] [--runs N]      (default: build, 5 runs)
+#
+# Uses the club-scale database of zarvo-bench (<build>/bench-data/club-scale.db), and
+# generates it when it is not there yet.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build_dir=build
+if [ $# -gt 0 ] && [[ $1 != --* ]]; then build_dir=$1; shift; fi
+case $build_dir in /*) ;; *) build_dir="$root/$build_dir" ;; esac
+
+for program in zarvo zarvo-bench-club-session; do
+  [ -x "$build_dir/$program" ] || { echo "desktop bench: $build_dir/$program is not built" >&2; exit 1; }
+done
+for tool in xvfb-run WebKitWebDriver node getconf; do
+  command -v "$tool" >/dev/null || { echo "desktop bench: $tool is missing (run scripts/install-deps.sh)" >&2; exit 1; }
+done
+
+club_db="$build_dir/bench-data/club-scale.db"
+token=$("$build_dir/zarvo-bench-club-session" "$club_db")
+exec xvfb-run -a -s "-screen 0 1920x1080x24" \
+  node "$root/bench/desktop/desktop-bench.mjs" --build "$build_dir" --club-db "$club_db" --session "$token" "$@"

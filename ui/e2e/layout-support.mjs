@@ -1,0 +1,45 @@
+// What the layout tests share: a club past its first run, its screens in either language at
+// a given window size, and measuring boxes on screen.
+import { invoke, newPage, signedInPage, startServer } from "./harness.mjs";
+
+export const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
+
+/** The smallest window the program allows, and the usual one. */
+export const windowSizes = [
+  { width: 1100, height: 680 },
+  { width: 1366, height: 820 },
+];
+
+export const languages = ["ar", "en"];
+
+/** A club whose language (English) is chosen and whose manager exists, with the manager's token. */
+export async function preparedClub() {
+  const server = await startServer();
+  await invoke(server, "set_language", { lang: "en" });
+  await invoke(server, "create_first_admin", { req: MANAGER });
+  const { token } = await invoke(server, "login", { req: { email: MANAGER.email, password: MANAGER.password } });
+  return { server, token };
+}
+
+/** The address in `lang`: the address's language wins over the club's for that page load. */
+export const withLanguage = (url, lang) => `${url}${url.includes("?") ? "&" : "?"}lang=${lang}`;
+
+/** The manager's page at `path` in `lang`, in a window of the given size. */
+export const managerPage = (browser, server, path, lang, viewport = windowSizes[0]) =>
+  signedInPage(browser, server, withLanguage(path, lang), MANAGER, { viewport });
+
+/** A signed-out page at `path` in `lang`, in a window of the given size. */
+export async function visitorPage(browser, server, path, lang, viewport = windowSizes[0]) {
+  const page = await newPage(browser, { viewport });
+  await page.goto(withLanguage(`${server.url}${path}`, lang));
+  return page;
+}
+
+/** The box of the first element the locator finds, as the window shows it. */
+export const boxOf = (locator) =>
+  locator.evaluate((element) => {
+    const { left, right, top, bottom } = element.getBoundingClientRect();
+    return { left, right, top, bottom };
+  });
+
+export const intersects = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
