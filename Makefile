@@ -50,10 +50,12 @@ test-desktop: build
 
 test: test-backend test-ui test-desktop
 
-# The member commands at club scale, then the desktop program's start-up time and memory.
+# The member commands at club scale, the member screens in Chromium, then the desktop
+# program's start-up time and memory.
 bench: build
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target zarvo-bench zarvo-bench-club-session
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target zarvo-bench zarvo-bench-club-session zarvo-devserver
 	./$(BUILD_DIR)/zarvo-bench
+	./bench/browser/run.sh $(BUILD_DIR)
 	./bench/desktop/run.sh $(BUILD_DIR)
 
 clean:

@@ -17,6 +17,8 @@
 #include "club_generator.hpp"
 #include "commands/command_table.hpp"
 #include "db/database.hpp"
+#include "members/attendance.hpp"
+#include "members/member_list.hpp"
 #include "members/members.hpp"
 #include "system/dates.hpp"
 #include "system/startup.hpp"
@@ -55,12 +57,53 @@ std::size_t run_sql(const Database& db, const std::string& sql, int columns, con
     return seen;
 }
 
+// What a line is held to; a zero bound is not checked. Reported, never enforced.
+struct Target {
+    double max_ratio = 0;
+    double max_ms = 0;
+    std::size_t max_bytes = 0;
+};
+
 struct Case {
     std::string label;
     std::string command;
     std::function<Json()> arguments;     // fresh arguments for each run
     std::function<void(Database&)> sql;  // the same statements, run directly
+    Target target = {};
+    int max_runs = 0;  // fewer runs for the lists that carry every photo; 0: as many as asked
 };
+
+// The line's bounds and whether they were met ("ratio <= 1.3, <= 15 MB: met"); empty without bounds.
+std::string target_verdict(const Target& target, double ratio, double command_ms, std::size_t bytes) {
+    std::vector<std::string> bounds, missed;
+    const auto check = [&](bool bounded, bool within, std::string bound, const char* what) {
+        if (!bounded) return;
+        bounds.push_back(std::move(bound));
+        if (!within) missed.push_back(what);
+    };
+    char number[32];
+    std::snprintf(number, sizeof number, "%.1f", target.max_ratio);
+    check(target.max_ratio > 0, ratio <= target.max_ratio, std::string("ratio <= ") + number, "ratio");
+    std::snprintf(number, sizeof number, "%g", target.max_ms);
+    check(target.max_ms > 0, command_ms <= target.max_ms, std::string("<= ") + number + " ms", "time");
+    check(target.max_bytes > 0, bytes <= target.max_bytes, "<= " + std::to_string(target.max_bytes / 1'000'000) + " MB",
+          "size");
+    const auto joined = [](const std::vector<std::string>& parts) {
+        std::string text;
+        for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+        return text;
+    };
+    if (bounds.empty()) return "";
+    return joined(bounds) + ": " + (missed.empty() ? "met" : "missed " + joined(missed));
+}
+
+// Files made before every member had a photo describe a lighter club than today's.
+bool every_member_photographed(const fs::path& path) {
+    Database db(path.string());
+    Statement statement = db.prepare("SELECT NOT EXISTS (SELECT 1 FROM members WHERE photo IS NULL)");
+    statement.expect_row();
+    return statement.boolean(0);
+}
 
 std::string string_column(const Database& db, const std::string& sql) {
     Statement statement = db.prepare(sql);
@@ -88,6 +131,10 @@ int main(int argc, char** argv) {
     }
     try {
         if (fresh) fs::remove(db_path);
+        if (fs::exists(db_path) && !every_member_photographed(db_path)) {
+            std::cout << "The club-scale file has members without a photo (an older generator); making it again.\n";
+            fs::remove(db_path);
+        }
         if (!fs::exists(db_path)) {
             fs::create_directories(db_path.parent_path());
             std::cout << "Generating a club-scale database at " << db_path.filename() << " ..." << std::flush;
@@ -127,23 +174,32 @@ int main(int argc, char** argv) {
         std::size_t next_arrival = 0;
         const auto arrival = [&] { return arrivals.at(next_arrival++ % arrivals.size()); };
 
-        const std::string members_sql =
-            std::string("SELECT ") + member_columns +
-            ", a.last_visit, COALESCE(a.v30, 0), COALESCE(a.total, 0),\n"
-            "       (SELECT MAX(f.end_date) FROM subscription_freezes f\n"
-            "         WHERE f.member_id = m.id AND f.status IN ('active', 'scheduled') AND f.end_date >= ?2)\n"
-            "  FROM members m\n"
-            "  LEFT JOIN (SELECT member_id, MAX(timestamp) AS last_visit,\n"
-            "                    SUM(CASE WHEN timestamp >= ?1 THEN 1 ELSE 0 END) AS v30,\n"
-            "                    COUNT(*) AS total\n"
-            "               FROM attendance_logs GROUP BY member_id) a ON a.member_id = m.id\n"
-            " WHERE 1=1\n ORDER BY m.created_at DESC";
+        // Photographed members in turn, so each photo read is a different row.
+        std::vector<std::string> photographed;
+        {
+            Statement statement = db.prepare(
+                "SELECT id FROM members WHERE photo IS NOT NULL ORDER BY created_at LIMIT ?1");
+            statement.bind_all(static_cast<std::int64_t>(runs + 8));
+            while (statement.step()) photographed.push_back(statement.text(0));
+        }
+        std::size_t next_photo = 0;
+        const auto photo_owner = [&] { return photographed.at(next_photo++ % photographed.size()); };
+        const std::int64_t day_list_start = yesterday_start, day_list_end = yesterday_start + ms_per_day - 1;
+
         const std::string lookup_sql = std::string("SELECT ") + member_columns +
                                        " FROM members m WHERE (m.qr_code = ?1 OR m.id = ?1 OR m.phone_number = ?1) LIMIT 1";
 
         std::vector<Case> cases = {
             {"get_members", "get_members", [&] { return Json{{"token", token}}; },
-             [&](Database& d) { run_sql(d, members_sql, 30, now - 30 * ms_per_day, today); }},
+             [&](Database& d) { run_sql(d, member_list_sql(true, ""), 30, now - 30 * ms_per_day, today); },
+             Target{}, 3},
+            {"get_members (no photos)", "get_members", [&] { return Json{{"token", token}, {"withPhotos", false}}; },
+             [&](Database& d) { run_sql(d, member_list_sql(false, ""), 30, now - 30 * ms_per_day, today); },
+             Target{1.3, 0, 15'000'000}, std::max(3, runs / 3)},
+            {"get_member_photo", "get_member_photo",
+             [&] { return Json{{"token", token}, {"memberId", photo_owner()}}; },
+             [&](Database& d) { run_sql(d, "SELECT photo FROM members WHERE id = ?1", 1, photo_owner()); },
+             Target{0, 1.0, 0}},
             {"get_member_by_qr (card)", "get_member_by_qr", [&] { return Json{{"token", token}, {"code", card}}; },
              [&](Database& d) { run_sql(d, lookup_sql, 26, card); }},
             {"get_member_by_qr (phone)", "get_member_by_qr", [&] { return Json{{"token", token}, {"code", phone}}; },
@@ -167,18 +223,15 @@ int main(int argc, char** argv) {
                          now - 30 * ms_per_day);
              }},
             {"get_daily_attendance", "get_daily_attendance",
+             [&] { return Json{{"token", token}, {"startTimestamp", day_list_start}, {"endTimestamp", day_list_end}}; },
+             [&](Database& d) { run_sql(d, daily_attendance_sql(true, ""), 9, day_list_start, day_list_end); }},
+            {"get_daily_attendance (no photos)", "get_daily_attendance",
              [&] {
-                 return Json{{"token", token}, {"startTimestamp", yesterday_start},
-                             {"endTimestamp", yesterday_start + ms_per_day - 1}};
+                 return Json{{"token", token}, {"startTimestamp", day_list_start}, {"endTimestamp", day_list_end},
+                             {"withPhotos", false}};
              },
-             [&](Database& d) {
-                 run_sql(d,
-                         "SELECT a.id, a.member_id, a.timestamp, a.method, m.full_name, m.phone_number, m.photo,"
-                         " m.subscription_end_date, u.full_name\nFROM attendance_logs a\nJOIN members m ON a.member_id "
-                         "= m.id\nLEFT JOIN users u ON u.id = a.user_id\nWHERE a.timestamp >= ?1 AND a.timestamp <= "
-                         "?2\nORDER BY a.timestamp DESC",
-                         9, yesterday_start, yesterday_start + ms_per_day - 1);
-             }},
+             [&](Database& d) { run_sql(d, daily_attendance_sql(false, ""), 9, day_list_start, day_list_end); },
+             Target{1.3, 0, 0}},
             {"get_leaderboard", "get_leaderboard",
              [&] {
                  return Json{{"token", token}, {"from", month_start}, {"to", today_start + ms_per_day},
@@ -225,11 +278,11 @@ int main(int argc, char** argv) {
         };
 
         const auto measure = [&](const char* heading) {
-            std::printf("\n%s\n%-26s %12s %12s %8s %12s\n", heading, "command", "command ms", "SQL ms", "ratio",
+            std::printf("\n%s\n%-34s %12s %12s %8s %12s\n", heading, "command", "command ms", "SQL ms", "ratio",
                         "worst ms");
             for (const Case& c : cases) {
-                // The member list is slow enough at this scale that fewer runs give a steady median.
-                const int case_runs = c.command == "get_members" ? std::max(3, runs / 3) : runs;
+                // The member lists are slow enough at this scale that fewer runs give a steady median.
+                const int case_runs = c.max_runs > 0 ? std::min(runs, c.max_runs) : runs;
                 std::vector<double> command_times, sql_times;
                 std::size_t reply_bytes = 0;
                 for (int run = 0; run < case_runs; ++run) {
@@ -244,9 +297,11 @@ int main(int argc, char** argv) {
                     sql_times.push_back(milliseconds_of([&] { c.sql(db); }));
                 }
                 const double command_ms = median(command_times), sql_ms = median(sql_times);
-                std::printf("%-26s %12.3f %12.3f %8.2f %12.3f   (%zu bytes of JSON)\n", c.label.c_str(), command_ms,
-                            sql_ms, sql_ms > 0 ? command_ms / sql_ms : 0.0,
-                            *std::max_element(command_times.begin(), command_times.end()), reply_bytes);
+                const double ratio = sql_ms > 0 ? command_ms / sql_ms : 0.0;
+                const std::string verdict = target_verdict(c.target, ratio, command_ms, reply_bytes);
+                std::printf("%-34s %12.3f %12.3f %8.2f %12.3f   (%zu bytes of JSON)%s%s\n", c.label.c_str(), command_ms,
+                            sql_ms, ratio, *std::max_element(command_times.begin(), command_times.end()), reply_bytes,
+                            verdict.empty() ? "" : "  ", verdict.c_str());
                 std::fflush(stdout);
             }
         };

@@ -9,7 +9,7 @@ namespace zarvo::bench {
 
 struct ClubScale {
     std::int64_t members = 20'000;
-    std::int64_t photo_every = 10;  // one member in ten has a photo
+    std::int64_t photo_every = 1;  // every member has a photo, as at a club that photographs at the desk
     std::int64_t visits = 1'000'000;
     std::int64_t freezes = 5'000;
     std::int64_t running_freezes = 300;  // of those, still running or still to come

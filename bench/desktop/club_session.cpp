@@ -4,24 +4,31 @@
 // club's own), so a signed-out start shows the sign-in page.
 //
 //   zarvo-bench-club-session FILE
+//   zarvo-bench-club-session FILE --busiest-day
+//
+// The second form prints instead the club's day (UTC+2, "YYYY-MM-DD") with the most visits,
+// which the browser benchmark opens on the attendance screen.
 //
 // A missing FILE is generated first, as zarvo-bench does.
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <string_view>
 
 #include "auth/sign_in.hpp"
 #include "club_generator.hpp"
 #include "db/database.hpp"
 #include "system/commands.hpp"
+#include "system/dates.hpp"
 #include "system/startup.hpp"
 
 namespace fs = std::filesystem;
 using namespace zarvo;
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: zarvo-bench-club-session FILE\n";
+    const bool busiest_day = argc == 3 && std::string_view(argv[2]) == "--busiest-day";
+    if (argc != 2 && !busiest_day) {
+        std::cerr << "usage: zarvo-bench-club-session FILE [--busiest-day]\n";
         return 2;
     }
     const fs::path db_path = argv[1];
@@ -37,6 +44,16 @@ int main(int argc, char** argv) {
             return 1;
         }
         AppState& state = **opened;
+        if (busiest_day) {
+            std::lock_guard lock(state.db_lock);
+            Statement day = state.db.prepare(
+                "SELECT date(timestamp / 1000 + ?1, 'unixepoch') AS day FROM attendance_logs"
+                " GROUP BY day ORDER BY COUNT(*) DESC, day DESC LIMIT 1");
+            day.bind_all(std::int64_t{club_offset_minutes} * 60);
+            day.expect_row();
+            std::cout << day.text(0) << "\n";
+            return 0;
+        }
         if (auto chosen = set_language(state, "ar"); !chosen) {
             std::cerr << "cannot set the language: " << chosen.error() << "\n";
             return 1;

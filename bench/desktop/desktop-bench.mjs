@@ -4,8 +4,8 @@
 //   first start    an empty working folder: a new database, the language picker;
 //   sign-in page   a copy of the club-scale database (language chosen): the sign-in page;
 //   members screen the same copy, signed in as the owner through WebKitWebDriver, on the
-//                  attendance screen (the members list is not built yet; the day's visits
-//                  with their members' photos is the closest members screen to it).
+//                  members list ("/members"; a front-end without that screen shows the
+//                  attendance screen instead, the closest members screen to it).
 //
 // Times run from the start of the process until the program's window is mapped on the
 // display and until the page has drawn its first text or picture (the program reports both
@@ -183,6 +183,9 @@ async function timeStart(binary, cwd, env) {
 
 // ---- The members screen, through WebKitWebDriver ----
 
+// What the page shows at an address it has no screen for.
+const notFoundTexts = ["الصفحة دي مش موجودة", "This page doesn't exist"];
+
 async function freePort() {
   return new Promise((done) => {
     const server = createServer().listen(0, "127.0.0.1", () => {
@@ -217,23 +220,36 @@ async function openMembersScreen(binary, cwd, env, token) {
       capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } } },
     });
     const execute = (script, args = []) => wd("POST", `/session/${sessionId}/execute/sync`, { script, args });
-    const waitFor = async (script, what) => {
+    // Waits for the script to give a value and returns it with the time it took.
+    const waitForValue = async (script, what) => {
       const start = now();
-      while (!(await execute(script))) {
+      for (;;) {
+        const value = await execute(script);
+        if (value) return { value, took: msSince(start) };
         if (msSince(start) > 120_000) throw new Error(`waited too long for ${what}`);
         await sleep(100);
       }
-      return msSince(start);
     };
+    const waitFor = async (script, what) => (await waitForValue(script, what)).took;
     await waitFor('return location.href.startsWith("zarvo://app/") && document.readyState === "complete"', "the page");
     await execute("localStorage.setItem('auth_token', arguments[0]); return true;", [token]);
-    await wd("POST", `/session/${sessionId}/url`, { url: "zarvo://app/attendance" });
-    const shown = await waitFor('return !!document.querySelector("[data-testid=attendance-row]")', "the visits list");
+    await wd("POST", `/session/${sessionId}/url`, { url: "zarvo://app/members" });
+    const members = await waitForValue(
+      `if ([...document.querySelectorAll("tbody tr")].some((row) => /Member \\d+/.test(row.textContent))) return "rows";
+       return ${JSON.stringify(notFoundTexts)}.some((text) => document.body.innerText.includes(text)) ? "missing" : null;`,
+      "the members list",
+    );
+    let screen = "members", shown = members.took;
+    if (members.value === "missing") {
+      screen = "attendance";
+      await wd("POST", `/session/${sessionId}/url`, { url: "zarvo://app/attendance" });
+      shown = await waitFor('return !!document.querySelector("[data-testid=attendance-row]")', "the visits list");
+    }
     await sleep(5000);
     const program = treeOf(driver.pid).find((pid) => commandOf(pid) === "zarvo");
     const memory = memoryOf(program);
     await wd("DELETE", `/session/${sessionId}`);
-    return { shown, ...memory };
+    return { shown, screen, ...memory };
   } finally {
     await endTree(driver.pid, driver);
   }
@@ -288,7 +304,8 @@ async function main() {
     ];
     report("First start (language picker)", firstStarts, startColumns);
     report("Club-scale file, signed out (sign-in page)", signInPages, startColumns);
-    report("Club-scale file, attendance screen", membersScreens, [
+    const screens = [...new Set(membersScreens.map((run) => run.screen))].join(" / ");
+    report(`Club-scale file, ${screens} screen`, membersScreens, [
       ["list shown after", "shown", "ms"],
       ["RSS", "rss", "MiB"],
       ["PSS", "pss", "MiB"],

@@ -493,9 +493,17 @@ CREATE TABLE IF NOT EXISTS day_passes (
 );
 CREATE INDEX IF NOT EXISTS idx_daypass_date ON day_passes(visit_date);
 CREATE INDEX IF NOT EXISTS idx_daypass_phone ON day_passes(phone);
--- The member list comes newest first; without this its rows, photos and all, go through a sort.
--- (Here, not with the first tables: an older file gets `members.created_at` only in between.)
-CREATE INDEX IF NOT EXISTS idx_members_created_at ON members(created_at);
+-- The member list without photos, newest first, read from this index alone. A column stored
+-- after `photo` is otherwise reached only by walking the photo's overflow pages (about 1 GB
+-- per list read with every member photographed). It holds every listed column but the photo;
+-- a column added to the list later needs a new index under a new name.
+-- (Here, not with the first tables: an older file gets the member columns only in between.)
+CREATE INDEX IF NOT EXISTS idx_members_list ON members(created_at, id, full_name, gender, phone_number,
+    subscription_price, subscription_start_date, subscription_end_date, package_id, offer_id, qr_code,
+    qr_card_fee, vip_status, total_loyalty_points, paid_amount, remaining_amount, payment_status, birth_date,
+    goal, notes, discount_amount, sessions_total, sessions_used, blocked, block_reason);
+-- The list's earlier index, on `created_at` alone, which the one above replaces.
+DROP INDEX IF EXISTS idx_members_created_at;
 )sql";
 
 }  // namespace

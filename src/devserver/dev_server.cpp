@@ -169,8 +169,14 @@ std::string serve(AppState& state, int requested_port) {
             }
             arguments = std::move(*parsed);
         }
-        const ReplyText envelope = invoke_command_json(state, request.matches[1].str(), arguments);
-        response.set_content(envelope.data(), envelope.size(), "application/json");
+        // Sent as it is through a sized provider, which the HTTP library never compresses: at
+        // Brotli's default level a big club's member list took some 20 s to compress.
+        auto envelope =
+            std::make_shared<const ReplyText>(invoke_command_json(state, request.matches[1].str(), arguments));
+        response.set_content_provider(envelope->size(), "application/json",
+                                      [envelope](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                          return sink.write(envelope->data() + offset, length);
+                                      });
     });
 
     server.Get(R"(/.*)", [](const httplib::Request& request, httplib::Response& response) {

@@ -68,22 +68,26 @@ Result<std::vector<AttendanceLog>> get_attendance_logs(AppState& state, const st
         map_attendance_log_row, attendance_list_cap);
 }
 
+std::string daily_attendance_sql(bool with_photos, std::string_view scope_clause) {
+    return std::string("SELECT a.id, a.member_id, a.timestamp, a.method, m.full_name, m.phone_number, ") +
+           (with_photos ? "m.photo" : "NULL") +
+           ", m.subscription_end_date, u.full_name\n"
+           "FROM attendance_logs a\n"
+           "JOIN members m ON a.member_id = m.id\n"
+           "LEFT JOIN users u ON u.id = a.user_id\n"
+           "WHERE a.timestamp >= ?1 AND a.timestamp <= ?2" +
+           std::string(scope_clause) + "\nORDER BY a.timestamp DESC";
+}
+
 Result<JsonArrayText> get_daily_attendance(AppState& state, const std::string& token, std::int64_t start_timestamp,
-                                           std::int64_t end_timestamp) {
+                                           std::int64_t end_timestamp, const std::optional<bool>& with_photos) {
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     if (auto denied = require_any_permission(*session, {{"attendance", "view"}, {"checkin", "view"}})) return *denied;
     // Both ends are inclusive: the screen passes a local midnight and the last millisecond of that day.
-    return write_rows(
-        session->database(),
-        "SELECT a.id, a.member_id, a.timestamp, a.method, m.full_name, m.phone_number, m.photo,"
-        " m.subscription_end_date, u.full_name\n"
-        "FROM attendance_logs a\n"
-        "JOIN members m ON a.member_id = m.id\n"
-        "LEFT JOIN users u ON u.id = a.user_id\n"
-        "WHERE a.timestamp >= ?1 AND a.timestamp <= ?2" +
-            gender_filter_clause(*session, "m.gender") + "\nORDER BY a.timestamp DESC",
-        map_attendance_row, start_timestamp, end_timestamp);
+    return write_rows(session->database(),
+                      daily_attendance_sql(with_photos.value_or(true), gender_filter_clause(*session, "m.gender")),
+                      map_attendance_row, start_timestamp, end_timestamp);
 }
 
 Result<void> delete_attendance(AppState& state, const std::string& token, std::int64_t id) {

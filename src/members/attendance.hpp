@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/json_codec.hpp"
@@ -55,8 +56,13 @@ inline constexpr std::int64_t attendance_list_cap = 5000;
 
 Result<std::vector<AttendanceLog>> get_attendance_logs(AppState& state, const std::string& token,
                                                        const std::optional<std::string>& member_id);
+// The day list's statement: ?1 and ?2 the inclusive ends. Without photos `memberPhoto` is
+// NULL and the photo column is never read. `scope_clause` is `gender_filter_clause` for the session.
+std::string daily_attendance_sql(bool with_photos, std::string_view scope_clause);
+
+// Photos are sent unless `withPhotos` is false; the attendance screen asks without.
 Result<JsonArrayText> get_daily_attendance(AppState& state, const std::string& token, std::int64_t start_timestamp,
-                                           std::int64_t end_timestamp);
+                                           std::int64_t end_timestamp, const std::optional<bool>& with_photos);
 Result<void> delete_attendance(AppState& state, const std::string& token, std::int64_t id);
 
 }  // namespace zarvo

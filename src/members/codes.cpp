@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 
 #include "auth/gender_scope.hpp"
 #include "auth/session.hpp"
@@ -33,23 +35,15 @@ std::string card_code(std::string_view prefix, std::int64_t number) {
     return std::string(prefix) + digits;
 }
 
-}  // namespace
+const char* const insert_code_sql =
+    "INSERT INTO qr_codes(code, batch_id, created_at, assigned_member_id, code_format) VALUES (?1, ?2, ?3, NULL, ?4)";
 
-Result<std::vector<QrCodeRow>> generate_qr_codes(AppState& state, const std::string& token, std::int64_t count,
-                                                 const std::optional<std::string>& batch_id,
-                                                 const std::string& format) {
-    auto session = require_session(state, token);
-    if (!session) return session.take_error();
-    if (auto denied = require_permission(*session, "qr", "create")) return *denied;
-    Database& db = session->database();
-
-    const std::string batch = batch_id ? *batch_id : "batch-" + std::to_string(now_ms());
-    const std::int64_t created_at = now_ms();
-    // The screen asks for up to 2,000, but its spreadsheet import sends any count.
+// `count` new codes numbered on from the highest of their prefix. Throws DbError.
+Result<std::vector<QrCodeRow>> insert_numbered_codes(Database& db, std::int64_t count, const std::string& batch,
+                                                     std::int64_t created_at, const std::string& format) {
+    // The screen asks for up to 2,000; other callers may send any count.
     const std::int64_t n = std::clamp<std::int64_t>(count, 0, max_codes_per_batch);
     const std::string prefix = format == "barcode" ? "BAR-" : "MEM-";
-
-    Transaction transaction(db);
     // Numbering runs on across every batch of the prefix (LIKE ignores ASCII case, so codes
     // saved in lower case count too); new codes therefore never collide with older ones.
     Statement highest = db.prepare(
@@ -62,22 +56,78 @@ Result<std::vector<QrCodeRow>> generate_qr_codes(AppState& state, const std::str
                               "Code numbers have reached the largest possible number; no new codes can be made "
                               "with this prefix"));
     }
-
-    std::vector<QrCodeRow> codes;
-    codes.reserve(static_cast<std::size_t>(n));
-    Statement insert = db.prepare(
-        "INSERT INTO qr_codes(code, batch_id, created_at, assigned_member_id, code_format) VALUES (?1, ?2, ?3, NULL, "
-        "?4)");
+    std::vector<QrCodeRow> made;
+    made.reserve(static_cast<std::size_t>(n));
+    Statement insert = db.prepare(insert_code_sql);
     for (std::int64_t i = 1; i <= n; ++i) {
         QrCodeRow code{card_code(prefix, start + i), batch, created_at, std::nullopt, format};
         insert.reset();
         insert.bind_all(code.code, code.batch_id, code.created_at, code.code_format);
         insert.run();
-        codes.push_back(std::move(code));
+        made.push_back(std::move(code));
     }
+    return made;
+}
+
+// The codes of a printed card run, as read from its spreadsheet: each trimmed, blanks
+// dropped, a repeat kept once, in the order read.
+std::vector<std::string> clean_code_list(const std::vector<std::string>& codes) {
+    std::vector<std::string> cleaned;
+    std::unordered_set<std::string_view> seen;
+    for (const std::string& code : codes) {
+        const std::string_view trimmed = trim_unicode(code);
+        if (trimmed.empty() || !seen.insert(trimmed).second) continue;
+        cleaned.emplace_back(trimmed);
+    }
+    return cleaned;
+}
+
+std::string too_many_codes_text() {
+    return pick_text("عدد الأكواد كبير: الحد الأقصى 5000 كود في الدفعة الواحدة",
+                     "Too many codes: at most 5,000 codes in one batch");
+}
+
+// Inserts the codes the club already printed; a code the store knows already (a card of
+// an earlier run, a member's own code) is left as it is and not returned. Throws DbError.
+Result<std::vector<QrCodeRow>> insert_given_codes(Database& db, const std::vector<std::string>& codes,
+                                                  const std::string& batch, std::int64_t created_at,
+                                                  const std::string& format) {
+    std::vector<QrCodeRow> made;
+    Statement insert = db.prepare(std::string(insert_code_sql) + " ON CONFLICT(code) DO NOTHING");
+    for (const std::string& code : codes) {
+        insert.reset();
+        insert.bind_all(code, batch, created_at, format);
+        insert.run();
+        if (db.changes() == 1) made.push_back(QrCodeRow{code, batch, created_at, std::nullopt, format});
+    }
+    return made;
+}
+
+}  // namespace
+
+Result<std::vector<QrCodeRow>> generate_qr_codes(AppState& state, const std::string& token, std::int64_t count,
+                                                 const std::optional<std::string>& batch_id,
+                                                 const std::string& format,
+                                                 const std::optional<std::vector<std::string>>& codes) {
+    auto session = require_session(state, token);
+    if (!session) return session.take_error();
+    if (auto denied = require_permission(*session, "qr", "create")) return *denied;
+    std::vector<std::string> given;
+    if (codes) {
+        given = clean_code_list(*codes);
+        if (given.size() > static_cast<std::size_t>(max_codes_per_batch)) return fail(too_many_codes_text());
+    }
+    Database& db = session->database();
+
+    const std::string batch = batch_id ? *batch_id : "batch-" + std::to_string(now_ms());
+    const std::int64_t created_at = now_ms();
+    Transaction transaction(db);
+    auto made = codes ? insert_given_codes(db, given, batch, created_at, format)
+                      : insert_numbered_codes(db, count, batch, created_at, format);
+    if (!made) return made.take_error();
     transaction.commit();
-    write_audit(db, session->user_id, "generate_qr", "qr", batch, std::to_string(n));
-    return codes;
+    write_audit(db, session->user_id, "generate_qr", "qr", batch, std::to_string(made->size()));
+    return made;
 }
 
 Result<std::string> generate_unique_qr_for_member(AppState& state, const std::string& token,

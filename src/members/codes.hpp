@@ -40,12 +40,17 @@ struct QrBatchRow {
     }
 };
 
-// The largest number of codes one call makes.
+// The largest number of codes one call makes or registers.
 inline constexpr std::int64_t max_codes_per_batch = 5000;
 
+// Without `codes`, makes `count` new numbered codes. With `codes`, registers exactly those
+// (trimmed, blanks dropped, repeats once, at most `max_codes_per_batch`; `count` unused),
+// skipping codes that already exist. Either way one transaction and one audit row, and
+// the result is the rows inserted.
 Result<std::vector<QrCodeRow>> generate_qr_codes(AppState& state, const std::string& token, std::int64_t count,
                                                  const std::optional<std::string>& batch_id,
-                                                 const std::string& format);
+                                                 const std::string& format,
+                                                 const std::optional<std::vector<std::string>>& codes);
 Result<std::string> generate_unique_qr_for_member(AppState& state, const std::string& token,
                                                   const std::string& member_id);
 Result<std::int64_t> check_qr_stock(AppState& state, const std::string& token);

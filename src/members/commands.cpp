@@ -18,7 +18,8 @@
 namespace zarvo {
 
 void register_member_commands(CommandTable& t) {
-    t.add("get_members", get_members, {"token"});
+    t.add("get_members", get_members, {"token", "withPhotos"});
+    t.add("get_member_photo", get_member_photo, {"token", "memberId"});
     t.add("add_member", add_member, {"token", "member", "paymentMethod", "referredBy", "leadId", "giftCode"});
 
     t.add("get_packages", get_packages, {"token"});
@@ -33,7 +34,7 @@ void register_member_commands(CommandTable& t) {
     t.add("renew_member", renew_member, {"token", "req"});
     t.add("collect_member_payment", collect_member_payment, {"token", "memberId", "amount", "method", "note"});
 
-    t.add("generate_qr_codes", generate_qr_codes, {"token", "count", "batchId", "format"});
+    t.add("generate_qr_codes", generate_qr_codes, {"token", "count", "batchId", "format", "codes"});
     t.add("generate_unique_qr_for_member", generate_unique_qr_for_member, {"token", "memberId"});
     t.add("check_qr_stock", check_qr_stock, {"token"});
     t.add("get_qr_batches", get_qr_batches, {"token"});
@@ -54,7 +55,7 @@ void register_member_commands(CommandTable& t) {
     t.add("get_member_freezes", get_member_freezes, {"token", "memberId"});
 
     t.add("get_attendance_logs", get_attendance_logs, {"token", "memberId"});
-    t.add("get_daily_attendance", get_daily_attendance, {"token", "startTimestamp", "endTimestamp"});
+    t.add("get_daily_attendance", get_daily_attendance, {"token", "startTimestamp", "endTimestamp", "withPhotos"});
     t.add("delete_attendance", delete_attendance, {"token", "id"});
     t.add("get_leaderboard", get_leaderboard, {"token", "from", "to", "tzOffset", "limit"});
 

@@ -6,28 +6,43 @@
 #include "system/dates.hpp"
 
 namespace zarvo {
+namespace {
 
-Result<JsonArrayText> get_members(AppState& state, const std::string& token) {
+// `member_columns` with NULL in the photo's place, so the row mapping stays the same.
+constexpr const char* member_columns_without_photo =
+    "m.id, m.full_name, m.gender, m.phone_number, m.subscription_price, m.subscription_start_date, "
+    "m.subscription_end_date, m.package_id, m.offer_id, m.qr_code, m.qr_card_fee, m.vip_status, "
+    "m.total_loyalty_points, m.paid_amount, m.remaining_amount, m.payment_status, NULL, m.birth_date, "
+    "m.goal, m.notes, m.discount_amount, m.created_at, m.sessions_total, m.sessions_used, m.blocked, "
+    "m.block_reason";
+
+}  // namespace
+
+std::string member_list_sql(bool with_photos, std::string_view scope_clause) {
+    // A freeze only scheduled to start later already gives `frozenUntil`.
+    return std::string("SELECT ") + (with_photos ? member_columns : member_columns_without_photo) +
+           ", a.last_visit, COALESCE(a.v30, 0), COALESCE(a.total, 0),\n"
+           "       (SELECT MAX(f.end_date) FROM subscription_freezes f\n"
+           "         WHERE f.member_id = m.id AND f.status IN ('active', 'scheduled')"
+           " AND f.end_date >= ?2)\n"
+           "  FROM members m\n"
+           "  LEFT JOIN (SELECT member_id, MAX(timestamp) AS last_visit,\n"
+           "                    SUM(CASE WHEN timestamp >= ?1 THEN 1 ELSE 0 END) AS v30,\n"
+           "                    COUNT(*) AS total\n"
+           "               FROM attendance_logs GROUP BY member_id) a ON a.member_id = m.id\n"
+           " WHERE 1=1" +
+           std::string(scope_clause) + "\n ORDER BY m.created_at DESC";
+}
+
+Result<JsonArrayText> get_members(AppState& state, const std::string& token, const std::optional<bool>& with_photos) {
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     constexpr std::int64_t thirty_days_ms = 30 * ms_per_day;
     const std::int64_t now = now_ms();
     const std::string today = date_from_ms(now, club_offset_minutes);
 
-    // A freeze only scheduled to start later already gives `frozenUntil`.
-    const std::string sql = std::string("SELECT ") + member_columns +
-                            ", a.last_visit, COALESCE(a.v30, 0), COALESCE(a.total, 0),\n"
-                            "       (SELECT MAX(f.end_date) FROM subscription_freezes f\n"
-                            "         WHERE f.member_id = m.id AND f.status IN ('active', 'scheduled')"
-                            " AND f.end_date >= ?2)\n"
-                            "  FROM members m\n"
-                            "  LEFT JOIN (SELECT member_id, MAX(timestamp) AS last_visit,\n"
-                            "                    SUM(CASE WHEN timestamp >= ?1 THEN 1 ELSE 0 END) AS v30,\n"
-                            "                    COUNT(*) AS total\n"
-                            "               FROM attendance_logs GROUP BY member_id) a ON a.member_id = m.id\n"
-                            " WHERE 1=1" +
-                            gender_filter_clause(*session, "m.gender") + "\n ORDER BY m.created_at DESC";
-    Statement statement = session->database().prepare(sql);
+    Statement statement = session->database().prepare(
+        member_list_sql(with_photos.value_or(true), gender_filter_clause(*session, "m.gender")));
     statement.bind_all(now - thirty_days_ms, today);
     // Written out row by row: a big club's list with its photos is too big to hold twice.
     JsonArrayWriter members;
@@ -40,6 +55,18 @@ Result<JsonArrayText> get_members(AppState& state, const std::string& token) {
         members.add(member);
     }
     return std::move(members).finish();
+}
+
+Result<std::optional<std::string>> get_member_photo(AppState& state, const std::string& token,
+                                                    const std::string& member_id) {
+    auto session = require_session(state, token);
+    if (!session) return session.take_error();
+    if (auto denied = require_permission(*session, "members", "view")) return *denied;
+    if (auto visible = ensure_member_visible(*session, member_id); !visible) return visible.take_error();
+    Statement statement = session->database().prepare("SELECT photo FROM members WHERE id = ?1");
+    statement.bind_all(member_id);
+    if (!statement.step()) return fail(member_not_found_text());
+    return column_optional_text(statement, 0);
 }
 
 }  // namespace zarvo

@@ -217,6 +217,16 @@ TEST_F(DevServerTest, CommandsAnswerInTheirEnvelope) {
               R"({"ok":false,"error":"invalid args `req` for command `login`: command login missing required key req"})");
 }
 
+// A command's reply goes out as it is: at Brotli's default level the server spent some 20 s
+// compressing the 12 MB member list of a big club, far longer than reading it took.
+TEST_F(DevServerTest, CommandRepliesGoOutUncompressedToClientsThatTakeBrotli) {
+    const HttpReply reply = invoke("no_such_command", "{}", "Accept-Encoding: gzip, deflate, br\r\n");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.content_type, "application/json");
+    EXPECT_EQ(reply.header("Content-Encoding"), "");
+    EXPECT_EQ(reply.body, R"({"ok":false,"error":"Command no_such_command not found"})");
+}
+
 TEST_F(DevServerTest, OpenExternalPrintsTheLinkInsteadOfLaunchingIt) {
     if (!command_table().contains("create_first_admin") || !command_table().contains("open_external")) {
         GTEST_SKIP() << "the sign-in and link commands are not in the table yet";

@@ -40,6 +40,14 @@ TEST_F(AttendanceTest, DayListIncludesBothEndsAndOnlyTheCallersGender) {
     EXPECT_EQ(all[1]["memberName"], "Member 1700000000001");
     EXPECT_EQ(all[1]["subscriptionEndDate"], day(30));
     EXPECT_EQ(all[1].size(), 9u);
+    exec("UPDATE members SET photo = 'data:image/jpeg;base64,AAAA' WHERE id = '1700000000001'");
+    EXPECT_EQ(day_list(admin)[1]["memberPhoto"], "data:image/jpeg;base64,AAAA");
+    // The attendance screen reads the day without photos: the same rows, `memberPhoto` null.
+    Json expected = day_list(admin);
+    expected[1]["memberPhoto"] = nullptr;
+    EXPECT_EQ(app.ok("get_daily_attendance", {{"token", admin}, {"startTimestamp", midnight},
+                                              {"endTimestamp", midnight + 86'399'999}, {"withPhotos", false}}),
+              expected);
 
     const std::string women_desk = sign_in_with_keys(app, admin, {"checkin:view", "attendance:view"}, "female");
     const Json hers = day_list(women_desk);
@@ -144,11 +152,12 @@ TEST(VisitIndexes, AnOlderFileGetsThemAtStartUp) {
     TempDir folder;
     const auto path = folder.path() / "zarvo.db";
     const char* const names[] = {"idx_attendance_member_ts", "idx_freezes_member", "idx_members_phone",
-                                 "idx_members_created_at", "idx_message_logs_member"};
+                                 "idx_members_list", "idx_message_logs_member"};
     {
         TestApp first(path);
         std::lock_guard<std::mutex> lock(first.state().db_lock);
         for (const char* name : names) first.db().exec(std::string("DROP INDEX ") + name);
+        first.db().exec("CREATE INDEX idx_members_created_at ON members(created_at)");
     }
     TestApp reopened(path);
     std::lock_guard<std::mutex> lock(reopened.state().db_lock);
@@ -158,6 +167,8 @@ TEST(VisitIndexes, AnOlderFileGetsThemAtStartUp) {
                   1)
             << name;
     }
+    // The list's earlier index on `created_at` alone is replaced by the covering one.
+    EXPECT_EQ(query_i64(reopened.db(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_members_created_at'"), 0);
 }
 
 }  // namespace

@@ -144,5 +144,66 @@ TEST_F(CodesTest, PermissionsAndGenderScope) {
     EXPECT_EQ(app.ok("check_qr_stock", {{"token", admin}}), 2);
 }
 
+// A print shop's card run registered from its spreadsheet: the codes as read, cleaned.
+TEST_F(CodesTest, GivenCodesAreCleanedAndCodesAlreadyKnownAreSkipped) {
+    generate(1, "qr", "earlier");  // MEM-000001
+    const Json made = app.ok("generate_qr_codes",
+                             {{"token", admin},
+                              {"count", 99},
+                              {"batchId", "print-shop"},
+                              {"format", "barcode"},
+                              {"codes", {"  PS-2 ", "", "PS-1", "PS-2", " \t ", "MEM-000001", "ps-1", "PS-3\u00a0"}}});
+    EXPECT_EQ(codes_of(made), (std::vector<std::string>{"PS-2", "PS-1", "ps-1", "PS-3"}));
+    for (const Json& row : made) {
+        EXPECT_EQ(row["batchId"], "print-shop");
+        EXPECT_EQ(row["codeFormat"], "barcode");
+        EXPECT_TRUE(row["assignedMemberId"].is_null());
+        EXPECT_EQ(row["createdAt"], made[0]["createdAt"]);
+    }
+    EXPECT_EQ(text("SELECT batch_id FROM qr_codes WHERE code = ?1", "MEM-000001"), "earlier");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qr_codes WHERE batch_id = ?1", "print-shop"), 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM audit_logs WHERE action = 'generate_qr' AND resource_id = 'print-shop'"
+                    " AND details = '4'"),
+              1);
+    // Registering the same run again inserts nothing and says so.
+    EXPECT_EQ(app.ok("generate_qr_codes",
+                     {{"token", admin}, {"count", 1}, {"batchId", "print-shop"}, {"format", "qr"}, {"codes", {"PS-1"}}}),
+              Json::array());
+}
+
+TEST_F(CodesTest, GivenCodesAreAllOrNothing) {
+    std::vector<std::string> run;
+    for (int i = 1; i <= 5000; ++i) run.push_back("RUN-" + std::to_string(i));
+    run.push_back("RUN-1");  // a repeat does not count towards the limit
+    run.push_back("   ");
+    Json args{{"token", admin}, {"count", 1}, {"batchId", "run"}, {"format", "qr"}, {"codes", run}};
+    EXPECT_EQ(app.ok("generate_qr_codes", args).size(), 5000u);
+
+    run.push_back("RUN-5001");
+    args["codes"] = run;
+    args["batchId"] = "too-big";
+    EXPECT_EQ(app.error("generate_qr_codes", args), "Too many codes: at most 5,000 codes in one batch");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qr_codes WHERE batch_id = ?1", "too-big"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM audit_logs WHERE resource_id = ?1", "too-big"), 0);
+
+    // A failure half-way through keeps none of the codes before it.
+    exec("CREATE TRIGGER refuse_bad BEFORE INSERT ON qr_codes WHEN NEW.code = 'BAD'"
+         " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    const std::string failure = app.error(
+        "generate_qr_codes",
+        {{"token", admin}, {"count", 1}, {"batchId", "half"}, {"format", "qr"}, {"codes", {"OK-1", "OK-2", "BAD"}}});
+    EXPECT_NE(failure.find("refused by the test"), std::string::npos) << failure;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qr_codes WHERE batch_id = ?1", "half"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM audit_logs WHERE resource_id = ?1", "half"), 0);
+
+    EXPECT_EQ(app.error("generate_qr_codes",
+                        {{"token", sign_in_with_keys(app, admin, {"qr:view"})}, {"count", 1}, {"format", "qr"},
+                         {"codes", {"X-1"}}}),
+              "PERMISSION_DENIED:qr:create");
+    EXPECT_NE(app.error("generate_qr_codes", {{"token", admin}, {"count", 1}, {"format", "qr"}, {"codes", {1, 2}}})
+                  .find("codes"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace zarvo::testing

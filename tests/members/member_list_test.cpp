@@ -1,7 +1,9 @@
 // The member list the desk keeps in memory: visit figures, running freezes and the gender scope.
 #include <gtest/gtest.h>
 
+#include "auth/gender_scope.hpp"
 #include "members/member_fixture.hpp"
+#include "members/member_list.hpp"
 #include "system/dates.hpp"
 
 namespace zarvo::testing {
@@ -63,6 +65,99 @@ TEST_F(MemberListTest, ARowOfTheWrongTypeFailsTheListInsteadOfShowingAWrongValue
     add_simple_member("1700000000001");
     exec("UPDATE members SET paid_amount = 'lots'");
     EXPECT_NE(app.error("get_members", {{"token", admin}}).find("Invalid column type"), std::string::npos);
+}
+
+// The screens read the list without photos and fetch each photo on its own; apart from the
+// photo the two lists must be the same, row for row.
+TEST_F(MemberListTest, WithoutPhotosTheListIsTheSameRowsWithNullPhotos) {
+    add_simple_member("1700000000001", "male");
+    add_simple_member("1700000000002", "female");
+    add_simple_member("1700000000003", "male");
+    exec("UPDATE members SET created_at = CAST(id AS INTEGER)");
+    exec("UPDATE members SET notes = 'back pain', goal = 'rehab', birth_date = '1990-05-01', block_reason = 'unpaid',"
+         " blocked = 1 WHERE id = '1700000000002'");
+    exec("UPDATE members SET photo = 'data:image/jpeg;base64,AAAA' WHERE id IN ('1700000000001', '1700000000002')");
+    exec("INSERT INTO attendance_logs (member_id, timestamp, method) VALUES ('1700000000002', ?1, 'qr')",
+         now_ms() - ms_per_day);
+
+    const Json with_photos = app.ok("get_members", {{"token", admin}});
+    EXPECT_EQ(app.ok("get_members", {{"token", admin}, {"withPhotos", true}}), with_photos);
+    const Json without = app.ok("get_members", {{"token", admin}, {"withPhotos", false}});
+    ASSERT_EQ(without.size(), 3u);
+    ASSERT_EQ(with_photos.size(), 3u);
+    EXPECT_EQ(with_photos[1]["photo"], "data:image/jpeg;base64,AAAA");
+    for (std::size_t i = 0; i < without.size(); ++i) {
+        EXPECT_TRUE(without[i]["photo"].is_null()) << i;
+        Json expected = with_photos[i];
+        expected["photo"] = nullptr;
+        EXPECT_EQ(without[i], expected) << i;
+    }
+    EXPECT_EQ(without[1]["notes"], "back pain");
+    EXPECT_EQ(without[1]["totalVisits"], 1);
+
+    const std::string women_desk = sign_in_with_keys(app, admin, {}, "female");
+    const Json hers = app.ok("get_members", {{"token", women_desk}, {"withPhotos", false}});
+    ASSERT_EQ(hers.size(), 1u);
+    EXPECT_EQ(hers[0]["id"], "1700000000002");
+    EXPECT_NE(app.error("get_members", {{"token", admin}, {"withPhotos", "no"}}).find("withPhotos"),
+              std::string::npos);
+}
+
+// A column stored after the photo is reached only through the photo's overflow pages, so the
+// photo-less list must come from the covering index alone, scoped or not.
+TEST_F(MemberListTest, ThePhotolessListReadsOnlyTheCoveringIndex) {
+    for (const std::string scope : {"", " AND m.gender = 'female'"}) {
+        const std::string sql = member_list_sql(false, scope);
+        EXPECT_EQ(sql.find("photo"), std::string::npos);
+        std::string plan;
+        {
+            std::lock_guard<std::mutex> lock(app.state().db_lock);
+            Statement explain = app.db().prepare("EXPLAIN QUERY PLAN " + sql);
+            explain.bind_all(std::int64_t{0}, std::string("2025-01-01"));
+            while (explain.step()) plan += explain.text(3) + "\n";
+        }
+        EXPECT_NE(plan.find("SCAN m USING COVERING INDEX idx_members_list"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("TEMP B-TREE FOR ORDER BY"), std::string::npos) << plan;
+    }
+    EXPECT_NE(member_list_sql(true, "").find("m.photo"), std::string::npos);
+}
+
+class MemberPhotoTest : public MemberFixture {};
+
+TEST_F(MemberPhotoTest, OnePhotoByIdWithinPermissionAndScope) {
+    add_simple_member("1700000000001", "male");
+    add_simple_member("1700000000002", "female");
+    exec("UPDATE members SET photo = 'data:image/jpeg;base64,/9j/4AAQ' WHERE id = '1700000000001'");
+    const std::int64_t audit_rows = count("SELECT COUNT(*) FROM audit_logs");
+    const std::string men_desk = sign_in_with_keys(app, admin, {"members:view"}, "male");
+    const std::string checkin_only = sign_in_with_keys(app, admin, {"checkin:view"});
+
+    struct Case {
+        const char* scenario;
+        std::string token;
+        std::string member_id;
+        Json photo;         // expected on success
+        const char* error;  // expected refusal, or nullptr
+    };
+    const Case cases[] = {
+        {"a photographed member", admin, "1700000000001", "data:image/jpeg;base64,/9j/4AAQ", nullptr},
+        {"a member without a photo", admin, "1700000000002", nullptr, nullptr},
+        {"an id that names nobody", admin, "1700000000099", nullptr, "Member not found"},
+        {"scoped staff, own gender", men_desk, "1700000000001", "data:image/jpeg;base64,/9j/4AAQ", nullptr},
+        {"scoped staff, the other gender", men_desk, "1700000000002", nullptr,
+         "You're not allowed to see this member's data"},
+        {"staff without members:view", checkin_only, "1700000000001", nullptr, "PERMISSION_DENIED:members:view"},
+        {"no session", "made-up", "1700000000001", nullptr, "SESSION_INVALID"},
+    };
+    for (const Case& c : cases) {
+        const Json args{{"token", c.token}, {"memberId", c.member_id}};
+        if (c.error) {
+            EXPECT_EQ(app.error("get_member_photo", args), c.error) << c.scenario;
+        } else {
+            EXPECT_EQ(app.ok("get_member_photo", args), c.photo) << c.scenario;
+        }
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM audit_logs"), audit_rows);
 }
 
 }  // namespace

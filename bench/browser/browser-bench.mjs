@@ -1,0 +1,290 @@
+// The member screens in Chromium on the club-scale database: how soon the members list
+// shows its first rows, and how long the page's main thread is blocked while a person
+// pages and scrolls the members, opens the busiest day of the attendance log and its
+// manual check-in picker, and opens a batch of 2,000 codes.
+//
+//   node bench/browser/browser-bench.mjs --devserver PROGRAM --folder DIR --session TOKEN --busiest-day YYYY-MM-DD
+//
+// DIR holds the copy of the club-scale file (zarvo.db) the devserver runs on; TOKEN is a
+// session of the club's owner; the day is the club's (UTC+2) with the most visits. It
+// prints a table and never fails on a figure: a step that cannot be done says why.
+import { spawn } from "node:child_process";
+// The browser tests' Chromium (the same flags) and command calls.
+import { invoke, launchBrowser } from "../../ui/e2e/harness.mjs";
+
+// A state that does come is waited for this long; the club-scale file is slow on a busy machine.
+const patienceMs = 120_000;
+const codesBatch = "bench-2000";
+
+function options() {
+  const given = {};
+  const args = process.argv.slice(2);
+  for (let i = 0; i < args.length; i += 2) given[args[i].replace(/^--/, "")] = args[i + 1];
+  for (const key of ["devserver", "folder", "session", "busiest-day"]) {
+    if (!given[key]) throw new Error(`missing --${key}`);
+  }
+  return given;
+}
+
+function startDevserver(program, folder) {
+  const child = spawn(program, ["--port", "0"], { cwd: folder, stdio: ["ignore", "pipe", "pipe"] });
+  const url = new Promise((resolveUrl, reject) => {
+    let output = "";
+    const read = (chunk) => {
+      output += chunk;
+      const match = output.match(/listening on (http:\/\/127\.0\.0\.1:\d+)/);
+      if (match) resolveUrl(match[1]);
+    };
+    child.stdout.on("data", read);
+    child.stderr.on("data", read);
+    child.on("error", reject);
+    child.on("exit", (code) => reject(new Error(`devserver exited (${code}): ${output}`)));
+  });
+  return { child, url };
+}
+
+// Runs in the page before its own scripts: the session, the long-task record and a watch
+// for the first row of the members table, checked once a frame while armed.
+function instrumentPage(token) {
+  try {
+    localStorage.setItem("auth_token", token);
+  } catch {
+    return; // a page without storage (about:blank) is not the app
+  }
+  const bench = { tasks: [], rowAt: null };
+  Object.defineProperty(window, "__bench", { value: bench });
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) bench.tasks.push(entry.duration);
+  }).observe({ type: "longtask", buffered: true });
+  const memberRowShown = () =>
+    location.pathname.startsWith("/members") &&
+    [...document.querySelectorAll("tbody tr")].some((row) => /Member \d+/.test(row.textContent ?? ""));
+  const watch = () => {
+    if (memberRowShown()) bench.rowAt = performance.now();
+    else requestAnimationFrame(watch);
+  };
+  bench.watchRows = () => {
+    bench.rowAt = null;
+    requestAnimationFrame(watch);
+  };
+  bench.watchRows();
+}
+
+// Two frames and an idle moment: whatever the last action started has been drawn and its
+// long tasks reported.
+function settle(page) {
+  return page.evaluate(
+    () =>
+      new Promise((done) => {
+        requestAnimationFrame(() =>
+          requestAnimationFrame(() => requestIdleCallback(() => setTimeout(done, 0), { timeout: 5_000 })),
+        );
+      }),
+  );
+}
+
+/** The long tasks of what `act` does: the longest and how many passed 50 ms. */
+async function longTasksOf(page, act) {
+  const from = await page.evaluate(() => window.__bench.tasks.length);
+  const note = await act();
+  await settle(page);
+  const tasks = await page.evaluate((start) => window.__bench.tasks.slice(start), from);
+  return { longest: tasks.length ? Math.max(...tasks) : 0, over50: tasks.filter((ms) => ms > 50).length, note };
+}
+
+/** Scrolls the element (the page when none) to its end and back in screen-sized steps, a frame each. */
+async function scrollThrough(page, selector) {
+  await page.evaluate(async (target) => {
+    const box = target ? document.querySelector(target) : document.scrollingElement;
+    if (!box) return;
+    const frame = () => new Promise((done) => requestAnimationFrame(done));
+    const step = Math.max(200, box.clientHeight * 0.8);
+    for (let i = 0; i < 400 && box.scrollTop + box.clientHeight < box.scrollHeight - 1; i++) {
+      box.scrollTop += step;
+      await frame();
+    }
+    box.scrollTop = 0;
+    await frame();
+  }, selector);
+}
+
+/** Moves to `path` inside the running page, through the menu when it has the link. */
+async function goInApp(page, path) {
+  const link = page.locator(`aside a[href="${path}"]`).first();
+  if (await link.count()) {
+    await link.click();
+  } else {
+    await page.evaluate((to) => {
+      history.pushState({}, "", to);
+      dispatchEvent(new PopStateEvent("popstate"));
+    }, path);
+  }
+}
+
+const notFoundTexts = ["الصفحة دي مش موجودة", "This page doesn't exist"];
+
+/** True when "/members" shows member rows, false when the page is not found there. */
+async function membersScreenShown(page) {
+  const outcome = await page.waitForFunction(
+    (texts) => {
+      if (window.__bench?.rowAt != null) return "rows";
+      const body = document.body?.innerText ?? "";
+      return texts.some((text) => body.includes(text)) ? "missing" : false;
+    },
+    notFoundTexts,
+    { timeout: patienceMs, polling: 100 },
+  );
+  return (await outcome.jsonValue()) === "rows";
+}
+
+async function membersSteps(page, url, results) {
+  // From the address bar: the page loads, signs in from storage and reads the member list.
+  await page.goto(`${url}/members`, { waitUntil: "commit" });
+  if (!(await membersScreenShown(page))) {
+    results.timings.push(["/members first rows (page load)", "members screen not built"]);
+    results.timings.push(["/members first rows (from the menu)", "members screen not built"]);
+    results.tasks.push(["members: paging and scrolling", "members screen not built"]);
+    return;
+  }
+  results.timings.push(["/members first rows (page load)", await page.evaluate(() => window.__bench.rowAt)]);
+
+  // From the menu, with the list already in memory: what a person waits for at the desk.
+  await goInApp(page, "/attendance");
+  await page.locator("[data-testid=attendance-day]").waitFor({ timeout: patienceMs });
+  await settle(page);
+  const started = await page.evaluate(() => {
+    window.__bench.watchRows();
+    return performance.now();
+  });
+  await goInApp(page, "/members");
+  await page.waitForFunction(() => window.__bench.rowAt != null, null, { timeout: patienceMs, polling: 50 });
+  results.timings.push(["/members first rows (from the menu)", (await page.evaluate(() => window.__bench.rowAt)) - started]);
+
+  results.tasks.push([
+    "members: paging and scrolling",
+    await longTasksOf(page, async () => {
+      const next = page.getByRole("button", { name: /الصفحة التالية|Next page/ });
+      // The pager comes with the table; a screen without one is scrolled only.
+      const paged = await next.waitFor({ timeout: 15_000 }).then(() => true, () => false);
+      let pages = 0;
+      for (; paged && pages < 10 && (await next.isEnabled()); pages++) {
+        const first = await page.locator("tbody tr").first().innerText();
+        await next.click();
+        await page.waitForFunction((before) => document.querySelector("tbody tr")?.innerText !== before, first, {
+          timeout: patienceMs,
+        });
+        await scrollThrough(page);
+      }
+      if (!paged) await scrollThrough(page);
+      return paged ? `${pages} pages` : "no pager";
+    }),
+  ]);
+}
+
+async function attendanceSteps(page, busiestDay, results) {
+  await goInApp(page, "/attendance");
+  const day = page.locator("[data-testid=attendance-day]");
+  await day.waitFor({ timeout: patienceMs });
+  results.tasks.push([
+    `attendance: busiest day (${busiestDay})`,
+    await longTasksOf(page, async () => {
+      await day.fill(busiestDay);
+      await page.locator("[data-testid=attendance-row]").first().waitFor({ timeout: patienceMs });
+      await scrollThrough(page, "[data-testid=attendance-scroller]");
+      const visits = await page.locator("[data-testid=attendance-figures]").innerText().catch(() => "");
+      return visits.split("\n").find((line) => /^\d[\d,٬]*$/.test(line.trim())) ?? "";
+    }),
+  ]);
+  results.tasks.push([
+    "attendance: manual check-in picker",
+    await longTasksOf(page, async () => {
+      await page.getByRole("button", { name: /تسجيل حضور يدوي|Manual check-in/ }).click();
+      const candidates = page.locator("[data-testid=checkin-candidates]");
+      await candidates.waitFor({ timeout: patienceMs });
+      await scrollThrough(page, "[data-testid=checkin-candidates]");
+      await page.getByRole("dialog").getByRole("textbox").first().pressSequentially("Member 1", { delay: 30 });
+      await settle(page);
+      await page.keyboard.press("Escape");
+      await candidates.waitFor({ state: "detached", timeout: patienceMs });
+    }),
+  ]);
+}
+
+async function codesSteps(page, results) {
+  await goInApp(page, "/qr");
+  const batch = page.locator("[data-testid=codes-batch]", { hasText: codesBatch }).first();
+  await batch.waitFor({ timeout: patienceMs });
+  results.tasks.push([
+    "codes: a 2,000-code batch",
+    await longTasksOf(page, async () => {
+      await batch.click();
+      await page.locator("[data-testid=codes-row]").first().waitFor({ timeout: patienceMs });
+      // The codes table scrolls inside its own box when it has one, else with the page.
+      const scroller = await page.evaluate(() => {
+        let box = document.querySelector("[data-testid=codes-table]")?.parentElement;
+        while (box && box.scrollHeight <= box.clientHeight) box = box.parentElement;
+        if (!box || box === document.body || box === document.documentElement) return null;
+        box.setAttribute("data-bench-scroller", "");
+        return "[data-bench-scroller]";
+      });
+      await scrollThrough(page, scroller);
+    }),
+  ]);
+}
+
+function report(results) {
+  const ms = (value) => `${Math.round(value)} ms`;
+  console.log("\nBrowser (Chromium, club-scale file through zarvo-devserver)");
+  console.log(`  ${"first rows".padEnd(44)} ${"time".padStart(10)}`);
+  for (const [label, value] of results.timings) {
+    const shown = typeof value === "number" ? `${ms(value).padStart(10)}   target <= 1000 ms: ${value <= 1000 ? "met" : "missed"}` : value;
+    console.log(`  ${label.padEnd(44)} ${shown}`);
+  }
+  console.log(`\n  ${"main thread while".padEnd(44)} ${"longest task".padStart(12)} ${"tasks > 50 ms".padStart(14)}`);
+  for (const [label, value] of results.tasks) {
+    if (typeof value === "string") {
+      console.log(`  ${label.padEnd(44)} ${value}`);
+      continue;
+    }
+    const note = value.note ? `   (${value.note})` : "";
+    console.log(`  ${label.padEnd(44)} ${ms(value.longest).padStart(12)} ${String(value.over50).padStart(14)}${note}`);
+  }
+}
+
+async function main() {
+  const given = options();
+  const server = startDevserver(given.devserver, given.folder);
+  const results = { timings: [], tasks: [] };
+  let browser;
+  try {
+    const url = await server.url;
+    await invoke({ url }, "generate_qr_codes", { token: given.session, count: 2000, batchId: codesBatch, format: "qr" });
+    browser = await launchBrowser();
+    // The club's own time zone, so the attendance screen's days are the club's.
+    const context = await browser.newContext({ viewport: { width: 1366, height: 820 }, timezoneId: "Etc/GMT-2" });
+    context.setDefaultTimeout(patienceMs);
+    await context.addInitScript(instrumentPage, given.session);
+    const page = await context.newPage();
+    const steps = [
+      ["members", () => membersSteps(page, url, results)],
+      ["attendance", () => attendanceSteps(page, given["busiest-day"], results)],
+      ["codes", () => codesSteps(page, results)],
+    ];
+    for (const [name, step] of steps) {
+      try {
+        await step();
+      } catch (error) {
+        results.tasks.push([`${name}: step failed`, String(error.message).split("\n")[0]]);
+      }
+    }
+  } finally {
+    await browser?.close();
+    server.child.kill();
+  }
+  report(results);
+}
+
+main().catch((error) => {
+  console.error(`browser bench: ${error.message}`);
+  process.exit(1);
+});
