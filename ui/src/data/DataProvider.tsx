@@ -5,7 +5,11 @@ import { useAuth } from "../auth/AuthProvider";
 import { invokeCommand } from "../lib/commands";
 import type { Member, Offer, Package } from "../members/types";
 import { setCurrency } from "../shared/format";
-import { byId, cardFee, currencyOf, whatsAppOptions, type Settings, type WhatsAppOptions } from "./dataLogic";
+import { clearMemberPhotos, dropMemberPhotos } from "../shared/memberPhotos";
+import {
+  byId, cardFee, currencyOf, emptiedOnFailure, keptOnFailure, membersReadArgs, whatsAppOptions,
+  type Settings, type WhatsAppOptions,
+} from "./dataLogic";
 
 export interface DataValue {
   members: Member[];
@@ -27,6 +31,8 @@ const DataContext = createContext<DataValue | null>(null);
 
 const membersPeriodMs = 60_000;
 
+const readMembers = () => invokeCommand<Member[]>("get_members", membersReadArgs);
+
 export function DataProvider({ children }: { children: ReactNode }) {
   const { user, hasPermission } = useAuth();
   const [members, setMembers] = useState<Member[]>([]);
@@ -40,6 +46,8 @@ export function DataProvider({ children }: { children: ReactNode }) {
     mounted.current = true;
     return () => {
       mounted.current = false;
+      // Photos were fetched under this user's gender scope; the next user asks afresh.
+      dropMemberPhotos();
     };
   }, []);
 
@@ -55,26 +63,23 @@ export function DataProvider({ children }: { children: ReactNode }) {
   }, []);
 
   const reloadMembers = useCallback(async () => {
-    try {
-      const read = await invokeCommand<Member[]>("get_members");
-      if (mounted.current) setMembers(read);
-    } catch {
-      if (mounted.current) setMembers([]);
-    }
+    const [read] = await Promise.allSettled([readMembers()]);
+    if (mounted.current) setMembers(emptiedOnFailure(read));
   }, []);
 
   const reload = useCallback(async () => {
+    // Photos may have changed on another computer; drawn pictures ask again once.
+    clearMemberPhotos();
     const [membersRead, packagesRead, offersRead] = await Promise.allSettled([
-      invokeCommand<Member[]>("get_members"),
+      readMembers(),
       invokeCommand<Package[]>("get_packages"),
       invokeCommand<Offer[]>("get_offers"),
       reloadSettings(),
     ]);
     if (!mounted.current) return;
-    // A list whose read failed keeps what it had.
-    if (membersRead.status === "fulfilled") setMembers(membersRead.value);
-    if (packagesRead.status === "fulfilled") setPackages(packagesRead.value);
-    if (offersRead.status === "fulfilled") setOffers(offersRead.value);
+    setMembers((previous) => keptOnFailure(membersRead, previous));
+    setPackages((previous) => keptOnFailure(packagesRead, previous));
+    setOffers((previous) => keptOnFailure(offersRead, previous));
     setLoaded(true);
   }, [reloadSettings]);
 
@@ -83,6 +88,7 @@ export function DataProvider({ children }: { children: ReactNode }) {
     if (!user) {
       setMembers([]);
       setLoaded(false);
+      dropMemberPhotos();
       return;
     }
     void reload();
@@ -95,6 +101,12 @@ export function DataProvider({ children }: { children: ReactNode }) {
     return () => window.clearInterval(timer);
   }, [user, mayViewMembers, reloadMembers]);
 
+  // Each lookup is rebuilt only when its own list changes.
+  const membersById = useMemo(() => byId(members), [members]);
+  const packagesById = useMemo(() => byId(packages), [packages]);
+  const offersById = useMemo(() => byId(offers), [offers]);
+  const wa = useMemo(() => whatsAppOptions(settings), [settings]);
+
   const value = useMemo<DataValue>(
     () => ({
       members,
@@ -102,16 +114,16 @@ export function DataProvider({ children }: { children: ReactNode }) {
       offers,
       settings,
       qrCardFee: cardFee(settings),
-      membersById: byId(members),
-      packagesById: byId(packages),
-      offersById: byId(offers),
-      wa: whatsAppOptions(settings),
+      membersById,
+      packagesById,
+      offersById,
+      wa,
       loaded,
       reload,
       reloadMembers,
       reloadSettings,
     }),
-    [members, packages, offers, settings, loaded, reload, reloadMembers, reloadSettings],
+    [members, packages, offers, settings, membersById, packagesById, offersById, wa, loaded, reload, reloadMembers, reloadSettings],
   );
   return <DataContext.Provider value={value}>{children}</DataContext.Provider>;
 }

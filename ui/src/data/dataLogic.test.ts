@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { byId, cardFee, currencyOf, whatsAppOptions } from "./dataLogic";
+import { byId, cardFee, currencyOf, emptiedOnFailure, keptOnFailure, membersReadArgs, whatsAppOptions } from "./dataLogic";
 
 describe("data provider values", () => {
   it("takes a default only for an absent or empty setting", () => {
@@ -28,5 +28,17 @@ describe("data provider values", () => {
     ]);
     expect(map.size).toBe(2);
     expect(map.get("a")?.n).toBe(3);
+  });
+
+  it("keeps a list whose full reload failed, and empties the members when their own read fails", async () => {
+    const [ok, failed] = await Promise.allSettled([Promise.resolve(["new"]), Promise.reject(new Error("db"))]);
+    expect(keptOnFailure(ok, ["old"])).toEqual(["new"]);
+    expect(keptOnFailure(failed as PromiseSettledResult<string[]>, ["old"])).toEqual(["old"]);
+    expect(emptiedOnFailure(ok)).toEqual(["new"]);
+    expect(emptiedOnFailure(failed as PromiseSettledResult<string[]>)).toEqual([]);
+  });
+
+  it("asks for the members without their photos", () => {
+    expect(membersReadArgs).toEqual({ withPhotos: false });
   });
 });

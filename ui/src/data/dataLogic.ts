@@ -45,3 +45,19 @@ export function byId<T extends { id: string }>(records: readonly T[]): Map<strin
   for (const record of records) map.set(record.id, record);
   return map;
 }
+
+/**
+ * The arguments of every members read: lists carry no photos, each picture fetches its own
+ * (a few hundred photos would make every re-read of the list heavy).
+ */
+export const membersReadArgs: Readonly<{ withPhotos: false }> = Object.freeze({ withPhotos: false });
+
+/** A full reload keeps a list whose read failed as it was. */
+export function keptOnFailure<T>(read: PromiseSettledResult<T>, previous: T): T {
+  return read.status === "fulfilled" ? read.value : previous;
+}
+
+/** A members-only read empties the list when it fails, so no stale member is acted on. */
+export function emptiedOnFailure<T>(read: PromiseSettledResult<T[]>): T[] {
+  return read.status === "fulfilled" ? read.value : [];
+}

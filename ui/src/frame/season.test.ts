@@ -1,5 +1,6 @@
-import { describe, expect, it } from "vitest";
-import { currentSeason, hijriMonthDay, seasonByDate } from "./season";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { applyLanguage } from "../lib/i18n";
+import { currentSeason, hijriMonthDay, seasonByDate, seasonModeOptions } from "./season";
 
 // Finds the local date of a given Umm al-Qura month and day within a Gregorian year.
 function dateOfHijri(year: number, month: number, day: number): Date {
@@ -19,8 +20,10 @@ describe("seasons", () => {
     // 8 and 14 Dhu al-Hijjah 1447 fall in late May 2026: only the summer rule applies.
     expect(seasonByDate(dateOfHijri(2026, 12, 8))).toBe("summer");
     expect(seasonByDate(dateOfHijri(2026, 12, 14))).toBe("summer");
-    // Ramadan 1452 begins in July 2030: Ramadan wins over the summer.
+    // Ramadan 1451 begins on 5 January 2030: Ramadan wins over the new year.
     expect(seasonByDate(dateOfHijri(2030, 9, 1))).toBe("ramadan");
+    // Ramadan 1467 begins in July 2045: Ramadan wins over the summer.
+    expect(seasonByDate(dateOfHijri(2045, 9, 1))).toBe("ramadan");
   });
 
   it.each([
@@ -41,5 +44,49 @@ describe("seasons", () => {
     expect(currentSeason("sumer", december)).toBeNull();
     expect(currentSeason("", new Date(2027, 4, 1))).toBe("summer");
     expect(currentSeason(undefined, new Date(2027, 0, 2))).toBe("new_year");
+  });
+
+  it("leaves the Eid after its third day to the Gregorian rules", () => {
+    // 4 Shawwal falls on 23 March 2026, 6 January 2033 and 17 August 2045.
+    expect(seasonByDate(dateOfHijri(2026, 10, 4))).toBeNull();
+    expect(seasonByDate(dateOfHijri(2033, 10, 4))).toBe("new_year");
+    expect(seasonByDate(dateOfHijri(2045, 10, 4))).toBe("summer");
+  });
+});
+
+describe("seasons without the Umm al-Qura calendar", () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it("gives only the Gregorian seasons, while a season chosen by hand still holds", () => {
+    const ramadanInMarch = dateOfHijri(2026, 9, 10);
+    vi.spyOn(Intl.DateTimeFormat.prototype, "formatToParts").mockImplementation(() => {
+      throw new RangeError("Invalid calendar");
+    });
+    expect(hijriMonthDay(ramadanInMarch)).toBeNull();
+    expect(seasonByDate(ramadanInMarch)).toBeNull();
+    expect(seasonByDate(new Date(2027, 0, 3))).toBe("new_year");
+    expect(currentSeason("ramadan", ramadanInMarch)).toBe("ramadan");
+  });
+
+  it("does not take a Gregorian date for an Islamic one where the platform falls back to it", () => {
+    const gregorian = new Intl.DateTimeFormat("en").resolvedOptions();
+    vi.spyOn(Intl.DateTimeFormat.prototype, "resolvedOptions").mockReturnValue(gregorian);
+    // 10 September would read as 10 Ramadan (month 9).
+    expect(hijriMonthDay(new Date(2027, 8, 10))).toBeNull();
+    expect(seasonByDate(new Date(2027, 8, 10))).toBeNull();
+  });
+});
+
+describe("season mode choices", () => {
+  afterEach(() => applyLanguage("en"));
+
+  it("lists automatic with the season of the date, off, then each season by hand", () => {
+    applyLanguage("en");
+    const summer = seasonModeOptions(new Date(2027, 5, 1));
+    expect(summer.map((option) => option.value)).toEqual(["auto", "off", "ramadan", "eid_fitr", "eid_adha", "summer", "new_year"]);
+    expect(summer[0].label).toBe("Automatic from the Hijri calendar (now: Summer)");
+    expect(summer[1].label).toBe("Off");
+    expect(summer[2].label).toBe("Ramadan (manual)");
+    expect(seasonModeOptions(new Date(2027, 8, 20))[0].label).toBe("Automatic from the Hijri calendar");
   });
 });

@@ -26,9 +26,16 @@ export const seasonTable: readonly Season[] = [
 export const seasonOf = (key: SeasonKey): Season => seasonTable.find((season) => season.key === key)!;
 
 /** The Umm al-Qura month and day of a local date, or nothing where the platform lacks that calendar. */
+// Built once: the frame asks for the season on every draw, and a formatter is costly to make.
+let ummAlQura: Intl.DateTimeFormat | null = null;
+
 export function hijriMonthDay(date: Date): { month: number; day: number } | null {
   try {
-    const parts = new Intl.DateTimeFormat("en-u-ca-islamic-umalqura", { day: "numeric", month: "numeric" }).formatToParts(date);
+    ummAlQura ??= new Intl.DateTimeFormat("en-u-ca-islamic-umalqura", { day: "numeric", month: "numeric" });
+    // A platform without this calendar may quietly format in the Gregorian one instead,
+    // which would make every September a Ramadan.
+    if (ummAlQura.resolvedOptions().calendar !== "islamic-umalqura") return null;
+    const parts = ummAlQura.formatToParts(date);
     const number = (type: string) => Number(parts.find((part) => part.type === type)?.value ?? 0) || 0;
     return { month: number("month"), day: number("day") };
   } catch {
@@ -52,4 +59,23 @@ export function seasonByDate(date: Date = new Date()): SeasonKey | null {
 export function currentSeason(mode?: string | null, now: Date = new Date()): SeasonKey | null {
   if (!mode || mode === "auto") return seasonByDate(now);
   return seasonTable.some((season) => season.key === mode) ? (mode as SeasonKey) : null;
+}
+
+export interface SeasonModeOption {
+  value: string;
+  label: string;
+}
+
+/**
+ * The choices of the settings screen's season mode: automatic (naming the season the date
+ * gives now, if any), off, then each season by hand in table order.
+ */
+export function seasonModeOptions(now: Date = new Date()): SeasonModeOption[] {
+  const byDate = seasonByDate(now);
+  const automatic = translate("تلقائي من التقويم الهجري");
+  return [
+    { value: "auto", label: byDate ? `${automatic} ${translate("(دلوقتي: {label})", { label: seasonOf(byDate).label })}` : automatic },
+    { value: "off", label: translate("إيقاف") },
+    ...seasonTable.map((season) => ({ value: season.key, label: translate("{label} (يدوي)", { label: season.label }) })),
+  ];
 }

@@ -499,6 +499,8 @@ export const frameRows: Readonly<Record<string, string>> = {
   "وضع المواسم": "Season mode",
   "تلقائي من التقويم الهجري": "Automatic from the Hijri calendar",
   "إيقاف": "Off",
+  "(دلوقتي: {label})": "(now: {label})",
+  "{label} (يدوي)": "{label} (manual)",
   "مواعيد الموسم (رمضان مثلًا)": "Season hours (e.g. Ramadan)",
   "بعد الفطار من 9 لـ 2 بالليل": "After iftar, 9 PM to 2 AM",
   "في الموسم بيظهر شريط تهنئة فوق، وشاشة الكشك بترحب بالأعضاء بتهنئة الموسم ومواعيده، وفي رسايل جاهزة للموسم في صفحة الواتساب.": "During a season a greeting banner shows at the top, the kiosk screen welcomes members with the season's greeting and hours, and seasonal messages are ready on the WhatsApp page.",

@@ -4,7 +4,7 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import {
-  Component, useLayoutEffect, useRef, useState, type ErrorInfo, type ReactNode,
+  Component, useLayoutEffect, useRef, useState, type ErrorInfo, type ReactNode, type Ref,
 } from "react";
 import { Link } from "react-router";
 import { cn } from "../lib/cn";
@@ -166,9 +166,16 @@ export function StatCard({
   return <div className={classes}>{body}</div>;
 }
 
-export function Avatar({ name, photo, size = 36, className }: { name?: string | null; photo?: string | null; size?: number; className?: string }) {
+/**
+ * A person's photo or initials. A member's picture is drawn with `MemberAvatar`, which
+ * fetches the photo itself; lists carry none.
+ */
+export function Avatar({
+  name, photo, size = 36, className, ref,
+}: { name?: string | null; photo?: string | null; size?: number; className?: string; ref?: Ref<HTMLDivElement> }) {
   return (
     <div
+      ref={ref}
       className={cn(
         "flex shrink-0 items-center justify-center overflow-hidden rounded-xl bg-gradient-to-br from-primary/25 to-primary/5 font-bold text-primary ring-1 ring-inset ring-primary/20",
         className,

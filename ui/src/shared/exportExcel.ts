@@ -1,6 +1,7 @@
 // Downloads a list as a one-sheet spreadsheet. The spreadsheet library is
 // large, so it is fetched only when somebody actually exports.
 import { t } from "../lib/i18n";
+import { safeFileName } from "./fileNames";
 
 export interface ExcelColumn<Row> {
   header: string;
@@ -15,7 +16,11 @@ export function sheetTitle(name: string): string {
   return name.replace(/[:\\/?*[\]]/g, "-").slice(0, 30);
 }
 
-export const workbookFileName = (name: string): string => (name.endsWith(".xlsx") ? name : `${name}.xlsx`);
+/** The download's name: made safe (names of staff and periods go into it), ".xlsx" added when missing. */
+export function workbookFileName(name: string): string {
+  const safe = safeFileName(name, "report");
+  return safe.endsWith(".xlsx") ? safe : `${safe}.xlsx`;
+}
 
 export function cellValue(value: unknown): string | number | boolean | Date {
   if (value === null || value === undefined) return "";
@@ -24,6 +29,8 @@ export function cellValue(value: unknown): string | number | boolean | Date {
   }
   return String(value);
 }
+
+const objectUrlLifetimeMs = 60_000;
 
 export async function exportExcel<Row>(
   rows: readonly Row[],
@@ -46,6 +53,7 @@ export async function exportExcel<Row>(
   document.body.appendChild(link);
   link.click();
   link.remove();
-  // The browser needs the address until the download has started.
-  window.setTimeout(() => URL.revokeObjectURL(url), 10_000);
+  // The web view reads the file through this address while it saves it; a slow disk or a
+  // save dialog left open can take a while, so the address stays valid for a minute.
+  window.setTimeout(() => URL.revokeObjectURL(url), objectUrlLifetimeMs);
 }

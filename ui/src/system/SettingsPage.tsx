@@ -4,6 +4,7 @@ import { useCallback, useEffect, useState } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { invokeCommand } from "../lib/commands";
 import { applyLanguage, getLanguage, languageOptions, normalizeLanguage, t } from "../lib/i18n";
+import { seasonModeOptions } from "../frame/season";
 import { PageHeader, Panel, SegmentedControl } from "../shared/components";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
@@ -108,6 +109,7 @@ export function SettingsPage() {
   }
 
   const seasonMode = values.season_mode || "auto";
+  const seasonOptions = seasonModeOptions();
 
   return (
     <div className="mx-auto max-w-6xl">
@@ -277,9 +279,10 @@ export function SettingsPage() {
                   <SelectValue />
                 </SelectTrigger>
                 <SelectContent>
-                  <SelectItem value="auto">{t("تلقائي من التقويم الهجري")}</SelectItem>
-                  <SelectItem value="off">{t("إيقاف")}</SelectItem>
-                  {seasonMode !== "auto" && seasonMode !== "off" ? <SelectItem value={seasonMode}>{seasonMode}</SelectItem> : null}
+                  {seasonOptions.map((option) => (
+                    <SelectItem key={option.value} value={option.value}>{option.label}</SelectItem>
+                  ))}
+                  {seasonOptions.some((option) => option.value === seasonMode) ? null : <SelectItem value={seasonMode}>{seasonMode}</SelectItem>}
                 </SelectContent>
               </Select>
             </div>

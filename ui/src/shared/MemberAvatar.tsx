@@ -1,0 +1,39 @@
+// A member's picture: the initials at once, the photo once it has arrived. The photo is
+// asked for only when the picture comes into view.
+import { useEffect, useRef, useState, type RefObject } from "react";
+import { Avatar } from "./components";
+import { useMemberPhoto } from "./memberPhotos";
+
+function useInView<T extends Element>(): [RefObject<T | null>, boolean] {
+  const ref = useRef<T | null>(null);
+  const [seen, setSeen] = useState(() => typeof IntersectionObserver === "undefined");
+  useEffect(() => {
+    const element = ref.current;
+    if (seen || !element) return;
+    const observer = new IntersectionObserver((records) => {
+      if (records.some((record) => record.isIntersecting)) {
+        setSeen(true);
+        observer.disconnect();
+      }
+    });
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [seen]);
+  return [ref, seen];
+}
+
+export function MemberAvatar({
+  memberId,
+  name,
+  size = 36,
+  className,
+}: {
+  memberId: string | null | undefined;
+  name?: string | null;
+  size?: number;
+  className?: string;
+}) {
+  const [ref, inView] = useInView<HTMLDivElement>();
+  const { photo } = useMemberPhoto(memberId, inView);
+  return <Avatar ref={ref} name={name} photo={photo} size={size} className={className} />;
+}

@@ -1,0 +1,147 @@
+// Paper output. `printPage` prints what is on screen under the style sheet's print rules;
+// `printDocument` prints a document a screen composes as HTML, in a hidden frame with its
+// own A4 style, so nothing of it is shown on screen.
+import { getLanguage, textDirection } from "../lib/i18n";
+import { isHexColor } from "../theme/colors";
+
+/** Asks the web view to print the page on screen; its print dialog opens. */
+export function printPage(): void {
+  window.print();
+}
+
+const htmlEscapes: Record<string, string> = {
+  "&": "&amp;",
+  "<": "&lt;",
+  ">": "&gt;",
+  '"': "&quot;",
+  "'": "&#39;",
+};
+
+/**
+ * A value as text that is safe both between tags and inside an attribute, whichever quote
+ * the attribute uses. Absent values give the empty text.
+ */
+export function escapeHtml(value: unknown): string {
+  if (value === null || value === undefined) return "";
+  return String(value).replace(/[&<>"']/g, (character) => htmlEscapes[character]);
+}
+
+const unchangedAddress = /^(data:|[a-z][a-z0-9+.-]*:\/\/)/i;
+
+/**
+ * An address the print frame can load: data and web addresses stay as they are, anything
+ * else (such as "/logo.png") is resolved against the page's own address, because the frame
+ * has no address of its own to resolve it against.
+ */
+export function absoluteImageUrl(address: string | null | undefined): string {
+  if (!address) return "";
+  if (unchangedAddress.test(address)) return address;
+  try {
+    return new URL(address, window.location.href).href;
+  } catch {
+    return address;
+  }
+}
+
+export const absoluteUrl = absoluteImageUrl;
+
+/**
+ * The extra style that paints the document's `head` line in the club's colour. Only a plain
+ * "#rrggbb" reaches the style sheet; anything else keeps the default colour, so a stored
+ * colour can never carry style rules of its own.
+ */
+export function brandColorCss(color: string | null | undefined): string {
+  return isHexColor(color) ? `:root{--brand:${color};}` : "";
+}
+
+/** The document's top line: the club's logo and the title, every attribute quoted. */
+export function documentHeadHtml(logoAddress: string | null | undefined, title: string): string {
+  const logo = absoluteImageUrl(logoAddress);
+  const image = logo ? `<img src="${escapeHtml(logo)}" alt="">` : "";
+  return `<div class="head">${image}<h1>${escapeHtml(title)}</h1></div>`;
+}
+
+const defaultFont = "Tahoma, sans-serif";
+
+export function documentCss(font: string): string {
+  return [
+    "@page{size:A4;margin:14mm;}",
+    "*{box-sizing:border-box;}",
+    `body{font-family:${font};color:#0f172a;margin:0;font-size:12.5px;line-height:1.6;}`,
+    "h1{font-size:22px;margin:0;}",
+    "h2{font-size:15px;margin:18px 0 8px;border-bottom:2px solid #e2e8f0;padding-bottom:4px;}",
+    "table{width:100%;border-collapse:collapse;}",
+    "th,td{padding:6px 8px;border-bottom:1px solid #e2e8f0;text-align:start;}",
+    "th{background:#f8fafc;font-weight:600;}",
+    ".muted{color:#64748b;}",
+    ".num{font-variant-numeric:tabular-nums;unicode-bidi:isolate;}",
+    ".grid{display:grid;grid-template-columns:repeat(4,1fr);gap:8px;}",
+    ".stat{border:1px solid #e2e8f0;border-radius:10px;padding:10px;}",
+    ".stat b,.stat strong{display:block;font-size:18px;}",
+    ".head{display:flex;align-items:center;gap:14px;border-bottom:3px solid var(--brand,#f5b82e);padding-bottom:12px;}",
+    ".head img{width:56px;height:56px;object-fit:contain;}",
+  ].join("\n");
+}
+
+/** The whole text written into the print frame. */
+export function composeDocument(title: string, bodyHtml: string, extraCss: string, font: string): string {
+  return (
+    "<!doctype html>" +
+    `<html dir="${textDirection()}" lang="${getLanguage()}">` +
+    `<head><meta charset="utf-8"><title>${escapeHtml(title)}</title>` +
+    `<style>${documentCss(font)}\n${extraCss}</style></head>` +
+    `<body>${bodyHtml}</body></html>`
+  );
+}
+
+const printDelayWithoutImages = 150;
+const printDelayAfterImages = 100;
+const frameLifetimeAfterPrint = 2_000;
+
+function whenImagesSettled(images: HTMLImageElement[]): Promise<void> {
+  // A picture that fails to load must not hold up the print.
+  const settled = images.map((image) =>
+    image.complete
+      ? Promise.resolve()
+      : new Promise<void>((resolve) => {
+          image.addEventListener("load", () => resolve(), { once: true });
+          image.addEventListener("error", () => resolve(), { once: true });
+        }),
+  );
+  return Promise.all(settled).then(() => undefined);
+}
+
+/** Prints a composed document; returns at once, printing follows once its images are in. */
+export function printDocument(title: string, bodyHtml: string, extraCss = ""): void {
+  const frame = document.createElement("iframe");
+  frame.setAttribute("aria-hidden", "true");
+  Object.assign(frame.style, { position: "fixed", right: "0", bottom: "0", width: "0", height: "0", border: "0" });
+  document.body.appendChild(frame);
+
+  const font = getComputedStyle(document.documentElement).getPropertyValue("--app-font").trim() || defaultFont;
+  const frameDocument = frame.contentDocument;
+  const frameWindow = frame.contentWindow;
+  if (!frameDocument || !frameWindow) {
+    frame.remove();
+    return;
+  }
+  frameDocument.open();
+  frameDocument.write(composeDocument(title, bodyHtml, extraCss, font));
+  frameDocument.close();
+
+  const print = () => {
+    try {
+      frameWindow.focus();
+      frameWindow.print();
+    } finally {
+      // Cancelling the dialog ends the print the same way, so the frame goes either way.
+      window.setTimeout(() => frame.remove(), frameLifetimeAfterPrint);
+    }
+  };
+  const images = Array.from(frameDocument.images);
+  if (images.length === 0) {
+    window.setTimeout(print, printDelayWithoutImages);
+    return;
+  }
+  void whenImagesSettled(images).then(() => window.setTimeout(print, printDelayAfterImages));
+}
