@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
-  invoke, launchBrowser, signedInPage, skipWithoutDevserver as skip, startServer, stopServers, toastAfter,
+  invoke, launchBrowser, screenshot, signedInPage, skipWithoutDevserver as skip, startServer, stopServers, toastAfter,
 } from "./harness.mjs";
 
 const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
@@ -104,6 +104,57 @@ describe("attendance log in the browser", { skip }, () => {
       token, startTimestamp: start.getTime(), endTimestamp: start.getTime() + 86_399_999,
     });
     assert.deepEqual(left.map((row) => row.memberId).sort(), ["m-ali", "m-hany", "m-sara"]);
+    await page.context().close();
+  });
+
+  test("a busy day and a long member list draw only the rows in view; the day in English and Arabic", async () => {
+    const crowd = 80;
+    const arrive = async (i) => {
+      const id = `m-crowd-${String(i).padStart(3, "0")}`;
+      await invoke(server, "add_member", {
+        token, member: memberInput(id, `Crowd Member ${i}`, `0120${String(i).padStart(7, "0")}`, -5, 25),
+        paymentMethod: null, referredBy: null, leadId: null, giftCode: null,
+      });
+      await invoke(server, "log_checkin", { token, memberId: id, method: i % 3 === 0 ? "manual" : "barcode" });
+    };
+    // In the order of their numbers, a few at a time.
+    for (let i = 0; i < crowd; i += 8) {
+      await Promise.all(Array.from({ length: Math.min(8, crowd - i) }, (_, k) => arrive(i + k)));
+    }
+    let page = await signedInPage(browser, server, "/attendance", MANAGER);
+    const rows = page.locator('[data-testid="attendance-row"]');
+    await rows.filter({ hasText: "Crowd Member 79" }).waitFor();
+    const figures = page.locator('[data-testid="attendance-figures"]');
+    await figures.getByText(String(crowd + 3), { exact: true }).first().waitFor();
+    assert.match(await figures.innerText(), new RegExp(`Check-ins\\s*${crowd + 3}\\b`));
+    const drawn = await rows.count();
+    assert.ok(drawn > 0 && drawn < crowd / 2, `${drawn} of ${crowd + 3} rows drawn`);
+    await screenshot(page, "attendance-en");
+    // Scrolled to its end, the table draws the day's first visit.
+    await page.locator('[data-testid="attendance-scroller"]').evaluate((el) => el.scrollTo({ top: el.scrollHeight }));
+    await rows.filter({ hasText: "Ali Hassan" }).waitFor();
+
+    await page.getByRole("button", { name: "Manual check-in" }).click();
+    const candidates = page.locator('[data-testid="checkin-candidates"]');
+    await candidates.getByText("Crowd Member 79", { exact: true }).waitFor();
+    const offered = await candidates.getByRole("button").count();
+    assert.ok(offered > 0 && offered < crowd / 2, `${offered} entries drawn`);
+    await screenshot(page, "attendance-checkin-en");
+    // The list runs newest first: the first member added stands at its far end, and is found by name.
+    assert.equal(await candidates.getByText("Crowd Member 0", { exact: true }).count(), 0);
+    await page.getByPlaceholder("Search for a member...").fill("01200000000");
+    await candidates.getByText("Crowd Member 0", { exact: true }).waitFor();
+    assert.equal(await candidates.getByRole("button").count(), 1);
+    await page.context().close();
+
+    await invoke(server, "set_language", { lang: "ar" });
+    page = await signedInPage(browser, server, "/attendance", MANAGER);
+    await page.locator('[data-testid="attendance-row"]').filter({ hasText: "Crowd Member 79" }).waitFor();
+    await page.locator('[data-testid="attendance-hours"] svg').waitFor();
+    await screenshot(page, "attendance-ar");
+    await page.getByRole("button", { name: "تسجيل حضور يدوي" }).click();
+    await page.locator('[data-testid="checkin-candidates"]').getByText("Crowd Member 79", { exact: true }).waitFor();
+    await screenshot(page, "attendance-checkin-ar");
     await page.context().close();
   });
 });

@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
-  commandsSent, holdClock, invoke, launchBrowser, signedInPage, skipWithoutDevserver as skip, startServer,
+  commandsSent, holdClock, invoke, launchBrowser, screenshot, signedInPage, skipWithoutDevserver as skip, startServer,
   stopServers,
 } from "./harness.mjs";
 
@@ -16,6 +16,12 @@ const memberInput = (id, fullName, qrCode, over = {}) => ({
   qrCode, qrCardFee: 0, vipStatus: 0, totalLoyaltyPoints: 0, paidAmount: 500, remainingAmount: 0,
   paymentStatus: "paid", photo: null, birthDate: null, goal: null, notes: null, discountAmount: 0, ...over,
 });
+
+// A picture on file: a plain figure on a coloured square.
+const PHOTO = "data:image/svg+xml;base64," + Buffer.from(
+  '<svg xmlns="http://www.w3.org/2000/svg" width="96" height="96"><rect width="96" height="96" fill="#0ea5e9"/>' +
+    '<circle cx="48" cy="36" r="18" fill="#e0f2fe"/><rect x="20" y="60" width="56" height="36" rx="18" fill="#e0f2fe"/></svg>',
+).toString("base64");
 
 async function addMember(server, token, member) {
   await invoke(server, "add_member", {
@@ -114,6 +120,46 @@ describe("check-in station in the browser", { skip }, () => {
     const members = await invoke(server, "get_members", { token });
     const visits = Object.fromEntries(members.map((m) => [m.id, m.totalVisits]));
     assert.deepEqual(visits, { "m-0001": 1, "m-0002": 0, "m-0003": 0 });
+    await page.context().close();
+  });
+
+  test("the member's photo comes through its own read; the station in English and Arabic", async () => {
+    const { token } = await invoke(server, "login", { req: MANAGER });
+    await addMember(server, token, memberInput("m-0004", "Laila Samir", "MEM-000045", { photo: PHOTO, totalLoyaltyPoints: 120 }));
+    let page = await signedInPage(browser, server, "/checkin", MANAGER);
+    const scan = async (text) => {
+      await page.locator("#checkin-code").fill(text);
+      await page.locator("#checkin-code").press("Enter");
+    };
+    await page.getByText("Waiting for a card scan").waitFor();
+    await scan("45");
+    const card = () => page.locator('[data-testid="last-scan"]');
+    await card().locator('[data-testid="scan-outcome"][data-kind="recorded"]').waitFor();
+    // The lookup's record is not drawn from: the picture arrives through the photo loader.
+    await card().getByRole("button", { name: "Enlarge Laila Samir's photo" }).locator("img").waitFor();
+    assert.equal((await commandsSent(page)).includes("get_member_photo"), true);
+    await screenshot(page, "checkin-en");
+    await card().getByRole("button", { name: "Enlarge Laila Samir's photo" }).click();
+    const photo = page.getByRole("dialog", { name: "Laila Samir's photo" });
+    assert.equal(await photo.locator("img").getAttribute("src"), PHOTO);
+    await page.keyboard.press("Escape");
+    await photo.waitFor({ state: "detached" });
+    await card().getByRole("button", { name: "View member details" }).click();
+    await page.getByRole("dialog", { name: "Laila Samir" }).getByText("Member number").waitFor();
+    await screenshot(page, "checkin-details-en");
+    await page.context().close();
+
+    // The same card again, in Arabic, inside the cool-down: already checked in.
+    await invoke(server, "set_language", { lang: "ar" });
+    page = await signedInPage(browser, server, "/checkin", MANAGER);
+    await page.getByText("في انتظار مسح كارت").waitFor();
+    await scan("MEM-000045");
+    await card().locator('[data-testid="scan-outcome"][data-kind="duplicate"]').waitFor();
+    await card().getByRole("button", { name: "تكبير صورة Laila Samir" }).locator("img").waitFor();
+    await screenshot(page, "checkin-ar");
+    await card().getByRole("button", { name: "عرض بيانات العضو" }).click();
+    await page.getByRole("dialog", { name: "Laila Samir" }).getByText("رقم العضو").waitFor();
+    await screenshot(page, "checkin-details-ar");
     await page.context().close();
   });
 });

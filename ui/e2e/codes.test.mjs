@@ -6,7 +6,7 @@ import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { unzipSync } from "fflate";
 import {
-  invoke, launchBrowser, signedInPage, skipWithoutDevserver as skip, startServer, stopServers, toastAfter,
+  invoke, launchBrowser, screenshot, signedInPage, skipWithoutDevserver as skip, startServer, stopServers, toastAfter,
 } from "./harness.mjs";
 
 const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
@@ -130,5 +130,94 @@ describe("codes and cards screen in the browser", { skip }, () => {
     assert.match(generatedId, /^batch-\d+$/);
     assert.equal(await tableRows(page).first().locator("td").nth(1).textContent(), "BAR-000001");
     assert.equal(await tableRows(page).first().locator("td").nth(2).textContent(), "—");
+  });
+
+  test("codes printed elsewhere come in from a CSV file, and a batch of 2,000 draws only the rows in view", async () => {
+    // The size the screenshots are taken at: one column, the codes under the panels.
+    const page = await signedInPage(browser, server, "/qr", MANAGER, { acceptDownloads: true });
+    await batchRow(page, "November cards").waitFor();
+
+    await page.getByRole("button", { name: "Import from Excel" }).click();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByRole("heading", { name: "Import codes from Excel" }).waitFor();
+    const choose = async (file) => {
+      const [chooser] = await Promise.all([page.waitForEvent("filechooser"), dialog.getByTestId("codes-drop-zone").click()]);
+      await chooser.setFiles(file);
+    };
+    assert.match(
+      await toastAfter(page, () => choose({ name: "cards.xls", mimeType: "application/vnd.ms-excel", buffer: Buffer.from("old") })),
+      /This old Excel format \(\.xls\) can't be read/,
+    );
+    // Column B below the header, trimmed, blanks dropped, each value once; the first value is an existing code.
+    const text = ["#,Code", "1,PRN-0001", "2,MEM-000006", "3, PRN-0002 ", "4,", "5,PRN-0001", "6,a/b", ""].join("\n");
+    assert.match(
+      await toastAfter(page, () => choose({ name: "Cards (March).csv", mimeType: "text/csv", buffer: Buffer.from(text) })),
+      /4 unique codes extracted/,
+    );
+    assert.equal(await dialog.locator("#codes-import-name").inputValue(), "Cards March");
+    assert.deepEqual(
+      await dialog.getByTestId("codes-read").locator("li").evaluateAll((items) => items.map((item) => item.textContent)),
+      ["1PRN-0001", "2MEM-000006", "3PRN-0002", "4a/b"],
+    );
+    await screenshot(page, "codes-import-en");
+    // The codes read are registered as they are; one already known is left where it is.
+    assert.match(
+      await toastAfter(page, () => dialog.getByRole("button", { name: /^Import\s*\(4\)$/ }).click()),
+      /3 codes generated in batch: Cards March/,
+    );
+    await page.getByRole("heading", { name: "Batch: Cards March" }).waitFor();
+    assert.deepEqual(await tableRows(page).evaluateAll((rows) => rows.map((row) => row.cells[1].textContent)), [
+      "PRN-0001", "PRN-0002", "a/b",
+    ]);
+    assert.equal(await page.locator("#codes-batch-name").inputValue(), "Cards March");
+    const zip = await download(page, "SVG images");
+    assert.equal(zip.name, "svg-package-Cards March.zip");
+    assert.deepEqual(Object.keys(unzipSync(new Uint8Array(zip.bytes))).filter((name) => name.startsWith("qr_codes/")).sort(), [
+      "qr_codes/", "qr_codes/PRN-0001.svg", "qr_codes/PRN-0002.svg", "qr_codes/ab.svg",
+    ]);
+
+    const { token } = await invoke(server, "login", { req: MANAGER });
+    const big = await invoke(server, "generate_qr_codes", { token, count: 2000, batchId: "Big", format: "both" });
+    await page.getByRole("button", { name: "Refresh" }).click();
+    await batchRow(page, "Big").click();
+    await page.getByRole("heading", { name: "Batch: Big" }).waitFor();
+    await page.getByTestId("codes-summary").getByText("Total: 2000").waitFor();
+    const drawn = await tableRows(page).count();
+    assert.ok(drawn > 0 && drawn < 60, `${drawn} rows drawn of 2000`);
+
+    // Scrolling to the end brings the last rows in, numbered by their place in the batch.
+    await page.getByTestId("codes-table").evaluate((table) => {
+      const scroller = table.parentElement;
+      scroller.scrollTop = scroller.scrollHeight;
+    });
+    const last = tableRows(page).filter({ hasText: big.at(-1).code });
+    await last.waitFor();
+    assert.equal(await last.locator("td").first().textContent(), "2000");
+    assert.ok((await tableRows(page).count()) < 60);
+    await page.getByTestId("codes-summary").scrollIntoViewIfNeeded();
+    await screenshot(page, "codes-en");
+    await page.context().close();
+  });
+
+  test("the screen in Arabic", async () => {
+    await invoke(server, "set_language", { lang: "ar" });
+    try {
+      const page = await signedInPage(browser, server, "/qr", MANAGER);
+      await batchRow(page, "Big").click();
+      await page.getByRole("heading", { name: "دفعة: Big" }).waitFor();
+      assert.equal(await page.locator("html").getAttribute("dir"), "rtl");
+      await page.getByTestId("codes-summary").scrollIntoViewIfNeeded();
+      await screenshot(page, "codes-ar");
+      await page.getByRole("button", { name: "استيراد من Excel" }).click();
+      const dialog = page.getByRole("dialog");
+      const [chooser] = await Promise.all([page.waitForEvent("filechooser"), dialog.getByTestId("codes-drop-zone").click()]);
+      await chooser.setFiles({ name: "كروت.csv", mimeType: "text/csv", buffer: Buffer.from("#,الكود\n1,K-1\n2,K-2\n") });
+      await dialog.getByText("الأكواد اللي اتقرت").waitFor();
+      assert.equal(await dialog.locator("#codes-import-name").inputValue(), "كروت");
+      await screenshot(page, "codes-import-ar");
+      await page.context().close();
+    } finally {
+      await invoke(server, "set_language", { lang: "en" });
+    }
   });
 });

@@ -73,12 +73,14 @@ export async function invoke(server, name, args = {}) {
   return answer.value;
 }
 
-export function launchBrowser() {
+/** `extraArgs`: more Chromium switches, such as the fake camera's. */
+export function launchBrowser(extraArgs = []) {
   return chromium.launch({
     executablePath: "/usr/bin/chromium",
     args: [
       "--no-sandbox", "--headless", "--disable-gpu", "--disable-background-networking",
       "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic",
+      ...extraArgs,
     ],
   });
 }

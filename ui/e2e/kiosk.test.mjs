@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
-  holdClock, invoke, launchBrowser, signedInPage, skipWithoutDevserver as skip, startServer, stopServers,
+  holdClock, invoke, launchBrowser, screenshot, signedInPage, skipWithoutDevserver as skip, startServer, stopServers,
 } from "./harness.mjs";
 
 const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
@@ -59,6 +59,7 @@ describe("the kiosk in the browser", { skip }, () => {
     await result.getByText("Left on subscription").waitFor();
     await result.getByText("Your visits this month").waitFor();
     await page.getByTestId("kiosk-leaderboard").getByText("Omar Adel").waitFor();
+    await screenshot(page, "kiosk-en");
 
     // A second result inside the first one's 5.5 seconds replaces it and is shown for its own 5.5 seconds.
     await page.clock.runFor(3_000);
@@ -97,6 +98,28 @@ describe("the kiosk in the browser", { skip }, () => {
     await password.fill(MANAGER.password);
     await page.keyboard.press("Enter");
     await page.waitForURL(`${server.url}/checkin`);
+    await page.context().close();
+  });
+
+  test("in Arabic: the waiting screen with the month's board, and a welcome", async () => {
+    await invoke(server, "set_language", { lang: "ar" });
+    await invoke(server, "add_member", { token, member: member("1003", "ليلى سمير", "MEM-000009", -5, 2), paymentMethod: "cash" });
+    const page = await signedInPage(browser, server, "/kiosk", MANAGER);
+    await page.getByTestId("kiosk-clock").waitFor();
+    await page.getByTestId("kiosk-leaderboard").getByText("Omar Adel").waitFor();
+    await screenshot(page, "kiosk-waiting-ar");
+
+    await holdClock(page);
+    const scanner = page.getByTestId("kiosk-scanner");
+    await scanner.fill("9");
+    await scanner.press("Enter");
+    const result = page.getByTestId("kiosk-result");
+    await result.getByText("أهلاً ليلى", { exact: true }).waitFor();
+    // Two days left: the ending-soon line is shown.
+    await result.getByText("اشتراكك قرب يخلص — جدّد من الاستقبال 🔔").waitFor();
+    await page.getByTestId("kiosk-leaderboard").getByText("ليلى سمير").waitFor();
+    await screenshot(page, "kiosk-ar");
+    await page.clock.resume();
     await page.context().close();
   });
 });

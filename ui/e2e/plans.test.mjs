@@ -4,8 +4,8 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
-  invoke, launchBrowser, signedInPage as signedInAt, skipWithoutDevserver as skip, startServer, stopServers,
-  toastAfter,
+  invoke, launchBrowser, screenshot, signedInPage as signedInAt, skipWithoutDevserver as skip, startServer,
+  stopServers, toastAfter,
 } from "./harness.mjs";
 
 const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
@@ -175,5 +175,30 @@ describe("packages and offers in the browser", { skip }, () => {
     assert.match(await toastAfter(page, () => form.getByRole("button", { name: "Create offer" }).click()), /Couldn't save the offer/);
     assert.equal(await form.locator("#offer-name").inputValue(), "Staff deal");
     await page.context().close();
+  });
+
+  test("both screens and the package dialog, in English and Arabic", async () => {
+    await invoke(server, "add_package", {
+      token,
+      package: {
+        id: "PKG-2", name: "12 PT sessions", price: 1800, durationDays: 60, notes: "With a coach", createdAt: 2, active: 1,
+        sessions: 12, maxFreezeDays: 0,
+      },
+    });
+    await invoke(server, "add_offer", { token, offer: { id: "1", name: "Students", offerType: "percent", value: 15, active: true, createdAt: 1 } });
+    await invoke(server, "add_offer", { token, offer: { id: "2", name: "Ramadan", offerType: "fixed", value: 200, active: false, createdAt: 2 } });
+    for (const [language, edit] of [["en", "Edit"], ["ar", "تعديل"]]) {
+      await invoke(server, "set_language", { lang: language });
+      const page = await signedInPage("/packages");
+      await card(page, "12 PT sessions").waitFor();
+      await screenshot(page, `packages-${language}`);
+      await card(page, "12 PT sessions").getByRole("button", { name: edit }).click();
+      await page.locator('[data-testid="package-form"] #package-sessions').waitFor();
+      await screenshot(page, `packages-dialog-${language}`);
+      await page.goto(`${server.url}/offers`);
+      await page.locator('[data-testid="offer-row"]').filter({ hasText: "Ramadan" }).waitFor();
+      await screenshot(page, `offers-${language}`);
+      await page.context().close();
+    }
   });
 });

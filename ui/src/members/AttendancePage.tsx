@@ -3,13 +3,15 @@
 import {
   ChevronLeft, ChevronRight, ClipboardList, Clock, CreditCard, Download, Search, Trash2, UserPlus, Users,
 } from "lucide-react";
+import { useVirtualizer } from "@tanstack/react-virtual";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Bar, BarChart, Cell, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { invokeCommand } from "../lib/commands";
 import { isArabic, t, textDirection } from "../lib/i18n";
-import { Avatar, ConfirmDialog, EmptyState, PageHeader, Panel, StatCard } from "../shared/components";
+import { ConfirmDialog, EmptyState, PageHeader, Panel, StatCard } from "../shared/components";
+import { MemberAvatar } from "../shared/MemberAvatar";
 import { exportExcel } from "../shared/exportExcel";
 import { formatDate, formatHour, formatTime, parseDateText, shiftDays, toDateText, todayText, weekdayName } from "../shared/format";
 import { toast } from "../shared/toast";
@@ -17,9 +19,10 @@ import { Button } from "../shared/ui/button";
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import { Input } from "../shared/ui/input";
 import {
-  chartBarMaxHeight, checkinCandidates, checkinOutcome, dayFigures, dayRange, exportFileName, hourBars, isManual,
-  methodLabel, subscriptionActive, type AttendanceRow, type CheckinResult, type HourBar,
+  chartBarMaxHeight, checkinCandidates, checkinOutcome, dayFigures, dayQuery, exportFileName, hourBars, isManual,
+  methodLabel, spacers, subscriptionActive, type AttendanceRow, type CheckinResult, type HourBar,
 } from "./attendanceLogic";
+import type { Member } from "./types";
 
 const failureMessage = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
 
@@ -40,7 +43,7 @@ export function AttendancePage() {
   const load = useCallback(async (dateText: string) => {
     const ticket = ++latestLoad.current;
     try {
-      const read = await invokeCommand<AttendanceRow[]>("get_daily_attendance", dayRange(dateText));
+      const read = await invokeCommand<AttendanceRow[]>("get_daily_attendance", dayQuery(dateText));
       if (ticket === latestLoad.current) setRows(Array.isArray(read) ? read : []);
     } catch (failure) {
       if (ticket === latestLoad.current) {
@@ -165,52 +168,7 @@ export function AttendancePage() {
           <EmptyState icon={ClipboardList} title={t("لا يوجد حضور في هذا اليوم")} />
         </div>
       ) : (
-        <div className="surface overflow-x-auto">
-          <table className="w-full text-sm" data-testid="attendance-table">
-            <thead>
-              <tr className="border-b text-xs text-muted-foreground">
-                <th className="px-4 py-3 text-start font-medium">{t("الوقت")}</th>
-                <th className="px-4 py-3 text-start font-medium">{t("العضو")}</th>
-                <th className="px-4 py-3 text-start font-medium">{t("الاشتراك")}</th>
-                <th className="px-4 py-3 text-start font-medium">{t("الطريقة")}</th>
-                <th className="px-4 py-3 text-start font-medium">{t("سجّله")}</th>
-                {canDelete ? <th className="px-4 py-3" /> : null}
-              </tr>
-            </thead>
-            <tbody>
-              {rows.map((row) => (
-                <tr key={row.id} className="border-b last:border-b-0" data-testid="attendance-row">
-                  <td className="num whitespace-nowrap px-4 py-3">{formatTime(row.timestamp)}</td>
-                  <td className="px-4 py-3">
-                    <div className="flex items-center gap-3">
-                      <Avatar name={row.memberName} photo={row.memberPhoto} size={34} />
-                      <div className="min-w-0">
-                        <div className="font-medium">{row.memberName}</div>
-                        <div dir="ltr" className="num text-start text-xs text-muted-foreground">{row.memberPhone}</div>
-                      </div>
-                    </div>
-                  </td>
-                  <td className="px-4 py-3">
-                    {subscriptionActive(row.subscriptionEndDate)
-                      ? <span className="chip-success">{t("نشط")}</span>
-                      : <span className="chip-danger">{t("منتهي")}</span>}
-                  </td>
-                  <td className="px-4 py-3">
-                    <span className={isManual(row.method) ? "chip-warning" : "chip-info"}>{methodLabel(row.method)}</span>
-                  </td>
-                  <td className="px-4 py-3 text-muted-foreground">{row.userName || "—"}</td>
-                  {canDelete ? (
-                    <td className="px-4 py-3 text-end">
-                      <Button size="icon-sm" variant="ghost" aria-label={t("حذف")} onClick={() => setDeleting(row)}>
-                        <Trash2 className="text-destructive" />
-                      </Button>
-                    </td>
-                  ) : null}
-                </tr>
-              ))}
-            </tbody>
-          </table>
-        </div>
+        <DayTable rows={rows} canDelete={canDelete} onDelete={setDeleting} />
       )}
 
       <MemberPicker open={pickerOpen} onOpenChange={setPickerOpen} members={members} onPick={(id) => void checkIn(id)} />
@@ -228,6 +186,83 @@ export function AttendancePage() {
           if (deleting) void remove(deleting);
         }}
       />
+    </div>
+  );
+}
+
+const dayRowHeight = 61;
+
+/** A busy day has hundreds of visits: only the rows in view are drawn, under a header that stays put. */
+function DayTable({
+  rows, canDelete, onDelete,
+}: { rows: AttendanceRow[]; canDelete: boolean; onDelete: (row: AttendanceRow) => void }) {
+  const scroller = useRef<HTMLDivElement>(null);
+  const virtualizer = useVirtualizer({
+    count: rows.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => dayRowHeight,
+    getItemKey: (index) => rows[index].id,
+    overscan: 10,
+  });
+  const items = virtualizer.getVirtualItems();
+  const [above, below] = spacers(items, virtualizer.getTotalSize());
+  return (
+    <div ref={scroller} className="surface max-h-[70vh] overflow-auto" data-testid="attendance-scroller">
+      <table className="w-full text-sm" data-testid="attendance-table">
+        <thead className="sticky top-0 z-10 bg-card">
+          <tr className="border-b text-xs text-muted-foreground">
+            <th className="px-4 py-3 text-start font-medium">{t("الوقت")}</th>
+            <th className="px-4 py-3 text-start font-medium">{t("العضو")}</th>
+            <th className="px-4 py-3 text-start font-medium">{t("الاشتراك")}</th>
+            <th className="px-4 py-3 text-start font-medium">{t("الطريقة")}</th>
+            <th className="px-4 py-3 text-start font-medium">{t("سجّله")}</th>
+            {canDelete ? <th className="px-4 py-3" /> : null}
+          </tr>
+        </thead>
+        <tbody>
+          {above > 0 ? <tr aria-hidden style={{ height: above }} /> : null}
+          {items.map((item) => {
+            const row = rows[item.index];
+            return (
+              <tr
+                key={item.key}
+                ref={virtualizer.measureElement}
+                data-index={item.index}
+                className="border-b last:border-b-0"
+                data-testid="attendance-row"
+              >
+                <td className="num whitespace-nowrap px-4 py-3">{formatTime(row.timestamp)}</td>
+                <td className="px-4 py-3">
+                  <div className="flex items-center gap-3">
+                    <MemberAvatar memberId={row.memberId} name={row.memberName} size={34} />
+                    <div className="min-w-0">
+                      <div className="font-medium"><bdi>{row.memberName}</bdi></div>
+                      <div dir="ltr" className="num text-start text-xs text-muted-foreground">{row.memberPhone}</div>
+                    </div>
+                  </div>
+                </td>
+                <td className="px-4 py-3">
+                  {subscriptionActive(row.subscriptionEndDate)
+                    ? <span className="chip-success">{t("نشط")}</span>
+                    : <span className="chip-danger">{t("منتهي")}</span>}
+                </td>
+                <td className="px-4 py-3">
+                  <span className={isManual(row.method) ? "chip-warning" : "chip-info"}>{methodLabel(row.method)}</span>
+                </td>
+                <td className="px-4 py-3 text-muted-foreground">{row.userName || "—"}</td>
+                {canDelete ? (
+                  <td className="px-4 py-3 text-end">
+                    <Button size="icon-sm" variant="ghost" aria-label={t("حذف")} onClick={() => onDelete(row)}>
+                      <Trash2 className="text-destructive" />
+                    </Button>
+                  </td>
+                ) : null}
+              </tr>
+            );
+          })}
+          {below > 0 ? <tr aria-hidden style={{ height: below }} /> : null}
+        </tbody>
+      </table>
     </div>
   );
 }
@@ -282,7 +317,7 @@ function HourChart({ bars }: { bars: HourBar[] }) {
 function MemberPicker({
   open, onOpenChange, members, onPick,
 }: {
-  open: boolean; onOpenChange: (open: boolean) => void; members: Parameters<typeof checkinCandidates>[0];
+  open: boolean; onOpenChange: (open: boolean) => void; members: readonly Member[];
   onPick: (memberId: string) => void;
 }) {
   const [query, setQuery] = useState("");
@@ -306,25 +341,52 @@ function MemberPicker({
             onChange={(event) => setQuery(event.target.value)}
           />
         </div>
-        <div className="max-h-[50vh] overflow-y-auto rounded-xl border" data-testid="checkin-candidates">
-          {found.length === 0 ? (
-            <div className="px-3 py-6 text-center text-sm text-muted-foreground">{t("لا يوجد")}</div>
-          ) : (
-            found.map((member) => (
-              <button
-                key={member.id}
-                type="button"
-                className="flex w-full items-center gap-3 border-b px-3 py-2 text-start last:border-b-0 hover:bg-accent"
-                onClick={() => onPick(member.id)}
-              >
-                <Avatar name={member.fullName} photo={member.photo} size={32} />
-                <span className="min-w-0 flex-1 truncate font-medium">{member.fullName}</span>
-                <span dir="ltr" className="num text-xs text-muted-foreground">{member.phoneNumber}</span>
-              </button>
-            ))
-          )}
-        </div>
+        <CandidateList members={found} onPick={onPick} />
       </DialogContent>
     </Dialog>
+  );
+}
+
+const candidateHeight = 49;
+
+/** Up to 400 members: only the entries in view are drawn. */
+function CandidateList({ members, onPick }: { members: Member[]; onPick: (memberId: string) => void }) {
+  const scroller = useRef<HTMLDivElement>(null);
+  const virtualizer = useVirtualizer({
+    count: members.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => candidateHeight,
+    getItemKey: (index) => members[index].id,
+    overscan: 6,
+  });
+  // A new search starts at the top of its matches.
+  useEffect(() => {
+    scroller.current?.scrollTo({ top: 0 });
+  }, [members]);
+  return (
+    <div ref={scroller} className="max-h-[50vh] overflow-y-auto rounded-xl border" data-testid="checkin-candidates">
+      {members.length === 0 ? (
+        <div className="px-3 py-6 text-center text-sm text-muted-foreground">{t("لا يوجد")}</div>
+      ) : (
+        <div className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
+          {virtualizer.getVirtualItems().map((item) => {
+            const member = members[item.index];
+            return (
+              <button
+                key={item.key}
+                type="button"
+                className="absolute start-0 top-0 flex w-full items-center gap-3 border-b px-3 text-start hover:bg-accent"
+                style={{ height: candidateHeight, transform: `translateY(${item.start}px)` }}
+                onClick={() => onPick(member.id)}
+              >
+                <MemberAvatar memberId={member.id} name={member.fullName} size={32} />
+                <span className="min-w-0 flex-1 truncate font-medium"><bdi>{member.fullName}</bdi></span>
+                <span dir="ltr" className="num text-xs text-muted-foreground">{member.phoneNumber}</span>
+              </button>
+            );
+          })}
+        </div>
+      )}
+    </div>
   );
 }

@@ -1,6 +1,6 @@
 // The reception's front door: a card reader or the keyboard names a member, the
 // visit is recorded and the outcome is shown, toasted, beeped and spoken.
-import { CheckCircle2, Clock, Eye, Loader2, RotateCcw, ScanFace, ScanLine, User, XCircle, type LucideIcon } from "lucide-react";
+import { CheckCircle2, Clock, Eye, Loader2, RotateCcw, ScanLine, User, XCircle, type LucideIcon } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
 import { Link } from "react-router";
 import { useAuth } from "../auth/AuthProvider";
@@ -10,6 +10,7 @@ import { invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { Avatar, PageHeader, Panel } from "../shared/components";
 import { formatDate, formatMoney, formatNumber } from "../shared/format";
+import { useMemberPhoto } from "../shared/memberPhotos";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Switch } from "../shared/ui/controls";
@@ -22,6 +23,8 @@ import {
 } from "./checkinLogic";
 import type { Member } from "./types";
 
+// Face check-in is not offered yet: the camera recogniser is not part of this build. Its
+// header button comes with it; `faceCheckIn` in checkinLogic holds what a match must do.
 export function CheckinPage() {
   return (
     <div className="mx-auto max-w-5xl">
@@ -29,30 +32,9 @@ export function CheckinPage() {
         title={t("تسجيل الدخول")}
         description={t("امسح كارت العضو أو اكتب الكود / رقم الموبايل — أو فعّل الدخول بالوش — اختصار سريع F2")}
         icon={ScanLine}
-        actions={<FaceCheckinSwitch />}
       />
       <ScanStation />
     </div>
-  );
-}
-
-/**
- * Face check-in needs the camera recogniser, which this build does not carry yet.
- * The switch stays visible but disabled; `faceCheckIn` in checkinLogic holds what a
- * match must do once the recogniser is mounted here above the station.
- */
-function FaceCheckinSwitch() {
-  return (
-    <Button
-      type="button"
-      variant="outline"
-      disabled
-      title={t("الدخول بالوش مش متاح على الجهاز ده لسه")}
-      data-testid="face-checkin-switch"
-    >
-      <ScanFace />
-      {t("الدخول بالوش")}
-    </Button>
   );
 }
 
@@ -202,7 +184,7 @@ function Figure({ label, value }: { label: string; value: string }) {
   return (
     <div className="rounded-xl bg-muted/50 px-3 py-2">
       <div className="text-xs text-muted-foreground">{label}</div>
-      <div className="num mt-0.5 truncate font-semibold">{value}</div>
+      <div className="num mt-0.5 break-words font-semibold leading-snug">{value}</div>
     </div>
   );
 }
@@ -213,13 +195,16 @@ function LastScan({
   const [photoOpen, setPhotoOpen] = useState(false);
   const [detailsOpen, setDetailsOpen] = useState(false);
   const member = outcome.member;
+  // The lookup's record may carry a picture, but every picture on screen comes through the
+  // one loader, which also knows whether this user may see members' photos.
+  const { photo } = useMemberPhoto(member?.id);
   const detail = outcomeDetail(outcome);
   const Icon = outcomeIcons[scanOutcomes[outcome.kind].icon];
 
   return (
     <div className="flex flex-col gap-4" data-testid="last-scan">
       <div className="flex items-start gap-4">
-        {member ? <MemberPhotoButton member={member} onOpen={() => setPhotoOpen(true)} /> : (
+        {member ? <MemberPhotoButton member={member} photo={photo} onOpen={() => setPhotoOpen(true)} /> : (
           <div className="flex h-20 w-20 shrink-0 items-center justify-center rounded-2xl bg-muted">
             <Icon className="h-8 w-8 text-muted-foreground" />
           </div>
@@ -227,7 +212,7 @@ function LastScan({
         <div className="min-w-0 flex-1">
           {member ? (
             <>
-              <div className="truncate text-lg font-bold">{member.fullName}</div>
+              <div className="truncate text-lg font-bold"><bdi>{member.fullName}</bdi></div>
               <div className="text-sm text-muted-foreground"><bdi dir="ltr" className="num">{member.phoneNumber}</bdi></div>
             </>
           ) : null}
@@ -267,7 +252,7 @@ function LastScan({
 
       {member ? (
         <>
-          <PhotoDialog member={member} open={photoOpen} onOpenChange={setPhotoOpen} />
+          <PhotoDialog member={member} photo={photo} open={photoOpen} onOpenChange={setPhotoOpen} />
           <MemberDetailsDialog
             member={member}
             outcome={outcome}
@@ -282,14 +267,16 @@ function LastScan({
   );
 }
 
-function MemberPhotoButton({ member, onOpen }: { member: Member; onOpen: () => void }) {
-  if (!member.photo) {
-    return (
-      <div className="flex h-20 w-20 shrink-0 items-center justify-center rounded-2xl bg-muted">
-        <User className="h-9 w-9 text-muted-foreground" />
-      </div>
-    );
-  }
+function PhotoPlaceholder({ className }: { className: string }) {
+  return (
+    <div className={cn("flex shrink-0 items-center justify-center bg-muted", className)}>
+      <User className="h-1/2 w-1/2 text-muted-foreground" />
+    </div>
+  );
+}
+
+function MemberPhotoButton({ member, photo, onOpen }: { member: Member; photo: string | null; onOpen: () => void }) {
+  if (!photo) return <PhotoPlaceholder className="h-20 w-20 rounded-2xl" />;
   return (
     <button
       type="button"
@@ -297,12 +284,14 @@ function MemberPhotoButton({ member, onOpen }: { member: Member; onOpen: () => v
       aria-label={t("تكبير صورة {fullName}", { fullName: member.fullName })}
       className="shrink-0 rounded-2xl focus-visible:outline-2 focus-visible:outline-ring"
     >
-      <Avatar name={member.fullName} photo={member.photo} size={80} className="rounded-2xl" />
+      <Avatar name={member.fullName} photo={photo} size={80} className="rounded-2xl" />
     </button>
   );
 }
 
-function PhotoDialog({ member, open, onOpenChange }: { member: Member; open: boolean; onOpenChange: (open: boolean) => void }) {
+function PhotoDialog({
+  member, photo, open, onOpenChange,
+}: { member: Member; photo: string | null; open: boolean; onOpenChange: (open: boolean) => void }) {
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
       <DialogContent className="max-w-md">
@@ -310,12 +299,10 @@ function PhotoDialog({ member, open, onOpenChange }: { member: Member; open: boo
           <DialogTitle>{t("صورة {fullName}", { fullName: member.fullName })}</DialogTitle>
           <DialogDescription>{t("صورة العضو المسجلة في ملفه")}</DialogDescription>
         </DialogHeader>
-        {member.photo ? (
-          <img src={member.photo} alt={member.fullName} className="max-h-[60vh] w-full rounded-xl object-contain" />
+        {photo ? (
+          <img src={photo} alt={member.fullName} className="max-h-[60vh] w-full rounded-xl object-contain" />
         ) : (
-          <div className="flex h-48 items-center justify-center rounded-xl bg-muted">
-            <User className="h-16 w-16 text-muted-foreground" />
-          </div>
+          <PhotoPlaceholder className="h-48 rounded-xl" />
         )}
       </DialogContent>
     </Dialog>
@@ -332,7 +319,7 @@ function MemberDetailsDialog({
     <Dialog open={open} onOpenChange={onOpenChange}>
       <DialogContent className="max-w-xl">
         <DialogHeader>
-          <DialogTitle>{member.fullName}</DialogTitle>
+          <DialogTitle><bdi>{member.fullName}</bdi></DialogTitle>
           <DialogDescription><bdi dir="ltr" className="num">{member.phoneNumber}</bdi></DialogDescription>
         </DialogHeader>
         <div>

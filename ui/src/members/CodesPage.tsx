@@ -5,6 +5,7 @@ import QRCode from "qrcode";
 import {
   Barcode, Download, FileSpreadsheet, FileUp, Loader2, Plus, QrCode, RefreshCw, Search, Trash2, Upload,
 } from "lucide-react";
+import { useVirtualizer } from "@tanstack/react-virtual";
 import { useCallback, useEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent } from "react";
 import { useData } from "../data/DataProvider";
 import { cn } from "../lib/cn";
@@ -20,10 +21,12 @@ import { Checkbox } from "../shared/ui/select";
 import {
   afterBatchDeleted, barcodeColumnIndex, barcodePictureSize, batchNameFromFileName, canImport, codeCounts,
   collectCodes, createButtonCount, excelColumns, excelFileName, excelRowValues, excelSheetName, exportsBarcode,
-  exportsQr, filterCodes, generatedPrefix, isExcelFile, openBatchId, previewsBarcode, previewsQr, qrColumnIndex,
-  qrPictureSize, quickCounts, readCount, singleSvgFileName, zipEntries, zipFileName, maxCount, minCount,
-  type CodeType, type PictureKind, type QrBatchRow, type QrCodeRow, type SheetColumnB,
+  exportsQr, filterCodes, generatedPrefix, isImportFile, openBatchId, previewsBarcode, previewsQr, qrColumnIndex,
+  qrPictureSize, quickCounts, readCount, singleSvgFileName, zipEntries, zipFileName, maxCount, maxImportCodes, minCount,
+  type CodeType, type PictureKind, type QrBatchRow, type QrCodeRow,
 } from "./codesLogic";
+import { spacers } from "./attendanceLogic";
+import { OldExcelError, oldExcelText, readSheetFile } from "./sheetFiles";
 
 // ---------------------------------------------------------------- pictures
 
@@ -154,21 +157,6 @@ const thumbBarcode: JsBarcode.Options = { width: 1, height: 28, margin: 0, displ
 const previewBarcode: JsBarcode.Options = { width: 2, height: 110, background: "#ffffff", displayValue: true };
 
 // ---------------------------------------------------------------- workbook
-
-async function readWorkbookCodes(file: File): Promise<string[]> {
-  const { default: ExcelJS } = await import("exceljs");
-  const workbook = new ExcelJS.Workbook();
-  await workbook.xlsx.load(await file.arrayBuffer());
-  const sheets: SheetColumnB[] = workbook.worksheets.map((sheet) => {
-    const cells: Array<{ row: number; text: string }> = [];
-    sheet.eachRow((row, rowNumber) => {
-      const text = row.getCell(2).text;
-      cells.push({ row: rowNumber, text: typeof text === "string" ? text : String(text ?? "") });
-    });
-    return cells;
-  });
-  return collectCodes(sheets);
-}
 
 async function writePrintingWorkbook(codes: readonly QrCodeRow[]): Promise<ArrayBuffer> {
   const { default: ExcelJS } = await import("exceljs");
@@ -344,24 +332,28 @@ export function CodesPage() {
   }
 
   async function readFile(file: File) {
-    if (!isExcelFile(file.name, file.type)) {
-      failed(t("يرجى اختيار ملف Excel (.xlsx أو .xls)"));
+    if (!isImportFile(file.name, file.type)) {
+      failed(t("يرجى اختيار ملف Excel أو CSV (.xlsx أو .csv)"));
       return;
     }
     setImportFile(file.name);
     try {
-      const found = await readWorkbookCodes(file);
+      const found = collectCodes(await readSheetFile(file));
       setImportCodes(found);
       setImportName((current) => (current === "" ? batchNameFromFileName(file.name) : current));
       toast({ title: t("تم قراءة الملف"), description: t("تم استخراج {length} رمز فريد", { length: found.length }) });
-    } catch {
-      failed(t("فشل قراءة ملف Excel"));
+    } catch (failure) {
+      failed(t(failure instanceof OldExcelError ? oldExcelText : "فشل قراءة ملف Excel"));
     }
   }
 
   async function runImport() {
     if (importCodes.length === 0) {
       failed(t("لا يوجد رموز للاستيراد"));
+      return;
+    }
+    if (importCodes.length > maxImportCodes) {
+      failed(t("عدد الأكواد كبير: الحد الأقصى 5000 كود في الدفعة الواحدة"));
       return;
     }
     const name = importName.trim();
@@ -371,8 +363,9 @@ export function CodesPage() {
     }
     setImporting(true);
     try {
+      // The codes read are registered as they are: they are already printed on the cards.
       const made = await invokeCommand<QrCodeRow[]>("generate_qr_codes", {
-        count: importCodes.length, batchId: name, format: codeType,
+        count: importCodes.length, batchId: name, format: codeType, codes: importCodes,
       });
       setCodes(made);
       setBatchName(name);
@@ -583,63 +576,7 @@ export function CodesPage() {
                   />
                 </div>
               </div>
-              <div className="max-h-[640px] overflow-auto rounded-xl border">
-                <table className="w-full text-sm" data-testid="codes-table">
-                  <thead className="sticky top-0 z-10 bg-card">
-                    <tr className="border-b text-xs text-muted-foreground">
-                      <th className="px-3 py-2 text-start font-medium">#</th>
-                      <th className="px-3 py-2 text-start font-medium">{t("كود")}</th>
-                      <th className="px-3 py-2 text-start font-medium">QR</th>
-                      <th className="px-3 py-2 text-start font-medium">{t("باركود")}</th>
-                      <th className="px-3 py-2 text-start font-medium">{t("اتعمل")}</th>
-                      <th className="px-3 py-2 text-start font-medium">{t("الحالة")}</th>
-                    </tr>
-                  </thead>
-                  <tbody>
-                    {shown.map((row, index) => (
-                      <tr key={row.code} className="border-b last:border-b-0" data-testid="codes-row">
-                        <td className="num px-3 py-1.5 text-muted-foreground">{index + 1}</td>
-                        <td dir="ltr" className="px-3 py-1.5 text-start font-mono">{row.code}</td>
-                        <td className="px-3 py-1.5">
-                          {previewsQr(row.codeFormat) ? (
-                            <button
-                              type="button"
-                              aria-label={t("معاينة QR {code}", { code: row.code })}
-                              className="rounded bg-white p-0.5"
-                              onClick={() => setPreview({ row, kind: "qr" })}
-                            >
-                              <QrPicture code={row.code} size={32} level="L" />
-                            </button>
-                          ) : "—"}
-                        </td>
-                        <td className="px-3 py-1.5">
-                          {previewsBarcode(row.codeFormat) ? (
-                            <button
-                              type="button"
-                              aria-label={t("معاينة باركود {code}", { code: row.code })}
-                              className="flex h-9 max-w-[160px] items-center rounded bg-white p-0.5"
-                              onClick={() => setPreview({ row, kind: "barcode" })}
-                            >
-                              <BarcodePicture code={row.code} options={thumbBarcode} />
-                            </button>
-                          ) : "—"}
-                        </td>
-                        <td className="whitespace-nowrap px-3 py-1.5 text-xs text-muted-foreground">{formatDateTime(row.createdAt)}</td>
-                        <td className="px-3 py-1.5">
-                          {row.assignedMemberId ? (
-                            <span className="chip-warning">{t("مرتبط بعضو")}</span>
-                          ) : (
-                            <span className="chip-success">{t("متاح")}</span>
-                          )}
-                        </td>
-                      </tr>
-                    ))}
-                  </tbody>
-                </table>
-                {shown.length === 0 ? (
-                  <p className="py-10 text-center text-sm text-muted-foreground">{t("مفيش أكواد بالبحث ده")}</p>
-                ) : null}
-              </div>
+              <CodesTable rows={shown} onPreview={setPreview} />
             </div>
           )}
         </Panel>
@@ -729,13 +666,13 @@ export function CodesPage() {
             ) : (
               <>
                 <div className="text-sm">{t("اسحب ملف Excel هنا أو اضغط للاختيار")}</div>
-                <div className="text-xs text-muted-foreground">{t("xlsx أو xls")}</div>
+                <div className="text-xs text-muted-foreground">{t("xlsx أو csv")}</div>
               </>
             )}
             <input
               ref={fileInput}
               type="file"
-              accept=".xlsx,.xls"
+              accept=".xlsx,.xls,.csv"
               className="hidden"
               data-testid="codes-file-input"
               onChange={(event) => {
@@ -750,14 +687,7 @@ export function CodesPage() {
               <div className="mb-1.5 text-sm font-medium">
                 {t("الأكواد اللي اتقرت")} <span className="num chip-muted">{importCodes.length}</span>
               </div>
-              <ol className="h-40 overflow-y-auto rounded-xl border p-2 font-mono text-xs" dir="ltr">
-                {importCodes.map((value, index) => (
-                  <li key={value} className="flex gap-3 py-0.5">
-                    <span className="w-10 text-muted-foreground">{index + 1}</span>
-                    <span className="truncate">{value}</span>
-                  </li>
-                ))}
-              </ol>
+              <ReadCodesList codes={importCodes} />
             </div>
           ) : null}
           <DialogFooter>
@@ -770,6 +700,121 @@ export function CodesPage() {
           </DialogFooter>
         </DialogContent>
       </Dialog>
+    </div>
+  );
+}
+
+// A batch can hold thousands of codes, each row with two drawn pictures: only
+// the rows in view (and a few around them) are drawn.
+const tableRowHeight = 48;
+
+function CodesTable({ rows, onPreview }: { rows: readonly QrCodeRow[]; onPreview: (preview: Preview) => void }) {
+  const scroll = useRef<HTMLDivElement>(null);
+  const virtualizer = useVirtualizer({
+    count: rows.length,
+    getScrollElement: () => scroll.current,
+    estimateSize: () => tableRowHeight,
+    overscan: 10,
+    getItemKey: (index) => rows[index].code,
+  });
+  const items = virtualizer.getVirtualItems();
+  const [before, after] = spacers(items, virtualizer.getTotalSize());
+  return (
+    <div className="max-h-[640px] overflow-auto rounded-xl border" ref={scroll}>
+      <table className="w-full text-sm" data-testid="codes-table">
+        <thead className="sticky top-0 z-10 bg-card">
+          <tr className="border-b text-xs text-muted-foreground">
+            <th className="px-3 py-2 text-start font-medium">#</th>
+            <th className="px-3 py-2 text-start font-medium">{t("كود")}</th>
+            <th className="px-3 py-2 text-start font-medium">QR</th>
+            <th className="px-3 py-2 text-start font-medium">{t("باركود")}</th>
+            <th className="px-3 py-2 text-start font-medium">{t("اتعمل")}</th>
+            <th className="px-3 py-2 text-start font-medium">{t("الحالة")}</th>
+          </tr>
+        </thead>
+        <tbody>
+          {before > 0 ? <tr aria-hidden="true" style={{ height: before }} /> : null}
+          {items.map((item) => {
+            const row = rows[item.index];
+            return (
+              <tr
+                key={item.key}
+                ref={virtualizer.measureElement}
+                data-index={item.index}
+                className="border-b last:border-b-0"
+                data-testid="codes-row"
+              >
+                <td className="num px-3 py-1.5 text-muted-foreground">{item.index + 1}</td>
+                <td dir="ltr" className="px-3 py-1.5 text-start font-mono">{row.code}</td>
+                <td className="px-3 py-1.5">
+                  {previewsQr(row.codeFormat) ? (
+                    <button
+                      type="button"
+                      aria-label={t("معاينة QR {code}", { code: row.code })}
+                      className="rounded bg-white p-0.5"
+                      onClick={() => onPreview({ row, kind: "qr" })}
+                    >
+                      <QrPicture code={row.code} size={32} level="L" />
+                    </button>
+                  ) : "—"}
+                </td>
+                <td className="px-3 py-1.5">
+                  {previewsBarcode(row.codeFormat) ? (
+                    <button
+                      type="button"
+                      aria-label={t("معاينة باركود {code}", { code: row.code })}
+                      className="flex h-9 max-w-[160px] items-center rounded bg-white p-0.5"
+                      onClick={() => onPreview({ row, kind: "barcode" })}
+                    >
+                      <BarcodePicture code={row.code} options={thumbBarcode} />
+                    </button>
+                  ) : "—"}
+                </td>
+                <td className="whitespace-nowrap px-3 py-1.5 text-xs text-muted-foreground">{formatDateTime(row.createdAt)}</td>
+                <td className="px-3 py-1.5">
+                  {row.assignedMemberId ? (
+                    <span className="chip-warning">{t("مرتبط بعضو")}</span>
+                  ) : (
+                    <span className="chip-success">{t("متاح")}</span>
+                  )}
+                </td>
+              </tr>
+            );
+          })}
+          {after > 0 ? <tr aria-hidden="true" style={{ height: after }} /> : null}
+        </tbody>
+      </table>
+      {rows.length === 0 ? (
+        <p className="py-10 text-center text-sm text-muted-foreground">{t("مفيش أكواد بالبحث ده")}</p>
+      ) : null}
+    </div>
+  );
+}
+
+const readRowHeight = 20;
+
+function ReadCodesList({ codes }: { codes: readonly string[] }) {
+  const scroll = useRef<HTMLDivElement>(null);
+  const virtualizer = useVirtualizer({
+    count: codes.length,
+    getScrollElement: () => scroll.current,
+    estimateSize: () => readRowHeight,
+    overscan: 8,
+  });
+  return (
+    <div ref={scroll} className="h-40 overflow-y-auto rounded-xl border p-2 font-mono text-xs" dir="ltr" data-testid="codes-read">
+      <ol className="relative" style={{ height: virtualizer.getTotalSize() }}>
+        {virtualizer.getVirtualItems().map((item) => (
+          <li
+            key={item.key}
+            className="absolute inset-x-0 flex gap-3"
+            style={{ top: item.start, height: readRowHeight }}
+          >
+            <span className="w-10 text-muted-foreground">{item.index + 1}</span>
+            <span className="truncate">{codes[item.index]}</span>
+          </li>
+        ))}
+      </ol>
     </div>
   );
 }

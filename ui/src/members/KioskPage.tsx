@@ -1,16 +1,17 @@
 // The self check-in screen at the club's door: members scan their own card, hear a greeting
 // and see their figures; the month's most regular members stand beside a large clock.
-import { Award, Expand, Flame, LogOut, Medal, ScanLine, Snowflake, Trophy, X } from "lucide-react";
+import { Expand, Flame, LogOut, Medal, ScanLine, Snowflake, Trophy, X } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
 import { useNavigate } from "react-router";
 import { useData } from "../data/DataProvider";
 import { currentSeason, seasonOf } from "../frame/season";
 import { cn } from "../lib/cn";
 import { CommandError, invokeCommand, tzOffset } from "../lib/commands";
-import { dateLocale, t, textDirection } from "../lib/i18n";
+import { numberLocale, t, textDirection } from "../lib/i18n";
 import { writeStorage } from "../lib/storage";
-import { Avatar, BrandLogo, useAppDisplayName } from "../shared/components";
+import { BrandLogo, useAppDisplayName } from "../shared/components";
 import { daysFromToday, formatNumber, monthName } from "../shared/format";
+import { MemberAvatar } from "../shared/MemberAvatar";
 import { playTone, speak } from "../shared/sound";
 import { Button } from "../shared/ui/button";
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shared/ui/dialog";
@@ -45,6 +46,8 @@ export function KioskPage() {
   const appName = useAppDisplayName(settings.zarvo_name || "Kestrum");
   const [scanned, setScanned] = useState("");
   const [busy, setBusy] = useState(false);
+  // A ref as well: a reader can send its next Enter before the screen has redrawn.
+  const busyRef = useRef(false);
   const [result, setResult] = useState<KioskResult | null>(null);
   const [rows, setRows] = useState<LeaderboardRow[]>([]);
   const [count, setCount] = useState(0);
@@ -128,7 +131,8 @@ export function KioskPage() {
   const scan = async (event: FormEvent) => {
     event.preventDefault();
     const code = kioskCode(scanned);
-    if (!code || busy) return;
+    if (!code || busyRef.current) return;
+    busyRef.current = true;
     setBusy(true);
     setScanned("");
     try {
@@ -144,6 +148,7 @@ export function KioskPage() {
       playTone(refusalTone);
       show({ ok: false, member: null, reason: failureMessageOf(error) || t("خطأ في القراءة") });
     } finally {
+      busyRef.current = false;
       setBusy(false);
     }
   };
@@ -171,8 +176,9 @@ export function KioskPage() {
 
   const season = currentSeason(settings.season_mode);
   const kioskMessage = settings.kiosk_message || t("امسح الكارت للدخول");
-  const today = now.toLocaleDateString(dateLocale(), { weekday: "long", day: "numeric", month: "long" });
-  const clock = now.toLocaleTimeString(dateLocale(), { hour: "2-digit", minute: "2-digit" });
+  // In the digits every other figure on the screen uses (Arabic words, Latin digits).
+  const today = now.toLocaleDateString(numberLocale(), { weekday: "long", day: "numeric", month: "long" });
+  const clock = now.toLocaleTimeString(numberLocale(), { hour: "2-digit", minute: "2-digit" });
 
   return (
     <div dir={textDirection()} className="flex min-h-screen flex-col bg-gradient-to-br from-background via-background to-primary/10 text-foreground">
@@ -253,8 +259,8 @@ export function KioskPage() {
                   className={cn("flex items-center gap-3 rounded-2xl p-2", index === 0 && "bg-amber-500/10 ring-1 ring-amber-500/30")}
                 >
                   <Place index={index} />
-                  <Avatar name={row.name} photo={row.photo} size={40} />
-                  <div className="flex-1 truncate font-semibold">{row.name}</div>
+                  <MemberAvatar memberId={row.memberId} name={row.name} size={40} />
+                  <div className="flex-1 truncate font-semibold"><bdi>{row.name}</bdi></div>
                   <div className="text-sm text-muted-foreground">{t("{days} يوم", { days: formatNumber(row.days) })}</div>
                 </li>
               ))}
@@ -326,14 +332,14 @@ function KioskResultCard({ result }: { result: KioskResult }) {
     >
       <div className="flex flex-col items-center gap-3">
         {member ? (
-          <Avatar name={member.fullName} photo={member.photo} size={140} />
+          <MemberAvatar memberId={member.id} name={member.fullName} size={140} />
         ) : (
           <span className="flex h-32 w-32 items-center justify-center rounded-full bg-red-500/15 text-red-600">
             <X className="h-16 w-16" />
           </span>
         )}
         <div className="text-4xl font-black">{headline}</div>
-        {member && <div className="text-xl text-muted-foreground">{member.fullName}</div>}
+        {member && <div className="text-xl text-muted-foreground"><bdi>{member.fullName}</bdi></div>}
         {!ok && reason && <div className="text-lg font-semibold text-red-600">{reason}</div>}
       </div>
       {ok && member && info && (
@@ -360,7 +366,8 @@ function KioskResultCard({ result }: { result: KioskResult }) {
               <div className="flex flex-wrap justify-center gap-3">
                 {info.newBadges.map((badge) => (
                   <span key={badge.title} className="flex items-center gap-1">
-                    <Award className="h-5 w-5 text-amber-500" />
+                    {/* Badge pictures come with the achievements; until then every badge gets the trophy. */}
+                    <Trophy className="h-5 w-5 text-amber-500" />
                     {badge.title}
                   </span>
                 ))}

@@ -146,7 +146,7 @@ export function OffersPanel({ offers, onChanged }: { offers: readonly Offer[]; o
             ) : (
               offers.map((offer) => (
                 <tr key={offer.id} className="border-b last:border-b-0" data-testid="offer-row">
-                  <td className="px-4 py-3 font-medium">{offer.name}</td>
+                  <td className="px-4 py-3 font-medium"><bdi>{offer.name}</bdi></td>
                   <td className="px-4 py-3">{offerTypeLabel(offer.offerType)}</td>
                   <td className="num px-4 py-3" dir="ltr">{offerValueText(offer)}</td>
                   <td className="px-4 py-3">

@@ -73,7 +73,8 @@ export function PackagesPage() {
                 className={cn("surface flex flex-col gap-3 p-4", paused && "opacity-50")}
               >
                 <div className="flex flex-wrap items-start justify-between gap-2">
-                  <h2 className="min-w-0 break-words font-semibold">{pkg.name}</h2>
+                  {/* Isolated, so a name like "12 PT sessions" keeps its order on an Arabic page. */}
+                  <h2 className="min-w-0 break-words font-semibold"><bdi>{pkg.name}</bdi></h2>
                   <div className="flex flex-wrap gap-1">
                     <span className={pack ? "chip-info" : "chip-muted"}>
                       {pack ? t("{sessions} حصة", { sessions: pkg.sessions }) : t("بالمدة")}

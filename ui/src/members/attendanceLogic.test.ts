@@ -2,8 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import { columnWidth, sheetTitle, workbookFileName, cellValue } from "../shared/exportExcel";
 import {
-  checkinCandidates, checkinOutcome, dayFigures, dayRange, hourBars, hourCounts, methodLabel, subscriptionActive,
-  type AttendanceRow,
+  checkinCandidates, checkinOutcome, dayFigures, dayQuery, dayRange, exportFileName, hourBars, hourCounts, methodLabel,
+  spacers, subscriptionActive, type AttendanceRow,
 } from "./attendanceLogic";
 import type { Member } from "./types";
 
@@ -29,6 +29,10 @@ describe("the day's range", () => {
     expect(startTimestamp).toBe(new Date(2026, 2, 9).getTime());
     expect(endTimestamp).toBe(new Date(2026, 2, 9, 23, 59, 59, 999).getTime());
     expect(endTimestamp + 1).toBe(new Date(2026, 2, 10).getTime());
+  });
+
+  it("asks for the day's visits without their pictures", () => {
+    expect(dayQuery("2026-03-09")).toEqual({ ...dayRange("2026-03-09"), withPhotos: false });
   });
 });
 
@@ -110,6 +114,17 @@ describe("wording", () => {
   });
 });
 
+describe("the windowed day table", () => {
+  it.each([
+    { name: "nothing drawn", drawn: [], total: 0, expected: [0, 0] },
+    { name: "the top of the list", drawn: [{ start: 0, end: 61 }, { start: 61, end: 122 }], total: 610, expected: [0, 488] },
+    { name: "the middle", drawn: [{ start: 122, end: 183 }, { start: 183, end: 244 }], total: 610, expected: [122, 366] },
+    { name: "the bottom", drawn: [{ start: 488, end: 549 }, { start: 549, end: 610 }], total: 610, expected: [488, 0] },
+  ])("keeps the undrawn rows' space: $name", ({ drawn, total, expected }) => {
+    expect(spacers(drawn, total)).toEqual(expected);
+  });
+});
+
 describe("spreadsheet export rules", () => {
   it("sizes columns, names the sheet and the file", () => {
     expect([columnWidth("Time"), columnWidth("A header of twenty c")]).toEqual([12, 24]);
@@ -117,5 +132,13 @@ describe("spreadsheet export rules", () => {
     expect(sheetTitle("In/Out [day]")).toBe("In-Out -day-");
     expect([workbookFileName("attendance-2026-03-09"), workbookFileName("a.xlsx")]).toEqual(["attendance-2026-03-09.xlsx", "a.xlsx"]);
     expect([cellValue(null), cellValue(undefined), cellValue(3), cellValue("x")]).toEqual(["", "", 3, "x"]);
+  });
+
+  it("names the day's file after the day, with nothing that could leave its folder", () => {
+    applyLanguage("en");
+    expect(exportFileName("2026-03-09")).toBe("attendance-2026-03-09");
+    expect(exportFileName("../../x\\y\u0007")).toBe("attendance-xy");
+    applyLanguage("ar");
+    expect(exportFileName("2026-03-09")).toBe("حضور-2026-03-09");
   });
 });

@@ -1,6 +1,7 @@
 // The figures, hour chart, manual check-in list and check-in wording of the
 // attendance log. Everything here works in the computer's local time zone.
 import { t } from "../lib/i18n";
+import { safeFileName } from "../shared/fileNames";
 import { isSubscriptionInForce, parseDateText, shiftDays } from "../shared/format";
 import type { Member } from "./types";
 
@@ -12,6 +13,7 @@ export interface AttendanceRow {
   method: string;
   memberName: string;
   memberPhone: string;
+  /** Not asked for: a day of hundreds of visits would carry every picture. Avatars load their own. */
   memberPhoto: string | null;
   subscriptionEndDate: string;
   userName: string | null;
@@ -31,6 +33,12 @@ export function dayRange(dateText: string): { startTimestamp: number; endTimesta
   const start = parseDateText(dateText);
   return { startTimestamp: start.getTime(), endTimestamp: shiftDays(start, 1).getTime() - 1 };
 }
+
+/**
+ * What the day list asks the back end for. Pictures are left out of the list; each avatar
+ * in view fetches its own.
+ */
+export const dayQuery = (dateText: string) => ({ ...dayRange(dateText), withPhotos: false });
 
 export const isManual = (method: string): boolean => method === "manual";
 
@@ -110,6 +118,15 @@ export function hourBars(hours: readonly number[]): HourBar[] {
 export const subscriptionActive = (endDate: string | null | undefined): boolean =>
   !endDate || isSubscriptionInForce(endDate);
 
+/**
+ * The empty space a windowed table keeps above and below the rows it draws, so its
+ * scroll bar stands for the whole list.
+ */
+export function spacers(drawn: readonly { start: number; end: number }[], total: number): [number, number] {
+  if (drawn.length === 0) return [0, 0];
+  return [drawn[0].start, Math.max(0, total - drawn[drawn.length - 1].end)];
+}
+
 export const manualCheckinLimit = 400;
 
 /**
@@ -139,4 +156,5 @@ export function checkinOutcome(result: CheckinResult): { title: string; descript
 
 export const methodLabel = (method: string): string => (isManual(method) ? t("يدوي") : t("كارت"));
 
-export const exportFileName = (dateText: string): string => t("حضور-{date}", { date: dateText });
+export const exportFileName = (dateText: string): string =>
+  safeFileName(t("حضور-{date}", { date: dateText }), "attendance");

@@ -1,8 +1,8 @@
 import { describe, expect, test } from "vitest";
 import {
-  afterBatchDeleted, batchNameFromFileName, canImport, codeCounts, collectCodes, createButtonCount, excelRowValues,
-  filterCodes, generatedPrefix, isExcelFile, openBatchId, previewsBarcode, previewsQr, readCount, singleSvgFileName,
-  zipEntries, type QrCodeRow,
+  afterBatchDeleted, batchNameFromFileName, canImport, codeCounts, collectCodes, createButtonCount, excelFileName,
+  excelRowValues, filterCodes, generatedPrefix, isImportFile, openBatchId, previewsBarcode, previewsQr, readCount,
+  singleSvgFileName, zipEntries, zipFileName, type QrCodeRow,
 } from "./codesLogic";
 
 const row = (code: string, extra: Partial<QrCodeRow> = {}): QrCodeRow => ({
@@ -65,6 +65,30 @@ describe("exports", () => {
     expect(entries["barcodes/BAR-000001.svg"]).toBe("<svg>barcode:BAR-000001</svg>");
   });
 
+  test.each([
+    ["a plain batch", "November cards", "qr-package-November cards.xlsx", "svg-package-November cards.zip"],
+    ["a batch named like a path", "../../etc/x", "qr-package-etcx.xlsx", "svg-package-etcx.zip"],
+    ["a batch of separators only", "/\\", "qr-package-file.xlsx", "svg-package-file.zip"],
+  ])("%s gives safe export names", (_label, batchId, excel, zip) => {
+    expect(excelFileName(batchId)).toBe(excel);
+    expect(zipFileName(batchId)).toBe(zip);
+  });
+
+  test("codes become safe archive entries and file names, and codes whose names coincide are all kept", () => {
+    const entries = zipEntries(
+      [row("a/b", { codeFormat: "qr" }), row("ab", { codeFormat: "qr" }), row("..\\x\u0007", { codeFormat: "qr" })],
+      (code) => `<svg>${code}</svg>`,
+    );
+    expect(entries).toEqual({
+      "qr_codes/": "",
+      "barcodes/": "",
+      "qr_codes/ab.svg": "<svg>a/b</svg>",
+      "qr_codes/ab-2.svg": "<svg>ab</svg>",
+      "qr_codes/x.svg": "<svg>..\\x\u0007</svg>",
+    });
+    expect(singleSvgFileName("../MEM-1", "qr")).toBe("MEM-1_qr.svg");
+  });
+
   test("a spreadsheet row carries position, code, batch and the UTC date text", () => {
     expect(excelRowValues(row("MEM-000007", { createdAt: 0 }), 3)).toEqual([3, "MEM-000007", "nov", "Thu, 01 Jan 1970 00:00:00 GMT"]);
     expect(singleSvgFileName("MEM-000007", "barcode")).toBe("MEM-000007_barcode.svg");
@@ -74,27 +98,27 @@ describe("exports", () => {
 describe("reading an import workbook", () => {
   test("a header and 30 rows with two blanks and six repeats read 22 codes; a second sheet of the same values adds none", () => {
     const values = Array.from({ length: 22 }, (_, i) => `CARD-${i + 1}`);
-    const column = [
-      ...values.map((text) => ({ text })),
-      { text: "  " }, { text: "" },
-      ...values.slice(0, 6).map((text) => ({ text: ` ${text} ` })),
-    ];
-    const sheet = [{ row: 1, text: "Code" }, ...column.map((cell, i) => ({ row: i + 2, text: cell.text }))];
+    const columnB = [...values, "  ", "", ...values.slice(0, 6).map((text) => ` ${text} `)];
+    const sheet = [["#", "Code"], ...columnB.map((text, i) => [i + 1, text])];
     expect(sheet).toHaveLength(31);
-    const once = collectCodes([sheet]);
-    expect(once).toEqual(values);
+    expect(collectCodes([sheet])).toEqual(values);
     expect(collectCodes([sheet, sheet])).toEqual(values);
   });
 
-  test("distinct values keep their case and the order first met", () => {
-    expect(collectCodes([[{ row: 2, text: "abc" }, { row: 3, text: "ABC" }, { row: 4, text: "abc" }]])).toEqual(["abc", "ABC"]);
+  test("distinct values keep their case and the order first met; numbers, short and blank rows are handled", () => {
+    const sheet = [["", "Code"], ["", "abc"], ["", "ABC"], ["", "abc"], [], ["only column A"], [null, 120045], [null, null]];
+    expect(collectCodes([sheet])).toEqual(["abc", "ABC", "120045"]);
+    // The first row is a header even when it looks like a code.
+    expect(collectCodes([[["", "MEM-1"], ["", "MEM-2"]]])).toEqual(["MEM-2"]);
   });
 
+  // An old .xls passes this test: the reader then names the format it cannot read.
   test.each([
-    ["cards.xlsx", "", true], ["old.xls", "", true], ["list.csv", "text/csv", false],
-    ["export", "application/vnd.ms-excel", true],
+    ["cards.xlsx", "", true], ["CARDS.XLSX", "", true], ["old.xls", "", true], ["list.csv", "", true],
+    ["export", "text/csv", true], ["export", "application/vnd.ms-excel", true],
+    ["notes.txt", "text/plain", false], ["cards.xlsx.pdf", "application/pdf", false],
   ])("file %j of type %j is accepted: %j", (name, type, accepted) => {
-    expect(isExcelFile(name, type)).toBe(accepted);
+    expect(isImportFile(name, type)).toBe(accepted);
   });
 
   test.each([
@@ -102,6 +126,7 @@ describe("reading an import workbook", () => {
     ["كروت المطبعة - مارس.XLS", "كروت المطبعة - مارس"],
     ["batch_2.xlsx.xlsx", "batch_2xlsx"],
     ["a/b:c*.xlsx", "abc"],
+    ["codes from the shop.csv", "codes from the shop"],
   ])("file %j proposes the batch name %j", (file, name) => {
     expect(batchNameFromFileName(file)).toBe(name);
   });

@@ -1,6 +1,9 @@
 // The rules of the codes and cards screen that need no browser: counting and
 // filtering the shown codes, which pictures a code gets, export names and
 // layout, and reading the codes out of an imported workbook.
+import { safeFileName } from "../shared/fileNames";
+import { cellText } from "./memberImportLogic";
+import type { SheetRows } from "./sheetFiles";
 
 export type CodeType = "both" | "qr" | "barcode";
 export type PictureKind = "qr" | "barcode";
@@ -24,6 +27,8 @@ export const codeTypes: readonly CodeType[] = ["both", "qr", "barcode"];
 export const quickCounts: readonly number[] = [20, 50, 100, 200];
 export const minCount = 1;
 export const maxCount = 2000;
+/** The most codes one import registers; the back end refuses a longer list whole. */
+export const maxImportCodes = 5000;
 
 /** The count a "Create" may send, or null when the field is outside 1 to 2000. A fraction passes: the command judges it. */
 export function readCount(text: string): number | null {
@@ -62,9 +67,10 @@ export const previewsBarcode = (format: string): boolean => format !== "qr";
 export const exportsQr = (format: string): boolean => format === "qr" || format === "both";
 export const exportsBarcode = (format: string): boolean => format === "barcode" || format === "both";
 
-export const excelFileName = (batchId: string): string => `qr-package-${batchId}.xlsx`;
-export const zipFileName = (batchId: string): string => `svg-package-${batchId}.zip`;
-export const singleSvgFileName = (code: string, kind: PictureKind): string => `${code}_${kind}.svg`;
+// Batch ids and codes are typed or imported by staff: they become file names only once made safe.
+export const excelFileName = (batchId: string): string => `qr-package-${safeFileName(batchId)}.xlsx`;
+export const zipFileName = (batchId: string): string => `svg-package-${safeFileName(batchId)}.zip`;
+export const singleSvgFileName = (code: string, kind: PictureKind): string => `${safeFileName(code)}_${kind}.svg`;
 
 export const excelSheetName = "QR Codes Batch";
 export const excelColumns: ReadonlyArray<{ header: string; width: number }> = [
@@ -89,6 +95,7 @@ export function excelRowValues(row: QrCodeRow, position: number): Array<string |
 /**
  * The files of the SVG archive. Both folders are always present; a picture
  * whose drawing throws or gives nothing is left out, the other kind is kept.
+ * Codes whose safe names coincide are told apart by a number, so none is lost.
  */
 export function zipEntries(
   codes: readonly QrCodeRow[],
@@ -102,43 +109,47 @@ export function zipEntries(
       return null;
     }
   };
+  const place = (folder: string, code: string, svg: string) => {
+    const base = safeFileName(code);
+    let path = `${folder}/${base}.svg`;
+    for (let n = 2; path in entries; n++) path = `${folder}/${base}-${n}.svg`;
+    entries[path] = svg;
+  };
   for (const row of codes) {
     if (exportsQr(row.codeFormat)) {
       const svg = tryDraw(row.code, "qr");
-      if (svg) entries[`qr_codes/${row.code}.svg`] = svg;
+      if (svg) place("qr_codes", row.code, svg);
     }
     if (exportsBarcode(row.codeFormat)) {
       const svg = tryDraw(row.code, "barcode");
-      if (svg) entries[`barcodes/${row.code}.svg`] = svg;
+      if (svg) place("barcodes", row.code, svg);
     }
   }
   return entries;
 }
 
-const excelTypes = [
+const importTypes = [
   "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
   "application/vnd.ms-excel",
+  "text/csv",
 ];
 
-export function isExcelFile(name: string, type: string): boolean {
-  return excelTypes.includes(type) || name.endsWith(".xlsx") || name.endsWith(".xls");
+/** Whether the import takes the file at all; an old .xls passes here and is refused by the reader with its own message. */
+export function isImportFile(name: string, type: string): boolean {
+  return importTypes.includes(type) || /\.(xlsx|xls|csv)$/i.test(name);
 }
 
-/** A batch name proposed from a file name: no Excel ending, only letters, digits, Arabic, "_", "-" and spaces. */
+/** A batch name proposed from a file name: no file ending, only letters, digits, Arabic, "_", "-" and spaces. */
 export function batchNameFromFileName(name: string): string {
-  return name.replace(/\.xlsx?$/i, "").replace(/[^A-Za-z0-9\u0600-\u06FF_\- ]/g, "");
+  return name.replace(/\.(xlsx?|csv)$/i, "").replace(/[^A-Za-z0-9\u0600-\u06FF_\- ]/g, "");
 }
 
-/** One sheet's column-B texts, with the row number each came from. */
-export type SheetColumnB = ReadonlyArray<{ row: number; text: string }>;
-
-/** The distinct non-empty column-B values below each sheet's header row, in the order first met. */
-export function collectCodes(sheets: readonly SheetColumnB[]): string[] {
+/** The distinct non-empty column-B values below each sheet's first row, in the order first met. */
+export function collectCodes(sheets: readonly SheetRows[]): string[] {
   const seen = new Set<string>();
   for (const sheet of sheets) {
-    for (const cell of sheet) {
-      if (cell.row <= 1) continue;
-      const value = cell.text.trim();
+    for (const row of sheet.slice(1)) {
+      const value = cellText(row[1]);
       if (value !== "") seen.add(value);
     }
   }

@@ -3,7 +3,7 @@ import { applyLanguage } from "../lib/i18n";
 import { shiftDays, toDateText } from "../shared/format";
 import {
   absenceDaysFrom, commitmentLevel, isFrozen, matchesMemberFilter, memberFilters, memberStatusChip,
-  remainingSessions, type MemberFilterKey, type StatusMember,
+  remainingSessions, statusClock, type MemberFilterKey, type StatusMember,
 } from "./memberStatus";
 
 // Mid-afternoon on 10 March 2025, local time.
@@ -147,5 +147,30 @@ describe("member filters", () => {
     vi.setSystemTime(new Date(2025, 3, 1, 0, 0));
     expect(matchesMemberFilter({ birthDate: "1990-03-15" }, "birthday")).toBe(false);
     vi.setSystemTime(now);
+  });
+});
+
+describe("dates that are not dates, and the moment of judging", () => {
+  it("reads an unreadable end date as ended and an unreadable freeze date as no freeze", () => {
+    for (const end of ["", "soon", "31/12/2025"]) {
+      const member = { subscriptionEndDate: end, frozenUntil: "later" };
+      expect(memberStatusChip(member).className).toBe("chip-danger");
+      expect(memberStatusChip(member).days).toBeLessThan(0);
+      expect(matchesMemberFilter(member, "expired")).toBe(true);
+      expect(matchesMemberFilter(member, "active")).toBe(false);
+      expect(matchesMemberFilter(member, "expiring")).toBe(false);
+      expect(isFrozen(member)).toBe(false);
+    }
+  });
+
+  it("judges against the clock it is given, so one list read is judged at one moment", () => {
+    const tomorrow = statusClock(shiftDays(now, 1).getTime());
+    const member: StatusMember = { subscriptionEndDate: inDays(0), frozenUntil: inDays(0), birthDate: "1990-03-15" };
+    expect(matchesMemberFilter(member, "expiring")).toBe(true);
+    expect(matchesMemberFilter(member, "expiring", 10, 2, tomorrow)).toBe(false);
+    expect(matchesMemberFilter(member, "recently_expired", 10, 2, tomorrow)).toBe(true);
+    expect(isFrozen(member, tomorrow)).toBe(false);
+    expect(memberStatusChip({ subscriptionEndDate: inDays(0) }, 2, tomorrow).label).toBe("Expired 1 days ago");
+    expect(matchesMemberFilter(member, "birthday", 10, 2, statusClock(new Date(2025, 3, 1).getTime()))).toBe(false);
   });
 });

@@ -3,7 +3,7 @@
 // the lists and the WhatsApp screens filter by. Several screens show the same
 // member side by side, so they all read these rules from here.
 import { t } from "../lib/i18n";
-import { daysFromToday, formatShortDate, shiftDays, toDateText, todayText } from "../shared/format";
+import { formatShortDate, parseDateText, shiftDays, startOfDay, toDateText } from "../shared/format";
 import type { Member } from "./types";
 
 /** The member fields these rules read; any of them may be missing from an older record. */
@@ -27,8 +27,49 @@ export interface CommitmentLevel {
 
 const dayMs = 86_400_000;
 
-/** Whole local calendar days from today to the date; a daylight-saving day still counts as one. */
-export const daysUntil = (dateText: string): number => daysFromToday(dateText);
+/**
+ * The moment the rules are judged at, read once: a list of thousands of members is judged
+ * against one today, so a read that spans midnight cannot split it, and no member pays for
+ * reading the clock again.
+ */
+export interface StatusClock {
+  now: number;
+  /** Today's local midnight. */
+  midnight: number;
+  today: string;
+  weekAhead: string;
+  threeDaysAgo: string;
+  /** 1 to 12. */
+  month: number;
+  /** Days to each date already worked out: thousands of members share a few hundred dates. */
+  days: Map<string, number>;
+}
+
+export function statusClock(now: number = Date.now()): StatusClock {
+  return {
+    now,
+    midnight: startOfDay(new Date(now)).getTime(),
+    today: toDateText(new Date(now)),
+    weekAhead: toDateText(shiftDays(now, 7)),
+    threeDaysAgo: toDateText(shiftDays(now, -3)),
+    month: new Date(now).getMonth() + 1,
+    days: new Map(),
+  };
+}
+
+/**
+ * Whole local calendar days from today to the date; a daylight-saving day still counts as one.
+ * A text that is not a date reads as a day long past, so an unreadable end date shows as ended
+ * and an unreadable freeze date as no freeze.
+ */
+export function daysUntil(dateText: string, clock: StatusClock = statusClock()): number {
+  let days = clock.days.get(dateText);
+  if (days === undefined) {
+    days = Math.round((parseDateText(dateText).getTime() - clock.midnight) / dayMs);
+    clock.days.set(dateText, days);
+  }
+  return days;
+}
 
 /** Nothing when the subscription has no session count. */
 export function remainingSessions(member: StatusMember): number | null {
@@ -39,22 +80,27 @@ export function remainingSessions(member: StatusMember): number | null {
 }
 
 /** A freeze runs through the whole of its last day. */
-export function isFrozen(member: StatusMember): boolean {
+export function isFrozen(member: StatusMember, clock: StatusClock = statusClock()): boolean {
   const until = member.frozenUntil;
-  return Boolean(until) && daysUntil(until as string) >= 0;
+  return Boolean(until) && daysUntil(until as string, clock) >= 0;
 }
 
-const endDays = (member: StatusMember): number => daysUntil(member.subscriptionEndDate ?? "");
+const endDays = (member: StatusMember, clock: StatusClock): number =>
+  daysUntil(member.subscriptionEndDate ?? "", clock);
 
-export function memberStatusChip(member: StatusMember, lowSessionsThreshold = 2): StatusChip {
-  const days = endDays(member);
+export function memberStatusChip(
+  member: StatusMember,
+  lowSessionsThreshold = 2,
+  clock: StatusClock = statusClock(),
+): StatusChip {
+  const days = endDays(member, clock);
   const sessions = remainingSessions(member);
   const chip = (label: string, className: ChipClass): StatusChip => ({ label, className, days });
   // The order matters: an ended subscription is ended whatever else is recorded, and a
   // used-up pack outranks a freeze because the member cannot come in either way.
   if (days < 0) return chip(t("منتهي منذ {v0} يوم", { v0: -days }), "chip-danger");
   if (sessions === 0) return chip(t("خلصت الحصص"), "chip-danger");
-  if (isFrozen(member)) {
+  if (isFrozen(member, clock)) {
     return chip(t("❄️ مجمد حتى {v0}", { v0: formatShortDate(member.frozenUntil as string) }), "chip-info");
   }
   if (days === 0) return chip(t("ينتهي اليوم"), "chip-danger");
@@ -125,42 +171,41 @@ export function matchesMemberFilter(
   key: MemberFilterKey | string,
   absenceDays = 10,
   lowSessionsThreshold = 2,
+  clock: StatusClock = statusClock(),
 ): boolean {
-  const now = Date.now();
-  const today = todayText();
   const end = member.subscriptionEndDate ?? "";
   switch (key) {
     case "all":
       return true;
     // The two windows compare date texts, so they hold whole calendar days.
     case "expiring":
-      return end >= today && end <= toDateText(shiftDays(now, 7));
+      return end >= clock.today && end <= clock.weekAhead;
     case "recently_expired":
-      return end >= toDateText(shiftDays(now, -3)) && end < today;
+      return end >= clock.threeDaysAgo && end < clock.today;
     case "active":
-      return endDays(member) >= 0 && remainingSessions(member) !== 0;
+      return endDays(member, clock) >= 0 && remainingSessions(member) !== 0;
     case "low_sessions": {
       const sessions = remainingSessions(member);
-      return endDays(member) >= 0 && sessions !== null && sessions <= lowSessionsThreshold;
+      return endDays(member, clock) >= 0 && sessions !== null && sessions <= lowSessionsThreshold;
     }
     case "expired":
-      return endDays(member) < 0;
+      return endDays(member, clock) < 0;
     case "debts":
       return (member.remainingAmount ?? 0) > 0;
     case "absent": {
-      if (endDays(member) < 0 || isFrozen(member)) return false;
+      if (endDays(member, clock) < 0 || isFrozen(member, clock)) return false;
       const last = member.lastVisit;
-      return last === null || last === undefined || now - last > absenceDays * dayMs;
+      return last === null || last === undefined || clock.now - last > absenceDays * dayMs;
     }
     case "frozen":
-      return isFrozen(member);
+      return isFrozen(member, clock);
     case "blocked":
       return member.blocked === 1;
     case "new":
-      return (member.createdAt ?? 0) > now - 30 * dayMs;
+      return (member.createdAt ?? 0) > clock.now - 30 * dayMs;
     case "birthday": {
       const birth = member.birthDate;
-      return Boolean(birth) && Number((birth as string).slice(5, 7)) === new Date(now).getMonth() + 1;
+      return Boolean(birth) && Number((birth as string).slice(5, 7)) === clock.month;
     }
     default:
       return false;

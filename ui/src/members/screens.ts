@@ -3,6 +3,7 @@
 import type { ScreenLoader } from "../frame/lazyScreen";
 
 export const memberScreens: Record<string, ScreenLoader> = {
+  members: () => import("./MembersPage").then((module) => module.MembersPage),
   checkin: () => import("./CheckinPage").then((module) => module.CheckinPage),
   attendance: () => import("./AttendancePage").then((module) => module.AttendancePage),
   packages: () => import("./PackagesPage").then((module) => module.PackagesPage),

@@ -58,7 +58,6 @@ export const checkinRows: Readonly<Record<string, string>> = {
   "عذراً {first}. راجع الاستقبال": "Sorry {first}, please see reception",
   "الدخول بالوش": "Face check-in",
   "إيقاف الدخول بالوش": "Stop face check-in",
-  "الدخول بالوش مش متاح على الجهاز ده لسه": "Face check-in isn't available on this computer yet",
   // Page
   "تسجيل الدخول": "Check-in",
   "امسح كارت العضو أو اكتب الكود / رقم الموبايل — أو فعّل الدخول بالوش — اختصار سريع F2":

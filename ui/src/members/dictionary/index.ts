@@ -5,6 +5,11 @@ import { codesRows } from "./codes";
 import { kioskRows } from "./kiosk";
 import { plansRows } from "./plans";
 import { statusRows } from "./status";
+import { membersListRows } from "./membersList";
+import { memberFormRows } from "./memberForm";
+import { profileRows } from "./profile";
+import { dialogsRows } from "./dialogs";
+import { memberImportRows } from "./memberImport";
 
 export const membersRows: Readonly<Record<string, string>> = {
   ...statusRows,
@@ -13,4 +18,9 @@ export const membersRows: Readonly<Record<string, string>> = {
   ...attendanceRows,
   ...plansRows,
   ...codesRows,
+  ...membersListRows,
+  ...memberFormRows,
+  ...profileRows,
+  ...dialogsRows,
+  ...memberImportRows,
 };

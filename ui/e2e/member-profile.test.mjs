@@ -1,0 +1,193 @@
+// Browser test of the member profile as the front desk uses it: blocking, the session
+// pack, the monthly report and the digital card, against zarvo-devserver.
+//   ZARVO_DEVSERVER=<path to zarvo-devserver> node --test e2e/member-profile.test.mjs
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { after, before, describe, test } from "node:test";
+import {
+  commandsSent, invoke, launchBrowser, screenshot, signedInPage, skipWithoutDevserver as skip, startServer,
+  stopServers, toastAfter,
+} from "./harness.mjs";
+
+const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
+// A name that would turn into markup if any printout took it as HTML.
+const TRICKY_NAME = "Sara <b>Ali</b> & Co";
+
+const pad = (n) => String(n).padStart(2, "0");
+function dateText(daysFromToday) {
+  const d = new Date();
+  d.setDate(d.getDate() + daysFromToday);
+  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+}
+
+// Every frame the page prints from is kept, with its document as it was when printing began.
+function stubFramePrinting() {
+  const printed = [];
+  Object.defineProperty(window, "__printed", { value: printed });
+  new MutationObserver((records) => {
+    for (const record of records) {
+      for (const node of record.addedNodes) {
+        if (node.tagName !== "IFRAME" || !node.contentWindow) continue;
+        node.contentWindow.print = () => {
+          const doc = node.contentDocument;
+          printed.push({
+            title: doc.title,
+            dir: doc.documentElement.getAttribute("dir"),
+            heading: doc.querySelector("h1")?.textContent ?? "",
+            boldInBody: doc.body.querySelectorAll(".head b, h1 b").length,
+            days: doc.querySelectorAll(".day").length,
+            style: doc.querySelector("style")?.textContent ?? "",
+          });
+        };
+      }
+    }
+  }).observe(document.documentElement, { childList: true, subtree: true });
+}
+
+describe("member profile in the browser", { skip }, () => {
+  let browser;
+  let server;
+  let token;
+
+  before(async () => {
+    browser = await launchBrowser();
+    server = await startServer();
+    await invoke(server, "set_language", { lang: "en" });
+    await invoke(server, "create_first_admin", { req: MANAGER });
+    ({ token } = await invoke(server, "login", { req: MANAGER }));
+    await invoke(server, "add_package", {
+      token,
+      package: { id: "PKG-10", name: "Ten visits", price: 600, durationDays: 30, notes: null, createdAt: 1, active: 1, sessions: 10, maxFreezeDays: 0 },
+    });
+    const member = {
+      id: "1760000000001", fullName: TRICKY_NAME, gender: "female", phoneNumber: "01012345678", subscriptionPrice: 600,
+      subscriptionStartDate: dateText(-3), subscriptionEndDate: dateText(27), packageId: "PKG-10", offerId: null,
+      qrCode: null, photo: null,
+    };
+    await invoke(server, "add_member", { token, member, paymentMethod: "cash", referredBy: null, leadId: null, giftCode: null });
+    await invoke(server, "generate_qr_codes", { token, count: 3, batchId: "Cards", format: "qr" });
+    await invoke(server, "generate_unique_qr_for_member", { token, memberId: member.id });
+    await invoke(server, "log_checkin", { token, memberId: member.id, method: "manual" });
+  });
+
+  after(async () => {
+    await browser?.close();
+    stopServers();
+  });
+
+  const openProfile = async (path = "/members?member=1760000000001") => {
+    const page = await signedInPage(browser, server, path, MANAGER, { acceptDownloads: true });
+    const sheet = page.getByTestId("member-profile");
+    await sheet.waitFor();
+    return { page, sheet };
+  };
+
+  test("blocking asks for a reason, shows the block, and lifting it needs no prompt", async () => {
+    const { page, sheet } = await openProfile();
+    await sheet.getByRole("heading", { name: TRICKY_NAME }).waitFor();
+    const chips = sheet.getByTestId("profile-chips");
+
+    // A cancelled prompt blocks nothing.
+    page.once("dialog", (dialog) => dialog.dismiss());
+    await sheet.getByRole("button", { name: "Block entry" }).click();
+    assert.ok(!(await commandsSent(page)).includes("set_member_block"));
+
+    page.once("dialog", (dialog) => {
+      assert.equal(dialog.message(), "Reason for blocking entry?");
+      void dialog.accept("Unpaid fees");
+    });
+    assert.match(await toastAfter(page, () => sheet.getByRole("button", { name: "Block entry" }).click()), /Member blocked from entry ⛔/);
+    await chips.getByText("Blocked", { exact: true }).waitFor();
+    assert.equal(
+      await sheet.getByTestId("profile-block-banner").innerText(),
+      "⛔ This member is blocked from entry — Reason: Unpaid fees",
+    );
+    // The front desk's check-in is refused while the block stands.
+    assert.match(await toastAfter(page, () => sheet.getByRole("button", { name: "Check in" }).click()), /Couldn't record/);
+
+    assert.match(await toastAfter(page, () => sheet.getByRole("button", { name: "Unblock" }).click()), /Member allowed in again ✅/);
+    await sheet.getByRole("button", { name: "Block entry" }).waitFor();
+    assert.equal(await chips.getByText("Blocked", { exact: true }).count(), 0);
+    assert.equal(await sheet.getByTestId("profile-block-banner").count(), 0);
+    const stored = (await invoke(server, "get_members", { token })).find((row) => row.id === "1760000000001");
+    assert.equal(stored.blocked, 0);
+    await page.context().close();
+  });
+
+  test("sessions are added and deducted one at a time", async () => {
+    const { page, sheet } = await openProfile();
+    const left = sheet.getByTestId("profile-sessions-left");
+    // Ten sold, one used by the visit of the set-up.
+    await sheet.getByTestId("profile-sessions").getByText("9", { exact: true }).waitFor();
+    await sheet.getByRole("button", { name: "Add session" }).click();
+    await page.waitForFunction(() => document.querySelector('[data-testid="profile-sessions-left"]')?.textContent === "10");
+    await sheet.getByRole("button", { name: "Deduct session" }).click();
+    await page.waitForFunction(() => document.querySelector('[data-testid="profile-sessions-left"]')?.textContent === "9");
+    assert.equal(await left.textContent(), "9");
+    const stored = (await invoke(server, "get_members", { token })).find((row) => row.id === "1760000000001");
+    assert.equal(stored.sessionsTotal, 10);
+    await screenshot(page, "member-profile-en");
+    await page.context().close();
+  });
+
+  test("the monthly report prints the name as text, and the digital card draws and downloads", async () => {
+    const { page, sheet } = await openProfile();
+    await page.evaluate(stubFramePrinting);
+    await sheet.getByRole("heading", { name: TRICKY_NAME }).waitFor();
+
+    await sheet.getByRole("button", { name: "More" }).click();
+    await page.getByRole("menuitem", { name: "Monthly report (PDF)" }).click();
+    await page.waitForFunction(() => window.__printed.length === 1);
+    const [report] = await page.evaluate(() => window.__printed);
+    assert.equal(report.title, `${TRICKY_NAME} report`);
+    assert.match(report.heading, new RegExp(`^Report for \\w+ — ${TRICKY_NAME.replace(/[<>/]/g, "\\$&")}$`));
+    assert.equal(report.boldInBody, 0);
+    const daysInMonth = new Date(new Date().getFullYear(), new Date().getMonth() + 1, 0).getDate();
+    assert.equal(report.days, daysInMonth);
+    assert.equal(report.dir, "ltr");
+    assert.match(report.style, /--brand:#[0-9a-f]{6};/i);
+
+    await sheet.getByRole("button", { name: "More" }).click();
+    await page.getByRole("menuitem", { name: "Digital card" }).click();
+    const dialog = page.getByTestId("digital-card-dialog");
+    await dialog.getByRole("heading", { name: `Digital card — ${TRICKY_NAME}` }).waitFor();
+    const image = dialog.getByTestId("digital-card-image");
+    await image.waitFor();
+    const size = await image.evaluate((element) =>
+      element.complete ? [element.naturalWidth, element.naturalHeight] : new Promise((done) => {
+        element.onload = () => done([element.naturalWidth, element.naturalHeight]);
+      }));
+    assert.deepEqual(size, [1012, 638]);
+    // The member has a code, so there is no note about a missing one.
+    assert.equal(await dialog.getByText("This member has no code", { exact: false }).count(), 0);
+    const [file] = await Promise.all([
+      page.waitForEvent("download"),
+      dialog.getByRole("button", { name: "Download" }).click(),
+    ]);
+    assert.equal(file.suggestedFilename(), "card-MEM-000001.png");
+    const bytes = readFileSync(await file.path());
+    assert.equal(bytes.subarray(1, 4).toString(), "PNG");
+    await screenshot(page, "digital-card-en");
+    await page.context().close();
+  });
+
+  test("the profile and the card in Arabic", async () => {
+    await invoke(server, "set_language", { lang: "ar" });
+    try {
+      const { page, sheet } = await openProfile();
+      assert.equal(await page.locator("html").getAttribute("dir"), "rtl");
+      await sheet.getByRole("button", { name: "منع الدخول" }).waitFor();
+      await sheet.getByRole("tab", { name: "الاشتراكات" }).waitFor();
+      await sheet.getByText("جديد", { exact: true }).waitFor();
+      await screenshot(page, "member-profile-ar");
+
+      await sheet.getByRole("button", { name: "المزيد" }).click();
+      await page.getByRole("menuitem", { name: "الكارت الرقمي" }).click();
+      await page.getByTestId("digital-card-image").waitFor();
+      await screenshot(page, "digital-card-ar");
+      await page.context().close();
+    } finally {
+      await invoke(server, "set_language", { lang: "en" });
+    }
+  });
+});

@@ -1,0 +1,235 @@
+// Browser test of the members list as the front desk uses it, against zarvo-devserver.
+//   ZARVO_DEVSERVER=<path to zarvo-devserver> node --test e2e/members-list.test.mjs
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { after, before, describe, test } from "node:test";
+import ExcelJS from "exceljs";
+import {
+  invoke, launchBrowser, newPage, screenshot, skipWithoutDevserver as skip, startServer, stopServers, submitSignIn,
+  toastAfter,
+} from "./harness.mjs";
+
+const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
+// A 1 × 1 picture, enough to tell a photo from the initials.
+const PHOTO = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==";
+
+const pad = (n) => String(n).padStart(2, "0");
+function dateText(daysFromToday) {
+  const d = new Date();
+  d.setDate(d.getDate() + daysFromToday);
+  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+}
+
+function memberInput(id, fullName, phoneNumber, endDays, extra = {}) {
+  return {
+    id, fullName, gender: "male", phoneNumber, subscriptionPrice: 400,
+    subscriptionStartDate: dateText(endDays - 30), subscriptionEndDate: dateText(endDays),
+    packageId: null, offerId: null, qrCode: null, photo: null, ...extra,
+  };
+}
+
+/**
+ * Keeps the arguments of every call the page sends, in the order sent: each call is held at
+ * the route until it is written down, so none can answer the page before it is recorded.
+ */
+async function keepSentBodies(context) {
+  const sent = [];
+  await context.route("**/invoke/**", (route) => {
+    const request = route.request();
+    const name = decodeURIComponent(new URL(request.url()).pathname.replace(/^\/invoke\//, ""));
+    sent.push({ name, body: request.postDataJSON() });
+    return route.continue();
+  });
+  return (wanted) => sent.filter((call) => call.name === wanted).map((call) => call.body);
+}
+
+describe("members list in the browser", { skip }, () => {
+  let browser;
+  let server;
+  let token;
+
+  /** A page signed in as the manager, opened at `path`, with the arguments of the calls it sends. */
+  async function membersPage(path) {
+    const page = await newPage(browser, { acceptDownloads: true });
+    const sent = await keepSentBodies(page.context());
+    await submitSignIn(page, server, MANAGER);
+    await page.locator("aside.app-sidebar").waitFor();
+    await page.goto(server.url + path);
+    return { page, sent };
+  }
+
+  before(async () => {
+    browser = await launchBrowser();
+    server = await startServer();
+    await invoke(server, "set_language", { lang: "en" });
+    await invoke(server, "create_first_admin", { req: MANAGER });
+    ({ token } = await invoke(server, "login", { req: MANAGER }));
+    const add = (member) => invoke(server, "add_member", { token, member, paymentMethod: null, referredBy: null, leadId: null, giftCode: null });
+    // Twenty-three regulars, registered first, so they come last in the newest-first list.
+    for (let i = 1; i <= 23; i++) await add(memberInput(`m-reg-${i}`, `Regular ${pad(i)}`, `0109000${pad(i)}00`, 60));
+    await invoke(server, "add_package", {
+      token,
+      package: { id: "PKG-M", name: "Monthly", price: 400, durationDays: 30, notes: null, createdAt: 1, active: 1, sessions: 0, maxFreezeDays: 0 },
+    });
+    await invoke(server, "add_member", {
+      token, paymentMethod: "cash", referredBy: null, leadId: null, giftCode: null,
+      member: memberInput("m-hany", "Hany Fawzy", "01044444444", 20, { packageId: "PKG-M", paidAmount: 250, remainingAmount: 150 }),
+    });
+    await invoke(server, "set_member_block", { token, memberId: "m-hany", blocked: true, reason: "Unpaid fees" });
+    await add(memberInput("m-omar", "Omar Said", "01155556666", -2));
+    await add(memberInput("m-sara", "Sara Nabil", "01233334444", 3, { gender: "female", photo: PHOTO }));
+    await add(memberInput("m-ali", "Ali Hassan", "01011112222", 0, { qrCode: "MEM-000042" }));
+  });
+
+  after(async () => {
+    await browser?.close();
+    stopServers();
+  });
+
+  const rows = (page) => page.locator('[data-testid="member-row"]');
+  const shownNames = (page) => rows(page).locator("td:nth-child(2) button span.font-medium").allInnerTexts();
+
+  test("audiences, ends today, search and pages; the list comes without photos and each avatar by itself", async () => {
+    const { page, sent } = await membersPage("/members?audience=expiring&due=today");
+    await rows(page).filter({ hasText: "Ali Hassan" }).waitFor();
+    assert.deepEqual(await shownNames(page), ["Ali Hassan"]);
+    assert.match(await rows(page).first().innerText(), /Ends today/);
+    assert.match(await page.getByRole("heading", { level: 1 }).locator("..").innerText(), /27 registered members • 26 active subscriptions/);
+
+    // Dropping the restriction keeps the expiring audience, soonest end first.
+    await page.getByRole("button", { name: 'Clear the "ends today" filter' }).click();
+    await rows(page).filter({ hasText: "Sara Nabil" }).waitFor();
+    assert.deepEqual(await shownNames(page), ["Ali Hassan", "Sara Nabil"]);
+    assert.equal(new URL(page.url()).search, "?audience=expiring");
+    assert.equal(await page.getByRole("button", { name: 'Clear the "ends today" filter' }).count(), 0);
+
+    // Everybody: 27 members over two pages, newest first.
+    const audiences = page.getByTestId("member-audiences");
+    await audiences.getByRole("button", { name: /^All/ }).click();
+    await page.getByTestId("members-pager").waitFor();
+    assert.equal(new URL(page.url()).search, "");
+    assert.equal(await rows(page).count(), 20);
+    assert.deepEqual((await shownNames(page)).slice(0, 3), ["Ali Hassan", "Sara Nabil", "Omar Said"]);
+    const pager = page.getByTestId("members-pager");
+    assert.match(await pager.innerText(), /View 1–20 From 27/);
+    assert.equal(await pager.getByRole("button", { name: "Previous page" }).isDisabled(), true);
+    await pager.getByRole("button", { name: "Next page" }).click();
+    await page.getByTestId("members-page").filter({ hasText: "2 / 2" }).waitFor();
+    assert.equal(await rows(page).count(), 7);
+    assert.equal(await pager.getByRole("button", { name: "Next page" }).isDisabled(), true);
+
+    // A search starts again from page 1; a code matches in any letter case, a phone with spaces around.
+    const search = page.getByPlaceholder("Search by name, mobile or code...");
+    await search.fill("mem-000042");
+    await page.getByTestId("members-pager").waitFor({ state: "detached" });
+    assert.deepEqual(await shownNames(page), ["Ali Hassan"]);
+    await search.fill("  3333  ");
+    await rows(page).filter({ hasText: "Sara Nabil" }).waitFor();
+    assert.deepEqual(await shownNames(page), ["Sara Nabil"]);
+    await search.fill("nobody here");
+    await page.getByText("No matching members").waitFor();
+    // Clearing the search is a change too: back on page 1, not on the page left before searching.
+    await search.fill("");
+    await page.getByTestId("members-page").filter({ hasText: "1 / 2" }).waitFor();
+
+    // A balance due: the red chip, the blocked mark and the collection in the menu.
+    await audiences.getByRole("button", { name: /^Have balances due/ }).click();
+    const hany = rows(page).filter({ hasText: "Hany Fawzy" });
+    await hany.waitFor();
+    assert.deepEqual(await shownNames(page), ["Hany Fawzy"]);
+    assert.match(await hany.innerText(), /Monthly[\s\S]*Due 150 EGP/);
+    await hany.getByLabel("Blocked").waitFor();
+    await hany.getByRole("button", { name: "Actions" }).click();
+    await page.getByRole("menuitem", { name: "Collect the balance" }).waitFor();
+    await page.keyboard.press("Escape");
+    await page.getByRole("menuitem", { name: "Collect the balance" }).waitFor({ state: "detached" });
+    // The export holds the results as shown, under the day's UTC date.
+    const [download] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "Excel" }).click()]);
+    assert.equal(download.suggestedFilename(), `members-${new Date().toISOString().slice(0, 10)}.xlsx`);
+    const workbook = new ExcelJS.Workbook();
+    await workbook.xlsx.load(readFileSync(await download.path()));
+    const sheet = workbook.getWorksheet("Members");
+    assert.deepEqual(sheet.getRow(1).values.slice(1, 5), ["Name", "Mobile", "Gender", "Package"]);
+    assert.equal(sheet.rowCount, 2);
+    assert.deepEqual(sheet.getRow(2).values.slice(1, 4), ["Hany Fawzy", "01044444444", "Male"]);
+    assert.deepEqual(sheet.getRow(2).values.slice(8, 11), [400, 250, 150]);
+    await audiences.getByRole("button", { name: /^All/ }).click();
+    await page.getByTestId("members-pager").waitFor();
+
+    // The list is read without photos; Sara's picture comes by her id alone.
+    await rows(page).filter({ hasText: "Sara Nabil" }).locator("img").waitFor();
+    const listReads = sent("get_members");
+    assert.ok(listReads.length > 0);
+    for (const body of listReads) assert.equal(body?.withPhotos, false);
+    const photoReads = sent("get_member_photo");
+    assert.ok(photoReads.some((body) => body?.memberId === "m-sara"));
+    assert.equal(new Set(photoReads.map((body) => body?.memberId)).size, photoReads.length, "one request per member");
+    // Two ticked members: the selection bar offers the rest of the results.
+    await page.getByRole("checkbox", { name: "Select Ali Hassan" }).click();
+    await page.getByRole("checkbox", { name: "Select Hany Fawzy" }).click();
+    const selection = page.getByTestId("member-selection");
+    assert.match(await selection.innerText(), /Selected 2 members[\s\S]*Select all results \(27\)[\s\S]*Clear selection/);
+    await page.mouse.move(0, 0);
+    await screenshot(page, "members-list-en");
+    // A search keeps the selection; another audience empties it.
+    await search.fill("Sara");
+    await rows(page).filter({ hasText: "Sara Nabil" }).waitFor();
+    assert.match(await selection.innerText(), /Selected 2 members/);
+    await audiences.getByRole("button", { name: /^Active/ }).click();
+    await selection.waitFor({ state: "detached" });
+    await page.context().close();
+  });
+
+  test("links from other screens open the form for a lead and a member's profile, once", async () => {
+    const { page } = await membersPage("/members?audience=debts&new=1&lead=L-7&name=Karim%20Adel&phone=01099998888&note=Asked%20twice");
+    const form = page.getByRole("dialog");
+    await form.waitFor();
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll('[role="dialog"] input')].some((input) => input.value === "Karim Adel"));
+    // The request leaves the address, the audience stays.
+    assert.equal(new URL(page.url()).search, "?audience=debts");
+    await page.keyboard.press("Escape");
+    await form.waitFor({ state: "detached" });
+
+    await page.goto(`${server.url}/members?member=m-sara`);
+    const profile = page.getByRole("dialog");
+    await profile.getByText("Sara Nabil").first().waitFor();
+    assert.equal(new URL(page.url()).search, "");
+    await page.context().close();
+  });
+
+  test("a member is deleted after the confirmation", async () => {
+    const { page } = await membersPage("/members?audience=recently_expired");
+    const omar = rows(page).filter({ hasText: "Omar Said" });
+    await omar.waitFor();
+    await omar.getByRole("button", { name: "Actions" }).click();
+    // An ended subscription cannot be frozen.
+    await page.getByRole("menuitem", { name: "Full profile" }).waitFor();
+    assert.equal(await page.getByRole("menuitem", { name: "Freeze subscription" }).count(), 0);
+    await page.getByRole("menuitem", { name: "Delete" }).click();
+    const dialog = page.getByRole("alertdialog");
+    await dialog.getByText("Delete Omar Said?").waitFor();
+    await screenshot(page, "members-delete-en");
+    const raised = await toastAfter(page, () => dialog.getByRole("button", { name: "Delete permanently" }).click());
+    assert.equal(raised, "Member deleted");
+    await page.getByText("No matching members").waitFor();
+    const left = await invoke(server, "get_members", { token, withPhotos: false });
+    assert.equal(left.some((member) => member.id === "m-omar"), false);
+    await page.context().close();
+  });
+
+  test("the list in Arabic", async () => {
+    await invoke(server, "set_language", { lang: "ar" });
+    try {
+      const { page } = await membersPage("/members");
+      await rows(page).first().waitFor();
+      assert.equal(await page.locator("html").getAttribute("dir"), "rtl");
+      await page.getByRole("heading", { name: "الأعضاء", level: 1 }).waitFor();
+      await page.getByRole("button", { name: /ينتهي خلال 7 أيام/ }).waitFor();
+      await screenshot(page, "members-list-ar");
+      await page.context().close();
+    } finally {
+      await invoke(server, "set_language", { lang: "en" });
+    }
+  });
+});

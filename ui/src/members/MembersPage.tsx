@@ -1,0 +1,530 @@
+// The front desk's list of all members: audiences, search and filters over the list in
+// memory, each member's subscription, commitment and balance, and every member action,
+// each in its own dialog.
+import {
+  Ban, ChevronLeft, ChevronRight, Download, FileUp, MoreVertical, RefreshCw, Search, Trash2, UserPlus, Users, X,
+} from "lucide-react";
+import { memo, useCallback, useDeferredValue, useEffect, useMemo, useState } from "react";
+import { useSearchParams } from "react-router";
+import { useAuth } from "../auth/AuthProvider";
+import { useData } from "../data/DataProvider";
+import { cn } from "../lib/cn";
+import { invokeCommand } from "../lib/commands";
+import { isArabic, t } from "../lib/i18n";
+import { ConfirmDialog, EmptyState, PageHeader, SegmentedControl } from "../shared/components";
+import { exportExcel } from "../shared/exportExcel";
+import { formatDate, formatMoney, formatNumber, formatRelative, todayText } from "../shared/format";
+import { MemberAvatar } from "../shared/MemberAvatar";
+import { forgetMemberPhoto } from "../shared/memberPhotos";
+import { toast } from "../shared/toast";
+import { Button } from "../shared/ui/button";
+import { Input } from "../shared/ui/input";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "../shared/ui/menu";
+import { Checkbox, Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
+import { Tip } from "../shared/ui/tooltip";
+import { CollectBalanceDialog } from "./CollectBalanceDialog";
+import { FreezeDialog } from "./FreezeDialog";
+import { MemberForm, type MemberPrefill } from "./MemberForm";
+import { MemberImportDialog } from "./MemberImportDialog";
+import { MemberProfile } from "./MemberProfile";
+import {
+  afterAudienceChoice, audienceCounts, audienceFrom, defaultSort, dueTodayFrom, exportColumns, exportFileName,
+  exportSheetName, filterRows, genderLabel, newMemberKeys, newMemberRequest, pageCount, pageRange, pagingFor, pageRows, pagingKey,
+  prepareRows, rowMenuItems, selectedMembers, selectionFor, selectionScope, shownPage, sortChoices, sortRows,
+  wholePageSelected, withoutKeys, withPage, type GenderFilter, type ListFilters, type MemberRow, type Paging,
+  type Selection, type SortKey,
+} from "./membersListLogic";
+import { absenceDaysFrom, memberFilters, type MemberFilterKey } from "./memberStatus";
+import { RenewDialog } from "./RenewDialog";
+import type { Member } from "./types";
+
+const failureMessage = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
+
+/** A dialog about one member: which member stays while it closes, so its content does not vanish mid-way. */
+function useMemberDialog() {
+  const [state, setState] = useState<{ open: boolean; member: Member | null }>({ open: false, member: null });
+  const show = useCallback((member: Member) => setState({ open: true, member }), []);
+  const onOpenChange = useCallback((open: boolean) => setState((current) => ({ ...current, open })), []);
+  return { ...state, show, onOpenChange };
+}
+
+interface FormState {
+  open: boolean;
+  member: Member | null;
+  prefill: MemberPrefill | null;
+}
+
+// Radix select values may not be empty and a package id is free text, so package ids carry a prefix.
+const packageValue = (filter: string): string => (filter === "all" || filter === "none" ? filter : `id:${filter}`);
+const packageFilterOf = (value: string): string => (value.startsWith("id:") ? value.slice(3) : value);
+
+export function MembersPage() {
+  const { hasPermission } = useAuth();
+  const { members, packages, packagesById, membersById, settings, loaded, reloadMembers } = useData();
+  const [params, setParams] = useSearchParams();
+
+  const may = {
+    create: hasPermission("members", "create"),
+    edit: hasPermission("members", "edit"),
+    delete: hasPermission("members", "delete"),
+    export: hasPermission("reports", "export"),
+  };
+
+  // ---- what the list shows
+  const audience = audienceFrom(params);
+  const dueToday = dueTodayFrom(params, audience);
+  const [search, setSearch] = useState("");
+  const typedSearch = useDeferredValue(search);
+  const [packageFilter, setPackageFilter] = useState("all");
+  const [gender, setGender] = useState<GenderFilter>("all");
+  const [chosenSort, setChosenSort] = useState<SortKey | null>(null);
+  const sort = chosenSort ?? defaultSort(audience);
+
+  const absenceDays = absenceDaysFrom(settings.at_risk_days);
+  const rows = useMemo(() => prepareRows(members, absenceDays), [members, absenceDays]);
+  const counts = useMemo(() => audienceCounts(rows), [rows]);
+  const filters: ListFilters = useMemo(
+    () => ({ audience, dueToday, packageFilter, gender, search: typedSearch }),
+    [audience, dueToday, packageFilter, gender, typedSearch],
+  );
+  const results = useMemo(() => sortRows(filterRows(rows, filters, todayText()), sort), [rows, filters, sort]);
+
+  const key = pagingKey(filters, sort);
+  const [pagingState, setPaging] = useState<Paging>({ key, page: 1 });
+  const paging = pagingFor(pagingState, key);
+  if (paging !== pagingState) setPaging(paging);
+  const page = shownPage(paging.page, results.length);
+  const pages = pageCount(results.length);
+  const shown = useMemo(() => pageRows(results, page), [results, page]);
+  const goTo = (next: number) => setPaging({ key, page: next });
+
+  // ---- selection
+  const scope = selectionScope(audience, dueToday);
+  const [selectionState, setSelection] = useState<Selection>({ scope, ids: new Set() });
+  const selection = selectionFor(selectionState, scope);
+  if (selection !== selectionState) setSelection(selection);
+  const selectedIds = selection.ids;
+  const setSelectedIds = (ids: ReadonlySet<string>) => setSelection({ scope, ids });
+  const selectedCount = useMemo(
+    () => selectedMembers(selectedIds, audience, results, members).length,
+    [selectedIds, audience, results, members],
+  );
+  const shownIds = shown.map((row) => row.member.id);
+  const toggleMember = useCallback((id: string, on: boolean) => {
+    setSelection((current) => {
+      const ids = new Set(selectionFor(current, scope).ids);
+      if (on) ids.add(id);
+      else ids.delete(id);
+      return { scope, ids };
+    });
+  }, [scope]);
+
+  // ---- dialogs
+  const [form, setForm] = useState<FormState>({ open: false, member: null, prefill: null });
+  const [profileId, setProfileId] = useState<string | null>(null);
+  const renewal = useMemberDialog();
+  const collection = useMemberDialog();
+  const freeze = useMemberDialog();
+  const [importOpen, setImportOpen] = useState(false);
+  const [deleting, setDeleting] = useState<Member | null>(null);
+
+  const openEdit = useCallback((member: Member) => setForm({ open: true, member, prefill: null }), []);
+  const openProfile = useCallback((member: Member) => setProfileId(member.id), []);
+  const reload = useCallback(() => void reloadMembers(), [reloadMembers]);
+
+  // Links from other screens ask for the form or a profile through the address; the request
+  // is taken once and dropped from the address, so going back does not open it again.
+  useEffect(() => {
+    const request = newMemberRequest(params, may.create);
+    if (!request) return;
+    setForm({ open: true, member: null, prefill: request.prefill });
+    setParams(withoutKeys(params, newMemberKeys), { replace: true });
+  }, [params, may.create, setParams]);
+
+  useEffect(() => {
+    const id = params.get("member");
+    // Until the first read arrives the member cannot be told from one that does not exist.
+    if (!id || !loaded) return;
+    if (membersById.has(id)) setProfileId(id);
+    setParams(withoutKeys(params, ["member"]), { replace: true });
+  }, [params, loaded, membersById, setParams]);
+
+  function chooseAudience(choice: string) {
+    const next = afterAudienceChoice(params, choice as MemberFilterKey);
+    if (next) setParams(next);
+  }
+
+  async function remove(member: Member) {
+    try {
+      await invokeCommand("delete_member", { id: member.id });
+      forgetMemberPhoto(member.id);
+      toast({ title: t("تم حذف العضو") });
+      setSelection((current) => {
+        const ids = new Set(current.ids);
+        ids.delete(member.id);
+        return { ...current, ids };
+      });
+      await reloadMembers();
+    } catch (failure) {
+      toast({ title: t("تعذر الحذف"), description: failureMessage(failure), variant: "destructive" });
+    }
+  }
+
+  async function exportList() {
+    try {
+      await exportExcel(results, exportColumns(packagesById), exportFileName(), exportSheetName());
+    } catch (failure) {
+      toast({ title: t("خطأ"), description: failureMessage(failure), variant: "destructive" });
+    }
+  }
+
+  const rowActions: RowActions = useMemo(() => ({
+    select: toggleMember,
+    profile: openProfile,
+    renew: renewal.show,
+    collect: collection.show,
+    freeze: freeze.show,
+    edit: openEdit,
+    remove: setDeleting,
+  }), [toggleMember, openProfile, renewal.show, collection.show, freeze.show, openEdit]);
+  const menuRights = useMemo(() => ({ edit: may.edit, delete: may.delete }), [may.edit, may.delete]);
+
+  const range = pageRange(page, results.length);
+  const BackIcon = isArabic() ? ChevronRight : ChevronLeft;
+  const ForwardIcon = isArabic() ? ChevronLeft : ChevronRight;
+
+  return (
+    <div className="mx-auto max-w-7xl">
+      <PageHeader
+        icon={Users}
+        title={t("الأعضاء")}
+        description={t("{length} عضو مسجل • {v1} اشتراك نشط", { length: formatNumber(members.length), v1: formatNumber(counts.active) })}
+        actions={
+          <>
+            {may.export ? (
+              <Button variant="outline" onClick={() => void exportList()}>
+                <Download />
+                Excel
+              </Button>
+            ) : null}
+            {may.create ? (
+              <>
+                <Button variant="outline" onClick={() => setImportOpen(true)}>
+                  <FileUp />
+                  {t("استيراد")}
+                </Button>
+                <Button onClick={() => setForm({ open: true, member: null, prefill: null })}>
+                  <UserPlus />
+                  {t("عضو جديد")}
+                </Button>
+              </>
+            ) : null}
+          </>
+        }
+      />
+
+      <div className="mb-4 flex flex-wrap items-center gap-2" data-testid="member-audiences">
+        <SegmentedControl
+          value={audience}
+          onChange={chooseAudience}
+          options={memberFilters.map((filter) => ({ value: filter.key, label: filter.label, count: counts[filter.key] }))}
+        />
+        {dueToday ? (
+          <Button
+            size="sm"
+            variant="soft"
+            aria-label={t("إزالة فلتر ينتهي اليوم")}
+            onClick={() => setParams(withoutKeys(params, ["due"]))}
+          >
+            {t("ينتهي اليوم")}
+            <X />
+          </Button>
+        ) : null}
+      </div>
+
+      <div className="mb-4 flex flex-wrap items-center gap-2">
+        <div className="relative min-w-64 flex-1">
+          <Search className="pointer-events-none absolute start-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
+          <Input
+            type="search"
+            className="ps-9"
+            placeholder={t("ابحث بالاسم أو الموبايل أو الكود...")}
+            value={search}
+            onChange={(event) => setSearch(event.target.value)}
+          />
+        </div>
+        <Select value={packageValue(packageFilter)} onValueChange={(value) => setPackageFilter(packageFilterOf(value))}>
+          <SelectTrigger className="w-48" aria-label={t("الباقة")}>
+            <SelectValue />
+          </SelectTrigger>
+          <SelectContent>
+            <SelectItem value="all">{t("كل الباقات")}</SelectItem>
+            <SelectItem value="none">{t("اشتراك مخصص")}</SelectItem>
+            {packages.map((pkg) => (
+              <SelectItem key={pkg.id} value={packageValue(pkg.id)}>{pkg.name}</SelectItem>
+            ))}
+          </SelectContent>
+        </Select>
+        <Select value={gender} onValueChange={(value) => setGender(value as GenderFilter)}>
+          <SelectTrigger className="w-32" aria-label={genderLabel()}>
+            <SelectValue />
+          </SelectTrigger>
+          <SelectContent>
+            <SelectItem value="all">{t("الكل")}</SelectItem>
+            <SelectItem value="male">{t("ذكور")}</SelectItem>
+            <SelectItem value="female">{t("إناث")}</SelectItem>
+          </SelectContent>
+        </Select>
+        <Select value={sort} onValueChange={(value) => setChosenSort(value as SortKey)}>
+          <SelectTrigger className="w-48" aria-label={t("الترتيب")}>
+            <SelectValue />
+          </SelectTrigger>
+          <SelectContent>
+            {sortChoices.map((choice) => (
+              <SelectItem key={choice.key} value={choice.key}>{choice.label()}</SelectItem>
+            ))}
+          </SelectContent>
+        </Select>
+      </div>
+
+      {selectedCount > 0 ? (
+        <div className="surface mb-4 flex flex-wrap items-center gap-3 px-4 py-2.5 text-sm" data-testid="member-selection">
+          <span>
+            {t("تم تحديد")} <span className="num font-semibold">{formatNumber(selectedCount)}</span> {t("عضو")}
+          </span>
+          {selectedCount < results.length ? (
+            <Button
+              size="sm"
+              variant="outline"
+              onClick={() => setSelectedIds(withPage(selectedIds, results.map((row) => row.member.id), true))}
+            >
+              {t("تحديد كل النتائج ({length})", { length: formatNumber(results.length) })}
+            </Button>
+          ) : null}
+          <Button size="sm" variant="ghost" onClick={() => setSelectedIds(new Set())}>
+            {t("إلغاء التحديد")}
+          </Button>
+        </div>
+      ) : null}
+
+      {results.length === 0 ? (
+        <div className="surface">
+          <EmptyState icon={Users} title={t("لا يوجد أعضاء مطابقين")} description={t("جرّب تغيير الفلتر أو البحث")} />
+        </div>
+      ) : (
+        <div className="surface overflow-x-auto">
+          <table className="w-full text-sm" data-testid="members-table">
+            <thead>
+              <tr className="border-b text-xs text-muted-foreground">
+                <th className="w-10 px-4 py-3 text-start">
+                  <Checkbox
+                    aria-label={t("تحديد أعضاء الصفحة")}
+                    checked={wholePageSelected(selectedIds, shownIds)}
+                    onCheckedChange={(on) => setSelectedIds(withPage(selectedIds, shownIds, on === true))}
+                  />
+                </th>
+                <th className="px-4 py-3 text-start font-medium">{t("العضو")}</th>
+                <th className="px-4 py-3 text-start font-medium">{t("الباقة")}</th>
+                <th className="px-4 py-3 text-start font-medium">{t("الاشتراك")}</th>
+                <th className="px-4 py-3 text-start font-medium">{t("الالتزام")}</th>
+                <th className="px-4 py-3 text-start font-medium">{t("المالية")}</th>
+                <th className="px-4 py-3 text-end font-medium">{t("إجراءات")}</th>
+              </tr>
+            </thead>
+            <tbody>
+              {shown.map((row) => (
+                <MemberTableRow
+                  key={row.member.id}
+                  row={row}
+                  packageName={row.member.packageId ? packagesById.get(row.member.packageId)?.name : undefined}
+                  selected={selectedIds.has(row.member.id)}
+                  may={menuRights}
+                  actions={rowActions}
+                />
+              ))}
+            </tbody>
+          </table>
+        </div>
+      )}
+
+      {results.length > 20 ? (
+        <div className="mt-4 flex flex-wrap items-center justify-between gap-3 text-sm" data-testid="members-pager">
+          <span className="text-muted-foreground">
+            {t("عرض")} <span className="num">{formatNumber(range.first)}–{formatNumber(range.last)}</span> {t("من")}{" "}
+            <span className="num">{formatNumber(results.length)}</span>
+          </span>
+          <div className="flex items-center gap-2">
+            <Button size="icon-sm" variant="outline" aria-label={t("الصفحة السابقة")} disabled={page <= 1} onClick={() => goTo(page - 1)}>
+              <BackIcon />
+            </Button>
+            <span className="num" data-testid="members-page">
+              {page} / {pages}
+            </span>
+            <Button size="icon-sm" variant="outline" aria-label={t("الصفحة التالية")} disabled={page >= pages} onClick={() => goTo(page + 1)}>
+              <ForwardIcon />
+            </Button>
+          </div>
+        </div>
+      ) : null}
+
+      <MemberForm
+        open={form.open}
+        onOpenChange={(open) => setForm((current) => (open ? { ...current, open } : { ...current, open, prefill: null }))}
+        member={form.member}
+        prefill={form.prefill}
+        onSaved={(member) => {
+          forgetMemberPhoto(member.id);
+          reload();
+        }}
+      />
+      <MemberProfile
+        open={profileId !== null && membersById.has(profileId)}
+        onOpenChange={(open) => {
+          if (!open) setProfileId(null);
+        }}
+        member={profileId ? membersById.get(profileId) ?? null : null}
+        onEdit={openEdit}
+        onRenew={renewal.show}
+        onCollect={collection.show}
+        onFreeze={freeze.show}
+      />
+      <RenewDialog open={renewal.open} onOpenChange={renewal.onOpenChange} member={renewal.member} onDone={reload} />
+      <CollectBalanceDialog open={collection.open} onOpenChange={collection.onOpenChange} member={collection.member} onDone={reload} />
+      <FreezeDialog open={freeze.open} onOpenChange={freeze.onOpenChange} member={freeze.member} onDone={reload} />
+      {may.create ? <MemberImportDialog open={importOpen} onOpenChange={setImportOpen} onDone={reload} /> : null}
+
+      <ConfirmDialog
+        open={deleting !== null}
+        onOpenChange={(open) => {
+          if (!open) setDeleting(null);
+        }}
+        destructive
+        title={t("حذف {v0}؟", { v0: deleting?.fullName ?? "" })}
+        description={t("سيتم حذف العضو وسجل حضوره. المدفوعات المسجلة في الخزنة ستبقى للتقارير.")}
+        confirmText={t("حذف نهائي")}
+        onConfirm={() => {
+          if (deleting) void remove(deleting);
+        }}
+      />
+    </div>
+  );
+}
+
+interface RowActions {
+  select: (id: string, on: boolean) => void;
+  profile: (member: Member) => void;
+  renew: (member: Member) => void;
+  collect: (member: Member) => void;
+  freeze: (member: Member) => void;
+  edit: (member: Member) => void;
+  remove: (member: Member) => void;
+}
+
+// A row draws again only when its own member, its tick or the user's rights change.
+const MemberTableRow = memo(function MemberTableRow({
+  row, packageName, selected, may, actions,
+}: {
+  row: MemberRow; packageName: string | undefined; selected: boolean;
+  may: { edit: boolean; delete: boolean }; actions: RowActions;
+}) {
+  const { member, chip, commitment } = row;
+  const items = rowMenuItems(row, may);
+  const owes = (member.remainingAmount ?? 0) > 0;
+  return (
+    <tr className={cn("border-b last:border-b-0", selected && "bg-primary/5")} data-testid="member-row" data-member-id={member.id}>
+      <td className="px-4 py-3">
+        <Checkbox
+          aria-label={t("تحديد {fullName}", { fullName: member.fullName })}
+          checked={selected}
+          onCheckedChange={(on) => actions.select(member.id, on === true)}
+        />
+      </td>
+      <td className="px-4 py-3">
+        <button type="button" className="flex items-center gap-3 text-start" onClick={() => actions.profile(member)}>
+          <MemberAvatar memberId={member.id} name={member.fullName} size={38} />
+          <span className="min-w-0">
+            <span className="flex items-center gap-1.5 font-medium hover:text-primary">
+              {member.fullName}
+              {member.blocked === 1 ? <Ban className="h-3.5 w-3.5 text-destructive" aria-label={t("ممنوعين")} /> : null}
+            </span>
+            <span className="num block text-xs text-muted-foreground">
+              <span dir="ltr">{member.phoneNumber}</span>
+              {member.qrCode ? <> • <span dir="ltr">{member.qrCode}</span></> : null}
+            </span>
+          </span>
+        </button>
+      </td>
+      <td className="px-4 py-3">
+        <div>{packageName ?? t("مخصص")}</div>
+        <div className="num text-xs text-muted-foreground">{formatMoney(member.subscriptionPrice)}</div>
+      </td>
+      <td className="px-4 py-3">
+        <span className={chip.className}>{chip.label}</span>
+        <div className="mt-1 text-xs text-muted-foreground">
+          {t("حتى {subscriptionEndDate}", { subscriptionEndDate: formatDate(member.subscriptionEndDate) })}
+        </div>
+      </td>
+      <td className="px-4 py-3">
+        <span className={commitment.className}>{commitment.label}</span>
+        <div className="mt-1 text-xs text-muted-foreground">
+          {formatRelative(member.lastVisit)} • <span className="num">{member.visits30d ?? 0}</span> {t("زيارة/شهر")}
+        </div>
+      </td>
+      <td className="px-4 py-3">
+        {owes ? (
+          <span className="chip-danger">{t("متبقي {remainingAmount}", { remainingAmount: formatMoney(member.remainingAmount) })}</span>
+        ) : (
+          <span className="chip-success">{t("خالص")}</span>
+        )}
+      </td>
+      <td className="px-4 py-3">
+        <div className="flex items-center justify-end gap-1">
+          {may.edit ? (
+            <Tip label={t("تجديد")}>
+              <Button size="icon-sm" variant="ghost" aria-label={t("تجديد")} onClick={() => actions.renew(member)}>
+                <RefreshCw className="text-primary" />
+              </Button>
+            </Tip>
+          ) : null}
+          <DropdownMenu dir={isArabic() ? "rtl" : "ltr"}>
+            <DropdownMenuTrigger asChild>
+              <Button size="icon-sm" variant="ghost" aria-label={t("إجراءات")}>
+                <MoreVertical />
+              </Button>
+            </DropdownMenuTrigger>
+            <DropdownMenuContent align="end">
+              {items.map((item) =>
+                item === "delete" ? (
+                  <RowDeleteItem key={item} onSelect={() => actions.remove(member)} />
+                ) : (
+                  <DropdownMenuItem key={item} onSelect={() => actions[item](member)}>
+                    {menuLabels[item]()}
+                  </DropdownMenuItem>
+                ),
+              )}
+            </DropdownMenuContent>
+          </DropdownMenu>
+        </div>
+      </td>
+    </tr>
+  );
+});
+
+const menuLabels: Record<"profile" | "collect" | "freeze" | "edit", () => string> = {
+  profile: () => t("الملف الكامل"),
+  collect: () => t("تحصيل المتبقي"),
+  freeze: () => t("تجميد الاشتراك"),
+  edit: () => t("تعديل البيانات"),
+};
+
+function RowDeleteItem({ onSelect }: { onSelect: () => void }) {
+  return (
+    <>
+      <DropdownMenuSeparator />
+      <DropdownMenuItem className="text-destructive data-[highlighted]:text-destructive" onSelect={onSelect}>
+        <Trash2 />
+        {t("حذف")}
+      </DropdownMenuItem>
+    </>
+  );
+}
