@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -394,14 +396,41 @@ void make_window(Shell* shell) {
     gtk_widget_grab_focus(GTK_WIDGET(shell->view));
 }
 
-// Runs once the window is up, while the web process starts and asks for the page.
-gboolean start_application(gpointer data) {
-    auto* shell = static_cast<Shell*>(data);
-    auto state = setup_app();
-    if (!state) fatal_setup_failure(state.error());
-    shell->state = std::move(*state);
+// The setup step runs on a thread of its own: the window's loop stays free to launch the
+// web process and answer it, which is the longest step of the start. Its outcome comes
+// back to the window's thread, where the page's requests are answered.
+struct SetupJob {
+    Shell* shell;
+    std::optional<Result<std::unique_ptr<AppState>>> outcome{};
+    std::string failure{};
+};
+
+gboolean finish_setup(gpointer data) {
+    std::unique_ptr<SetupJob> job(static_cast<SetupJob*>(data));
+    if (!job->outcome) fatal_setup_failure(job->failure);
+    if (!*job->outcome) fatal_setup_failure(job->outcome->error());
+    Shell* shell = job->shell;
+    shell->state = std::move(**job->outcome);
     answer_held_requests(shell);
     return G_SOURCE_REMOVE;
+}
+
+gpointer run_setup(gpointer data) {
+    auto* job = static_cast<SetupJob*>(data);
+    try {
+        job->outcome = setup_app();
+    } catch (const std::exception& error) {
+        job->failure = error.what();
+    } catch (...) {
+        job->failure = "unexpected failure";
+    }
+    g_idle_add_full(G_PRIORITY_DEFAULT, finish_setup, job, nullptr);
+    return nullptr;
+}
+
+void start_setup(Shell* shell) {
+    GThread* thread = g_thread_new("zarvo-setup", run_setup, new SetupJob{shell});
+    g_thread_unref(thread);
 }
 
 }  // namespace
@@ -413,7 +442,7 @@ int run_desktop(const AppConfiguration& config, ShellOptions options) {
     // The page is asked for at once: starting the web process takes longer than the setup
     // step, and the two overlap. Its requests wait for the setup step (serve_page_request).
     webkit_web_view_load_uri(shell->view, (std::string(shell->config.origin) + "/").c_str());
-    g_idle_add(start_application, shell);
+    start_setup(shell);
     gtk_main();
     return 0;
 }
