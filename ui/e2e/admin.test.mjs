@@ -4,20 +4,11 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
-  commandsSent, invoke, launchBrowser, screenshot, signedInPage, skipWithoutDevserver as skip, startServer,
+  MANAGER, commandsSent, invoke, launchBrowser, openClub, screenshot, signedInPage, skipWithoutDevserver as skip,
   stopServers, toastAfter,
 } from "./harness.mjs";
 
-const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
 let browser;
-
-/** A club past its first run in the given language, with its manager account. */
-async function clubServer(language) {
-  const server = await startServer();
-  await invoke(server, "set_language", { lang: language });
-  await invoke(server, "create_first_admin", { req: MANAGER });
-  return server;
-}
 
 const managerPage = (server, path) => signedInPage(browser, server, path, MANAGER);
 
@@ -40,7 +31,7 @@ describe("administration screens in the browser", { skip }, () => {
 
   before(async () => {
     browser = await launchBrowser();
-    server = await clubServer("en");
+    ({ server } = await openClub(MANAGER));
   });
 
   after(async () => {
@@ -198,8 +189,7 @@ describe("administration screens in the browser", { skip }, () => {
   });
 
   test("the four screens in Arabic", async () => {
-    const arabic = await clubServer("ar");
-    const { token } = await invoke(arabic, "login", { req: MANAGER });
+    const { server: arabic, token } = await openClub(MANAGER, { language: "ar" });
     await invoke(arabic, "backup_now", { token });
     const roles = await invoke(arabic, "get_roles", { token });
     const reception = roles.find((role) => role.name === "Reception").id;

@@ -3,17 +3,9 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
-  invoke, launchBrowser, screenshot, signedInPage, skipWithoutDevserver as skip, startServer, stopServers, toastAfter,
+  MANAGER, addMember, invoke, launchBrowser, localDateText as dateText, openClub, screenshot, signedInPage,
+  skipWithoutDevserver as skip, stopServers, toastAfter,
 } from "./harness.mjs";
-
-const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
-
-const pad = (n) => String(n).padStart(2, "0");
-function dateText(daysFromToday) {
-  const d = new Date();
-  d.setDate(d.getDate() + daysFromToday);
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}
 
 function memberInput(id, fullName, phoneNumber, startDays, endDays) {
   return {
@@ -30,11 +22,8 @@ describe("attendance log in the browser", { skip }, () => {
 
   before(async () => {
     browser = await launchBrowser();
-    server = await startServer();
-    await invoke(server, "set_language", { lang: "en" });
-    await invoke(server, "create_first_admin", { req: MANAGER });
-    ({ token } = await invoke(server, "login", { req: MANAGER }));
-    const add = (member) => invoke(server, "add_member", { token, member, paymentMethod: null, referredBy: null, leadId: null, giftCode: null });
+    ({ server, token } = await openClub(MANAGER));
+    const add = (member) => addMember(server, token, member);
     await add(memberInput("m-ali", "Ali Hassan", "01011111111", -5, 25));
     await add(memberInput("m-omar", "Omar Said", "01022222222", -5, 25));
     await add(memberInput("m-sara", "Sara Nabil", "01033333333", -60, -10));
@@ -111,10 +100,7 @@ describe("attendance log in the browser", { skip }, () => {
     const crowd = 80;
     const arrive = async (i) => {
       const id = `m-crowd-${String(i).padStart(3, "0")}`;
-      await invoke(server, "add_member", {
-        token, member: memberInput(id, `Crowd Member ${i}`, `0120${String(i).padStart(7, "0")}`, -5, 25),
-        paymentMethod: null, referredBy: null, leadId: null, giftCode: null,
-      });
+      await addMember(server, token, memberInput(id, `Crowd Member ${i}`, `0120${String(i).padStart(7, "0")}`, -5, 25));
       await invoke(server, "log_checkin", { token, memberId: id, method: i % 3 === 0 ? "manual" : "barcode" });
     };
     // In the order of their numbers, a few at a time.

@@ -4,11 +4,9 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
-  commandsSent, holdClock, invoke, launchBrowser, screenshot, signedInPage, skipWithoutDevserver as skip, startServer,
-  stopServers,
+  MANAGER, addMember, commandsSent, holdClock, invoke, launchBrowser, openClub, screenshot, signedInPage,
+  skipWithoutDevserver as skip, stopServers,
 } from "./harness.mjs";
-
-const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
 
 const memberInput = (id, fullName, qrCode, over = {}) => ({
   id, fullName, gender: "male", phoneNumber: "0100000" + id.slice(-4), subscriptionPrice: 500,
@@ -23,26 +21,18 @@ const PHOTO = "data:image/svg+xml;base64," + Buffer.from(
     '<circle cx="48" cy="36" r="18" fill="#e0f2fe"/><rect x="20" y="60" width="56" height="36" rx="18" fill="#e0f2fe"/></svg>',
 ).toString("base64");
 
-async function addMember(server, token, member) {
-  await invoke(server, "add_member", {
-    token, member, paymentMethod: "cash", referredBy: null, leadId: null, giftCode: null,
-  });
-}
-
 describe("check-in station in the browser", { skip }, () => {
   let browser;
   let server;
 
   before(async () => {
     browser = await launchBrowser();
-    server = await startServer();
-    await invoke(server, "set_language", { lang: "en" });
-    await invoke(server, "create_first_admin", { req: MANAGER });
-    const { token } = await invoke(server, "login", { req: MANAGER });
-    await addMember(server, token, memberInput("m-0001", "Omar Said", "MEM-000042"));
-    await addMember(server, token, memberInput("m-0002", "Hany Fawzy", "MEM-000043"));
+    let token;
+    ({ server, token } = await openClub(MANAGER));
+    await addMember(server, token, memberInput("m-0001", "Omar Said", "MEM-000042"), "cash");
+    await addMember(server, token, memberInput("m-0002", "Hany Fawzy", "MEM-000043"), "cash");
     await invoke(server, "set_member_block", { token, memberId: "m-0002", blocked: true, reason: "Unpaid fees" });
-    await addMember(server, token, memberInput("m-0003", "Tarek Nabil", "MEM-000044", { subscriptionEndDate: "2024-06-30" }));
+    await addMember(server, token, memberInput("m-0003", "Tarek Nabil", "MEM-000044", { subscriptionEndDate: "2024-06-30" }), "cash");
   });
 
   after(async () => {
@@ -125,7 +115,7 @@ describe("check-in station in the browser", { skip }, () => {
 
   test("the member's photo comes through its own read; the station in English and Arabic", async () => {
     const { token } = await invoke(server, "login", { req: MANAGER });
-    await addMember(server, token, memberInput("m-0004", "Laila Samir", "MEM-000045", { photo: PHOTO, totalLoyaltyPoints: 120 }));
+    await addMember(server, token, memberInput("m-0004", "Laila Samir", "MEM-000045", { photo: PHOTO, totalLoyaltyPoints: 120 }), "cash");
     let page = await signedInPage(browser, server, "/checkin", MANAGER);
     const scan = async (text) => {
       await page.locator("#checkin-code").fill(text);

@@ -6,10 +6,10 @@ import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { unzipSync } from "fflate";
 import {
-  invoke, launchBrowser, screenshot, signedInPage, skipWithoutDevserver as skip, startServer, stopServers, toastAfter,
+  MANAGER, addMember, invoke, launchBrowser, localDateText, openClub, screenshot, signedInPage, skipWithoutDevserver as skip,
+  stopServers, toastAfter,
 } from "./harness.mjs";
 
-const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
 let browser;
 
 const managerPage = (server, path) =>
@@ -31,9 +31,7 @@ describe("codes and cards screen in the browser", { skip }, () => {
 
   before(async () => {
     browser = await launchBrowser();
-    server = await startServer();
-    await invoke(server, "set_language", { lang: "en" });
-    await invoke(server, "create_first_admin", { req: MANAGER });
+    ({ server } = await openClub(MANAGER));
   });
 
   after(async () => {
@@ -45,12 +43,12 @@ describe("codes and cards screen in the browser", { skip }, () => {
     // A printed batch whose first card already went to a member.
     const { token } = await invoke(server, "login", { req: MANAGER });
     await invoke(server, "generate_qr_codes", { token, count: 5, batchId: "Spring", format: "qr" });
-    const today = new Date().toISOString().slice(0, 10);
+    const today = localDateText(0);
     const member = {
       id: "member-1", fullName: "Karim Fathy", gender: "male", phoneNumber: "01012345678", subscriptionPrice: 0,
       subscriptionStartDate: today, subscriptionEndDate: today, packageId: null, offerId: null, qrCode: null, photo: null,
     };
-    await invoke(server, "add_member", { token, member, paymentMethod: "cash", referredBy: null, leadId: null, giftCode: null });
+    await addMember(server, token, member, "cash");
     assert.equal(await invoke(server, "generate_unique_qr_for_member", { token, memberId: "member-1" }), "MEM-000001");
 
     const page = await managerPage(server, "/qr");

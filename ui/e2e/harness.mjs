@@ -73,6 +73,42 @@ export async function invoke(server, name, args = {}) {
   return answer.value;
 }
 
+/** The club's manager, made on the first run; most tests sign in as this account. */
+export const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
+
+/**
+ * A devserver on a fresh database past its first run: the interface language chosen and
+ * `manager` made the first manager, with a token of that manager's own sign-in.
+ */
+export async function openClub(manager, { language = "en" } = {}) {
+  const server = await startServer();
+  await invoke(server, "set_language", { lang: language });
+  await invoke(server, "create_first_admin", { req: manager });
+  const { token } = await invoke(server, "login", { req: { email: manager.email, password: manager.password } });
+  return { server, token };
+}
+
+/** The machine's local date `daysFromToday` days from now, as "YYYY-MM-DD": the club's day, not UTC's. */
+export function localDateText(daysFromToday = 0) {
+  const day = new Date();
+  day.setDate(day.getDate() + daysFromToday);
+  const pad = (n) => String(n).padStart(2, "0");
+  return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
+}
+
+/** Registers `member` as the front desk's form does, with none of the referral, lead or gift extras. */
+export function addMember(server, token, member, paymentMethod = null) {
+  return invoke(server, "add_member", { token, member, paymentMethod, referredBy: null, leadId: null, giftCode: null });
+}
+
+/** Adds a package; what `plan` leaves out is a plain one: no notes, on sale, no sessions, no freezing. */
+export function addPackage(server, token, plan) {
+  return invoke(server, "add_package", {
+    token,
+    package: { notes: null, createdAt: 1, active: 1, sessions: 0, maxFreezeDays: 0, ...plan },
+  });
+}
+
 /** `extraArgs`: more Chromium switches, such as the fake camera's. */
 export function launchBrowser(extraArgs = []) {
   return chromium.launch({

@@ -3,15 +3,9 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
-  holdClock, invoke, launchBrowser, screenshot, signedInPage, skipWithoutDevserver as skip, startServer, stopServers,
+  MANAGER, addMember, holdClock, invoke, launchBrowser, localDateText as dateText, openClub, screenshot, signedInPage,
+  skipWithoutDevserver as skip, stopServers,
 } from "./harness.mjs";
-
-const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
-const dayMs = 86_400_000;
-const dateText = (offsetDays) => {
-  const d = new Date(Date.now() + offsetDays * dayMs);
-  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`;
-};
 
 const member = (id, fullName, qrCode, startOffset, endOffset) => ({
   id, fullName, gender: "male", phoneNumber: `0100${id}`, subscriptionPrice: 500,
@@ -26,12 +20,9 @@ describe("the kiosk in the browser", { skip }, () => {
 
   before(async () => {
     browser = await launchBrowser();
-    server = await startServer();
-    await invoke(server, "set_language", { lang: "en" });
-    await invoke(server, "create_first_admin", { req: MANAGER });
-    token = (await invoke(server, "login", { req: { email: MANAGER.email, password: MANAGER.password } })).token;
-    await invoke(server, "add_member", { token, member: member("1001", "Omar Adel", "MEM-000007", -10, 20), paymentMethod: "cash" });
-    await invoke(server, "add_member", { token, member: member("1002", "Sara Nabil", "MEM-000008", -40, -2), paymentMethod: "cash" });
+    ({ server, token } = await openClub(MANAGER));
+    await addMember(server, token, member("1001", "Omar Adel", "MEM-000007", -10, 20), "cash");
+    await addMember(server, token, member("1002", "Sara Nabil", "MEM-000008", -40, -2), "cash");
   });
 
   after(async () => {
@@ -103,7 +94,7 @@ describe("the kiosk in the browser", { skip }, () => {
 
   test("in Arabic: the waiting screen with the month's board, and a welcome", async () => {
     await invoke(server, "set_language", { lang: "ar" });
-    await invoke(server, "add_member", { token, member: member("1003", "ليلى سمير", "MEM-000009", -5, 2), paymentMethod: "cash" });
+    await addMember(server, token, member("1003", "ليلى سمير", "MEM-000009", -5, 2), "cash");
     const page = await signedInPage(browser, server, "/kiosk", MANAGER);
     await page.getByTestId("kiosk-clock").waitFor();
     await page.getByTestId("kiosk-leaderboard").getByText("Omar Adel").waitFor();

@@ -1,8 +1,6 @@
 // What the layout tests share: a club past its first run, its screens in either language at
 // a given window size, and measuring boxes on screen.
-import { invoke, newPage, signedInPage, startServer } from "./harness.mjs";
-
-export const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
+import { MANAGER, newPage, signedInPage } from "./harness.mjs";
 
 /** The smallest window the program allows, and the usual one. */
 export const windowSizes = [
@@ -11,15 +9,6 @@ export const windowSizes = [
 ];
 
 export const languages = ["ar", "en"];
-
-/** A club whose language (English) is chosen and whose manager exists, with the manager's token. */
-export async function preparedClub() {
-  const server = await startServer();
-  await invoke(server, "set_language", { lang: "en" });
-  await invoke(server, "create_first_admin", { req: MANAGER });
-  const { token } = await invoke(server, "login", { req: { email: MANAGER.email, password: MANAGER.password } });
-  return { server, token };
-}
 
 /** The address in `lang`: the address's language wins over the club's for that page load. */
 export const withLanguage = (url, lang) => `${url}${url.includes("?") ? "&" : "?"}lang=${lang}`;

@@ -4,17 +4,10 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
-  invoke, launchBrowser, screenshot, signedInPage, skipWithoutDevserver as skip, startServer, stopServers, toastAfter,
+  MANAGER, addMember, addPackage, invoke, launchBrowser, localDateText as dateText, openClub, screenshot, signedInPage,
+  skipWithoutDevserver as skip, stopServers, toastAfter,
 } from "./harness.mjs";
 
-const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
-
-const pad = (n) => String(n).padStart(2, "0");
-function dateText(daysFromToday) {
-  const d = new Date();
-  d.setDate(d.getDate() + daysFromToday);
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}
 // The English date the screens show for a "YYYY-MM-DD" text.
 function shownDate(text) {
   const [y, m, d] = text.split("-").map(Number);
@@ -36,17 +29,9 @@ describe("member dialogs in the browser", { skip }, () => {
 
   before(async () => {
     browser = await launchBrowser();
-    server = await startServer();
-    await invoke(server, "set_language", { lang: "en" });
-    await invoke(server, "create_first_admin", { req: MANAGER });
-    ({ token } = await invoke(server, "login", { req: MANAGER }));
-    await invoke(server, "add_package", {
-      token,
-      package: { id: "PKG-M", name: "Monthly", price: 500, durationDays: 30, notes: null, createdAt: 1, active: 1, sessions: 0, maxFreezeDays: 0 },
-    });
-    const add = (member) => invoke(server, "add_member", {
-      token, member, paymentMethod: "cash", referredBy: null, leadId: null, giftCode: null,
-    });
+    ({ server, token } = await openClub(MANAGER));
+    await addPackage(server, token, { id: "PKG-M", name: "Monthly", price: 500, durationDays: 30 });
+    const add = (member) => addMember(server, token, member, "cash");
     await add(memberInput("m-sara", "Sara Fathy", "01011111111", 10, 300, 200));
     await add(memberInput("m-omar", "Omar Said", "01022222222", 20, 500, 0));
   });
@@ -89,10 +74,7 @@ describe("member dialogs in the browser", { skip }, () => {
     await dialog.getByRole("button", { name: "Card", exact: true }).click();
 
     // The provider re-reads its lists (here on the window regaining focus); what was typed stays.
-    await invoke(server, "add_package", {
-      token,
-      package: { id: "PKG-Q", name: "Quarterly", price: 1200, durationDays: 90, notes: null, createdAt: 2, active: 1, sessions: 0, maxFreezeDays: 0 },
-    });
+    await addPackage(server, token, { id: "PKG-Q", name: "Quarterly", price: 1200, durationDays: 90, createdAt: 2 });
     await page.evaluate(() => window.dispatchEvent(new Event("focus")));
     await dialog.getByTestId("renew-package").click();
     await page.getByRole("option", { name: /Quarterly/ }).waitFor();

@@ -4,10 +4,10 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
-  invoke, launchBrowser, screenshot, signedInPage, skipWithoutDevserver as skip, startServer, stopServers, toastAfter,
+  MANAGER, addMember, addPackage, invoke, launchBrowser, localDateText, openClub, screenshot, signedInPage,
+  skipWithoutDevserver as skip, stopServers, toastAfter,
 } from "./harness.mjs";
 
-const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
 const fakeCamera = ["--use-fake-device-for-media-stream", "--use-fake-ui-for-media-stream"];
 let browser;
 
@@ -71,27 +71,18 @@ describe("member form in the browser", { skip }, () => {
 
   before(async () => {
     browser = await launchBrowser(fakeCamera);
-    server = await startServer();
-    await invoke(server, "set_language", { lang: "en" });
-    await invoke(server, "create_first_admin", { req: MANAGER });
-    ({ token } = await invoke(server, "login", { req: MANAGER }));
-    await invoke(server, "add_package", {
-      token,
-      package: { id: "PKG-M", name: "Monthly", price: 1000, durationDays: 30, notes: null, createdAt: 1, active: 1, sessions: 0, maxFreezeDays: 0 },
-    });
+    ({ server, token } = await openClub(MANAGER));
+    await addPackage(server, token, { id: "PKG-M", name: "Monthly", price: 1000, durationDays: 30 });
     await invoke(server, "add_offer", {
       token, offer: { id: "OFF-10", name: "Summer", offerType: "percent", value: 10, active: true, createdAt: 1 },
     });
     await invoke(server, "set_qr_card_fee", { token, fee: 50 });
-    const today = new Date().toISOString().slice(0, 10);
-    await invoke(server, "add_member", {
-      token,
-      member: {
-        id: "m-ahmed", fullName: "Ahmed Samy", gender: "male", phoneNumber: "01012345678", subscriptionPrice: 500,
-        subscriptionStartDate: today, subscriptionEndDate: today, packageId: null, offerId: null, qrCode: null, photo: null,
-      },
-      paymentMethod: "cash", referredBy: null, leadId: null, giftCode: null,
-    });
+    const today = localDateText(0);
+    const member = {
+      id: "m-ahmed", fullName: "Ahmed Samy", gender: "male", phoneNumber: "01012345678", subscriptionPrice: 500,
+      subscriptionStartDate: today, subscriptionEndDate: today, packageId: null, offerId: null, qrCode: null, photo: null,
+    };
+    await addMember(server, token, member, "cash");
   });
 
   after(async () => {

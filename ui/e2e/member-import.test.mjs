@@ -4,10 +4,10 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
-  invoke, launchBrowser, screenshot, signedInPage, skipWithoutDevserver as skip, startServer, stopServers, toastAfter,
+  MANAGER, addMember, invoke, launchBrowser, openClub, screenshot, signedInPage, skipWithoutDevserver as skip, stopServers,
+  toastAfter,
 } from "./harness.mjs";
 
-const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
 let browser;
 
 // Day-first dates, a thousands separator, a country code, a blank line, and every status.
@@ -43,15 +43,12 @@ describe("member import dialog in the browser", { skip }, () => {
 
   before(async () => {
     browser = await launchBrowser();
-    server = await startServer();
-    await invoke(server, "set_language", { lang: "en" });
-    await invoke(server, "create_first_admin", { req: MANAGER });
-    ({ token } = await invoke(server, "login", { req: MANAGER }));
+    ({ server, token } = await openClub(MANAGER));
     const member = {
       id: "stored-1", fullName: "Karim Fathy", gender: "male", phoneNumber: "01112223333", subscriptionPrice: 0,
       subscriptionStartDate: "2026-01-01", subscriptionEndDate: "2026-01-31", packageId: null, offerId: null, qrCode: null, photo: null,
     };
-    await invoke(server, "add_member", { token, member, paymentMethod: "cash", referredBy: null, leadId: null, giftCode: null });
+    await addMember(server, token, member, "cash");
   });
 
   after(async () => {

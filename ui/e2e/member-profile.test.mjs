@@ -5,20 +5,12 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import {
-  commandsSent, invoke, launchBrowser, screenshot, signedInPage, skipWithoutDevserver as skip, startServer,
-  stopServers, toastAfter,
+  MANAGER, addMember, addPackage, commandsSent, invoke, launchBrowser, localDateText as dateText, openClub, screenshot,
+  signedInPage, skipWithoutDevserver as skip, stopServers, toastAfter,
 } from "./harness.mjs";
 
-const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
 // A name that would turn into markup if any printout took it as HTML.
 const TRICKY_NAME = "Sara <b>Ali</b> & Co";
-
-const pad = (n) => String(n).padStart(2, "0");
-function dateText(daysFromToday) {
-  const d = new Date();
-  d.setDate(d.getDate() + daysFromToday);
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}
 
 // Every frame the page prints from is kept, with its document as it was when printing began.
 function stubFramePrinting() {
@@ -51,20 +43,14 @@ describe("member profile in the browser", { skip }, () => {
 
   before(async () => {
     browser = await launchBrowser();
-    server = await startServer();
-    await invoke(server, "set_language", { lang: "en" });
-    await invoke(server, "create_first_admin", { req: MANAGER });
-    ({ token } = await invoke(server, "login", { req: MANAGER }));
-    await invoke(server, "add_package", {
-      token,
-      package: { id: "PKG-10", name: "Ten visits", price: 600, durationDays: 30, notes: null, createdAt: 1, active: 1, sessions: 10, maxFreezeDays: 0 },
-    });
+    ({ server, token } = await openClub(MANAGER));
+    await addPackage(server, token, { id: "PKG-10", name: "Ten visits", price: 600, durationDays: 30, sessions: 10 });
     const member = {
       id: "1760000000001", fullName: TRICKY_NAME, gender: "female", phoneNumber: "01012345678", subscriptionPrice: 600,
       subscriptionStartDate: dateText(-3), subscriptionEndDate: dateText(27), packageId: "PKG-10", offerId: null,
       qrCode: null, photo: null,
     };
-    await invoke(server, "add_member", { token, member, paymentMethod: "cash", referredBy: null, leadId: null, giftCode: null });
+    await addMember(server, token, member, "cash");
     await invoke(server, "generate_qr_codes", { token, count: 3, batchId: "Cards", format: "qr" });
     await invoke(server, "generate_unique_qr_for_member", { token, memberId: member.id });
     await invoke(server, "log_checkin", { token, memberId: member.id, method: "manual" });

@@ -5,20 +5,14 @@ import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import ExcelJS from "exceljs";
 import {
-  invoke, launchBrowser, newPage, screenshot, skipWithoutDevserver as skip, startServer, stopServers, submitSignIn,
-  toastAfter,
+  MANAGER, addMember, addPackage, invoke, launchBrowser, localDateText as dateText, newPage, openClub, screenshot,
+  skipWithoutDevserver as skip, stopServers, submitSignIn, toastAfter,
 } from "./harness.mjs";
 
-const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
 // A 1 × 1 picture, enough to tell a photo from the initials.
 const PHOTO = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==";
 
 const pad = (n) => String(n).padStart(2, "0");
-function dateText(daysFromToday) {
-  const d = new Date();
-  d.setDate(d.getDate() + daysFromToday);
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}
 
 function memberInput(id, fullName, phoneNumber, endDays, extra = {}) {
   return {
@@ -60,21 +54,16 @@ describe("members list in the browser", { skip }, () => {
 
   before(async () => {
     browser = await launchBrowser();
-    server = await startServer();
-    await invoke(server, "set_language", { lang: "en" });
-    await invoke(server, "create_first_admin", { req: MANAGER });
-    ({ token } = await invoke(server, "login", { req: MANAGER }));
-    const add = (member) => invoke(server, "add_member", { token, member, paymentMethod: null, referredBy: null, leadId: null, giftCode: null });
+    ({ server, token } = await openClub(MANAGER));
+    const add = (member) => addMember(server, token, member);
     // Twenty-three regulars, registered first, so they come last in the newest-first list.
     for (let i = 1; i <= 23; i++) await add(memberInput(`m-reg-${i}`, `Regular ${pad(i)}`, `0109000${pad(i)}00`, 60));
-    await invoke(server, "add_package", {
-      token,
-      package: { id: "PKG-M", name: "Monthly", price: 400, durationDays: 30, notes: null, createdAt: 1, active: 1, sessions: 0, maxFreezeDays: 0 },
-    });
-    await invoke(server, "add_member", {
-      token, paymentMethod: "cash", referredBy: null, leadId: null, giftCode: null,
-      member: memberInput("m-hany", "Hany Fawzy", "01044444444", 20, { packageId: "PKG-M", paidAmount: 250, remainingAmount: 150 }),
-    });
+    await addPackage(server, token, { id: "PKG-M", name: "Monthly", price: 400, durationDays: 30 });
+    await addMember(
+      server, token,
+      memberInput("m-hany", "Hany Fawzy", "01044444444", 20, { packageId: "PKG-M", paidAmount: 250, remainingAmount: 150 }),
+      "cash",
+    );
     await invoke(server, "set_member_block", { token, memberId: "m-hany", blocked: true, reason: "Unpaid fees" });
     await add(memberInput("m-omar", "Omar Said", "01155556666", -2));
     await add(memberInput("m-sara", "Sara Nabil", "01233334444", 3, { gender: "female", photo: PHOTO }));

@@ -4,19 +4,11 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
-  invoke, launchBrowser, screenshot, signedInPage as signedInAt, skipWithoutDevserver as skip, startServer,
-  stopServers, toastAfter,
+  MANAGER, addMember, addPackage, invoke, launchBrowser, localDateText as dateText, openClub, screenshot,
+  signedInPage as signedInAt, skipWithoutDevserver as skip, stopServers, toastAfter,
 } from "./harness.mjs";
 
-const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
 const CLERK = { email: "nour@club.test", password: "nour-pass-1" };
-
-const pad = (n) => String(n).padStart(2, "0");
-function dateText(daysFromToday) {
-  const d = new Date();
-  d.setDate(d.getDate() + daysFromToday);
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}
 
 describe("packages and offers in the browser", { skip }, () => {
   let browser;
@@ -25,10 +17,7 @@ describe("packages and offers in the browser", { skip }, () => {
 
   before(async () => {
     browser = await launchBrowser();
-    server = await startServer();
-    await invoke(server, "set_language", { lang: "en" });
-    await invoke(server, "create_first_admin", { req: MANAGER });
-    ({ token } = await invoke(server, "login", { req: MANAGER }));
+    ({ server, token } = await openClub(MANAGER));
     const roleId = await invoke(server, "add_role", { token, name: "Desk", description: null, copyFrom: null });
     await invoke(server, "update_role_permissions", { token, roleId, keys: ["packages:view", "offers:view"] });
     await invoke(server, "add_user", {
@@ -79,14 +68,10 @@ describe("packages and offers in the browser", { skip }, () => {
 
     // A member on the monthly package shows in its count.
     const monthly = (await invoke(server, "get_packages", { token })).find((p) => p.name === "Monthly");
-    await invoke(server, "add_member", {
-      token,
-      member: {
-        id: "m-ali", fullName: "Ali Hassan", gender: "male", phoneNumber: "01011111111", subscriptionPrice: 500,
-        subscriptionStartDate: dateText(0), subscriptionEndDate: dateText(30), packageId: monthly.id, offerId: null,
-        qrCode: null, photo: null,
-      },
-      paymentMethod: null, referredBy: null, leadId: null, giftCode: null,
+    await addMember(server, token, {
+      id: "m-ali", fullName: "Ali Hassan", gender: "male", phoneNumber: "01011111111", subscriptionPrice: 500,
+      subscriptionStartDate: dateText(0), subscriptionEndDate: dateText(30), packageId: monthly.id, offerId: null,
+      qrCode: null, photo: null,
     });
     await page.reload();
     await card(page, "Monthly").waitFor();
@@ -157,10 +142,7 @@ describe("packages and offers in the browser", { skip }, () => {
   });
 
   test("a clerk who may only look sees the packages without any controls", async () => {
-    await invoke(server, "add_package", {
-      token,
-      package: { id: "PKG-1", name: "Quarter", price: 1200, durationDays: 90, notes: null, createdAt: 1, active: 1, sessions: 0, maxFreezeDays: 14 },
-    });
+    await addPackage(server, token, { id: "PKG-1", name: "Quarter", price: 1200, durationDays: 90, maxFreezeDays: 14 });
     const page = await signedInPage("/packages", CLERK);
     await card(page, "Quarter").waitFor();
     assert.match(await card(page, "Quarter").innerText(), /Freeze up to\s+14 days/);
@@ -178,12 +160,8 @@ describe("packages and offers in the browser", { skip }, () => {
   });
 
   test("both screens and the package dialog, in English and Arabic", async () => {
-    await invoke(server, "add_package", {
-      token,
-      package: {
-        id: "PKG-2", name: "12 PT sessions", price: 1800, durationDays: 60, notes: "With a coach", createdAt: 2, active: 1,
-        sessions: 12, maxFreezeDays: 0,
-      },
+    await addPackage(server, token, {
+      id: "PKG-2", name: "12 PT sessions", price: 1800, durationDays: 60, notes: "With a coach", createdAt: 2, sessions: 12,
     });
     await invoke(server, "add_offer", { token, offer: { id: "1", name: "Students", offerType: "percent", value: 15, active: true, createdAt: 1 } });
     await invoke(server, "add_offer", { token, offer: { id: "2", name: "Ramadan", offerType: "fixed", value: 200, active: false, createdAt: 2 } });

@@ -3,17 +3,11 @@
 //   ZARVO_DEVSERVER=<path to zarvo-devserver> node --test e2e/rtl-layout.test.mjs
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { holdClock, invoke, launchBrowser, skipWithoutDevserver as skip, stopServers } from "./harness.mjs";
 import {
-  MANAGER, boxOf, intersects, languages, managerPage, preparedClub, visitorPage, withLanguage,
-} from "./layout-support.mjs";
-
-const pad = (n) => String(n).padStart(2, "0");
-function dateText(daysFromToday) {
-  const d = new Date();
-  d.setDate(d.getDate() + daysFromToday);
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}
+  MANAGER, addMember, holdClock, invoke, launchBrowser, localDateText as dateText, openClub, skipWithoutDevserver as skip,
+  stopServers,
+} from "./harness.mjs";
+import { boxOf, intersects, languages, managerPage, visitorPage, withLanguage } from "./layout-support.mjs";
 
 const member = (id, fullName, qrCode) => ({
   id, fullName, gender: "male", phoneNumber: `0100${id}`, subscriptionPrice: 500,
@@ -29,9 +23,9 @@ const kioskVisitors = {
 
 /** A club with one manual and two card visits today. */
 async function clubWithVisits() {
-  const club = await preparedClub();
+  const club = await openClub(MANAGER);
   const { server, token } = club;
-  const add = (m) => invoke(server, "add_member", { token, member: m, paymentMethod: "cash" });
+  const add = (m) => addMember(server, token, m, "cash");
   await add(member("1002", "سارة نبيل", "MEM-000008"));
   await add(member("1003", "هاني فوزي", "MEM-000009"));
   await add(member("1004", "علي حسن", "MEM-000010"));
@@ -47,9 +41,9 @@ describe("screens in both directions", { skip }, () => {
 
   before(async () => {
     browser = await launchBrowser();
-    club = await preparedClub();
+    club = await openClub(MANAGER);
     const { server, token } = club;
-    const add = (m) => invoke(server, "add_member", { token, member: m, paymentMethod: "cash" });
+    const add = (m) => addMember(server, token, m, "cash");
     await add(member("1001", "عمر عادل", "MEM-000007"));
     await add(member("1005", "Karim Sami", "MEM-000011"));
   });

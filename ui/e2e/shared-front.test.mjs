@@ -3,19 +3,13 @@
 //   ZARVO_DEVSERVER=<path to zarvo-devserver> node --test e2e/shared-front.test.mjs
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { invoke, launchBrowser, signedInPage, skipWithoutDevserver as skip, startServer, stopServers } from "./harness.mjs";
-
-const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
+import {
+  MANAGER, addMember, invoke, launchBrowser, localDateText as dateText, openClub, signedInPage, skipWithoutDevserver as skip,
+  stopServers,
+} from "./harness.mjs";
 
 // A 1 × 1 PNG: small, and a real picture the page can draw.
 const PHOTO = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
-
-const pad = (n) => String(n).padStart(2, "0");
-function dateText(daysFromToday) {
-  const d = new Date();
-  d.setDate(d.getDate() + daysFromToday);
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}
 
 function memberInput(id, fullName, phoneNumber, photo) {
   return {
@@ -31,11 +25,9 @@ describe("shared members front-end in the browser", { skip }, () => {
 
   before(async () => {
     browser = await launchBrowser();
-    server = await startServer();
-    await invoke(server, "set_language", { lang: "en" });
-    await invoke(server, "create_first_admin", { req: MANAGER });
-    const { token } = await invoke(server, "login", { req: MANAGER });
-    const add = (member) => invoke(server, "add_member", { token, member, paymentMethod: null, referredBy: null, leadId: null, giftCode: null });
+    let token;
+    ({ server, token } = await openClub(MANAGER));
+    const add = (member) => addMember(server, token, member);
     await add(memberInput("m-ali", "Ali Hassan", "01011111111", PHOTO));
     await add(memberInput("m-omar", "Omar Said", "01022222222", null));
     for (const memberId of ["m-ali", "m-omar"]) await invoke(server, "log_checkin", { token, memberId, method: "manual" });

@@ -3,8 +3,10 @@
 //   ZARVO_DEVSERVER=<path to zarvo-devserver> node --test e2e/signin-layout.test.mjs
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { holdClock, invoke, launchBrowser, skipWithoutDevserver as skip, startServer, stopServers } from "./harness.mjs";
-import { MANAGER, intersects, languages, preparedClub, visitorPage, windowSizes } from "./layout-support.mjs";
+import {
+  MANAGER, holdClock, invoke, launchBrowser, openClub, skipWithoutDevserver as skip, startServer, stopServers,
+} from "./harness.mjs";
+import { intersects, languages, visitorPage, windowSizes } from "./layout-support.mjs";
 
 const rotatingWordCount = 6;
 const rotationMs = 2_200;
@@ -84,7 +86,7 @@ describe("the sign-in page", { skip }, () => {
 
   before(async () => {
     browser = await launchBrowser();
-    ({ server: signIn } = await preparedClub());
+    ({ server: signIn } = await openClub(MANAGER));
     firstRun = await startServer();
     await invoke(firstRun, "set_language", { lang: "en" });
   });
