@@ -8,6 +8,8 @@
 // DIR holds the copy of the club-scale file (zarvo.db) the devserver runs on; TOKEN is a
 // session of the club's owner; the day is the club's (UTC+2) with the most visits. It
 // prints a table and never fails on a figure: a step that cannot be done says why.
+// `--only attendance,codes` runs only the named steps; `--profile N` also prints, for each
+// main-thread step, the N functions the page's scripts spent the most time in.
 import { spawn } from "node:child_process";
 // The browser tests' Chromium (the same flags) and command calls.
 import { invoke, launchBrowser } from "../../ui/e2e/harness.mjs";
@@ -20,6 +22,7 @@ function options() {
   const given = {};
   const args = process.argv.slice(2);
   for (let i = 0; i < args.length; i += 2) given[args[i].replace(/^--/, "")] = args[i + 1];
+  profileTop = Number(given.profile ?? 0);
   for (const key of ["devserver", "folder", "session", "busiest-day"]) {
     if (!given[key]) throw new Error(`missing --${key}`);
   }
@@ -83,13 +86,35 @@ function settle(page) {
   );
 }
 
+let profileTop = 0;
+
+/** The functions with the most self time in a CPU profile, as printable lines. */
+function profileSummary(profile, top) {
+  const self = new Map();
+  const nodes = new Map(profile.nodes.map((node) => [node.id, node]));
+  profile.samples.forEach((id, i) => {
+    const { functionName, url, lineNumber, columnNumber } = nodes.get(id).callFrame;
+    const where = `${functionName || "(anonymous)"} ${url.split("/").pop()}:${lineNumber + 1}:${columnNumber + 1}`;
+    self.set(where, (self.get(where) ?? 0) + (profile.timeDeltas[i] ?? 0) / 1000);
+  });
+  return [...self].sort((a, b) => b[1] - a[1]).slice(0, top).map(([where, ms]) => `${ms.toFixed(1).padStart(9)} ms  ${where}`);
+}
+
 /** The long tasks of what `act` does: the longest and how many passed 50 ms. */
 async function longTasksOf(page, act) {
+  const cdp = profileTop > 0 ? await page.context().newCDPSession(page) : null;
+  if (cdp) {
+    await cdp.send("Profiler.enable");
+    await cdp.send("Profiler.setSamplingInterval", { interval: 200 });
+    await cdp.send("Profiler.start");
+  }
   const from = await page.evaluate(() => window.__bench.tasks.length);
   const note = await act();
   await settle(page);
   const tasks = await page.evaluate((start) => window.__bench.tasks.slice(start), from);
-  return { longest: tasks.length ? Math.max(...tasks) : 0, over50: tasks.filter((ms) => ms > 50).length, note };
+  const profile = cdp ? profileSummary((await cdp.send("Profiler.stop")).profile, profileTop) : null;
+  await cdp?.detach();
+  return { longest: tasks.length ? Math.max(...tasks) : 0, over50: tasks.filter((ms) => ms > 50).length, note, profile };
 }
 
 /** Scrolls the element (the page when none) to its end and back in screen-sized steps, a frame each. */
@@ -248,6 +273,7 @@ function report(results) {
     }
     const note = value.note ? `   (${value.note})` : "";
     console.log(`  ${label.padEnd(44)} ${ms(value.longest).padStart(12)} ${String(value.over50).padStart(14)}${note}`);
+    for (const line of value.profile ?? []) console.log(`      ${line}`);
   }
 }
 
@@ -270,7 +296,11 @@ async function main() {
       ["attendance", () => attendanceSteps(page, given["busiest-day"], results)],
       ["codes", () => codesSteps(page, results)],
     ];
+    const only = given.only?.split(",");
+    // Without the members step the page is opened here, on a screen of its own.
+    if (only && !only.includes("members")) await page.goto(`${url}/attendance`);
     for (const [name, step] of steps) {
+      if (only && !only.includes(name)) continue;
       try {
         await step();
       } catch (error) {

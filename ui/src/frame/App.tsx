@@ -85,7 +85,11 @@ function SignedInLayout() {
   if (!user) return <Navigate to="/login" replace />;
   return (
     <DataProvider>
-      <AppFrame />
+      {/* Inside the provider, so that its first reads go out while the frame's chunk is still
+          on its way instead of after it. */}
+      <Suspense fallback={<LoadingScreen />}>
+        <AppFrame />
+      </Suspense>
     </DataProvider>
   );
 }

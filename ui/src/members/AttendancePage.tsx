@@ -4,7 +4,7 @@ import {
   ChevronLeft, ChevronRight, ClipboardList, Clock, CreditCard, Download, Search, Trash2, UserPlus, Users,
 } from "lucide-react";
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Bar, BarChart, Cell, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
@@ -19,7 +19,7 @@ import { Button } from "../shared/ui/button";
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import { Input } from "../shared/ui/input";
 import {
-  chartBarMaxHeight, checkinCandidates, checkinOutcome, dayFigures, dayQuery, exportFileName, hourBars, isManual,
+  chartBarMaxHeight, checkinCandidates, checkinOutcome, checkinPool, dayFigures, dayQuery, exportFileName, hourBars, isManual,
   methodLabel, spacers, subscriptionActive, type AttendanceRow, type CheckinResult, type HourBar,
 } from "./attendanceLogic";
 import type { Member } from "./types";
@@ -57,10 +57,12 @@ export function AttendancePage() {
   }, [day, load]);
 
   const figures = useMemo(() => dayFigures(rows), [rows]);
+  const bars = useMemo(() => hourBars(figures.hours), [figures]);
   const today = todayText();
   const shown = parseDateText(day);
 
-  async function checkIn(memberId: string) {
+  // Stable, so the picker is not drawn again whenever the day list changes.
+  const checkIn = useCallback(async (memberId: string) => {
     setPickerOpen(false);
     try {
       const result = await invokeCommand<CheckinResult>("log_checkin", { memberId, method: "manual" });
@@ -71,7 +73,7 @@ export function AttendancePage() {
     } catch (failure) {
       toast({ title: t("تعذر التسجيل"), description: failureMessage(failure), variant: "destructive" });
     }
-  }
+  }, [day, load, reloadMembers]);
 
   async function remove(row: AttendanceRow) {
     setDeleting(null);
@@ -161,7 +163,7 @@ export function AttendancePage() {
         <StatCard label={t("يدوي / كارت")} value={<MethodCounts manual={figures.manual} card={figures.card} />} icon={CreditCard} tone="purple" />
       </div>
 
-      {rows.length > 0 ? <HourChart bars={hourBars(figures.hours)} /> : null}
+      {rows.length > 0 ? <HourChart bars={bars} /> : null}
 
       {rows.length === 0 ? (
         <div className="surface">
@@ -171,7 +173,7 @@ export function AttendancePage() {
         <DayTable rows={rows} canDelete={canDelete} onDelete={setDeleting} />
       )}
 
-      <MemberPicker open={pickerOpen} onOpenChange={setPickerOpen} members={members} onPick={(id) => void checkIn(id)} />
+      <MemberPicker open={pickerOpen} onOpenChange={setPickerOpen} members={members} onPick={checkIn} />
 
       <ConfirmDialog
         open={deleting !== null}
@@ -192,8 +194,12 @@ export function AttendancePage() {
 
 const dayRowHeight = 61;
 
-/** A busy day has hundreds of visits: only the rows in view are drawn, under a header that stays put. */
-function DayTable({
+/**
+ * A busy day has thousands of visits: only the rows in view are drawn, under a header that
+ * stays put. Every row has the same height, so none is measured: measuring each new row as
+ * the list scrolls forces the browser to lay the table out again and again.
+ */
+const DayTable = memo(function DayTable({
   rows, canDelete, onDelete,
 }: { rows: AttendanceRow[]; canDelete: boolean; onDelete: (row: AttendanceRow) => void }) {
   const scroller = useRef<HTMLDivElement>(null);
@@ -221,51 +227,51 @@ function DayTable({
         </thead>
         <tbody>
           {above > 0 ? <tr aria-hidden style={{ height: above }} /> : null}
-          {items.map((item) => {
-            const row = rows[item.index];
-            return (
-              <tr
-                key={item.key}
-                ref={virtualizer.measureElement}
-                data-index={item.index}
-                className="border-b last:border-b-0"
-                data-testid="attendance-row"
-              >
-                <td className="num whitespace-nowrap px-4 py-3">{formatTime(row.timestamp)}</td>
-                <td className="px-4 py-3">
-                  <div className="flex items-center gap-3">
-                    <MemberAvatar memberId={row.memberId} name={row.memberName} size={34} />
-                    <div className="min-w-0">
-                      <div className="font-medium"><bdi>{row.memberName}</bdi></div>
-                      <div dir="ltr" className="num text-start text-xs text-muted-foreground">{row.memberPhone}</div>
-                    </div>
-                  </div>
-                </td>
-                <td className="px-4 py-3">
-                  {subscriptionActive(row.subscriptionEndDate)
-                    ? <span className="chip-success">{t("نشط")}</span>
-                    : <span className="chip-danger">{t("منتهي")}</span>}
-                </td>
-                <td className="px-4 py-3">
-                  <span className={isManual(row.method) ? "chip-warning" : "chip-info"}>{methodLabel(row.method)}</span>
-                </td>
-                <td className="px-4 py-3 text-muted-foreground">{row.userName || "—"}</td>
-                {canDelete ? (
-                  <td className="px-4 py-3 text-end">
-                    <Button size="icon-sm" variant="ghost" aria-label={t("حذف")} onClick={() => onDelete(row)}>
-                      <Trash2 className="text-destructive" />
-                    </Button>
-                  </td>
-                ) : null}
-              </tr>
-            );
-          })}
+          {items.map((item) => (
+            <DayRow key={item.key} row={rows[item.index]} canDelete={canDelete} onDelete={onDelete} />
+          ))}
           {below > 0 ? <tr aria-hidden style={{ height: below }} /> : null}
         </tbody>
       </table>
     </div>
   );
-}
+});
+
+// A row already drawn is left alone while the list scrolls past it.
+const DayRow = memo(function DayRow({
+  row, canDelete, onDelete,
+}: { row: AttendanceRow; canDelete: boolean; onDelete: (row: AttendanceRow) => void }) {
+  return (
+    <tr className="border-b last:border-b-0" style={{ height: dayRowHeight }} data-testid="attendance-row">
+      <td className="num whitespace-nowrap px-4 py-3">{formatTime(row.timestamp)}</td>
+      <td className="px-4 py-3">
+        <div className="flex items-center gap-3">
+          <MemberAvatar memberId={row.memberId} name={row.memberName} size={34} />
+          <div className="min-w-0">
+            <div className="font-medium"><bdi>{row.memberName}</bdi></div>
+            <div dir="ltr" className="num text-start text-xs text-muted-foreground">{row.memberPhone}</div>
+          </div>
+        </div>
+      </td>
+      <td className="px-4 py-3">
+        {subscriptionActive(row.subscriptionEndDate)
+          ? <span className="chip-success">{t("نشط")}</span>
+          : <span className="chip-danger">{t("منتهي")}</span>}
+      </td>
+      <td className="px-4 py-3">
+        <span className={isManual(row.method) ? "chip-warning" : "chip-info"}>{methodLabel(row.method)}</span>
+      </td>
+      <td className="px-4 py-3 text-muted-foreground">{row.userName || "—"}</td>
+      {canDelete ? (
+        <td className="px-4 py-3 text-end">
+          <Button size="icon-sm" variant="ghost" aria-label={t("حذف")} onClick={() => onDelete(row)}>
+            <Trash2 className="text-destructive" />
+          </Button>
+        </td>
+      ) : null}
+    </tr>
+  );
+});
 
 /**
  * The two counts stand in the order of their label's words: under "يدوي / كارت" the manual count
@@ -281,7 +287,8 @@ function MethodCounts({ manual, card }: { manual: number; card: number }) {
   );
 }
 
-function HourChart({ bars }: { bars: HourBar[] }) {
+// The chart is costly to draw: it is drawn again only when the day's hours change.
+const HourChart = memo(function HourChart({ bars }: { bars: HourBar[] }) {
   return (
     <Panel title={t("الحضور حسب الساعة")} icon={Clock} className="mb-6">
       {/* Hours always run left to right, whatever the page direction. */}
@@ -312,16 +319,18 @@ function HourChart({ bars }: { bars: HourBar[] }) {
       </div>
     </Panel>
   );
-}
+});
 
-function MemberPicker({
+const MemberPicker = memo(function MemberPicker({
   open, onOpenChange, members, onPick,
 }: {
   open: boolean; onOpenChange: (open: boolean) => void; members: readonly Member[];
   onPick: (memberId: string) => void;
 }) {
   const [query, setQuery] = useState("");
-  const found = useMemo(() => (open ? checkinCandidates(members, query) : []), [open, members, query]);
+  // Who is in force is judged once per opening and list read; a keystroke only searches.
+  const pool = useMemo(() => (open ? checkinPool(members) : []), [open, members]);
+  const found = useMemo(() => checkinCandidates(pool, query), [pool, query]);
   useEffect(() => {
     if (open) setQuery("");
   }, [open]);
@@ -345,7 +354,7 @@ function MemberPicker({
       </DialogContent>
     </Dialog>
   );
-}
+});
 
 const candidateHeight = 49;
 
@@ -359,9 +368,13 @@ function CandidateList({ members, onPick }: { members: Member[]; onPick: (member
     getItemKey: (index) => members[index].id,
     overscan: 6,
   });
-  // A new search starts at the top of its matches.
+  // A new search starts at the top of its matches. A list just opened is there already, and
+  // scrolling it then would make the browser restyle the whole page a second time while the
+  // dialog opens.
+  const searched = useRef(false);
   useEffect(() => {
-    scroller.current?.scrollTo({ top: 0 });
+    if (searched.current) scroller.current?.scrollTo({ top: 0 });
+    searched.current = true;
   }, [members]);
   return (
     <div ref={scroller} className="max-h-[50vh] overflow-y-auto rounded-xl border" data-testid="checkin-candidates">

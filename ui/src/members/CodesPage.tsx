@@ -6,7 +6,7 @@ import {
   Barcode, Download, FileSpreadsheet, FileUp, Loader2, Plus, QrCode, RefreshCw, Search, Trash2, Upload,
 } from "lucide-react";
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useCallback, useEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type ReactNode } from "react";
 import { useData } from "../data/DataProvider";
 import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
@@ -705,10 +705,14 @@ export function CodesPage() {
 }
 
 // A batch can hold thousands of codes, each row with two drawn pictures: only
-// the rows in view (and a few around them) are drawn.
+// the rows in view (and a few around them) are drawn. Every row has the same
+// height, so none is measured: measuring each new row while scrolling makes the
+// browser lay the table out again for every one.
 const tableRowHeight = 48;
 
-function CodesTable({ rows, onPreview }: { rows: readonly QrCodeRow[]; onPreview: (preview: Preview) => void }) {
+const CodesTable = memo(function CodesTable({
+  rows, onPreview,
+}: { rows: readonly QrCodeRow[]; onPreview: (preview: Preview) => void }) {
   const scroll = useRef<HTMLDivElement>(null);
   const virtualizer = useVirtualizer({
     count: rows.length,
@@ -734,53 +738,9 @@ function CodesTable({ rows, onPreview }: { rows: readonly QrCodeRow[]; onPreview
         </thead>
         <tbody>
           {before > 0 ? <tr aria-hidden="true" style={{ height: before }} /> : null}
-          {items.map((item) => {
-            const row = rows[item.index];
-            return (
-              <tr
-                key={item.key}
-                ref={virtualizer.measureElement}
-                data-index={item.index}
-                className="border-b last:border-b-0"
-                data-testid="codes-row"
-              >
-                <td className="num px-3 py-1.5 text-muted-foreground">{item.index + 1}</td>
-                <td dir="ltr" className="px-3 py-1.5 text-start font-mono">{row.code}</td>
-                <td className="px-3 py-1.5">
-                  {previewsQr(row.codeFormat) ? (
-                    <button
-                      type="button"
-                      aria-label={t("معاينة QR {code}", { code: row.code })}
-                      className="rounded bg-white p-0.5"
-                      onClick={() => onPreview({ row, kind: "qr" })}
-                    >
-                      <QrPicture code={row.code} size={32} level="L" />
-                    </button>
-                  ) : "—"}
-                </td>
-                <td className="px-3 py-1.5">
-                  {previewsBarcode(row.codeFormat) ? (
-                    <button
-                      type="button"
-                      aria-label={t("معاينة باركود {code}", { code: row.code })}
-                      className="flex h-9 max-w-[160px] items-center rounded bg-white p-0.5"
-                      onClick={() => onPreview({ row, kind: "barcode" })}
-                    >
-                      <BarcodePicture code={row.code} options={thumbBarcode} />
-                    </button>
-                  ) : "—"}
-                </td>
-                <td className="whitespace-nowrap px-3 py-1.5 text-xs text-muted-foreground">{formatDateTime(row.createdAt)}</td>
-                <td className="px-3 py-1.5">
-                  {row.assignedMemberId ? (
-                    <span className="chip-warning">{t("مرتبط بعضو")}</span>
-                  ) : (
-                    <span className="chip-success">{t("متاح")}</span>
-                  )}
-                </td>
-              </tr>
-            );
-          })}
+          {items.map((item) => (
+            <CodeRow key={item.key} row={rows[item.index]} position={item.index + 1} onPreview={onPreview} />
+          ))}
           {after > 0 ? <tr aria-hidden="true" style={{ height: after }} /> : null}
         </tbody>
       </table>
@@ -788,6 +748,56 @@ function CodesTable({ rows, onPreview }: { rows: readonly QrCodeRow[]; onPreview
         <p className="py-10 text-center text-sm text-muted-foreground">{t("مفيش أكواد بالبحث ده")}</p>
       ) : null}
     </div>
+  );
+});
+
+// A row already drawn keeps its pictures while the table scrolls past it.
+const CodeRow = memo(function CodeRow({
+  row, position, onPreview,
+}: { row: QrCodeRow; position: number; onPreview: (preview: Preview) => void }) {
+  return (
+    <tr className="border-b last:border-b-0" style={{ height: tableRowHeight }} data-testid="codes-row">
+      <td className="num px-3 py-1.5 text-muted-foreground">{position}</td>
+      <td dir="ltr" className="px-3 py-1.5 text-start font-mono">{row.code}</td>
+      <PreviewCell
+        shown={previewsQr(row.codeFormat)}
+        label={t("معاينة QR {code}", { code: row.code })}
+        className="rounded bg-white p-0.5"
+        onOpen={() => onPreview({ row, kind: "qr" })}
+      >
+        <QrPicture code={row.code} size={32} level="L" />
+      </PreviewCell>
+      <PreviewCell
+        shown={previewsBarcode(row.codeFormat)}
+        label={t("معاينة باركود {code}", { code: row.code })}
+        className="flex h-9 max-w-[160px] items-center rounded bg-white p-0.5"
+        onOpen={() => onPreview({ row, kind: "barcode" })}
+      >
+        <BarcodePicture code={row.code} options={thumbBarcode} />
+      </PreviewCell>
+      <td className="whitespace-nowrap px-3 py-1.5 text-xs text-muted-foreground">{formatDateTime(row.createdAt)}</td>
+      <td className="px-3 py-1.5">
+        {row.assignedMemberId ? (
+          <span className="chip-warning">{t("مرتبط بعضو")}</span>
+        ) : (
+          <span className="chip-success">{t("متاح")}</span>
+        )}
+      </td>
+    </tr>
+  );
+});
+
+function PreviewCell({
+  shown, label, className, onOpen, children,
+}: { shown: boolean; label: string; className: string; onOpen: () => void; children: ReactNode }) {
+  return (
+    <td className="px-3 py-1.5">
+      {shown ? (
+        <button type="button" aria-label={label} className={className} onClick={onOpen}>
+          {children}
+        </button>
+      ) : "—"}
+    </td>
   );
 }
 

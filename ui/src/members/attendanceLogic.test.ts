@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import { columnWidth, sheetTitle, workbookFileName, cellValue } from "../shared/exportExcel";
 import {
-  checkinCandidates, checkinOutcome, dayFigures, dayQuery, dayRange, exportFileName, hourBars, hourCounts, methodLabel,
+  checkinCandidates, checkinOutcome, checkinPool, dayFigures, dayQuery, dayRange, exportFileName, hourBars, hourCounts, methodLabel,
   spacers, subscriptionActive, type AttendanceRow,
 } from "./attendanceLogic";
 import type { Member } from "./types";
@@ -83,20 +83,27 @@ describe("the manual check-in list", () => {
     member("2", "Omar Said", "2026-03-08"),
     member("3", "Mona Ali", "2026-03-09"),
     member("4", "No End", ""),
+    member("5", "Short Date", "2026-3-9"),
+    member("6", "Ended Short", "2026-3-8"),
   ];
 
-  it("offers only members whose subscription is in force, found by name, phone or card code", () => {
-    expect(checkinCandidates(members, "").map((m) => m.id)).toEqual(["1", "3"]);
-    expect(checkinCandidates(members, "ali").map((m) => m.id)).toEqual(["1", "3"]);
-    expect(checkinCandidates(members, "mem-000007").map((m) => m.id)).toEqual(["1"]);
-    expect(checkinCandidates(members, "0103").map((m) => m.id)).toEqual(["3"]);
-    expect(checkinCandidates(members, "omar")).toEqual([]);
+  it.each([
+    { query: "", ids: ["1", "3", "5"] },
+    { query: "ali", ids: ["1", "3"] },
+    { query: "short", ids: ["5"] },
+    { query: "  ALI   mona ", ids: ["3"] },
+    { query: "mem-000007", ids: ["1"] },
+    { query: "0103", ids: ["3"] },
+    { query: "omar", ids: [] },
+  ])("offers only members in force, found by name, phone or card code: '$query'", ({ query, ids }) => {
+    expect(checkinCandidates(checkinPool(members), query).map((m) => m.id)).toEqual(ids);
   });
 
   it("searches past the listed limit", () => {
     const many = Array.from({ length: 500 }, (_, i) => member(String(i), `Member ${i}`, "2026-04-01"));
-    expect(checkinCandidates(many, "")).toHaveLength(400);
-    expect(checkinCandidates(many, "Member 450").map((m) => m.id)).toEqual(["450"]);
+    const pool = checkinPool(many);
+    expect(checkinCandidates(pool, "")).toHaveLength(400);
+    expect(checkinCandidates(pool, "Member 450").map((m) => m.id)).toEqual(["450"]);
   });
 
   it("shows a visit without an end date as active and an ended one as expired", () => {

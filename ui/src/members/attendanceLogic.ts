@@ -2,7 +2,7 @@
 // attendance log. Everything here works in the computer's local time zone.
 import { t } from "../lib/i18n";
 import { safeFileName } from "../shared/fileNames";
-import { isSubscriptionInForce, parseDateText, shiftDays } from "../shared/format";
+import { isSubscriptionInForce, parseDateText, shiftDays, todayText } from "../shared/format";
 import type { Member } from "./types";
 
 /** One visit of a day list, as the back end sends it. */
@@ -129,19 +129,47 @@ export function spacers(drawn: readonly { start: number; end: number }[], total:
 
 export const manualCheckinLimit = 400;
 
+/** A member the manual check-in may offer, with the text a search looks through, lower-cased once when first searched. */
+export interface CheckinCandidate {
+  member: Member;
+  text?: string;
+}
+
+const dateTextPattern = /^\d{4}-\d{2}-\d{2}$/;
+
 /**
- * Members who may be checked in by hand: those whose subscription is in force,
- * in the provider's order. The search runs over all of them before the list is
- * cut, so a member past the first few hundred can still be found by name.
+ * Members who may be checked in by hand: those whose subscription is in force, in the
+ * provider's order. Built once per list read, so a keystroke in the search only compares
+ * text. At club scale this walks 20,000 members at once: a plain end date is judged by
+ * comparing it with today's as text, which builds no date objects.
  */
-export function checkinCandidates(members: readonly Member[], query: string, limit = manualCheckinLimit): Member[] {
+export function checkinPool(members: readonly Member[]): CheckinCandidate[] {
+  const today = todayText();
+  const pool: CheckinCandidate[] = [];
+  for (const member of members) {
+    const end = member.subscriptionEndDate;
+    const inForce = typeof end === "string" && dateTextPattern.test(end) ? end >= today : isSubscriptionInForce(end);
+    if (inForce) pool.push({ member });
+  }
+  return pool;
+}
+
+function searchText(candidate: CheckinCandidate): string {
+  const { member } = candidate;
+  candidate.text ??= [member.fullName, member.phoneNumber, member.qrCode ?? ""].join(" ").toLocaleLowerCase();
+  return candidate.text;
+}
+
+/**
+ * The pool's members whose text holds every word of the query. The search runs over all
+ * of them before the list is cut, so a member past the first few hundred can still be found by name.
+ */
+export function checkinCandidates(pool: readonly CheckinCandidate[], query: string, limit = manualCheckinLimit): Member[] {
   const words = query.trim().toLocaleLowerCase().split(/\s+/).filter(Boolean);
   const found: Member[] = [];
-  for (const member of members) {
+  for (const candidate of pool) {
     if (found.length >= limit) break;
-    if (!isSubscriptionInForce(member.subscriptionEndDate)) continue;
-    const text = [member.fullName, member.phoneNumber, member.qrCode ?? ""].join(" ").toLocaleLowerCase();
-    if (words.every((word) => text.includes(word))) found.push(member);
+    if (words.length === 0 || words.every((word) => searchText(candidate).includes(word))) found.push(candidate.member);
   }
   return found;
 }

@@ -166,6 +166,51 @@ export function absenceDaysFrom(settingValue: string | null | undefined): number
   return Number.isFinite(days) ? days : 10;
 }
 
+/**
+ * Every audience the member is in, one bit per filter in the order of `memberFilters`, all
+ * worked out together: a list of thousands of members reads each member's dates once instead
+ * of once per audience.
+ */
+export function memberAudiences(
+  member: StatusMember,
+  absenceDays = 10,
+  lowSessionsThreshold = 2,
+  clock: StatusClock = statusClock(),
+): number {
+  const end = member.subscriptionEndDate ?? "";
+  const days = daysUntil(end, clock);
+  const sessions = remainingSessions(member);
+  const frozen = isFrozen(member, clock);
+  const last = member.lastVisit;
+  const birth = member.birthDate;
+  // The two date windows compare date texts, so they hold whole calendar days.
+  const within: Record<MemberFilterKey, boolean> = {
+    all: true,
+    active: days >= 0 && sessions !== 0,
+    expiring: end >= clock.today && end <= clock.weekAhead,
+    recently_expired: end >= clock.threeDaysAgo && end < clock.today,
+    low_sessions: days >= 0 && sessions !== null && sessions <= lowSessionsThreshold,
+    expired: days < 0,
+    debts: (member.remainingAmount ?? 0) > 0,
+    absent: days >= 0 && !frozen && (last === null || last === undefined || clock.now - last > absenceDays * dayMs),
+    frozen,
+    new: (member.createdAt ?? 0) > clock.now - 30 * dayMs,
+    birthday: Boolean(birth) && Number((birth as string).slice(5, 7)) === clock.month,
+    blocked: member.blocked === 1,
+  };
+  let bits = 0;
+  memberFilters.forEach((filter, i) => {
+    if (within[filter.key]) bits |= 1 << i;
+  });
+  return bits;
+}
+
+const filterBits = new Map<string, number>(memberFilters.map((filter, i) => [filter.key, 1 << i]));
+
+/** The audience's bit in `memberAudiences`; 0 for an unknown audience. */
+export const filterBit = (key: MemberFilterKey | string): number => filterBits.get(key) ?? 0;
+
+/** Whether the member is in the audience; an unknown audience holds nobody. */
 export function matchesMemberFilter(
   member: StatusMember,
   key: MemberFilterKey | string,
@@ -173,41 +218,5 @@ export function matchesMemberFilter(
   lowSessionsThreshold = 2,
   clock: StatusClock = statusClock(),
 ): boolean {
-  const end = member.subscriptionEndDate ?? "";
-  switch (key) {
-    case "all":
-      return true;
-    // The two windows compare date texts, so they hold whole calendar days.
-    case "expiring":
-      return end >= clock.today && end <= clock.weekAhead;
-    case "recently_expired":
-      return end >= clock.threeDaysAgo && end < clock.today;
-    case "active":
-      return endDays(member, clock) >= 0 && remainingSessions(member) !== 0;
-    case "low_sessions": {
-      const sessions = remainingSessions(member);
-      return endDays(member, clock) >= 0 && sessions !== null && sessions <= lowSessionsThreshold;
-    }
-    case "expired":
-      return endDays(member, clock) < 0;
-    case "debts":
-      return (member.remainingAmount ?? 0) > 0;
-    case "absent": {
-      if (endDays(member, clock) < 0 || isFrozen(member, clock)) return false;
-      const last = member.lastVisit;
-      return last === null || last === undefined || clock.now - last > absenceDays * dayMs;
-    }
-    case "frozen":
-      return isFrozen(member, clock);
-    case "blocked":
-      return member.blocked === 1;
-    case "new":
-      return (member.createdAt ?? 0) > clock.now - 30 * dayMs;
-    case "birthday": {
-      const birth = member.birthDate;
-      return Boolean(birth) && Number((birth as string).slice(5, 7)) === clock.month;
-    }
-    default:
-      return false;
-  }
+  return (memberAudiences(member, absenceDays, lowSessionsThreshold, clock) & filterBit(key)) !== 0;
 }

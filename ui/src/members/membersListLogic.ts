@@ -4,7 +4,7 @@
 import { getLanguage, isArabic, t, type Language } from "../lib/i18n";
 import type { ExcelColumn } from "../shared/exportExcel";
 import {
-  commitmentLevel, matchesMemberFilter, memberFilters, memberStatusChip, remainingSessions, statusClock,
+  commitmentLevel, filterBit, memberAudiences, memberFilters, memberStatusChip, remainingSessions, statusClock,
   type CommitmentLevel, type MemberFilterKey, type StatusChip, type StatusClock,
 } from "./memberStatus";
 import type { MemberPrefill } from "./MemberForm";
@@ -25,10 +25,7 @@ export interface MemberRow {
   code: string;
 }
 
-const audienceBit = new Map<string, number>(memberFilters.map((filter, i) => [filter.key, 1 << i]));
-
-export const inAudience = (row: MemberRow, key: MemberFilterKey): boolean =>
-  (row.audiences & (audienceBit.get(key) ?? 0)) !== 0;
+export const inAudience = (row: MemberRow, key: MemberFilterKey): boolean => (row.audiences & filterBit(key)) !== 0;
 
 export function prepareRows(
   members: readonly Member[],
@@ -40,10 +37,7 @@ export function prepareRows(
   const chips = new Map<string, StatusChip>();
   const commitments = new Map<number, CommitmentLevel>();
   return members.map((member) => {
-    let audiences = 0;
-    for (const filter of memberFilters) {
-      if (matchesMemberFilter(member, filter.key, absenceDays, 2, clock)) audiences |= audienceBit.get(filter.key) ?? 0;
-    }
+    const audiences = memberAudiences(member, absenceDays, 2, clock);
     const chipKey = `${member.subscriptionEndDate}|${remainingSessions(member)}|${member.frozenUntil ?? ""}`;
     let chip = chips.get(chipKey);
     if (!chip) {

@@ -182,7 +182,9 @@ export function Avatar({
       )}
       style={{ width: size, height: size, fontSize: size * 0.36 }}
     >
-      {photo ? <img src={photo} alt={name ?? ""} className="h-full w-full object-cover" /> : initials(name)}
+      {/* Decoded off the main thread: a page of photos arriving together would otherwise
+          decode one after another in a single task. */}
+      {photo ? <img src={photo} alt={name ?? ""} decoding="async" className="h-full w-full object-cover" /> : initials(name)}
     </div>
   );
 }

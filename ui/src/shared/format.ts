@@ -68,8 +68,18 @@ export function currencyLabel(): string {
   return isArabic() ? currentCurrency : translateValue(currentCurrency);
 }
 
+const numberFormats = new Map<string, Intl.NumberFormat>();
+
+// One formatter per locale for the life of the page: making one costs far more than using
+// it, and a list draws dozens of figures each time it renders.
 export function formatNumber(n?: number | null): string {
-  return new Intl.NumberFormat(numberLocale()).format(n ?? 0);
+  const locale = numberLocale();
+  let format = numberFormats.get(locale);
+  if (!format) {
+    format = new Intl.NumberFormat(locale);
+    numberFormats.set(locale, format);
+  }
+  return format.format(n ?? 0);
 }
 
 export const formatMoney = (n?: number | null): string => `${formatNumber(n)} ${currencyLabel()}`;
@@ -88,17 +98,27 @@ function arabicMonthName(i: number): string {
     "يوليو", "أغسطس", "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر"][i];
 }
 
+// Made once, when first used: toLocaleDateString builds a new formatter on every call.
+let englishDate: Intl.DateTimeFormat | null = null;
+let englishShortDate: Intl.DateTimeFormat | null = null;
+
+// A date that is no date reads "Invalid Date", as toLocaleDateString gives it (format throws).
+const englishText = (d: Date, format: Intl.DateTimeFormat): string =>
+  Number.isNaN(d.getTime()) ? String(d) : format.format(d);
+
 export function formatDate(x?: DateInput | null): string {
   if (x === undefined || x === null || x === "") return "—";
   const d = readDateInput(x);
   if (isArabic()) return `${d.getDate()} ${arabicMonthName(d.getMonth())} ${d.getFullYear()}`;
-  return d.toLocaleDateString("en-US", { day: "numeric", month: "short", year: "numeric" });
+  englishDate ??= new Intl.DateTimeFormat("en-US", { day: "numeric", month: "short", year: "numeric" });
+  return englishText(d, englishDate);
 }
 
 export function formatShortDate(x: DateInput): string {
   const d = readDateInput(x);
   if (isArabic()) return `${d.getDate()} ${arabicMonthName(d.getMonth())}`;
-  return d.toLocaleDateString("en-US", { day: "numeric", month: "short" });
+  englishShortDate ??= new Intl.DateTimeFormat("en-US", { day: "numeric", month: "short" });
+  return englishText(d, englishShortDate);
 }
 
 const meridiem = (hour: number): string => translate(hour < 12 ? "ص" : "م");
