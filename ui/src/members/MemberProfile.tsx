@@ -92,7 +92,8 @@ function Figure({ label, value }: { label: ReactNode; value: ReactNode }) {
   return (
     <div className="rounded-xl border bg-card/60 p-3">
       <div className="text-[11px] text-muted-foreground">{label}</div>
-      <div className="num mt-1 truncate text-base font-bold">{value}</div>
+      {/* Wraps rather than cuts: "Never visited" and relative times are wider than a number. */}
+      <div className="num mt-1 text-base font-bold leading-snug [overflow-wrap:anywhere]">{value}</div>
     </div>
   );
 }

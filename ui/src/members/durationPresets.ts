@@ -1,6 +1,6 @@
 // The quick durations offered beside a subscription's dates. Days are added as local
 // calendar days, so a month from 31 January is 2 March whatever the clocks do.
-import { parseDateText, shiftDays, toDateText } from "../shared/format";
+import { addDays } from "../shared/format";
 
 export interface DurationPreset {
   days: number;
@@ -18,8 +18,6 @@ export const durationPresets: readonly DurationPreset[] = [
   { days: 365, label: "سنة" },
 ];
 
-/** The "YYYY-MM-DD" date that many local days after `dateText`. */
-export const addDays = (dateText: string, days: number): string => toDateText(shiftDays(parseDateText(dateText), days));
 
 /** A preset counts from the start date, or from today while there is none. */
 export const presetBase = (startDate: string, today: string): string => startDate || today;

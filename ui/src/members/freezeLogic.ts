@@ -1,7 +1,8 @@
 // What the freeze dialog works out before anything is sent: the new end date, the last
 // frozen day, the freeze still running and how much of the allowance is left.
 import { t } from "../lib/i18n";
-import { addDays, amountFromText } from "./renewalLogic";
+import { addDays } from "../shared/format";
+import { amountFromText } from "./renewalLogic";
 
 export interface FreezeRow {
   id: string;

@@ -1,6 +1,7 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { applyLanguage } from "../lib/i18n";
-import { addDays, applyPreset, durationPresets, isPresetChosen } from "./durationPresets";
+import { addDays } from "../shared/format";
+import { applyPreset, durationPresets, isPresetChosen } from "./durationPresets";
 import {
   changeStartDate, choosePackage, computeBill, duplicatePhoneMember, genderChoices, initialFormState, memberRecord,
   noChoice, offerChoices, packageCardDetail, packageCards, referrerMatches, saveProblem, userScope,

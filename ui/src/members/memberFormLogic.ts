@@ -2,7 +2,7 @@
 // before saving and the record that is sent. Pure, so every rule can be tested apart
 // from the dialog.
 import { t } from "../lib/i18n";
-import { addDays } from "./durationPresets";
+import { addDays } from "../shared/format";
 import { offerDiscount } from "./plansLogic";
 import type { Member, Offer, Package } from "./types";
 

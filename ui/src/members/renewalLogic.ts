@@ -1,6 +1,6 @@
 // The money side of a renewal and of a balance collection: the defaults a renewal opens
 // with, the amounts it shows and sends, and what a collection really took.
-import { parseDateText, shiftDays, toDateText } from "../shared/format";
+import { addDays, isDateText } from "../shared/format";
 import { isPaused, offerDiscount } from "./plansLogic";
 import type { Member, Offer, Package } from "./types";
 
@@ -30,16 +30,6 @@ export function familyDiscountFrom(result: unknown): FamilyDiscount | null {
   return { percent, familyName };
 }
 
-const dateShape = /^(\d{4})-(\d{2})-(\d{2})$/;
-
-/** A "YYYY-MM-DD" text naming a real calendar day. */
-export function isDateText(text: string | null | undefined): text is string {
-  const parts = dateShape.exec(text ?? "");
-  if (!parts) return false;
-  return toDateText(parseDateText(text as string)) === text;
-}
-
-export const addDays = (dateText: string, days: number): string => toDateText(shiftDays(parseDateText(dateText), days));
 
 /**
  * A subscription still running (its end today or later) is extended from the day after it;

@@ -28,6 +28,15 @@ export function shiftDays(value: Date | number, n: number): Date {
   return shifted;
 }
 
+/** The "YYYY-MM-DD" date that many local calendar days after `dateText`. */
+export const addDays = (dateText: string, days: number): string => toDateText(shiftDays(parseDateText(dateText), days));
+
+/** A "YYYY-MM-DD" text naming a real calendar day. */
+export function isDateText(text: string | null | undefined): text is string {
+  if (!/^\d{4}-\d{2}-\d{2}$/.test(text ?? "")) return false;
+  return toDateText(parseDateText(text as string)) === text;
+}
+
 export const startOfDay = (date: Date): Date =>
   new Date(date.getFullYear(), date.getMonth(), date.getDate());
 
