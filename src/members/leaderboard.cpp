@@ -5,13 +5,11 @@
 #include "auth/gender_scope.hpp"
 #include "auth/session.hpp"
 #include "members/row_columns.hpp"
+#include "system/amounts.hpp"
 #include "system/text.hpp"
 
 namespace zarvo {
 namespace {
-
-// Real offsets lie within a day of UTC; anything beyond is a faulty caller.
-constexpr std::int64_t max_tz_offset_minutes = 24 * 60;
 
 LeaderboardRow map_leaderboard_row(const Statement& row) {
     LeaderboardRow entry;
@@ -29,9 +27,7 @@ LeaderboardRow map_leaderboard_row(const Statement& row) {
 
 Result<std::vector<LeaderboardRow>> top_visitors(const SessionContext& session, std::int64_t from, std::int64_t to,
                                                  std::int64_t tz_offset, std::int64_t limit) {
-    if (tz_offset < -max_tz_offset_minutes || tz_offset > max_tz_offset_minutes) {
-        return fail(pick_text("فرق التوقيت غير صحيح", "Invalid time-zone offset"));
-    }
+    if (auto refused = check_tz_offset(tz_offset)) return *refused;
     // Days are counted on the local calendar: whole seconds of the visit plus the offset, read as a UTC date.
     // Ties go to the member whose latest visit in the period came first. The period's visits are ranked
     // before the member rows are joined, so photos are read for the listed members only, not carried

@@ -63,10 +63,6 @@ std::string payment_status_for(std::int64_t remaining, std::int64_t paid) {
     return "partial";
 }
 
-bool money_in_range(std::int64_t amount) { return amount >= -max_money_amount && amount <= max_money_amount; }
-
-std::string invalid_amount_text() { return pick_text("المبلغ غير صحيح", "Invalid amount"); }
-
 std::optional<Error> check_member_amounts(std::initializer_list<std::int64_t> amounts) {
     for (std::int64_t amount : amounts) {
         if (amount < 0 || amount > max_money_amount) return fail(invalid_amount_text());

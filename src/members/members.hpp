@@ -12,6 +12,7 @@
 #include "commands/json_codec.hpp"
 #include "db/database.hpp"
 #include "members/row_columns.hpp"
+#include "system/amounts.hpp"
 #include "system/result.hpp"
 
 namespace zarvo {
@@ -89,12 +90,6 @@ std::string member_not_found_text();
 
 // "paid" when nothing remains, else "unpaid" when nothing was paid, else "partial".
 std::string payment_status_for(std::int64_t remaining, std::int64_t paid);
-
-// Amounts, prices and discounts are kept within this bound so sums of a few of them never overflow.
-inline constexpr std::int64_t max_money_amount = 1'000'000'000'000;
-bool money_in_range(std::int64_t amount);
-// "Invalid amount", in the current language.
-std::string invalid_amount_text();
 
 // Refuses any of a member's own amounts (price, paid, remaining, discount) below 0 or past
 // `max_money_amount`: a negative one would book negative takings or a negative period total.
