@@ -18,6 +18,12 @@ export const skipWithoutDevserver = existsSync(devserverPath)
   ? false
   : `zarvo-devserver not built yet (looked for "${devserverPath}")`;
 
+// The club's calendar: where a page gives no offset the back end reads "today" at UTC+2, so
+// these tests and their pages keep that zone too, whatever the machine's own. Otherwise,
+// between 22:00 and midnight UTC, a page's today would be the server's yesterday.
+export const clubTimeZone = "Etc/GMT-2";
+process.env.TZ = clubTimeZone;
+
 // Starting a server and loading a page can take long on a loaded machine; a state that
 // does come is waited for this long before a test gives up.
 const patienceMs = 60_000;
@@ -126,7 +132,11 @@ export function launchBrowser(extraArgs = []) {
  * move (`page.clock.runFor`). Until then the clock runs as the machine's does.
  */
 export async function newPage(browser, contextOptions = {}) {
-  const context = await browser.newContext({ viewport: { width: 1366, height: 820 }, ...contextOptions });
+  const context = await browser.newContext({
+    viewport: { width: 1366, height: 820 },
+    timezoneId: clubTimeZone,
+    ...contextOptions,
+  });
   context.setDefaultTimeout(patienceMs);
   context.setDefaultNavigationTimeout(patienceMs);
   await context.clock.install();
