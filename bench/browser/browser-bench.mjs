@@ -188,7 +188,9 @@ async function membersSteps(page, url, results) {
   results.tasks.push([
     "members: paging and scrolling",
     await longTasksOf(page, async () => {
-      const next = page.getByRole("button", { name: /الصفحة التالية|Next page/ });
+      // Plain CSS selectors throughout: resolving a role selector walks the whole page on the
+      // main thread, and its time would be counted as the page's own.
+      const next = page.locator('button[aria-label="الصفحة التالية"], button[aria-label="Next page"]');
       // The pager comes with the table; a screen without one is scrolled only.
       const paged = await next.waitFor({ timeout: 15_000 }).then(() => true, () => false);
       let pages = 0;
@@ -223,11 +225,11 @@ async function attendanceSteps(page, busiestDay, results) {
   results.tasks.push([
     "attendance: manual check-in picker",
     await longTasksOf(page, async () => {
-      await page.getByRole("button", { name: /تسجيل حضور يدوي|Manual check-in/ }).click();
+      await page.locator("button", { hasText: /تسجيل حضور يدوي|Manual check-in/ }).first().click();
       const candidates = page.locator("[data-testid=checkin-candidates]");
       await candidates.waitFor({ timeout: patienceMs });
       await scrollThrough(page, "[data-testid=checkin-candidates]");
-      await page.getByRole("dialog").getByRole("textbox").first().pressSequentially("Member 1", { delay: 30 });
+      await page.locator('[role="dialog"] input').first().pressSequentially("Member 1", { delay: 30 });
       await settle(page);
       await page.keyboard.press("Escape");
       await candidates.waitFor({ state: "detached", timeout: patienceMs });

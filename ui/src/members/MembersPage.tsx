@@ -19,7 +19,7 @@ import { forgetMemberPhoto } from "../shared/memberPhotos";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Input } from "../shared/ui/input";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "../shared/ui/menu";
+import { DeferredDropdownMenu, DropdownMenuItem, DropdownMenuSeparator } from "../shared/ui/menu";
 import { Checkbox, Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
 import { Tip } from "../shared/ui/tooltip";
 import { CollectBalanceDialog } from "./CollectBalanceDialog";
@@ -486,24 +486,24 @@ const MemberTableRow = memo(function MemberTableRow({
               </Button>
             </Tip>
           ) : null}
-          <DropdownMenu dir={isArabic() ? "rtl" : "ltr"}>
-            <DropdownMenuTrigger asChild>
+          <DeferredDropdownMenu
+            dir={isArabic() ? "rtl" : "ltr"}
+            trigger={
               <Button size="icon-sm" variant="ghost" aria-label={t("إجراءات")}>
                 <MoreVertical />
               </Button>
-            </DropdownMenuTrigger>
-            <DropdownMenuContent align="end">
-              {items.map((item) =>
-                item === "delete" ? (
-                  <RowDeleteItem key={item} onSelect={() => actions.remove(member)} />
-                ) : (
-                  <DropdownMenuItem key={item} onSelect={() => actions[item](member)}>
-                    {menuLabels[item]()}
-                  </DropdownMenuItem>
-                ),
-              )}
-            </DropdownMenuContent>
-          </DropdownMenu>
+            }
+          >
+            {items.map((item) =>
+              item === "delete" ? (
+                <RowDeleteItem key={item} onSelect={() => actions.remove(member)} />
+              ) : (
+                <DropdownMenuItem key={item} onSelect={() => actions[item](member)}>
+                  {menuLabels[item]()}
+                </DropdownMenuItem>
+              ),
+            )}
+          </DeferredDropdownMenu>
         </div>
       </td>
     </tr>

@@ -1,5 +1,6 @@
 import * as DropdownMenuPrimitive from "@radix-ui/react-dropdown-menu";
-import type { ComponentPropsWithoutRef } from "react";
+import { Slot } from "@radix-ui/react-slot";
+import { useState, type ComponentPropsWithoutRef, type KeyboardEvent, type PointerEvent, type ReactElement, type ReactNode } from "react";
 import { cn } from "../../lib/cn";
 
 export const DropdownMenu = DropdownMenuPrimitive.Root;
@@ -44,4 +45,55 @@ export function DropdownMenuSeparator({ className, ...props }: ComponentPropsWit
 
 export function DropdownMenuLabel({ className, ...props }: ComponentPropsWithoutRef<typeof DropdownMenuPrimitive.Label>) {
   return <DropdownMenuPrimitive.Label className={cn("px-2 py-1.5", className)} {...props} />;
+}
+
+const menuOpeningKeys = new Set(["Enter", " ", "ArrowDown"]);
+
+/**
+ * A menu for the rows of long lists. Until it is first opened its trigger is the bare
+ * element, opened the way the menu's own trigger opens (a left press without Ctrl, Enter,
+ * Space or the down arrow), so a page of rows carries none of the menu's machinery; from
+ * then on it is an ordinary menu, kept so that closing gives the focus back to its trigger.
+ */
+export function DeferredDropdownMenu({
+  trigger, children, dir, align = "end",
+}: {
+  trigger: ReactElement;
+  children: ReactNode;
+  dir: "ltr" | "rtl";
+  align?: "start" | "center" | "end";
+}) {
+  const [armed, setArmed] = useState(false);
+  const [open, setOpen] = useState(false);
+  if (!armed) {
+    const openNow = () => {
+      setArmed(true);
+      setOpen(true);
+    };
+    return (
+      <Slot
+        aria-haspopup="menu"
+        aria-expanded={false}
+        data-state="closed"
+        onPointerDown={(event: PointerEvent) => {
+          if (event.button !== 0 || event.ctrlKey) return;
+          event.preventDefault();
+          openNow();
+        }}
+        onKeyDown={(event: KeyboardEvent) => {
+          if (!menuOpeningKeys.has(event.key)) return;
+          event.preventDefault();
+          openNow();
+        }}
+      >
+        {trigger}
+      </Slot>
+    );
+  }
+  return (
+    <DropdownMenuPrimitive.Root open={open} onOpenChange={setOpen} dir={dir}>
+      <DropdownMenuPrimitive.Trigger asChild>{trigger}</DropdownMenuPrimitive.Trigger>
+      <DropdownMenuContent align={align}>{children}</DropdownMenuContent>
+    </DropdownMenuPrimitive.Root>
+  );
 }
