@@ -1,8 +1,9 @@
 // zarvo-bench: times the busiest member commands through the dispatcher on a club-scale
 // database, beside the same SQL run directly, and prints how far each is from that floor.
 //
-//   zarvo-bench [--db FILE] [--fresh] [--runs N]
+//   zarvo-bench [--db FILE] [--fresh] [--runs N] [--only PREFIX]
 //
+// --only times just the lines whose label starts with PREFIX (for example "get_cash_report").
 // The database is generated once and kept for later runs; --fresh makes a new one.
 #include <algorithm>
 #include <chrono>
@@ -10,13 +11,19 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "auth/sign_in.hpp"
 #include "club_generator.hpp"
 #include "commands/command_table.hpp"
 #include "db/database.hpp"
+#include "finance/cash_report.hpp"
+#include "finance/expenses.hpp"
+#include "finance/payments.hpp"
 #include "members/attendance.hpp"
 #include "members/member_list.hpp"
 #include "members/members.hpp"
@@ -111,12 +118,45 @@ std::string string_column(const Database& db, const std::string& sql) {
     return statement.text(0);
 }
 
+// Binds the values and steps every row, fetching each column in its own storage class
+// (an integer as an integer, a text without a copy): the least a reader of these rows does.
+template <class... Values>
+std::int64_t run_sql_typed(const Database& db, std::string_view sql, const Values&... values) {
+    Statement statement = db.prepare(sql);
+    statement.bind_all(values...);
+    std::int64_t seen = 0;
+    while (statement.step()) {
+        for (int column = 0; column < statement.column_count(); ++column) {
+            switch (statement.column_type(column)) {
+                case SQLITE_INTEGER: seen += statement.int64(column); break;
+                case SQLITE_NULL: break;
+                default: seen += static_cast<std::int64_t>(statement.text_view(column).size());
+            }
+        }
+    }
+    return seen;
+}
+
+// The cash report's own statements for [from, to), one user or every user: the users' names,
+// its payments and expenses as listed, the visits in time order and the period's new members
+// and renewals.
+void cash_report_sql(const Database& db, std::int64_t from, std::int64_t to, const std::optional<std::string>& user) {
+    const CashReportStatements& statements = cash_report_statements();
+    const std::int64_t filtered = user ? 1 : 0;
+    run_sql_typed(db, statements.user_names);
+    for (const std::string* sql : {&statements.payments, &statements.expenses, &statements.visits,
+                                   &statements.subscriptions}) {
+        run_sql_typed(db, *sql, from, to, filtered, user);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     fs::path db_path = fs::path(ZARVO_BENCH_DATA_DIR) / "club-scale.db";
     bool fresh = false;
     int runs = 15;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--db") && i + 1 < argc) {
             db_path = argv[++i];
@@ -124,8 +164,10 @@ int main(int argc, char** argv) {
             fresh = true;
         } else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
+        } else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) {
+            only = argv[++i];
         } else {
-            std::cerr << "usage: zarvo-bench [--db FILE] [--fresh] [--runs N]\n";
+            std::cerr << "usage: zarvo-bench [--db FILE] [--fresh] [--runs N] [--only PREFIX]\n";
             return 2;
         }
     }
@@ -159,6 +201,23 @@ int main(int argc, char** argv) {
         const std::int64_t today_start = *parse_date_ms(today, club_offset_minutes);
         const std::int64_t yesterday_start = today_start - ms_per_day;
         const std::int64_t month_start = *parse_date_ms(today.substr(0, 8) + "01", club_offset_minutes);
+        const std::int64_t year_start = *parse_date_ms(today.substr(0, 5) + "01-01", club_offset_minutes);
+        const std::int64_t tomorrow_start = today_start + ms_per_day;
+        // The receptionist who took the most payments this month (the owner on a file without staff).
+        std::string receptionist = admin_id;
+        {
+            Statement statement = db.prepare(
+                "SELECT user_id FROM payments WHERE created_at >= ?1 AND user_id IS NOT NULL AND user_id <> ?2\n"
+                " GROUP BY user_id ORDER BY COUNT(*) DESC LIMIT 1");
+            statement.bind_all(month_start, admin_id);
+            if (statement.step()) receptionist = statement.text(0);
+        }
+        const auto cash_report_args = [&](std::int64_t from, const std::optional<std::string>& user) {
+            Json arguments = {{"token", token}, {"from", from}, {"to", tomorrow_start}, {"tzOffset", club_offset_minutes}};
+            if (user) arguments["userId"] = *user;
+            return arguments;
+        };
+        const Target cash_report_target{1.3, 200, 0};
         const std::string regular = string_column(
             db, "SELECT member_id FROM attendance_logs GROUP BY member_id ORDER BY COUNT(*) DESC LIMIT 1");
         const std::string phone = string_column(db, "SELECT phone_number FROM members ORDER BY created_at LIMIT 1 OFFSET 15000");
@@ -275,12 +334,23 @@ int main(int argc, char** argv) {
                          "AND f.end_date >= ?1 ORDER BY f.end_date ASC",
                          10, today);
              }},
+            {"get_cash_report (today)", "get_cash_report", [&] { return cash_report_args(today_start, std::nullopt); },
+             [&](Database& d) { cash_report_sql(d, today_start, tomorrow_start, std::nullopt); }, cash_report_target},
+            {"get_cash_report (this month)", "get_cash_report",
+             [&] { return cash_report_args(month_start, std::nullopt); },
+             [&](Database& d) { cash_report_sql(d, month_start, tomorrow_start, std::nullopt); }, cash_report_target},
+            {"get_cash_report (this year)", "get_cash_report", [&] { return cash_report_args(year_start, std::nullopt); },
+             [&](Database& d) { cash_report_sql(d, year_start, tomorrow_start, std::nullopt); }, cash_report_target},
+            {"get_cash_report (month, one user)", "get_cash_report",
+             [&] { return cash_report_args(month_start, receptionist); },
+             [&](Database& d) { cash_report_sql(d, month_start, tomorrow_start, receptionist); }, cash_report_target},
         };
 
         const auto measure = [&](const char* heading) {
             std::printf("\n%s\n%-34s %12s %12s %8s %12s\n", heading, "command", "command ms", "SQL ms", "ratio",
                         "worst ms");
             for (const Case& c : cases) {
+                if (c.label.rfind(only, 0) != 0) continue;
                 // The member lists are slow enough at this scale that fewer runs give a steady median.
                 const int case_runs = c.max_runs > 0 ? std::min(runs, c.max_runs) : runs;
                 std::vector<double> command_times, sql_times;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <random>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/database.hpp"
@@ -46,6 +49,122 @@ struct MemberSeed {
     std::int64_t created_at;
 };
 
+// ---- The front desk: who takes the money and records the visits ----
+
+constexpr std::int64_t hour_ms = 3'600'000;
+constexpr std::int64_t club_offset_ms = club_offset_minutes * ms_per_minute;
+constexpr std::int64_t opens_at = 7 * hour_ms, changeover_at = 15 * hour_ms, closes_at = 23 * hour_ms;
+
+const char* const receptionist_names[] = {"Mona Adel", "Karim Samy", "Nour Hassan",
+                                          "Omar Fathy", "Salma Tarek", "Youssef Ali"};
+constexpr int receptionist_count = 6;
+constexpr int owner = -1;  // in place of a receptionist's index: the owner took it
+
+std::int64_t local_day(std::int64_t instant) {
+    const std::int64_t local = instant + club_offset_ms;
+    return local / ms_per_day - (local % ms_per_day < 0 ? 1 : 0);
+}
+std::int64_t day_start(std::int64_t day) { return day * ms_per_day - club_offset_ms; }
+
+// The desk is staffed from 07:00 to 23:00: an instant is moved to the same share of that day's
+// opening hours, so the day and the order within it stay as drawn.
+std::int64_t during_opening_hours(std::int64_t instant) {
+    const std::int64_t day = local_day(instant);
+    const std::int64_t time_of_day = instant - day_start(day);
+    return day_start(day) + opens_at + time_of_day * (closes_at - opens_at) / ms_per_day;
+}
+
+// A rota of six: every day two receptionists are off (one of each shift), so two work the
+// morning until the changeover and two the evening; each works four days in six.
+bool works_on(std::int64_t day, int receptionist) { return (day + receptionist) % 3 != 0; }
+bool works_evenings(int receptionist) { return receptionist % 2 == 1; }
+
+// One of the two receptionists at the desk at that instant.
+int receptionist_at(std::int64_t instant, std::mt19937_64& random) {
+    const std::int64_t day = local_day(instant);
+    const bool evening = instant - day_start(day) >= changeover_at;
+    int on_duty[2] = {0, 0}, found = 0;
+    for (int r = 0; r < receptionist_count && found < 2; ++r) {
+        if (works_evenings(r) == evening && works_on(day, r)) on_duty[found++] = r;
+    }
+    return on_duty[random() % 2];
+}
+
+// What each receptionist's shift took, for the closing at its end.
+struct ShiftFigures {
+    std::int64_t income = 0;
+    std::int64_t cash_income = 0;
+    std::int64_t expenses = 0;
+    std::int64_t cash_expenses = 0;
+    std::int64_t checkins = 0;
+};
+
+// Mostly cash, as at a club's front desk.
+const char* payment_method(std::mt19937_64& random) {
+    const auto roll = random() % 100;
+    if (roll < 70) return "cash";
+    if (roll < 82) return "card";
+    if (roll < 90) return "wallet";
+    if (roll < 98) return "instapay";
+    return "transfer";
+}
+
+// The ledger beside the subscriptions' own payments, in a club's proportions (weights in
+// thousands of rows at the default scale). A refund is a store sale given back.
+struct LedgerKind {
+    const char* kind;
+    int weight;
+    std::int64_t low, high;  // amount range
+    int member_percent;      // how often the row names a member
+    const char* walk_in;     // the name typed for a row without a member
+};
+constexpr LedgerKind ledger_kinds[] = {
+    {"installment", 16, 100, 1500, 100, nullptr}, {"qr_card", 8, 50, 51, 100, nullptr},
+    {"adjustment", 2, 50, 500, 100, nullptr},      {"pos", 56, 20, 600, 30, nullptr},
+    {"refund", 2, -600, -20, 30, nullptr},         {"day_pass", 24, 50, 51, 0, "Visitor"},
+    {"pt", 10, 150, 400, 100, nullptr},            {"pt_session", 5, 150, 300, 0, "Walk-in"},
+    {"locker", 8, 100, 300, 100, nullptr},         {"gift", 2, 600, 3000, 100, nullptr},
+    {"other", 7, 20, 500, 0, ""},
+};
+
+// The default categories, with what a club pays under each; rent, salaries and advertising are
+// the owner's, the rest comes out of the drawer.
+struct ExpenseKind {
+    const char* category;
+    int weight;  // per thousand
+    std::int64_t low, high;
+    bool owner_pays;
+};
+constexpr ExpenseKind expense_kinds[] = {
+    {"Rent", 3, 15'000, 30'000, true},           {"Electricity & water", 10, 1'500, 6'000, false},
+    {"Salaries", 20, 3'000, 8'000, true},        {"Equipment maintenance", 60, 200, 5'000, false},
+    {"Cleaning", 250, 20, 300, false},           {"Store purchases", 150, 500, 8'000, false},
+    {"Marketing & ads", 20, 200, 3'000, true},   {"Internet & phone", 5, 300, 900, false},
+    {"Petty cash", 482, 10, 200, false},
+};
+
+template <class Kind, std::size_t N>
+const Kind& weighted(const Kind (&kinds)[N], std::mt19937_64& random) {
+    int total = 0;
+    for (const Kind& kind : kinds) total += kind.weight;
+    int roll = static_cast<int>(random() % static_cast<std::uint64_t>(total));
+    for (const Kind& kind : kinds) {
+        if (roll < kind.weight) return kind;
+        roll -= kind.weight;
+    }
+    return kinds[N - 1];
+}
+
+struct LedgerRow {
+    std::int64_t created_at;
+    int member;  // index into the members, -1 for none
+    const char* walk_in;
+    const char* kind;
+    std::int64_t amount;
+    const char* method;
+    int taken_by;  // a receptionist's index or `owner`
+};
+
 }  // namespace
 
 ClubFacts generate_club_database(const std::filesystem::path& path, const ClubScale& scale) {
@@ -71,6 +190,18 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
     db.execute("INSERT INTO users (id, email, full_name, password_hash, active, created_at, is_super_admin)\n"
                "VALUES (?1, 'owner@club.bench', 'Club Owner', 'not-a-login', 1, ?2, 1)",
                facts.admin_user_id, opened);
+    for (int r = 0; r < receptionist_count; ++r) {
+        facts.receptionist_user_ids.push_back(new_id());
+        db.execute("INSERT INTO users (id, email, full_name, password_hash, active, created_at, is_super_admin)\n"
+                   "VALUES (?1, ?2, ?3, 'not-a-login', 1, ?4, 0)",
+                   facts.receptionist_user_ids.back(), "reception" + std::to_string(r + 1) + "@club.bench",
+                   receptionist_names[r], opened);
+        db.execute("INSERT INTO user_roles (user_id, role_id) SELECT ?1, id FROM roles WHERE name = 'Reception'",
+                   facts.receptionist_user_ids.back());
+    }
+    const auto user_of = [&](int taken_by) -> const std::string& {
+        return taken_by == owner ? facts.admin_user_id : facts.receptionist_user_ids[static_cast<std::size_t>(taken_by)];
+    };
     for (const Package& package : packages) {
         db.execute("INSERT INTO packages (id, name, price, duration_days, created_at, sessions) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                    package.id, package.name, package.price, package.days, opened, package.sessions);
@@ -118,6 +249,23 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
     }
     const auto any_member = [&]() -> const MemberSeed& { return members[random() % members.size()]; };
 
+    // Everything the desk does happens in opening hours, up to now; of today only what has been.
+    const auto at_desk = [&](std::int64_t instant) {
+        const std::int64_t moved = during_opening_hours(instant);
+        return moved < now ? moved : instant;
+    };
+    // The owner takes one payment in twenty; the receptionist on duty the rest.
+    const auto taken_at = [&](std::int64_t instant, int owner_percent) {
+        return static_cast<int>(random() % 100) < owner_percent ? owner : receptionist_at(instant, random);
+    };
+    const std::int64_t first_day = local_day(opened);
+    std::vector<ShiftFigures> shifts(static_cast<std::size_t>((local_day(now) - first_day + 1) * receptionist_count));
+    const auto shift_of = [&](std::int64_t instant, int receptionist) -> ShiftFigures& {
+        return shifts[static_cast<std::size_t>((local_day(instant) - first_day) * receptionist_count + receptionist)];
+    };
+    std::vector<LedgerRow> ledger;
+    ledger.reserve(static_cast<std::size_t>(std::max(scale.payments, scale.subscriptions)));
+
     {
         Statement insert = db.prepare(
             "INSERT INTO subscriptions (id, member_id, package_id, start_date, end_date, base_price, discount, total,\n"
@@ -126,27 +274,52 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
         for (std::int64_t i = 0; i < scale.subscriptions; ++i) {
             const MemberSeed& member = members[static_cast<std::size_t>(i % scale.members)];
             const Package& package = packages[random() % 5];
-            const std::int64_t sold = between(member.created_at, now);
+            const bool first = i < scale.members;
+            // A member's first subscription is sold the day they join; renewals any time after.
+            const std::int64_t sold = at_desk(first ? member.created_at : between(member.created_at, now));
+            const int taken_by = taken_at(sold, 5);
             const std::string start = date_from_ms(sold, club_offset_minutes);
             insert.reset();
             insert.bind_all(new_id(), member.id, package.id, start, add_days(start, package.days), package.price,
-                            i < scale.members ? "new" : "renewal", facts.admin_user_id, sold);
+                            first ? "new" : "renewal", user_of(taken_by), sold);
             insert.run();
+            ledger.push_back(LedgerRow{sold, static_cast<int>(i % scale.members), nullptr,
+                                       first ? "subscription" : "renewal", package.price, payment_method(random),
+                                       taken_by});
         }
     }
     {
+        while (static_cast<std::int64_t>(ledger.size()) < scale.payments) {
+            const LedgerKind& kind = weighted(ledger_kinds, random);
+            const bool named = static_cast<int>(random() % 100) < kind.member_percent;
+            const int member = named ? static_cast<int>(random() % members.size()) : -1;
+            const std::int64_t taken = at_desk(between(named ? members[member].created_at : opened, now));
+            ledger.push_back(LedgerRow{taken, member, kind.walk_in, kind.kind, between(kind.low, kind.high),
+                                       payment_method(random), taken_at(taken, 5)});
+        }
+        // Written in the order the desk took them, as a ledger grows.
+        std::sort(ledger.begin(), ledger.end(),
+                  [](const LedgerRow& a, const LedgerRow& b) { return a.created_at < b.created_at; });
         Statement insert = db.prepare(
             "INSERT INTO payments (id, member_id, member_name, kind, amount, method, note, ref_id, user_id, created_at)\n"
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, NULL, NULL, ?7, ?8)");
-        const char* const kinds[] = {"subscription", "renewal", "installment", "qr_card"};
-        const char* const ways[] = {"cash", "card", "wallet", "instapay"};
-        for (std::int64_t i = 0; i < scale.payments; ++i) {
-            const MemberSeed& member = any_member();
+        for (const LedgerRow& row : ledger) {
             insert.reset();
-            insert.bind_all(new_id(), member.id, member.name, kinds[random() % 4], between(50, 5000), ways[random() % 4],
-                            facts.admin_user_id, between(member.created_at, now));
+            if (row.member >= 0) {
+                const MemberSeed& member = members[static_cast<std::size_t>(row.member)];
+                insert.bind_all(new_id(), member.id, member.name, row.kind, row.amount, row.method,
+                                user_of(row.taken_by), row.created_at);
+            } else {
+                insert.bind_all(new_id(), null_value, row.walk_in ? std::optional<std::string>(row.walk_in) : std::nullopt,
+                                row.kind, row.amount, row.method, user_of(row.taken_by), row.created_at);
+            }
             insert.run();
+            if (row.taken_by == owner) continue;
+            ShiftFigures& shift = shift_of(row.created_at, row.taken_by);
+            shift.income += row.amount;
+            if (std::string_view(row.method) == "cash") shift.cash_income += row.amount;
         }
+        ledger = {};
     }
     {
         Statement insert = db.prepare(
@@ -173,15 +346,18 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
         for (std::int64_t i = 0; i < scale.visits; ++i) {
             const double u = static_cast<double>(random() % 1'000'000) / 1'000'000.0;
             const std::size_t index = static_cast<std::size_t>(u * u * static_cast<double>(members.size()));
-            visits.emplace_back(between(members[index].created_at, now - 60'000), index);
+            visits.emplace_back(at_desk(between(members[index].created_at, now - 60'000)), index);
         }
         std::sort(visits.begin(), visits.end());
         Statement insert = db.prepare(
             "INSERT INTO attendance_logs (member_id, timestamp, method, user_id) VALUES (?1, ?2, ?3, ?4)");
         for (const auto& [at, index] : visits) {
+            // Whoever is at the desk records the visit, a card read at the gate included.
+            const int receptionist = receptionist_at(at, random);
             insert.reset();
-            insert.bind_all(members[index].id, at, methods[random() % 4], facts.admin_user_id);
+            insert.bind_all(members[index].id, at, methods[random() % 4], user_of(receptionist));
             insert.run();
+            ++shift_of(at, receptionist).checkins;
         }
     }
     {
@@ -193,6 +369,53 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
             insert.reset();
             insert.bind_all(member.id, member.name, facts.admin_user_id, between(member.created_at, now));
             insert.run();
+        }
+    }
+    {
+        std::vector<std::pair<std::int64_t, const ExpenseKind*>> expenses;
+        expenses.reserve(static_cast<std::size_t>(scale.expenses));
+        for (std::int64_t i = 0; i < scale.expenses; ++i) {
+            expenses.emplace_back(at_desk(between(opened, now)), &weighted(expense_kinds, random));
+        }
+        std::sort(expenses.begin(), expenses.end());
+        Statement insert = db.prepare(
+            "INSERT INTO expenses (id, category, amount, method, note, user_id, created_at) VALUES (?1, ?2, ?3, ?4, NULL, "
+            "?5, ?6)");
+        for (const auto& [at, kind] : expenses) {
+            const int paid_by = kind->owner_pays ? owner : receptionist_at(at, random);
+            const std::int64_t amount = between(kind->low, kind->high);
+            const char* method = kind->owner_pays ? "transfer" : (random() % 10 < 9 ? "cash" : "wallet");
+            insert.reset();
+            insert.bind_all(new_id(), kind->category, amount, method, user_of(paid_by), at);
+            insert.run();
+            if (paid_by == owner) continue;
+            ShiftFigures& shift = shift_of(at, paid_by);
+            shift.expenses += amount;
+            if (std::string_view(method) == "cash") shift.cash_expenses += amount;
+        }
+    }
+    {
+        // Each receptionist closes every shift they worked: from midnight (the last closing was an
+        // earlier day) to a few minutes after the shift ends. Most drawers match; some are a little off.
+        Statement insert = db.prepare(
+            "INSERT INTO shift_closings (id, user_id, period_from, period_to, expected_cash, counted_cash, difference,\n"
+            "                total_income, total_expenses, checkins, note, created_at)\n"
+            "             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+        for (std::int64_t day = first_day; day <= local_day(now); ++day) {
+            for (int r = 0; r < receptionist_count; ++r) {
+                if (!works_on(day, r)) continue;
+                const std::int64_t to =
+                    day_start(day) + (works_evenings(r) ? closes_at : changeover_at) + between(0, 15) * ms_per_minute;
+                if (to > now) continue;
+                const ShiftFigures& shift = shift_of(day_start(day), r);
+                const std::int64_t expected = shift.cash_income - shift.cash_expenses;
+                const std::int64_t difference = random() % 5 == 0 ? between(-50, 30) : 0;
+                insert.reset();
+                insert.bind_all(new_id(), user_of(r), day_start(day), to, expected, expected + difference, difference,
+                                shift.income, shift.expenses, shift.checkins,
+                                difference < 0 ? std::optional<std::string>("Short, counted twice") : std::nullopt, to);
+                insert.run();
+            }
         }
     }
     transaction.commit();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zarvo::bench {
 
@@ -14,7 +15,8 @@ struct ClubScale {
     std::int64_t freezes = 5'000;
     std::int64_t running_freezes = 300;  // of those, still running or still to come
     std::int64_t subscriptions = 60'000;
-    std::int64_t payments = 200'000;
+    std::int64_t payments = 200'000;  // the subscriptions' own payments among them
+    std::int64_t expenses = 15'000;
     std::int64_t messages = 20'000;
     std::int64_t years = 3;
 };
@@ -22,6 +24,7 @@ struct ClubScale {
 // What the runner needs to know about the generated club.
 struct ClubFacts {
     std::string admin_user_id;
+    std::vector<std::string> receptionist_user_ids;  // six, reception1@club.bench to reception6@club.bench
 };
 
 // Creates the file (which must not exist yet) through the normal start-up, then fills it.

@@ -2,6 +2,7 @@
 
 #include "auth/commands.hpp"
 #include "commands/command_table.hpp"
+#include "finance/commands.hpp"
 #include "members/commands.hpp"
 #include "system/commands.hpp"
 
@@ -12,6 +13,7 @@ void register_all_commands(CommandTable& t) {
     register_member_commands(t);
     register_auth_commands(t);
     register_system_commands(t);
+    register_finance_commands(t);
 }
 
 }  // namespace zarvo

@@ -65,6 +65,7 @@ public:
     }
 
     int parameter_count() const;
+    int column_count() const;
 
     // Steps once: true when a row is ready, false when the statement is done.
     bool step();
@@ -78,6 +79,8 @@ public:
     std::int64_t int64(int column) const;
     double real(int column) const;
     std::string text(int column) const;
+    // The column's text without a copy; valid until the next step, reset or read of the column as another type.
+    std::string_view text_view(int column) const;
     std::optional<std::string> optional_text(int column) const;
     std::optional<std::int64_t> optional_int64(int column) const;
     std::optional<double> optional_real(int column) const;

@@ -6,6 +6,7 @@
 
 #include "db/database.hpp"
 #include "db/ledger.hpp"
+#include "db/schema_tables.hpp"
 
 namespace zarvo {
 
@@ -172,6 +173,20 @@ std::size_t clear_duplicate_member_codes(Database& db) {
                     "qr_code: " + loser.code);
     }
     return losers.size();
+}
+
+bool create_member_visit_totals(Database& db) {
+    bool existed = false;
+    {
+        Statement statement =
+            db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'member_visit_totals'");
+        existed = statement.step();
+    }
+    db.exec(member_visit_totals_schema());
+    if (existed) return false;
+    db.exec("INSERT INTO member_visit_totals (member_id, total_visits, last_visit)\n"
+            "SELECT member_id, COUNT(*), MAX(timestamp) FROM attendance_logs GROUP BY member_id");
+    return true;
 }
 
 void backfill_member_created_at(Database& db) {

@@ -35,4 +35,10 @@ std::size_t clear_duplicate_member_codes(Database& db);
 // date cannot be read keeps 0. Throws DbError.
 void backfill_member_created_at(Database& db);
 
+// Creates the per-member visit totals with the triggers that keep them (see
+// `member_visit_totals_schema`) and, when the file had no such table, fills it from
+// the visits it holds. Call inside start-up's transaction, so that a file never keeps
+// the table without its rows. Returns true when it filled the table. Throws DbError.
+bool create_member_visit_totals(Database& db);
+
 }  // namespace zarvo

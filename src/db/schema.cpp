@@ -26,6 +26,7 @@ void init_database(Database& db) {
 
     add_missing_columns(db, ColumnStage::after_members);
     db.exec(second_schema_batch());
+    create_member_visit_totals(db);
     add_missing_columns(db, ColumnStage::users_last);
 
     insert_default_settings(db);

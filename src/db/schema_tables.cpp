@@ -434,7 +434,8 @@ CREATE TABLE IF NOT EXISTS message_logs (
 
 CREATE INDEX IF NOT EXISTS idx_attendance_ts ON attendance_logs(timestamp);
 CREATE INDEX IF NOT EXISTS idx_attendance_member ON attendance_logs(member_id);
--- A check-in's last visit and counts, a member's newest visits and the member list's visit summary.
+-- A check-in's last visit and counts, a member's newest visits, the member list's 30-day counts
+-- and the latest visit that a deleted visit leaves in the member's visit totals.
 CREATE INDEX IF NOT EXISTS idx_attendance_member_ts ON attendance_logs(member_id, timestamp);
 -- The member list's frozen-until value is one lookup per member.
 CREATE INDEX IF NOT EXISTS idx_freezes_member ON subscription_freezes(member_id);
@@ -504,9 +505,61 @@ CREATE INDEX IF NOT EXISTS idx_members_list ON members(created_at, id, full_name
     goal, notes, discount_amount, sessions_total, sessions_used, blocked, block_reason);
 -- The list's earlier index, on `created_at` alone, which the one above replaces.
 DROP INDEX IF EXISTS idx_members_created_at;
+-- The cash report counts a period's visits, and each day's distinct visitors, in one pass
+-- over this index in time order, for every user or for one (the shift of a receptionist).
+-- (Here: an older file gets `attendance_logs.user_id` only in between.)
+CREATE INDEX IF NOT EXISTS idx_attendance_ts_member_user ON attendance_logs(timestamp, member_id, user_id);
+-- The cash report's new members and renewals of a period, read from the index alone.
+CREATE INDEX IF NOT EXISTS idx_subscriptions_created ON subscriptions(created_at, kind, user_id);
+-- A payment's member name (the cash report, the timeline) from a small index instead of the
+-- member's own row, which sits beside a 48 KB photo: a year of payments otherwise reads some
+-- 100,000 such pages. The planner takes this index over the primary key only when its
+-- statistics say an id names one row, so they are refreshed at each start (a read of the
+-- index alone, milliseconds at club scale).
+CREATE INDEX IF NOT EXISTS idx_members_name ON members(id, full_name);
+ANALYZE idx_members_name;
+)sql";
+
+// A deleted visit may have been the member's latest, so the latest is looked up again
+// (one step down `idx_attendance_member_ts`); the member's row goes with the last visit,
+// so a member without visits has no row, as a grouping would give none. A changed visit
+// counts as the old one deleted and the new one added.
+constexpr std::string_view visit_totals = R"sql(
+CREATE TABLE IF NOT EXISTS member_visit_totals (
+    member_id TEXT PRIMARY KEY,
+    total_visits INTEGER NOT NULL,
+    last_visit INTEGER NOT NULL
+) WITHOUT ROWID;
+
+CREATE TRIGGER IF NOT EXISTS visit_totals_after_insert AFTER INSERT ON attendance_logs BEGIN
+    INSERT INTO member_visit_totals (member_id, total_visits, last_visit) VALUES (NEW.member_id, 1, NEW.timestamp)
+        ON CONFLICT (member_id) DO UPDATE SET total_visits = total_visits + 1,
+                                              last_visit = MAX(last_visit, excluded.last_visit);
+END;
+
+CREATE TRIGGER IF NOT EXISTS visit_totals_after_delete AFTER DELETE ON attendance_logs BEGIN
+    DELETE FROM member_visit_totals WHERE member_id = OLD.member_id AND total_visits <= 1;
+    UPDATE member_visit_totals
+       SET total_visits = total_visits - 1,
+           last_visit = (SELECT MAX(timestamp) FROM attendance_logs WHERE member_id = OLD.member_id)
+     WHERE member_id = OLD.member_id;
+END;
+
+CREATE TRIGGER IF NOT EXISTS visit_totals_after_update AFTER UPDATE OF member_id, timestamp ON attendance_logs BEGIN
+    DELETE FROM member_visit_totals WHERE member_id = OLD.member_id AND total_visits <= 1;
+    UPDATE member_visit_totals
+       SET total_visits = total_visits - 1,
+           last_visit = (SELECT MAX(timestamp) FROM attendance_logs WHERE member_id = OLD.member_id)
+     WHERE member_id = OLD.member_id;
+    INSERT INTO member_visit_totals (member_id, total_visits, last_visit) VALUES (NEW.member_id, 1, NEW.timestamp)
+        ON CONFLICT (member_id) DO UPDATE SET total_visits = total_visits + 1,
+                                              last_visit = MAX(last_visit, excluded.last_visit);
+END;
 )sql";
 
 }  // namespace
+
+std::string_view member_visit_totals_schema() { return visit_totals; }
 
 std::string_view first_schema_batch() { return first_batch; }
 

@@ -26,10 +26,4 @@ PaymentRow map_payment_row(const Statement& row) {
     return payment;
 }
 
-std::vector<PaymentRow> read_payment_rows(Statement& statement) {
-    std::vector<PaymentRow> rows;
-    while (statement.step()) rows.push_back(map_payment_row(statement));
-    return rows;
-}
-
 }  // namespace zarvo

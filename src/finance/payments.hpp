@@ -42,24 +42,12 @@ extern const char* const payment_row_select;
 
 PaymentRow map_payment_row(const Statement& row);
 
-// Steps every row of a bound statement through `map_payment_row`. Throws DbError.
-std::vector<PaymentRow> read_payment_rows(Statement& statement);
 
 // Runs the caller's statement with the values bound as ?1, ?2 …; any failure gives the
 // database's text and no partial list.
 template <class... Values>
 Result<std::vector<PaymentRow>> query_payment_rows(const Database& db, std::string_view sql, const Values&... values) {
-    try {
-        Statement statement = db.prepare(sql);
-        constexpr int given = static_cast<int>(sizeof...(Values));
-        if (statement.parameter_count() != given) {
-            return fail(parameter_count_text(given, statement.parameter_count()));
-        }
-        statement.bind_all(values...);
-        return read_payment_rows(statement);
-    } catch (const DbError& error) {
-        return fail(error.what());
-    }
+    return query_rows(db, sql, map_payment_row, values...);
 }
 
 }  // namespace zarvo

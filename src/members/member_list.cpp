@@ -19,17 +19,21 @@ constexpr const char* member_columns_without_photo =
 }  // namespace
 
 std::string member_list_sql(bool with_photos, std::string_view scope_clause) {
-    // A freeze only scheduled to start later already gives `frozenUntil`.
+    // The all-time figures come from the totals the database keeps per member, so the list
+    // never groups every visit ever made. The 30-day count reads only the visits since the
+    // bound: one seek per member into `idx_attendance_member_ts`, which holds a member's
+    // visits in time order. (A range over the visits by time, grouped by member, reads the
+    // same visits but pays for a sort and a temporary index, about twice the time at club
+    // scale.) A freeze only scheduled to start later already gives `frozenUntil`.
     return std::string("SELECT ") + (with_photos ? member_columns : member_columns_without_photo) +
-           ", a.last_visit, COALESCE(a.v30, 0), COALESCE(a.total, 0),\n"
+           ", t.last_visit,\n"
+           "       (SELECT COUNT(*) FROM attendance_logs v WHERE v.member_id = m.id AND v.timestamp >= ?1),\n"
+           "       COALESCE(t.total_visits, 0),\n"
            "       (SELECT MAX(f.end_date) FROM subscription_freezes f\n"
            "         WHERE f.member_id = m.id AND f.status IN ('active', 'scheduled')"
            " AND f.end_date >= ?2)\n"
            "  FROM members m\n"
-           "  LEFT JOIN (SELECT member_id, MAX(timestamp) AS last_visit,\n"
-           "                    SUM(CASE WHEN timestamp >= ?1 THEN 1 ELSE 0 END) AS v30,\n"
-           "                    COUNT(*) AS total\n"
-           "               FROM attendance_logs GROUP BY member_id) a ON a.member_id = m.id\n"
+           "  LEFT JOIN member_visit_totals t ON t.member_id = m.id\n"
            " WHERE 1=1" +
            std::string(scope_clause) + "\n ORDER BY m.created_at DESC";
 }

@@ -147,25 +147,13 @@ struct SubscriptionRow {
 // The shared selection of subscription rows; callers append their own WHERE and ORDER BY.
 extern const char* const subscription_row_select;
 
-// Runs the caller's statement (the shared selection and its own clause) with the values
-// bound as ?1, ?2 … and maps every row; any failure gives the database's text, no partial list.
 SubscriptionRow map_subscription_row(const Statement& row);
 
-// Steps every row of a bound statement through `map_subscription_row`. Throws DbError.
-std::vector<SubscriptionRow> read_subscription_rows(Statement& statement);
-
+// Runs the caller's statement (the shared selection and its own clause) with the values
+// bound as ?1, ?2 … and maps every row; any failure gives the database's text, no partial list.
 template <class... Values>
-Result<std::vector<SubscriptionRow>> query_subscription_rows(const Database& db, std::string_view sql,
-                                                             const Values&... values) {
-    try {
-        Statement statement = db.prepare(sql);
-        constexpr int given = static_cast<int>(sizeof...(Values));
-        if (statement.parameter_count() != given) return fail(parameter_count_text(given, statement.parameter_count()));
-        statement.bind_all(values...);
-        return read_subscription_rows(statement);
-    } catch (const DbError& error) {
-        return fail(error.what());
-    }
+Result<std::vector<SubscriptionRow>> query_subscription_rows(const Database& db, std::string_view sql, const Values&... values) {
+    return query_rows(db, sql, map_subscription_row, values...);
 }
 
 // Registers a card code when it is unknown (batch "member") and marks it as held by the member.

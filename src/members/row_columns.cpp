@@ -28,6 +28,16 @@ std::string column_text(const Statement& row, int column) {
     return row.text(column);
 }
 
+std::string_view column_text_view(const Statement& row, int column) {
+    if (row.column_type(column) != SQLITE_TEXT) wrong_type(row, column);
+    return row.text_view(column);
+}
+
+std::optional<std::string_view> column_optional_text_view(const Statement& row, int column) {
+    if (row.is_null(column)) return std::nullopt;
+    return column_text_view(row, column);
+}
+
 std::int64_t column_int(const Statement& row, int column) {
     if (row.column_type(column) != SQLITE_INTEGER) wrong_type(row, column);
     return row.int64(column);

@@ -35,10 +35,4 @@ SubscriptionRow map_subscription_row(const Statement& row) {
     return subscription;
 }
 
-std::vector<SubscriptionRow> read_subscription_rows(Statement& statement) {
-    std::vector<SubscriptionRow> rows;
-    while (statement.step()) rows.push_back(map_subscription_row(statement));
-    return rows;
-}
-
 }  // namespace zarvo

@@ -151,8 +151,8 @@ void write_old_version_file(const fs::path& path, std::int64_t now) {
 TEST(Schema, ANewFileHasEveryTableIndexAndAddedColumn) {
     testing::TestApp app;
     Database& db = app.db();
-    EXPECT_EQ(names_of(db, "table").size(), 44u);
-    EXPECT_EQ(names_of(db, "index").size(), 20u);
+    EXPECT_EQ(names_of(db, "table").size(), 45u);
+    EXPECT_EQ(names_of(db, "index").size(), 23u);
     EXPECT_EQ(query_i64(db, "PRAGMA foreign_keys"), 1);
 
     const auto members = column_names(db, "members");

@@ -104,7 +104,8 @@ TEST_F(MemberListTest, WithoutPhotosTheListIsTheSameRowsWithNullPhotos) {
 }
 
 // A column stored after the photo is reached only through the photo's overflow pages, so the
-// photo-less list must come from the covering index alone, scoped or not.
+// photo-less list must come from the covering index alone, scoped or not. The visit figures are
+// looked up per member, never read by scanning the visits (a million of them at club scale).
 TEST_F(MemberListTest, ThePhotolessListReadsOnlyTheCoveringIndex) {
     for (const std::string scope : {"", " AND m.gender = 'female'"}) {
         const std::string sql = member_list_sql(false, scope);
@@ -118,6 +119,9 @@ TEST_F(MemberListTest, ThePhotolessListReadsOnlyTheCoveringIndex) {
         }
         EXPECT_NE(plan.find("SCAN m USING COVERING INDEX idx_members_list"), std::string::npos) << plan;
         EXPECT_EQ(plan.find("TEMP B-TREE FOR ORDER BY"), std::string::npos) << plan;
+        std::size_t scans = 0;
+        for (std::size_t at = plan.find("SCAN "); at != std::string::npos; at = plan.find("SCAN ", at + 1)) ++scans;
+        EXPECT_EQ(scans, 1u) << plan;
     }
     EXPECT_NE(member_list_sql(true, "").find("m.photo"), std::string::npos);
 }

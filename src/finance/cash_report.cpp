@@ -1,0 +1,488 @@
+#include "finance/cash_report.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+
+#include "auth/session.hpp"
+#include "commands/command_table.hpp"
+#include "finance/commands.hpp"
+#include "finance/expenses.hpp"
+#include "finance/payments.hpp"
+#include "members/row_columns.hpp"
+#include "system/amounts.hpp"
+#include "system/dates.hpp"
+#include "system/text.hpp"
+
+namespace zarvo {
+namespace {
+
+// 0001-01-01 and 10000-01-01 at 00:00 UTC.
+constexpr std::int64_t first_valid_instant = -62'135'596'800'000;
+constexpr std::int64_t end_of_valid_instants = 253'402'300'800'000;
+
+// The builder reads at most this many empty days ahead of the money: a period of several
+// years still gets a bounded grid.
+constexpr std::size_t seeded_day_limit = 1'100;
+
+std::int64_t saturate(__int128 value) {
+    constexpr __int128 low = std::numeric_limits<std::int64_t>::min();
+    constexpr __int128 high = std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(std::clamp(value, low, high));
+}
+
+__int128 floor_div(__int128 a, __int128 b) {
+    __int128 quotient = a / b;
+    if (a % b != 0 && (a < 0) != (b < 0)) --quotient;
+    return quotient;
+}
+
+bool is_subscription_kind(std::string_view kind) {
+    return kind == "subscription" || kind == "renewal" || kind == "installment" || kind == "adjustment" ||
+           kind == "qr_card";
+}
+
+// Sums that remember whether any of them left the 64-bit range; the report then fails
+// instead of showing a wrapped figure.
+struct CheckedSums {
+    bool overflowed = false;
+    void add(std::int64_t& sum, std::int64_t value) {
+        if (__builtin_add_overflow(sum, value, &sum)) overflowed = true;
+    }
+    std::int64_t magnitude(std::int64_t negative) {
+        if (negative == std::numeric_limits<std::int64_t>::min()) {
+            overflowed = true;
+            return 0;
+        }
+        return -negative;
+    }
+    std::int64_t difference(std::int64_t a, std::int64_t b) {
+        std::int64_t result = 0;
+        if (__builtin_sub_overflow(a, b, &result)) overflowed = true;
+        return result;
+    }
+};
+
+// Hashes and compares std::string keys with std::string_view probes, so a row's text is
+// looked up without being copied first.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+template <class Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
+// The groups of one breakdown. A report has a handful of methods, kinds and staff, so a
+// group is found by a look along a short list; a list that grows long (years of free-typed
+// categories) gets a hash index.
+class Breakdown {
+public:
+    BreakdownRow& group(std::string_view key) {
+        if (index_.empty()) {
+            for (BreakdownRow& row : rows_) {
+                if (row.key == key) return row;
+            }
+        } else if (const auto found = index_.find(key); found != index_.end()) {
+            return rows_[found->second];
+        }
+        BreakdownRow& row = rows_.emplace_back();
+        row.key = key;
+        if (!index_.empty()) {
+            index_.emplace(row.key, rows_.size() - 1);
+        } else if (rows_.size() > short_list) {
+            for (std::size_t i = 0; i < rows_.size(); ++i) index_.emplace(rows_[i].key, i);
+        }
+        return row;
+    }
+
+    // Largest amount first; equal amounts in ascending key order.
+    std::vector<BreakdownRow> take_rows() && {
+        std::sort(rows_.begin(), rows_.end(), [](const BreakdownRow& a, const BreakdownRow& b) {
+            return a.amount != b.amount ? a.amount > b.amount : a.key < b.key;
+        });
+        return std::move(rows_);
+    }
+
+private:
+    static constexpr std::size_t short_list = 16;
+    std::vector<BreakdownRow> rows_;
+    TextMap<std::size_t> index_;
+};
+
+// The day rows by local day number; rows are found from instants that mostly come in order,
+// so the last row found is tried first.
+class DayGrid {
+public:
+    explicit DayGrid(std::int64_t tz_offset_minutes) : offset_(tz_offset_minutes) {}
+
+    // An empty or reversed period gets no rows, even when `to` falls after the midnight
+    // that begins the day of `from`.
+    void seed(std::int64_t from, std::int64_t to) {
+        if (from >= to) return;
+        __int128 start = local_day_start(local_day_number(from, offset_), offset_);
+        for (std::int64_t day = local_day_number(from, offset_); start < to && days_.size() < seeded_day_limit;
+             ++day, start += ms_per_day) {
+            row_of_day(day);
+        }
+    }
+
+    // The local day of an instant. Rows come in time order, so the day of the last call is
+    // tried first: the 128-bit division is done once a day instead of once a row.
+    std::int64_t day_of(std::int64_t instant) {
+        if (instant < cached_start_ || instant >= cached_end_) {
+            cached_day_ = local_day_number(instant, offset_);
+            cached_start_ = local_day_start(cached_day_, offset_);
+            cached_end_ = local_day_start(cached_day_ + 1, offset_);
+        }
+        return cached_day_;
+    }
+
+    // The row of the instant's day, made when missing.
+    CashDayRow& row_at(std::int64_t instant) {
+        const std::int64_t day = day_of(instant);
+        if (!last_ || day != last_day_) {
+            last_ = &row_of_day(day);
+            last_day_ = day;
+        }
+        return *last_;
+    }
+
+    // The row of the day when the grid holds one.
+    CashDayRow* existing_row(std::int64_t day) {
+        if (last_ && day == last_day_) return last_;
+        const auto found = days_.find(day);
+        if (found == days_.end()) return nullptr;
+        last_ = &found->second;
+        last_day_ = day;
+        return last_;
+    }
+
+    std::vector<CashDayRow> take_rows(CheckedSums& sums) {
+        std::vector<CashDayRow> rows;
+        rows.reserve(days_.size());
+        for (auto& [day, row] : days_) {
+            row.net = sums.difference(row.income, row.expenses);
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+private:
+    CashDayRow& row_of_day(std::int64_t day) {
+        auto found = days_.find(day);
+        if (found == days_.end()) {
+            CashDayRow row;
+            row.date = date_from_ms(local_day_start(day, 0), 0);
+            found = days_.emplace(day, std::move(row)).first;
+        }
+        return found->second;
+    }
+
+    std::int64_t offset_;
+    // An empty range until the first call.
+    std::int64_t cached_day_ = 0, cached_start_ = 0, cached_end_ = 0;
+    std::map<std::int64_t, CashDayRow> days_;
+    CashDayRow* last_ = nullptr;
+    std::int64_t last_day_ = 0;
+};
+
+// Prepares the statement, binds the period and the user filter as ?1 … ?4, and hands each row on.
+template <class OnRow>
+void for_each_row(const Database& db, std::string_view sql, std::int64_t from, std::int64_t to,
+                  const std::optional<std::string>& user_id, OnRow on_row) {
+    Statement statement = db.prepare(sql);
+    statement.bind_all(from, to, std::int64_t{user_id ? 1 : 0}, user_id);
+    while (statement.step()) on_row(statement);
+}
+
+// Every user's name by id; a user who no longer exists has none, as a join would give.
+TextMap<std::optional<std::string>> read_user_names(const Database& db) {
+    TextMap<std::optional<std::string>> names;
+    Statement statement = db.prepare(cash_report_statements().user_names);
+    while (statement.step()) names.emplace(column_text(statement, 0), column_optional_text(statement, 1));
+    return names;
+}
+
+// Copies a text into a string that keeps its buffer from row to row.
+void assign(std::string& out, std::string_view text) { out.assign(text.data(), text.size()); }
+void assign(std::optional<std::string>& out, std::optional<std::string_view> text) {
+    if (!text) {
+        out.reset();
+    } else if (out) {
+        out->assign(text->data(), text->size());
+    } else {
+        out.emplace(*text);
+    }
+}
+
+// Reads a row of the report's payments statement into `payment`, reusing its strings: a year of
+// payments then costs no allocation per row. Refuses a value of the wrong storage class,
+// as `map_payment_row` does.
+void read_payment(const Statement& row, const TextMap<std::optional<std::string>>& user_names, PaymentRow& payment) {
+    assign(payment.id, column_text_view(row, 0));
+    assign(payment.member_id, column_optional_text_view(row, 1));
+    assign(payment.member_name, column_optional_text_view(row, 2));
+    assign(payment.kind, column_text_view(row, 3));
+    payment.amount = column_int(row, 4);
+    assign(payment.method, column_text_view(row, 5));
+    assign(payment.note, column_optional_text_view(row, 6));
+    assign(payment.ref_id, column_optional_text_view(row, 7));
+    const std::optional<std::string_view> user_id = column_optional_text_view(row, 8);
+    assign(payment.user_id, user_id);
+    std::optional<std::string_view> user_name;
+    if (user_id) {
+        const auto found = user_names.find(*user_id);
+        if (found != user_names.end() && found->second) user_name = *found->second;
+    }
+    assign(payment.user_name, user_name);
+    payment.created_at = column_int(row, 9);
+}
+
+struct ReportBuilder {
+    explicit ReportBuilder(std::int64_t tz_offset_minutes) : grid(tz_offset_minutes) {}
+
+    DayGrid grid;
+    CashTotals totals;
+    Breakdown by_method, by_kind, by_user, by_category;
+    CheckedSums sums;
+
+    void add_payment(const PaymentRow& payment) {
+        CashDayRow& day = grid.row_at(payment.created_at);
+        if (payment.amount < 0) {
+            const std::int64_t refunded = sums.magnitude(payment.amount);
+            sums.add(day.refunds, refunded);
+            sums.add(totals.refunds, refunded);
+        } else if (payment.kind == "pos") {
+            sums.add(day.pos_income, payment.amount);
+            sums.add(totals.pos_income, payment.amount);
+        } else if (is_subscription_kind(payment.kind)) {
+            sums.add(day.subscription_income, payment.amount);
+            sums.add(totals.subscription_income, payment.amount);
+        } else {
+            sums.add(day.other_income, payment.amount);
+            sums.add(totals.other_income, payment.amount);
+        }
+        sums.add(day.income, payment.amount);
+        sums.add(totals.income, payment.amount);
+        ++totals.transactions;
+        if (payment.method == "cash") sums.add(totals.cash_income, payment.amount);
+
+        count_in(by_method.group(payment.method), payment.amount);
+        count_in(by_kind.group(payment.kind), payment.amount);
+        BreakdownRow& user = by_user.group(payment.user_id ? std::string_view(*payment.user_id) : std::string_view());
+        // The group is named after its first payment's user.
+        if (user.count == 0) user.label = payment.user_name;
+        count_in(user, payment.amount);
+    }
+
+    void add_expense(const ExpenseRow& expense) {
+        CashDayRow& day = grid.row_at(expense.created_at);
+        sums.add(day.expenses, expense.amount);
+        sums.add(totals.expenses, expense.amount);
+        if (expense.method == "cash") sums.add(totals.cash_expenses, expense.amount);
+        count_in(by_category.group(expense.category), expense.amount);
+    }
+
+    void count_in(BreakdownRow& row, std::int64_t amount) {
+        sums.add(row.amount, amount);
+        ++row.count;
+    }
+};
+
+// The local day of each member's last counted visit, keyed by member id. A year of visits
+// looks up some twenty thousand members half a million times, so the table is open
+// addressing over one flat array, with the ids kept side by side in one buffer: a lookup
+// touches one slot and one id instead of walking a chain of separately allocated nodes.
+class LastVisitDays {
+public:
+    LastVisitDays() : slots_(64) {}
+
+    // Records a visit on `day`; true when it is the member's first of that day.
+    bool visit(std::string_view member, std::int64_t day) {
+        const std::uint64_t hash = std::hash<std::string_view>{}(member);
+        for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& slot = slots_[i];
+            if (slot.length == empty) {
+                slot = Slot{hash, ids_.size(), member.size(), day};
+                ids_.append(member);
+                if (++count_ * 4 > slots_.size() * 3) grow();
+                return true;
+            }
+            if (slot.hash == hash && std::string_view(ids_).substr(slot.offset, slot.length) == member) {
+                const bool first_that_day = slot.day != day;
+                slot.day = day;
+                return first_that_day;
+            }
+        }
+    }
+
+    std::int64_t members() const { return static_cast<std::int64_t>(count_); }
+
+private:
+    static constexpr std::size_t empty = static_cast<std::size_t>(-1);
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::size_t offset = 0;
+        std::size_t length = empty;
+        std::int64_t day = 0;
+    };
+
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (slot.length == empty) continue;
+            std::size_t i = slot.hash & (slots_.size() - 1);
+            while (slots_[i].length != empty) i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;  // a power of two, at most three quarters full
+    std::string ids_;
+    std::size_t count_ = 0;
+};
+
+// Visits, read in time order from the index on (timestamp, member_id, user_id) and grouped
+// by local day here. Grouping a year of visits by a date computed in SQL costs a sort of
+// every visit and a second pass for the period's distinct members; this is one pass.
+void add_visits(const Database& db, ReportBuilder& report, std::int64_t from, std::int64_t to,
+                const std::optional<std::string>& user_id) {
+    LastVisitDays members;
+    for_each_row(db, cash_report_statements().visits, from, to, user_id, [&](const Statement& row) {
+        const std::int64_t day = report.grid.day_of(row.int64(0));
+        const bool first_that_day = members.visit(row.text_view(1), day);
+        ++report.totals.checkins;
+        // Days past the seeded grid on which no money moved get no row.
+        if (CashDayRow* counted = report.grid.existing_row(day)) {
+            ++counted->checkins;
+            if (first_that_day) ++counted->unique_visitors;
+        }
+    });
+    report.totals.unique_visitors = members.members();
+}
+
+void add_subscriptions(const Database& db, ReportBuilder& report, std::int64_t from, std::int64_t to,
+                       const std::optional<std::string>& user_id) {
+    for_each_row(db, cash_report_statements().subscriptions, from, to, user_id, [&](const Statement& row) {
+        const bool renewal = row.boolean(1);
+        ++(renewal ? report.totals.renewals : report.totals.new_members);
+        if (CashDayRow* day = report.grid.existing_row(report.grid.day_of(row.int64(0)))) {
+            ++(renewal ? day->renewals : day->new_members);
+        }
+    });
+}
+
+}  // namespace
+
+const CashReportStatements& cash_report_statements() {
+    static const CashReportStatements statements{
+        // The payments without their user's name: a few staff members named on a hundred
+        // thousand payments are found in a map of the users instead of by a join per row.
+        // The member's name still comes by a join, since a long period names most members.
+        "SELECT p.id, p.member_id, COALESCE(m.full_name, p.member_name), p.kind, p.amount, p.method, p.note,\n"
+        "        p.ref_id, p.user_id, p.created_at\n"
+        "     FROM payments p\n"
+        "     LEFT JOIN members m ON m.id = p.member_id\n"
+        "     WHERE p.created_at >= ?1 AND p.created_at < ?2 AND (?3 = 0 OR p.user_id = ?4)\n"
+        "     ORDER BY p.created_at ASC",
+        std::string(expense_row_select) +
+            " WHERE e.created_at >= ?1 AND e.created_at < ?2 AND (?3 = 0 OR e.user_id = ?4) ORDER BY e.created_at ASC",
+        "SELECT timestamp, member_id FROM attendance_logs\n"
+        " WHERE timestamp >= ?1 AND timestamp < ?2 AND (?3 = 0 OR user_id = ?4)\n"
+        " ORDER BY timestamp",
+        "SELECT created_at, kind = 'renewal' FROM subscriptions\n"
+        " WHERE created_at >= ?1 AND created_at < ?2 AND (?3 = 0 OR user_id = ?4)",
+        "SELECT id, full_name FROM users",
+    };
+    return statements;
+}
+
+std::int64_t local_day_number(std::int64_t instant, std::int64_t tz_offset_minutes) {
+    return saturate(floor_div(static_cast<__int128>(instant) + static_cast<__int128>(tz_offset_minutes) * ms_per_minute,
+                              ms_per_day));
+}
+
+std::int64_t local_day_start(std::int64_t day_number, std::int64_t tz_offset_minutes) {
+    return saturate(static_cast<__int128>(day_number) * ms_per_day -
+                    static_cast<__int128>(tz_offset_minutes) * ms_per_minute);
+}
+
+std::optional<Error> check_report_period(std::int64_t from, std::int64_t to) {
+    const auto valid = [](std::int64_t instant) {
+        return instant >= first_valid_instant && instant < end_of_valid_instants;
+    };
+    if (valid(from) && valid(to)) return std::nullopt;
+    return fail(pick_text("الفترة غير صحيحة", "Invalid period"));
+}
+
+Result<CashReport> build_cash_report(const Database& db, std::int64_t from, std::int64_t to,
+                                     std::int64_t tz_offset_minutes, const std::optional<std::string>& user_id) {
+    ReportBuilder report(tz_offset_minutes);
+    CashReport result;
+    result.from = from;
+    result.to = to;
+    result.user_id = user_id;
+    try {
+        report.grid.seed(from, to);
+        // The payments and expenses are written out as they are read, and only their figures are kept.
+        const CashReportStatements& statements = cash_report_statements();
+        const auto user_names = read_user_names(db);
+        JsonArrayWriter payments;
+        PaymentRow payment;
+        for_each_row(db, statements.payments, from, to, user_id, [&](const Statement& row) {
+            read_payment(row, user_names, payment);
+            report.add_payment(payment);
+            payments.add(payment);
+        });
+        JsonArrayWriter expenses;
+        for_each_row(db, statements.expenses, from, to, user_id, [&](const Statement& row) {
+            const ExpenseRow expense = map_expense_row(row);
+            report.add_expense(expense);
+            expenses.add(expense);
+        });
+        add_visits(db, report, from, to, user_id);
+        add_subscriptions(db, report, from, to, user_id);
+        result.payments = std::move(payments).finish();
+        result.expenses = std::move(expenses).finish();
+    } catch (const DbError& error) {
+        return fail(error.what());
+    }
+
+    CheckedSums& sums = report.sums;
+    CashTotals& totals = report.totals;
+    result.days = report.grid.take_rows(sums);
+    totals.net = sums.difference(totals.income, totals.expenses);
+    totals.expected_cash = sums.difference(totals.cash_income, totals.cash_expenses);
+    if (sums.overflowed) return fail(invalid_amount_text());
+    result.totals = totals;
+    result.by_method = std::move(report.by_method).take_rows();
+    result.by_kind = std::move(report.by_kind).take_rows();
+    result.by_user = std::move(report.by_user).take_rows();
+    result.expenses_by_category = std::move(report.by_category).take_rows();
+    return result;
+}
+
+Result<CashReport> get_cash_report(AppState& state, const std::string& token, std::int64_t from, std::int64_t to,
+                                   std::int64_t tz_offset, const std::optional<std::string>& user_id) {
+    auto session = require_session(state, token);
+    if (!session) return session.take_error();
+    if (auto denied = require_any_permission(*session, {{"cashbox", "view"}, {"reports", "view"}})) return *denied;
+    if (auto refused = check_report_period(from, to)) return *refused;
+    if (auto refused = check_tz_offset(tz_offset)) return *refused;
+    // The drawer holds both genders' money, so a gender scope does not narrow the report.
+    std::optional<std::string> filter = session->user_id;
+    if (has_permission(*session, "cashbox", "view_all") || has_permission(*session, "reports", "view")) {
+        filter.reset();
+        if (user_id && !user_id->empty()) filter = user_id;
+    }
+    return build_cash_report(session->database(), from, to, tz_offset, filter);
+}
+
+void register_cash_report_commands(CommandTable& t) {
+    t.add("get_cash_report", get_cash_report, {"token", "from", "to", "tzOffset", "userId"});
+}
+
+}  // namespace zarvo

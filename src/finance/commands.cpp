@@ -1,0 +1,14 @@
+#include "finance/commands.hpp"
+
+#include "finance/expenses.hpp"
+
+namespace zarvo {
+
+void register_finance_commands(CommandTable& t) {
+    register_income_commands(t);
+    register_expense_commands(t);
+    register_cash_report_commands(t);
+    register_shift_commands(t);
+}
+
+}  // namespace zarvo
