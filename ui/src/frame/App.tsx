@@ -7,6 +7,7 @@ import { BrowserRouter, Navigate, Route, Routes } from "react-router";
 import { AuthProvider, useAuth } from "../auth/AuthProvider";
 import { LoginPage } from "../auth/LoginPage";
 import { DataProvider } from "../data/DataProvider";
+import { financeScreens } from "../finance/screens";
 import { memberScreens } from "../members/screens";
 import { ToastHost } from "../shared/ToastHost";
 import { TooltipProvider } from "../shared/ui/tooltip";
@@ -34,7 +35,7 @@ export const pageScreens: Partial<Record<string, LazyScreen>> = {
   users: lazyScreen(() => import("../auth/UsersPage").then((module) => module.UsersPage)),
   audit: lazyScreen(() => import("../auth/ActivityLogPage").then((module) => module.ActivityLogPage)),
 };
-for (const [key, load] of Object.entries(memberScreens)) pageScreens[key] = lazyScreen(load);
+for (const [key, load] of Object.entries({ ...memberScreens, ...financeScreens })) pageScreens[key] = lazyScreen(load);
 
 /** The full-window member check-in screen, mounted without the frame once it lands. */
 export const kioskScreen: { Screen?: LazyScreen } = {

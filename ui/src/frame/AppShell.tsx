@@ -7,6 +7,7 @@ import { useEffect, useState } from "react";
 import { Link, Outlet, useLocation, useNavigate } from "react-router";
 import { useAuth } from "../auth/AuthProvider";
 import { ChangePasswordDialog } from "../auth/ChangePasswordDialog";
+import { FinanceOverlaysProvider } from "../finance/overlays";
 import { cn } from "../lib/cn";
 import { isArabic, t } from "../lib/i18n";
 import { readStorage, writeStorage } from "../lib/storage";
@@ -178,89 +179,91 @@ export function AppShell() {
   const startSide = isArabic() ? "right" : "left";
 
   return (
-    <div className="flex h-full">
-      <aside
-        className={cn(
-          "app-sidebar relative z-20 hidden shrink-0 border-e border-sidebar-border bg-sidebar transition-[width] duration-300 lg:block",
-          collapsed ? "w-[72px]" : "w-64",
-        )}
-      >
-        <AppSidebar collapsed={collapsed} />
-        <Tip label={collapsed ? t("توسيع القائمة") : t("تصغير القائمة")} side={isArabic() ? "left" : "right"}>
-          <button
-            type="button"
-            aria-label={collapsed ? t("توسيع القائمة") : t("تصغير القائمة")}
-            onClick={() => setCollapsed((value) => !value)}
-            className="absolute -end-3 top-7 flex h-6 w-6 items-center justify-center rounded-full border bg-card text-muted-foreground shadow hover:text-foreground"
-          >
-            {collapsed ? <ChevronsLeft className="rtl-flip h-3.5 w-3.5" /> : <ChevronsRight className="rtl-flip h-3.5 w-3.5" />}
-          </button>
-        </Tip>
-      </aside>
+    <FinanceOverlaysProvider>
+      <div className="flex h-full">
+        <aside
+          className={cn(
+            "app-sidebar relative z-20 hidden shrink-0 border-e border-sidebar-border bg-sidebar transition-[width] duration-300 lg:block",
+            collapsed ? "w-[72px]" : "w-64",
+          )}
+        >
+          <AppSidebar collapsed={collapsed} />
+          <Tip label={collapsed ? t("توسيع القائمة") : t("تصغير القائمة")} side={isArabic() ? "left" : "right"}>
+            <button
+              type="button"
+              aria-label={collapsed ? t("توسيع القائمة") : t("تصغير القائمة")}
+              onClick={() => setCollapsed((value) => !value)}
+              className="absolute -end-3 top-7 flex h-6 w-6 items-center justify-center rounded-full border bg-card text-muted-foreground shadow hover:text-foreground"
+            >
+              {collapsed ? <ChevronsLeft className="rtl-flip h-3.5 w-3.5" /> : <ChevronsRight className="rtl-flip h-3.5 w-3.5" />}
+            </button>
+          </Tip>
+        </aside>
 
-      <Dialog open={mobileOpen} onOpenChange={setMobileOpen}>
-        <SheetContent side={startSide} className="w-[18rem]">
-          <DialogTitle className="sr-only">{t("فتح القائمة")}</DialogTitle>
-          <DialogDescription className="sr-only">{appName}</DialogDescription>
-          <AppSidebar collapsed={false} onNavigate={() => setMobileOpen(false)} />
-        </SheetContent>
-      </Dialog>
+        <Dialog open={mobileOpen} onOpenChange={setMobileOpen}>
+          <SheetContent side={startSide} className="w-[18rem]">
+            <DialogTitle className="sr-only">{t("فتح القائمة")}</DialogTitle>
+            <DialogDescription className="sr-only">{appName}</DialogDescription>
+            <AppSidebar collapsed={false} onNavigate={() => setMobileOpen(false)} />
+          </SheetContent>
+        </Dialog>
 
-      <div className="flex min-w-0 flex-1 flex-col">
-        <header className="app-topbar flex h-16 shrink-0 items-center gap-2 border-b bg-background/70 px-4 backdrop-blur">
-          <Button variant="ghost" size="icon" className="lg:hidden" aria-label={t("فتح القائمة")} onClick={() => setMobileOpen(true)}>
-            <Menu />
-          </Button>
-          <div className="ms-auto flex items-center gap-1.5">
-            {hasPermission("checkin", "view") ? (
-              <Button asChild variant="soft" className="hidden md:inline-flex">
-                <Link to="/checkin">
-                  <ScanLine />
-                  {t("تسجيل دخول")}
-                  <kbd className="kbd" dir="ltr">F2</kbd>
-                </Link>
-              </Button>
-            ) : null}
-            {hasPermission("checkin", "create") ? (
-              <Tip label={t("شاشة الدخول للأعضاء (كشك)")}>
-                <Button asChild variant="ghost" size="icon">
-                  <Link to="/kiosk" aria-label={t("شاشة الدخول للأعضاء (كشك)")}>
-                    <Monitor />
+        <div className="flex min-w-0 flex-1 flex-col">
+          <header className="app-topbar flex h-16 shrink-0 items-center gap-2 border-b bg-background/70 px-4 backdrop-blur">
+            <Button variant="ghost" size="icon" className="lg:hidden" aria-label={t("فتح القائمة")} onClick={() => setMobileOpen(true)}>
+              <Menu />
+            </Button>
+            <div className="ms-auto flex items-center gap-1.5">
+              {hasPermission("checkin", "view") ? (
+                <Button asChild variant="soft" className="hidden md:inline-flex">
+                  <Link to="/checkin">
+                    <ScanLine />
+                    {t("تسجيل دخول")}
+                    <kbd className="kbd" dir="ltr">F2</kbd>
                   </Link>
                 </Button>
+              ) : null}
+              {hasPermission("checkin", "create") ? (
+                <Tip label={t("شاشة الدخول للأعضاء (كشك)")}>
+                  <Button asChild variant="ghost" size="icon">
+                    <Link to="/kiosk" aria-label={t("شاشة الدخول للأعضاء (كشك)")}>
+                      <Monitor />
+                    </Link>
+                  </Button>
+                </Tip>
+              ) : null}
+              <Tip label={dark ? t("الوضع الفاتح") : t("الوضع الغامق")}>
+                <Button
+                  variant="ghost"
+                  size="icon"
+                  aria-label={dark ? t("التحويل للوضع الفاتح") : t("التحويل للوضع الغامق")}
+                  onClick={() => setPrefs({ ...prefs, mode: dark ? "light" : "dark" })}
+                >
+                  {dark ? <Sun /> : <Moon />}
+                </Button>
               </Tip>
-            ) : null}
-            <Tip label={dark ? t("الوضع الفاتح") : t("الوضع الغامق")}>
-              <Button
-                variant="ghost"
-                size="icon"
-                aria-label={dark ? t("التحويل للوضع الفاتح") : t("التحويل للوضع الغامق")}
-                onClick={() => setPrefs({ ...prefs, mode: dark ? "light" : "dark" })}
-              >
-                {dark ? <Sun /> : <Moon />}
-              </Button>
-            </Tip>
-            <AccountMenu
-              onPreferences={() => setPreferencesOpen(true)}
-              onShortcuts={() => setShortcutsOpen(true)}
-              onPassword={() => setPasswordOpen(true)}
-            />
-          </div>
-        </header>
+              <AccountMenu
+                onPreferences={() => setPreferencesOpen(true)}
+                onShortcuts={() => setShortcutsOpen(true)}
+                onPassword={() => setPasswordOpen(true)}
+              />
+            </div>
+          </header>
 
-        <main className="flex-1 overflow-y-auto">
-          <div key={pathname} className="mx-auto w-full max-w-[1600px] animate-enter p-4 lg:p-6">
-            <PageErrorBoundary>
-              <Outlet />
-            </PageErrorBoundary>
-          </div>
-        </main>
+          <main className="flex-1 overflow-y-auto">
+            <div key={pathname} className="mx-auto w-full max-w-[1600px] animate-enter p-4 lg:p-6">
+              <PageErrorBoundary>
+                <Outlet />
+              </PageErrorBoundary>
+            </div>
+          </main>
+        </div>
+
+        <ChangePasswordDialog open={passwordOpen} onOpenChange={setPasswordOpen} />
+        {mustChangePassword ? <ChangePasswordDialog open forced onOpenChange={() => {}} /> : null}
+        <DisplayPreferencesDialog open={preferencesOpen} onOpenChange={setPreferencesOpen} />
+        <ShortcutsDialog open={shortcutsOpen} onOpenChange={setShortcutsOpen} />
       </div>
-
-      <ChangePasswordDialog open={passwordOpen} onOpenChange={setPasswordOpen} />
-      {mustChangePassword ? <ChangePasswordDialog open forced onOpenChange={() => {}} /> : null}
-      <DisplayPreferencesDialog open={preferencesOpen} onOpenChange={setPreferencesOpen} />
-      <ShortcutsDialog open={shortcutsOpen} onOpenChange={setShortcutsOpen} />
-    </div>
+    </FinanceOverlaysProvider>
   );
 }

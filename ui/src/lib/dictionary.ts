@@ -2,6 +2,7 @@
 // spaces at either end, punctuation and placeholders are part of the key.
 // A row keeps the same {placeholders} on both sides (checked by a test).
 // Areas with many screens keep their rows beside them and join here.
+import { financeRows } from "../finance/dictionary";
 import { membersRows } from "../members/dictionary";
 
 export const frameRows: Readonly<Record<string, string>> = {
@@ -543,4 +544,4 @@ export const frameRows: Readonly<Record<string, string>> = {
   "نثريات": "Petty cash",
 };
 
-export const uiDictionary: Readonly<Record<string, string>> = { ...frameRows, ...membersRows };
+export const uiDictionary: Readonly<Record<string, string>> = { ...frameRows, ...membersRows, ...financeRows };

@@ -5,13 +5,14 @@ import { useAuth } from "../auth/AuthProvider";
 import { invokeCommand } from "../lib/commands";
 import { applyLanguage, getLanguage, languageOptions, normalizeLanguage, t } from "../lib/i18n";
 import { seasonModeOptions } from "../frame/season";
+import { openWhatsAppChat } from "../messaging/chat";
 import { PageHeader, Panel, SegmentedControl } from "../shared/components";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Input } from "../shared/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
 import { SettingField, SwitchRow, type Binding } from "./settingsFields";
-import { asWhatsAppMode, startingValues, valuesToSave, whatsAppChatUrl, type SettingsValues } from "./settingsLogic";
+import { asWhatsAppMode, startingValues, valuesToSave, type SettingsValues } from "./settingsLogic";
 import { WaCloudCard } from "./WaCloudCard";
 
 interface SystemInfo {
@@ -84,18 +85,11 @@ export function SettingsPage() {
 
   async function sendTest() {
     const clubName = values.zarvo_name || t("الزارفو");
-    const url = whatsAppChatUrl(
-      testNumber,
-      t("رسالة تجربة من {v0} ✅", { v0: clubName }),
-      values.country_code || "20",
-      asWhatsAppMode(values.whatsapp_mode),
-    );
-    try {
-      await invokeCommand("open_external", { url });
-    } catch {
-      // Without a system handler the browser's own window is the fallback.
-      window.open(url, "_blank", "noopener");
-    }
+    // The options as the form shows them, so a mode or code can be tried before it is saved.
+    await openWhatsAppChat(testNumber, t("رسالة تجربة من {v0} ✅", { v0: clubName }), {
+      countryCode: values.country_code || "20",
+      mode: asWhatsAppMode(values.whatsapp_mode),
+    });
   }
 
   async function backupNow() {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import {
-  canSaveWaConfig, internationalNumber, normalizeCategories, startingValues, valuesToSave, whatsAppChatUrl,
+  canSaveWaConfig, normalizeCategories, startingValues, valuesToSave,
 } from "./settingsLogic";
 
 describe("settings values", () => {
@@ -32,18 +32,6 @@ describe("settings values", () => {
 });
 
 describe("WhatsApp", () => {
-  it("turns a local number into an international one", () => {
-    expect(internationalNumber("010 1234 5678", "20")).toBe("201012345678");
-    expect(internationalNumber("+966 55 123", "20")).toBe("96655123");
-    expect(internationalNumber("0555", "")).toBe("20555");
-  });
-
-  it("builds the chat address for each way of opening it", () => {
-    expect(whatsAppChatUrl("010", "hi there", "20", "app")).toBe("whatsapp://send?phone=2010&text=hi%20there");
-    expect(whatsAppChatUrl("010", "x", "20", "web")).toBe("https://web.whatsapp.com/send?phone=2010&text=x");
-    expect(whatsAppChatUrl("010", "x", "20", "wame")).toBe("https://wa.me/2010?text=x");
-  });
-
   it("lets a stored token stand in for an empty token field", () => {
     const form = { phoneNumberId: "123", token: "", templateName: "", templateLang: "ar" };
     expect(canSaveWaConfig(form, false)).toBe(false);

@@ -1,6 +1,5 @@
 // The settings screen's rules without React: the values it starts from, the
-// tidying of the expense categories before a save, and the WhatsApp chat
-// address the test button opens.
+// tidying of the expense categories before a save, and the WhatsApp options.
 import { translate } from "../lib/i18n";
 
 export type SettingsValues = Record<string, string>;
@@ -42,23 +41,6 @@ export type WhatsAppMode = "app" | "web" | "wame";
 
 export function asWhatsAppMode(value: string | undefined): WhatsAppMode {
   return value === "web" || value === "wame" ? value : "app";
-}
-
-/** Digits only; a local number's leading 0 becomes the country code (010… → 2010…). */
-export function internationalNumber(typed: string, countryCode: string): string {
-  const digits = typed.replace(/\D/g, "");
-  const code = countryCode.replace(/\D/g, "") || "20";
-  if (digits.startsWith("00")) return digits.slice(2);
-  if (digits.startsWith("0")) return code + digits.slice(1);
-  return digits;
-}
-
-export function whatsAppChatUrl(typed: string, text: string, countryCode: string, mode: WhatsAppMode): string {
-  const phone = internationalNumber(typed, countryCode);
-  const message = encodeURIComponent(text);
-  if (mode === "web") return `https://web.whatsapp.com/send?phone=${phone}&text=${message}`;
-  if (mode === "wame") return `https://wa.me/${phone}?text=${message}`;
-  return `whatsapp://send?phone=${phone}&text=${message}`;
 }
 
 export interface WaConfigForm {

@@ -1,0 +1,54 @@
+// Opening a WhatsApp chat with a prepared text, the way the club's settings choose.
+// Every screen that hands a text to WhatsApp comes through here, so a number is
+// written one way and a link is opened one way everywhere.
+import { invokeCommand } from "../lib/commands";
+
+/** How a chat is opened: the club's country code and `whatsapp_mode` ("app", "web" or "wame"). */
+export interface ChatOptions {
+  countryCode: string;
+  mode: string;
+}
+
+const arabicIndicZero = 0x0660;
+
+/**
+ * The number in international form, country code first, without "+" or "00": staff type
+ * local numbers (010…), numbers with the code, blanks, dashes and Arabic-Indic digits alike.
+ */
+export function normalizePhone(phone?: string | null, countryCode = "20"): string {
+  const digits = (phone ?? "")
+    .replace(/[\u0660-\u0669]/g, (digit) => String(digit.charCodeAt(0) - arabicIndicZero))
+    .replace(/[^0-9+]/g, "");
+  if (digits.startsWith("+")) return digits.slice(1);
+  if (digits.startsWith("00")) return digits.slice(2);
+  if (digits.startsWith(countryCode)) return digits;
+  if (digits.startsWith("0")) return countryCode + digits.slice(1);
+  return countryCode + digits;
+}
+
+// A half of an emoji left alone by an edit has no UTF-8 form, and the encoder throws on it:
+// it goes as the replacement mark, the rest of the text as typed.
+const loneSurrogate = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+
+/** The link that opens a chat with `phone` holding `text`, in the way `options.mode` names. */
+export function buildChatLink(phone: string, text: string, options: ChatOptions): string {
+  const number = normalizePhone(phone, options.countryCode || "20");
+  const message = encodeURIComponent(text.replace(loneSurrogate, "\uFFFD"));
+  if (options.mode === "web") return `https://web.whatsapp.com/send?phone=${number}&text=${message}`;
+  if (options.mode === "wame") return `https://wa.me/${number}?text=${message}`;
+  return `whatsapp://send?phone=${number}&text=${message}`;
+}
+
+/**
+ * Hands the chat link to the computer's link handler; where that is refused or fails (no
+ * handler, a link the back end does not accept), the browser opens it instead. Whether the
+ * message is then sent is the user's to decide inside WhatsApp.
+ */
+export async function openWhatsAppChat(phone: string, text: string, options: ChatOptions): Promise<void> {
+  const link = buildChatLink(phone, text, options);
+  try {
+    await invokeCommand("open_external", { url: link });
+  } catch {
+    window.open(link, "_blank", "noopener");
+  }
+}
