@@ -104,10 +104,13 @@ std::string target_verdict(const Target& target, double ratio, double command_ms
     return joined(bounds) + ": " + (missed.empty() ? "met" : "missed " + joined(missed));
 }
 
-// Files made before every member had a photo describe a lighter club than today's.
-bool every_member_photographed(const fs::path& path) {
+// Files of an older generator describe a lighter club than today's: members without a
+// photo, or a ledger kept by the owner alone with no shift ever closed.
+bool made_by_current_generator(const fs::path& path) {
     Database db(path.string());
-    Statement statement = db.prepare("SELECT NOT EXISTS (SELECT 1 FROM members WHERE photo IS NULL)");
+    Statement statement = db.prepare(
+        "SELECT NOT EXISTS (SELECT 1 FROM members WHERE photo IS NULL)"
+        "   AND EXISTS (SELECT 1 FROM shift_closings)");
     statement.expect_row();
     return statement.boolean(0);
 }
@@ -143,7 +146,6 @@ std::int64_t run_sql_typed(const Database& db, std::string_view sql, const Value
 void cash_report_sql(const Database& db, std::int64_t from, std::int64_t to, const std::optional<std::string>& user) {
     const CashReportStatements& statements = cash_report_statements();
     const std::int64_t filtered = user ? 1 : 0;
-    run_sql_typed(db, statements.user_names);
     for (const std::string* sql : {&statements.payments, &statements.expenses, &statements.visits,
                                    &statements.subscriptions}) {
         run_sql_typed(db, *sql, from, to, filtered, user);
@@ -173,8 +175,8 @@ int main(int argc, char** argv) {
     }
     try {
         if (fresh) fs::remove(db_path);
-        if (fs::exists(db_path) && !every_member_photographed(db_path)) {
-            std::cout << "The club-scale file has members without a photo (an older generator); making it again.\n";
+        if (fs::exists(db_path) && !made_by_current_generator(db_path)) {
+            std::cout << "The club-scale file was made by an older generator; making it again.\n";
             fs::remove(db_path);
         }
         if (!fs::exists(db_path)) {

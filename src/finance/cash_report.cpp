@@ -81,8 +81,10 @@ class Breakdown {
 public:
     BreakdownRow& group(std::string_view key) {
         if (index_.empty()) {
+            // Staff keys are ids of one length, so the first byte rules most of them out
+            // before a full comparison.
             for (BreakdownRow& row : rows_) {
-                if (row.key == key) return row;
+                if (row.key.size() == key.size() && (key.empty() || row.key[0] == key[0]) && row.key == key) return row;
             }
         } else if (const auto found = index_.find(key); found != index_.end()) {
             return rows_[found->second];
@@ -197,14 +199,6 @@ void for_each_row(const Database& db, std::string_view sql, std::int64_t from, s
     while (statement.step()) on_row(statement);
 }
 
-// Every user's name by id; a user who no longer exists has none, as a join would give.
-TextMap<std::optional<std::string>> read_user_names(const Database& db) {
-    TextMap<std::optional<std::string>> names;
-    Statement statement = db.prepare(cash_report_statements().user_names);
-    while (statement.step()) names.emplace(column_text(statement, 0), column_optional_text(statement, 1));
-    return names;
-}
-
 // Copies a text into a string that keeps its buffer from row to row.
 void assign(std::string& out, std::string_view text) { out.assign(text.data(), text.size()); }
 void assign(std::optional<std::string>& out, std::optional<std::string_view> text) {
@@ -220,7 +214,7 @@ void assign(std::optional<std::string>& out, std::optional<std::string_view> tex
 // Reads a row of the report's payments statement into `payment`, reusing its strings: a year of
 // payments then costs no allocation per row. Refuses a value of the wrong storage class,
 // as `map_payment_row` does.
-void read_payment(const Statement& row, const TextMap<std::optional<std::string>>& user_names, PaymentRow& payment) {
+void read_payment(const Statement& row, PaymentRow& payment) {
     assign(payment.id, column_text_view(row, 0));
     assign(payment.member_id, column_optional_text_view(row, 1));
     assign(payment.member_name, column_optional_text_view(row, 2));
@@ -229,15 +223,9 @@ void read_payment(const Statement& row, const TextMap<std::optional<std::string>
     assign(payment.method, column_text_view(row, 5));
     assign(payment.note, column_optional_text_view(row, 6));
     assign(payment.ref_id, column_optional_text_view(row, 7));
-    const std::optional<std::string_view> user_id = column_optional_text_view(row, 8);
-    assign(payment.user_id, user_id);
-    std::optional<std::string_view> user_name;
-    if (user_id) {
-        const auto found = user_names.find(*user_id);
-        if (found != user_names.end() && found->second) user_name = *found->second;
-    }
-    assign(payment.user_name, user_name);
-    payment.created_at = column_int(row, 9);
+    assign(payment.user_id, column_optional_text_view(row, 8));
+    assign(payment.user_name, column_optional_text_view(row, 9));
+    payment.created_at = column_int(row, 10);
 }
 
 struct ReportBuilder {
@@ -379,15 +367,8 @@ void add_subscriptions(const Database& db, ReportBuilder& report, std::int64_t f
 
 const CashReportStatements& cash_report_statements() {
     static const CashReportStatements statements{
-        // The payments without their user's name: a few staff members named on a hundred
-        // thousand payments are found in a map of the users instead of by a join per row.
-        // The member's name still comes by a join, since a long period names most members.
-        "SELECT p.id, p.member_id, COALESCE(m.full_name, p.member_name), p.kind, p.amount, p.method, p.note,\n"
-        "        p.ref_id, p.user_id, p.created_at\n"
-        "     FROM payments p\n"
-        "     LEFT JOIN members m ON m.id = p.member_id\n"
-        "     WHERE p.created_at >= ?1 AND p.created_at < ?2 AND (?3 = 0 OR p.user_id = ?4)\n"
-        "     ORDER BY p.created_at ASC",
+        std::string(payment_row_select) +
+            " WHERE p.created_at >= ?1 AND p.created_at < ?2 AND (?3 = 0 OR p.user_id = ?4) ORDER BY p.created_at ASC",
         std::string(expense_row_select) +
             " WHERE e.created_at >= ?1 AND e.created_at < ?2 AND (?3 = 0 OR e.user_id = ?4) ORDER BY e.created_at ASC",
         "SELECT timestamp, member_id FROM attendance_logs\n"
@@ -395,7 +376,6 @@ const CashReportStatements& cash_report_statements() {
         " ORDER BY timestamp",
         "SELECT created_at, kind = 'renewal' FROM subscriptions\n"
         " WHERE created_at >= ?1 AND created_at < ?2 AND (?3 = 0 OR user_id = ?4)",
-        "SELECT id, full_name FROM users",
     };
     return statements;
 }
@@ -429,11 +409,10 @@ Result<CashReport> build_cash_report(const Database& db, std::int64_t from, std:
         report.grid.seed(from, to);
         // The payments and expenses are written out as they are read, and only their figures are kept.
         const CashReportStatements& statements = cash_report_statements();
-        const auto user_names = read_user_names(db);
         JsonArrayWriter payments;
         PaymentRow payment;
         for_each_row(db, statements.payments, from, to, user_id, [&](const Statement& row) {
-            read_payment(row, user_names, payment);
+            read_payment(row, payment);
             report.add_payment(payment);
             payments.add(payment);
         });

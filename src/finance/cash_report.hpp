@@ -124,14 +124,12 @@ std::int64_t local_day_start(std::int64_t day_number, std::int64_t tz_offset_min
 std::optional<Error> check_report_period(std::int64_t from, std::int64_t to);
 
 // The statements the report runs: the payments, expenses, visits and subscriptions each bound
-// as ?1 from, ?2 to, ?3 1 for one user's figures (else 0) and ?4 that user's id; the users'
-// names read once beside them. The benchmark times these same texts as the report's floor.
+// as ?1 from, ?2 to, ?3 1 for one user's figures (else 0) and ?4 that user's id. The benchmark times these same texts as the report's floor.
 struct CashReportStatements {
     std::string payments;
     std::string expenses;
     std::string visits;
     std::string subscriptions;
-    std::string user_names;
 };
 const CashReportStatements& cash_report_statements();
 

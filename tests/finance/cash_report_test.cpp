@@ -255,6 +255,41 @@ TEST_F(CashReportTest, TheVisitorWhoCameOnThreeDaysIsOneVisitorOfThePeriod) {
     EXPECT_EQ(own["days"][1]["uniqueVisitors"], 1);
 }
 
+// More groups and visitors than a small club has: forty categories spent in turn, and a
+// hundred members who come twice one day and once the next.
+TEST_F(CashReportTest, ManyCategoriesAndVisitorsAreEachCountedOnce) {
+    const std::string day = "2025-07-01", next = "2025-07-02";
+    const auto name = [](const char* prefix, int i) { return prefix + std::to_string(100 + i).substr(1); };
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 40; ++i) spend(name("cat-", i), 10, "cash", manager_id, utc(day, 9 + round));
+    }
+    spend("Rent", 500, "cash", manager_id, utc(day, 12));
+    for (int i = 0; i < 100; ++i) member(name("m-", i));
+    for (int i = 0; i < 100; ++i) {
+        visit(name("m-", i), utc(day, 8), manager_id);
+        visit(name("m-", i), utc(day, 18), manager_id);
+        visit(name("m-", i), utc(next, 8), manager_id);
+    }
+
+    const Json result = report(utc(day), utc(add_days(next, 1)));
+    const Json& categories = result["expensesByCategory"];
+    ASSERT_EQ(categories.size(), 41u);
+    EXPECT_EQ(categories[0]["key"], "Rent");
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(categories[i + 1]["key"], name("cat-", i));
+        EXPECT_EQ(categories[i + 1]["amount"], 20);
+        EXPECT_EQ(categories[i + 1]["count"], 2);
+    }
+    EXPECT_EQ(result["totals"]["expenses"], 1'300);
+    EXPECT_EQ(result["totals"]["checkins"], 300);
+    EXPECT_EQ(result["totals"]["uniqueVisitors"], 100);
+    ASSERT_EQ(result["days"].size(), 2u);
+    EXPECT_EQ(result["days"][0]["checkins"], 200);
+    EXPECT_EQ(result["days"][0]["uniqueVisitors"], 100);
+    EXPECT_EQ(result["days"][1]["checkins"], 100);
+    EXPECT_EQ(result["days"][1]["uniqueVisitors"], 100);
+}
+
 // 1,200 days: the first 1,100 are seeded; later days appear only when money moved on them,
 // and what happened on the others still counts in the totals.
 TEST_F(CashReportTest, ALongPeriodSeedsEleven100DaysAndKeepsLaterDaysWithMoney) {
