@@ -4,7 +4,7 @@
 import {
   Ban, ChevronLeft, ChevronRight, Download, FileUp, MoreVertical, RefreshCw, Search, Trash2, UserPlus, Users, X,
 } from "lucide-react";
-import { memo, useCallback, useDeferredValue, useEffect, useMemo, useState } from "react";
+import { memo, useCallback, useDeferredValue, useEffect, useMemo, useState, useTransition } from "react";
 import { useSearchParams } from "react-router";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
@@ -96,7 +96,14 @@ export function MembersPage() {
   const page = shownPage(paging.page, results.length);
   const pages = pageCount(results.length);
   const shown = useMemo(() => pageRows(results, page), [results, page]);
-  const goTo = (next: number) => setPaging({ key, page: next });
+  // The next page's rows are drawn in slices the browser may interrupt, so a press on the pager
+  // never holds the window for a whole page; the rows shown stay until the next ones are ready.
+  // Presses made meanwhile add up.
+  const [, startPaging] = useTransition();
+  const turnPage = (delta: number) =>
+    startPaging(() =>
+      setPaging((current) => ({ key, page: shownPage(pagingFor(current, key).page, results.length) + delta })),
+    );
 
   // ---- selection
   const scope = selectionScope(audience, dueToday);
@@ -312,7 +319,7 @@ export function MembersPage() {
           <EmptyState icon={Users} title={t("لا يوجد أعضاء مطابقين")} description={t("جرّب تغيير الفلتر أو البحث")} />
         </div>
       ) : (
-        <div className="surface overflow-x-auto">
+        <div className="surface overflow-x-auto [contain:content]">
           <table className="w-full text-sm" data-testid="members-table">
             <thead>
               <tr className="border-b text-xs text-muted-foreground">
@@ -354,13 +361,13 @@ export function MembersPage() {
             <span className="num">{formatNumber(results.length)}</span>
           </span>
           <div className="flex items-center gap-2">
-            <Button size="icon-sm" variant="outline" aria-label={t("الصفحة السابقة")} disabled={page <= 1} onClick={() => goTo(page - 1)}>
+            <Button size="icon-sm" variant="outline" aria-label={t("الصفحة السابقة")} disabled={page <= 1} onClick={() => turnPage(-1)}>
               <BackIcon />
             </Button>
             <span className="num" data-testid="members-page">
               {page} / {pages}
             </span>
-            <Button size="icon-sm" variant="outline" aria-label={t("الصفحة التالية")} disabled={page >= pages} onClick={() => goTo(page + 1)}>
+            <Button size="icon-sm" variant="outline" aria-label={t("الصفحة التالية")} disabled={page >= pages} onClick={() => turnPage(1)}>
               <ForwardIcon />
             </Button>
           </div>
