@@ -145,6 +145,13 @@ std::size_t add_missing_columns(Database& db, ColumnStage stage) {
 }
 
 std::size_t clear_duplicate_member_codes(Database& db) {
+    // Once the unique index stands no two members can share a code, and ranking every
+    // member would read each row past its photo: about a second at every start of a big club.
+    {
+        Statement index = db.prepare(
+            "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'idx_members_qr_code_unique'");
+        if (index.step()) return 0;
+    }
     struct Loser {
         std::string member_id;
         std::string code;
