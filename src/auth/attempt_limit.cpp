@@ -36,7 +36,12 @@ void AttemptLimit::advance_clock_for_tests(std::int64_t ms) {
     clock_offset_ += ms;
 }
 
-std::int64_t AttemptLimit::now() const { return now_ms() + clock_offset_; }
+void AttemptLimit::hold_clock_for_tests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_at_ = now_ms();
+}
+
+std::int64_t AttemptLimit::now() const { return held_at_.value_or(now_ms()) + clock_offset_; }
 
 void AttemptLimit::forget_stale(std::int64_t now) {
     checks_since_sweep_ = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -30,6 +31,9 @@ public:
 
     // Moves this limit's clock forward, so tests need not wait out a lockout.
     void advance_clock_for_tests(std::int64_t ms);
+    // Stops this limit's clock where it stands, so a test checking a bound to the millisecond
+    // is not moved past it by a slow machine; only `advance_clock_for_tests` moves it then.
+    void hold_clock_for_tests();
 
 private:
     std::int64_t now() const;
@@ -39,6 +43,7 @@ private:
     std::mutex mutex_;
     std::unordered_map<std::string, std::deque<std::int64_t>> failures_;
     std::int64_t clock_offset_ = 0;
+    std::optional<std::int64_t> held_at_;
     std::size_t checks_since_sweep_ = 0;
 };
 

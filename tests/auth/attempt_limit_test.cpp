@@ -22,6 +22,7 @@ constexpr const char* too_many = "Too many attempts — wait a minute and try ag
 
 TEST(AttemptLimit, FiveFailuresHoldTheKeyOffForAMinute) {
     AttemptLimit limit;
+    limit.hold_clock_for_tests();
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(limit.try_begin("mona@club.test")) << i;
     EXPECT_FALSE(limit.try_begin("mona@club.test"));
     EXPECT_TRUE(limit.try_begin("omar@club.test"));
