@@ -23,6 +23,7 @@
 #include "db/database.hpp"
 #include "finance/cash_report.hpp"
 #include "finance/expenses.hpp"
+#include "finance/payment_names.hpp"
 #include "finance/payments.hpp"
 #include "members/attendance.hpp"
 #include "members/member_list.hpp"
@@ -121,33 +122,47 @@ std::string string_column(const Database& db, const std::string& sql) {
     return statement.text(0);
 }
 
-// Binds the values and steps every row, fetching each column in its own storage class
-// (an integer as an integer, a text without a copy): the least a reader of these rows does.
-template <class... Values>
-std::int64_t run_sql_typed(const Database& db, std::string_view sql, const Values&... values) {
-    Statement statement = db.prepare(sql);
-    statement.bind_all(values...);
+// Fetches every column of the current row in its own storage class (an integer as an integer,
+// a text without a copy): the least a reader of the row does.
+std::int64_t read_row_typed(const Statement& statement) {
     std::int64_t seen = 0;
-    while (statement.step()) {
-        for (int column = 0; column < statement.column_count(); ++column) {
-            switch (statement.column_type(column)) {
-                case SQLITE_INTEGER: seen += statement.int64(column); break;
-                case SQLITE_NULL: break;
-                default: seen += static_cast<std::int64_t>(statement.text_view(column).size());
-            }
+    for (int column = 0; column < statement.column_count(); ++column) {
+        switch (statement.column_type(column)) {
+            case SQLITE_INTEGER: seen += statement.int64(column); break;
+            case SQLITE_NULL: break;
+            default: seen += static_cast<std::int64_t>(statement.text_view(column).size());
         }
     }
     return seen;
 }
 
-// The cash report's own statements for [from, to), one user or every user: the users' names,
-// its payments and expenses as listed, the visits in time order and the period's new members
-// and renewals.
+// Binds the values and reads every row with `read_row_typed`.
+template <class... Values>
+std::int64_t run_sql_typed(const Database& db, std::string_view sql, const Values&... values) {
+    Statement statement = db.prepare(sql);
+    statement.bind_all(values...);
+    std::int64_t seen = 0;
+    while (statement.step()) seen += read_row_typed(statement);
+    return seen;
+}
+
+// The cash report's own statements for [from, to), one user or every user: its payments and
+// expenses as listed, the visits in time order and the period's new members and renewals, with
+// the payments' member and staff names read as the report reads them.
 void cash_report_sql(const Database& db, std::int64_t from, std::int64_t to, const std::optional<std::string>& user) {
     const CashReportStatements& statements = cash_report_statements();
     const std::int64_t filtered = user ? 1 : 0;
-    for (const std::string* sql : {&statements.payments, &statements.expenses, &statements.visits,
-                                   &statements.subscriptions}) {
+    {
+        PaymentNames names(db);
+        Statement payments = db.prepare(statements.payments);
+        payments.bind_all(from, to, filtered, user);
+        while (payments.step()) {
+            read_row_typed(payments);
+            if (!payments.is_null(1)) names.member(payments.text_view(1));
+            if (!payments.is_null(8)) names.user(payments.text_view(8));
+        }
+    }
+    for (const std::string* sql : {&statements.expenses, &statements.visits, &statements.subscriptions}) {
         run_sql_typed(db, *sql, from, to, filtered, user);
     }
 }

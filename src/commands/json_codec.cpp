@@ -189,6 +189,13 @@ void append_json_number(std::string& out, double value) { out += Json(value).dum
 void append_json_number(ReplyText& out, double value) { out += Json(value).dump(); }
 void append_json_number(JsonLength& out, double value) { out += Json(value).dump(); }
 
+std::string json_field_opener(bool first, const char* key) {
+    std::string opener = first ? "{\"" : ",\"";
+    opener += key;
+    opener += "\":";
+    return opener;
+}
+
 std::string dump_json(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 }  // namespace zarvo

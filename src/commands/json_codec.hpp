@@ -16,6 +16,7 @@
 // be left off the end of the array form); every other field is required.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -82,6 +83,9 @@ void append_json_number(std::string& out, double value);
 void append_json_number(ReplyText& out, double value);
 void append_json_number(JsonLength& out, double value);
 
+// `{"key":` for a record's first field, `,"key":` for the others.
+std::string json_field_opener(bool first, const char* key);
+
 // Compact JSON text of a tree; invalid UTF-8 is replaced, so writing never fails.
 std::string dump_json(const Json& json);
 
@@ -135,6 +139,13 @@ struct JsonCodec<std::string> {
     static Json write(const std::string& value) { return value; }
     template <class Out>
     static void append(Out& out, const std::string& value) { append_json_string(out, value); }
+};
+
+// Written only: a text that lives in a statement's row while the row is written out.
+template <>
+struct JsonCodec<std::string_view> {
+    template <class Out>
+    static void append(Out& out, std::string_view value) { append_json_string(out, value); }
 };
 
 template <>
@@ -292,19 +303,40 @@ struct JsonCodec<R> {
 
     template <class Out>
     static void append(Out& out, const R& record) {
-        out += '{';
-        bool first = true;
-        std::apply(
-            [&](const auto&... fields) {
-                ((out += first ? "\"" : ",\"", first = false, out += fields.key, out += "\":",
-                  JsonCodec<member_type<decltype(fields)>>::append(out, record.*(fields.member))),
-                 ...);
-            },
-            form.fields);
-        out += '}';
+        if constexpr (field_count == 0) {
+            out += "{}";
+        } else {
+            const std::array<std::string, field_count>& openers = field_openers();
+            std::size_t index = 0;
+            std::apply(
+                [&](const auto&... fields) {
+                    ((out.append(openers[index].data(), openers[index].size()), ++index,
+                      JsonCodec<member_type<decltype(fields)>>::append(out, record.*(fields.member))),
+                     ...);
+                },
+                form.fields);
+            out += '}';
+        }
     }
 
 private:
+    // Each field's `,"key":` (the first one's `{"key":`), made once: a list of a hundred
+    // thousand records then appends one piece of known length per field instead of three
+    // pieces whose lengths are counted every time.
+    static const std::array<std::string, field_count>& field_openers() {
+        static const std::array<std::string, field_count> openers = [] {
+            std::array<std::string, field_count> texts;
+            std::size_t index = 0;
+            std::apply(
+                [&](const auto&... fields) {
+                    ((texts[index] = json_field_opener(index == 0, fields.key), ++index), ...);
+                },
+                form.fields);
+            return texts;
+        }();
+        return openers;
+    }
+
     template <class F>
     using member_type = std::remove_cvref_t<decltype(std::declval<R&>().*(std::declval<F>().member))>;
 

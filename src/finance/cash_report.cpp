@@ -10,6 +10,7 @@
 #include "commands/command_table.hpp"
 #include "finance/commands.hpp"
 #include "finance/expenses.hpp"
+#include "finance/payment_names.hpp"
 #include "finance/payments.hpp"
 #include "members/row_columns.hpp"
 #include "system/amounts.hpp"
@@ -199,33 +200,15 @@ void for_each_row(const Database& db, std::string_view sql, std::int64_t from, s
     while (statement.step()) on_row(statement);
 }
 
-// Copies a text into a string that keeps its buffer from row to row.
-void assign(std::string& out, std::string_view text) { out.assign(text.data(), text.size()); }
-void assign(std::optional<std::string>& out, std::optional<std::string_view> text) {
-    if (!text) {
-        out.reset();
-    } else if (out) {
-        out->assign(text->data(), text->size());
-    } else {
-        out.emplace(*text);
+// Gives the row the names the payment row query would: the member's current name where the
+// member still exists, else the name stored with the payment, and the user's name.
+void name_payment(PaymentNames& names, PaymentRowView& payment) {
+    if (payment.member_id) {
+        if (const std::optional<std::string_view> current = names.member(*payment.member_id)) {
+            payment.member_name = current;
+        }
     }
-}
-
-// Reads a row of the report's payments statement into `payment`, reusing its strings: a year of
-// payments then costs no allocation per row. Refuses a value of the wrong storage class,
-// as `map_payment_row` does.
-void read_payment(const Statement& row, PaymentRow& payment) {
-    assign(payment.id, column_text_view(row, 0));
-    assign(payment.member_id, column_optional_text_view(row, 1));
-    assign(payment.member_name, column_optional_text_view(row, 2));
-    assign(payment.kind, column_text_view(row, 3));
-    payment.amount = column_int(row, 4);
-    assign(payment.method, column_text_view(row, 5));
-    assign(payment.note, column_optional_text_view(row, 6));
-    assign(payment.ref_id, column_optional_text_view(row, 7));
-    assign(payment.user_id, column_optional_text_view(row, 8));
-    assign(payment.user_name, column_optional_text_view(row, 9));
-    payment.created_at = column_int(row, 10);
+    if (payment.user_id) payment.user_name = names.user(*payment.user_id);
 }
 
 struct ReportBuilder {
@@ -236,7 +219,7 @@ struct ReportBuilder {
     Breakdown by_method, by_kind, by_user, by_category;
     CheckedSums sums;
 
-    void add_payment(const PaymentRow& payment) {
+    void add_payment(const PaymentRowView& payment) {
         CashDayRow& day = grid.row_at(payment.created_at);
         if (payment.amount < 0) {
             const std::int64_t refunded = sums.magnitude(payment.amount);
@@ -259,9 +242,9 @@ struct ReportBuilder {
 
         count_in(by_method.group(payment.method), payment.amount);
         count_in(by_kind.group(payment.kind), payment.amount);
-        BreakdownRow& user = by_user.group(payment.user_id ? std::string_view(*payment.user_id) : std::string_view());
+        BreakdownRow& user = by_user.group(payment.user_id.value_or(std::string_view()));
         // The group is named after its first payment's user.
-        if (user.count == 0) user.label = payment.user_name;
+        if (user.count == 0 && payment.user_name) user.label = std::string(*payment.user_name);
         count_in(user, payment.amount);
     }
 
@@ -285,7 +268,7 @@ struct ReportBuilder {
 // touches one slot and one id instead of walking a chain of separately allocated nodes.
 class LastVisitDays {
 public:
-    LastVisitDays() : slots_(64) {}
+    LastVisitDays() : slots_(1024) {}
 
     // Records a visit on `day`; true when it is the member's first of that day.
     bool visit(std::string_view member, std::int64_t day) {
@@ -317,8 +300,10 @@ private:
         std::int64_t day = 0;
     };
 
+    // Four times the size at a time: a month of a big club meets some fifteen thousand
+    // members, and each growth moves every slot.
     void grow() {
-        std::vector<Slot> old(slots_.size() * 2);
+        std::vector<Slot> old(slots_.size() * 4);
         old.swap(slots_);
         for (const Slot& slot : old) {
             if (slot.length == empty) continue;
@@ -367,8 +352,12 @@ void add_subscriptions(const Database& db, ReportBuilder& report, std::int64_t f
 
 const CashReportStatements& cash_report_statements() {
     static const CashReportStatements statements{
-        std::string(payment_row_select) +
-            " WHERE p.created_at >= ?1 AND p.created_at < ?2 AND (?3 = 0 OR p.user_id = ?4) ORDER BY p.created_at ASC",
+        // The payment row query's columns, with the stored member name and no user name: the
+        // names come from `PaymentNames`.
+        "SELECT p.id, p.member_id, p.member_name, p.kind, p.amount, p.method, p.note,\n"
+        "        p.ref_id, p.user_id, NULL, p.created_at\n"
+        "     FROM payments p\n"
+        " WHERE p.created_at >= ?1 AND p.created_at < ?2 AND (?3 = 0 OR p.user_id = ?4) ORDER BY p.created_at ASC",
         std::string(expense_row_select) +
             " WHERE e.created_at >= ?1 AND e.created_at < ?2 AND (?3 = 0 OR e.user_id = ?4) ORDER BY e.created_at ASC",
         "SELECT timestamp, member_id FROM attendance_logs\n"
@@ -410,9 +399,10 @@ Result<CashReport> build_cash_report(const Database& db, std::int64_t from, std:
         // The payments and expenses are written out as they are read, and only their figures are kept.
         const CashReportStatements& statements = cash_report_statements();
         JsonArrayWriter payments;
-        PaymentRow payment;
+        PaymentNames names(db);
         for_each_row(db, statements.payments, from, to, user_id, [&](const Statement& row) {
-            read_payment(row, payment);
+            PaymentRowView payment = read_payment_row<std::string_view>(row);
+            name_payment(names, payment);
             report.add_payment(payment);
             payments.add(payment);
         });

@@ -33,9 +33,13 @@ std::string_view column_text_view(const Statement& row, int column) {
     return row.text_view(column);
 }
 
+// The optional readers ask for the storage class once: a list of a hundred thousand rows
+// makes a million of these calls.
 std::optional<std::string_view> column_optional_text_view(const Statement& row, int column) {
-    if (row.is_null(column)) return std::nullopt;
-    return column_text_view(row, column);
+    const int type = row.column_type(column);
+    if (type == SQLITE_NULL) return std::nullopt;
+    if (type != SQLITE_TEXT) wrong_type(row, column);
+    return row.text_view(column);
 }
 
 std::int64_t column_int(const Statement& row, int column) {
@@ -44,13 +48,17 @@ std::int64_t column_int(const Statement& row, int column) {
 }
 
 std::optional<std::string> column_optional_text(const Statement& row, int column) {
-    if (row.is_null(column)) return std::nullopt;
-    return column_text(row, column);
+    const int type = row.column_type(column);
+    if (type == SQLITE_NULL) return std::nullopt;
+    if (type != SQLITE_TEXT) wrong_type(row, column);
+    return row.text(column);
 }
 
 std::optional<std::int64_t> column_optional_int(const Statement& row, int column) {
-    if (row.is_null(column)) return std::nullopt;
-    return column_int(row, column);
+    const int type = row.column_type(column);
+    if (type == SQLITE_NULL) return std::nullopt;
+    if (type != SQLITE_INTEGER) wrong_type(row, column);
+    return row.int64(column);
 }
 
 std::string parameter_count_text(int given, int needed) {

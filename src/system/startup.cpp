@@ -1,5 +1,6 @@
 #include "system/startup.hpp"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -39,7 +40,22 @@ fs::path choose_database_path() {
     return *folder / database_file_name;
 }
 
+namespace {
+
+// Replies of a few hundred kilobytes (a day's visits, a month of payments) are written into
+// growing buffers. Left to itself the allocator serves each of them with memory fresh from
+// the system and hands it back when the reply is gone, so every reply pays a page fault per
+// 4 KB again; a fixed threshold keeps such blocks in the heap, where the next reply reuses
+// them. Blocks of a megabyte and more are mapped by the reply text itself.
+void keep_freed_memory_for_reuse() {
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
+
+}  // namespace
+
 Result<std::unique_ptr<AppState>> open_app_state(const fs::path& path) {
+    keep_freed_memory_for_reuse();
     auto state = std::make_unique<AppState>();
     state->db_path = path;
     try {
@@ -55,6 +71,10 @@ Result<std::unique_ptr<AppState>> open_app_state(const fs::path& path) {
             ::umask(previous_mask);
         }
         state->db.set_busy_timeout(5000);
+        // The desk reads the same lists and reports all day; a page cache of 64 MB keeps a
+        // year's payments and visits in memory between reads instead of asking the disk for
+        // them again (SQLite's default is 2 MB).
+        state->db.exec("PRAGMA cache_size = -65536");
         init_database(state->db);
     } catch (const std::exception& error) {
         return fail(error.what());

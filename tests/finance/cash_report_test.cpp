@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "finance/payment_names.hpp"
 #include "system/text.hpp"
 
 #include "finance/cash_report_fixture.hpp"
@@ -121,6 +122,42 @@ TEST_F(CashReportTest, ADayOfTheDrawerWithItsBreakdownsListsAndTotals) {
     for (auto it = result.begin(); it != result.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"from", "to", "userId", "days", "totals", "byMethod", "byKind", "byUser",
                                               "expensesByCategory", "payments", "expenses"}));
+}
+
+// Each payment shows its member's current name, or the name stored with it once the member is
+// gone, and its user's name. A period naming more members than are looked up one by one reads
+// every member's name at once and must show the same names.
+TEST_F(CashReportTest, PaymentsShowTheMembersCurrentOrStoredName) {
+    for (const std::size_t members : {std::size_t{3}, PaymentNames::lookups_before_scan + 20}) {
+        SCOPED_TRACE(members);
+        exec("DELETE FROM payments");
+        exec("BEGIN");
+        for (std::size_t i = 0; i < members; ++i) {
+            const std::string id = "m-" + std::to_string(members) + "-" + std::to_string(i);
+            exec("INSERT INTO members (id, full_name, gender, phone_number, subscription_price, "
+                 "subscription_start_date, subscription_end_date) "
+                 "VALUES (?1, ?2, 'male', '01000000000', 500, '2025-01-01', '2025-12-31')",
+                 id, "Now " + std::to_string(i));
+            exec("INSERT INTO payments (id, member_id, member_name, kind, amount, method, user_id, created_at)"
+                 " VALUES (?1, ?2, ?3, 'renewal', 100, 'cash', ?4, ?5)",
+                 "pay-" + id, id, "Then " + std::to_string(i), manager_id,
+                 utc("2025-05-02", 9) + static_cast<std::int64_t>(i));
+        }
+        exec("INSERT INTO payments (id, member_id, member_name, kind, amount, method, user_id, created_at)"
+             " VALUES ('pay-gone', 'gone', 'Gone Member', 'renewal', 100, 'cash', 'left-the-club', ?1)",
+             utc("2025-05-02", 20));
+        exec("COMMIT");
+
+        const Json payments = report(utc("2025-05-02"), utc("2025-05-03"))["payments"];
+        ASSERT_EQ(payments.size(), members + 1);
+        for (std::size_t i = 0; i < members; ++i) {
+            ASSERT_EQ(payments[i]["memberName"], "Now " + std::to_string(i));
+            ASSERT_EQ(payments[i]["userName"], "Club Manager");
+        }
+        EXPECT_EQ(payments[members]["memberName"], "Gone Member");
+        EXPECT_EQ(payments[members]["memberId"], "gone");
+        EXPECT_TRUE(payments[members]["userName"].is_null());
+    }
 }
 
 TEST_F(CashReportTest, EqualMethodAmountsAreListedInKeyOrder) {
