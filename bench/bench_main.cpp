@@ -21,9 +21,11 @@
 #include "club_generator.hpp"
 #include "commands/command_table.hpp"
 #include "db/database.hpp"
+#include "finance/attendance_analytics.hpp"
 #include "finance/cash_report.hpp"
 #include "finance/expenses.hpp"
 #include "finance/payment_names.hpp"
+#include "finance/subscriptions_report.hpp"
 #include "finance/payments.hpp"
 #include "members/attendance.hpp"
 #include "members/member_list.hpp"
@@ -167,6 +169,27 @@ void cash_report_sql(const Database& db, std::int64_t from, std::int64_t to, con
     }
 }
 
+// The attendance analysis's statements: the period's visits in time order, then a member row
+// for each of the fifteen most frequent visitors (here one member, fifteen times).
+void attendance_analytics_sql(const Database& db, std::int64_t from, std::int64_t to, const std::string& member) {
+    const AttendanceAnalyticsStatements& statements = attendance_analytics_statements();
+    run_sql_typed(db, statements.visits, from, to);
+    Statement lookup = db.prepare(statements.member);
+    for (int i = 0; i < 15; ++i) {
+        lookup.reset();
+        lookup.bind_all(member);
+        while (lookup.step()) read_row_typed(lookup);
+    }
+}
+
+// The subscriptions report's statements: the period's subscription rows, newest first, and the
+// members' standing as of today.
+void subscriptions_report_sql(const Database& db, std::int64_t from, std::int64_t to, const std::string& today) {
+    const SubscriptionsReportStatements& statements = subscriptions_report_statements();
+    run_sql_typed(db, statements.rows_head + statements.rows_order, from, to);
+    run_sql_typed(db, statements.members, today);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,6 +258,10 @@ int main(int argc, char** argv) {
             return arguments;
         };
         const Target cash_report_target{1.3, 200, 0};
+        const Target report_target{1.3, 200, 0};
+        const auto report_args = [&](std::int64_t from) {
+            return Json{{"token", token}, {"from", from}, {"to", tomorrow_start}, {"tzOffset", club_offset_minutes}};
+        };
         const std::string regular = string_column(
             db, "SELECT member_id FROM attendance_logs GROUP BY member_id ORDER BY COUNT(*) DESC LIMIT 1");
         const std::string phone = string_column(db, "SELECT phone_number FROM members ORDER BY created_at LIMIT 1 OFFSET 15000");
@@ -361,10 +388,23 @@ int main(int argc, char** argv) {
             {"get_cash_report (month, one user)", "get_cash_report",
              [&] { return cash_report_args(month_start, receptionist); },
              [&](Database& d) { cash_report_sql(d, month_start, tomorrow_start, receptionist); }, cash_report_target},
+            {"get_attendance_analytics (30 days)", "get_attendance_analytics",
+             [&] { return report_args(tomorrow_start - 30 * ms_per_day); },
+             [&](Database& d) { attendance_analytics_sql(d, tomorrow_start - 30 * ms_per_day, tomorrow_start, regular); },
+             report_target},
+            {"get_attendance_analytics (this year)", "get_attendance_analytics",
+             [&] { return report_args(year_start); },
+             [&](Database& d) { attendance_analytics_sql(d, year_start, tomorrow_start, regular); }, report_target},
+            {"get_subscriptions_report (this month)", "get_subscriptions_report",
+             [&] { return report_args(month_start); },
+             [&](Database& d) { subscriptions_report_sql(d, month_start, tomorrow_start, today); }, report_target},
+            {"get_subscriptions_report (this year)", "get_subscriptions_report",
+             [&] { return report_args(year_start); },
+             [&](Database& d) { subscriptions_report_sql(d, year_start, tomorrow_start, today); }, report_target},
         };
 
         const auto measure = [&](const char* heading) {
-            std::printf("\n%s\n%-34s %12s %12s %8s %12s\n", heading, "command", "command ms", "SQL ms", "ratio",
+            std::printf("\n%s\n%-38s %12s %12s %8s %12s\n", heading, "command", "command ms", "SQL ms", "ratio",
                         "worst ms");
             for (const Case& c : cases) {
                 if (c.label.rfind(only, 0) != 0) continue;
@@ -386,7 +426,7 @@ int main(int argc, char** argv) {
                 const double command_ms = median(command_times), sql_ms = median(sql_times);
                 const double ratio = sql_ms > 0 ? command_ms / sql_ms : 0.0;
                 const std::string verdict = target_verdict(c.target, ratio, command_ms, reply_bytes);
-                std::printf("%-34s %12.3f %12.3f %8.2f %12.3f   (%zu bytes of JSON)%s%s\n", c.label.c_str(), command_ms,
+                std::printf("%-38s %12.3f %12.3f %8.2f %12.3f   (%zu bytes of JSON)%s%s\n", c.label.c_str(), command_ms,
                             sql_ms, ratio, *std::max_element(command_times.begin(), command_times.end()), reply_bytes,
                             verdict.empty() ? "" : "  ", verdict.c_str());
                 std::fflush(stdout);

@@ -1,5 +1,6 @@
-// The member screens in Chromium on the club-scale database: how soon the members list
-// shows its first rows, and how long the page's main thread is blocked while a person
+// The dashboard and the member screens in Chromium on the club-scale database: how soon a
+// fresh load of the dashboard shows every widget's data, how soon the members list shows its
+// first rows, and how long the page's main thread is blocked while a person
 // pages and scrolls the members, opens the busiest day of the attendance log and its
 // manual check-in picker, and opens a batch of 2,000 codes.
 //
@@ -71,6 +72,18 @@ function instrumentPage(token) {
     requestAnimationFrame(watch);
   };
   bench.watchRows();
+  // The dashboard is shown once its page is up and every widget block on it carries its ready mark.
+  const dashboardShown = () =>
+    location.pathname === "/" &&
+    document.querySelector("[data-testid=dashboard]") != null &&
+    document.querySelector("[data-widget]") != null &&
+    document.querySelector('[data-widget]:not([data-ready="1"])') == null;
+  const watchDashboard = () => {
+    if (dashboardShown()) bench.dashboardAt = performance.now();
+    else requestAnimationFrame(watchDashboard);
+  };
+  bench.dashboardAt = null;
+  requestAnimationFrame(watchDashboard);
 }
 
 // Two frames and an idle moment: whatever the last action started has been drawn and its
@@ -160,6 +173,39 @@ async function membersScreenShown(page) {
     { timeout: patienceMs, polling: 100 },
   );
   return (await outcome.jsonValue()) === "rows";
+}
+
+const dashboardLoads = 5;
+
+// A fresh load of "/" as the owner, who holds every widget, until every widget shows its data;
+// the median of five loads, each in a page of its own.
+async function dashboardSteps(context, url, results) {
+  const label = `/ dashboard shown (page load, median of ${dashboardLoads})`;
+  const times = [];
+  for (let run = 0; run < dashboardLoads; run++) {
+    const page = await context.newPage();
+    try {
+      await page.goto(`${url}/`, { waitUntil: "commit" });
+      const outcome = await page.waitForFunction(
+        (texts) => {
+          if (window.__bench?.dashboardAt != null) return "shown";
+          const body = document.body?.innerText ?? "";
+          return texts.some((text) => body.includes(text)) ? "missing" : false;
+        },
+        notFoundTexts,
+        { timeout: patienceMs, polling: 50 },
+      );
+      if ((await outcome.jsonValue()) !== "shown") {
+        results.timings.push([label, "dashboard not built"]);
+        return;
+      }
+      times.push(await page.evaluate(() => window.__bench.dashboardAt));
+    } finally {
+      await page.close();
+    }
+  }
+  times.sort((a, b) => a - b);
+  results.timings.push([label, times[Math.floor(times.length / 2)]]);
 }
 
 async function membersSteps(page, url, results) {
@@ -294,6 +340,7 @@ async function main() {
     await context.addInitScript(instrumentPage, given.session);
     const page = await context.newPage();
     const steps = [
+      ["dashboard", () => dashboardSteps(context, url, results)],
       ["members", () => membersSteps(page, url, results)],
       ["attendance", () => attendanceSteps(page, given["busiest-day"], results)],
       ["codes", () => codesSteps(page, results)],

@@ -10,6 +10,7 @@
 #include "commands/command_table.hpp"
 #include "finance/commands.hpp"
 #include "finance/expenses.hpp"
+#include "finance/member_id_map.hpp"
 #include "finance/payment_names.hpp"
 #include "finance/payments.hpp"
 #include "members/row_columns.hpp"
@@ -262,60 +263,21 @@ struct ReportBuilder {
     }
 };
 
-// The local day of each member's last counted visit, keyed by member id. A year of visits
-// looks up some twenty thousand members half a million times, so the table is open
-// addressing over one flat array, with the ids kept side by side in one buffer: a lookup
-// touches one slot and one id instead of walking a chain of separately allocated nodes.
+// The local day of each member's last counted visit.
 class LastVisitDays {
 public:
-    LastVisitDays() : slots_(1024) {}
-
     // Records a visit on `day`; true when it is the member's first of that day.
     bool visit(std::string_view member, std::int64_t day) {
-        const std::uint64_t hash = std::hash<std::string_view>{}(member);
-        for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-            Slot& slot = slots_[i];
-            if (slot.length == empty) {
-                slot = Slot{hash, ids_.size(), member.size(), day};
-                ids_.append(member);
-                if (++count_ * 4 > slots_.size() * 3) grow();
-                return true;
-            }
-            if (slot.hash == hash && std::string_view(ids_).substr(slot.offset, slot.length) == member) {
-                const bool first_that_day = slot.day != day;
-                slot.day = day;
-                return first_that_day;
-            }
-        }
+        auto [last_day, added] = days_.find_or_add(member);
+        const bool first_that_day = added || last_day != day;
+        last_day = day;
+        return first_that_day;
     }
 
-    std::int64_t members() const { return static_cast<std::int64_t>(count_); }
+    std::int64_t members() const { return static_cast<std::int64_t>(days_.size()); }
 
 private:
-    static constexpr std::size_t empty = static_cast<std::size_t>(-1);
-    struct Slot {
-        std::uint64_t hash = 0;
-        std::size_t offset = 0;
-        std::size_t length = empty;
-        std::int64_t day = 0;
-    };
-
-    // Four times the size at a time: a month of a big club meets some fifteen thousand
-    // members, and each growth moves every slot.
-    void grow() {
-        std::vector<Slot> old(slots_.size() * 4);
-        old.swap(slots_);
-        for (const Slot& slot : old) {
-            if (slot.length == empty) continue;
-            std::size_t i = slot.hash & (slots_.size() - 1);
-            while (slots_[i].length != empty) i = (i + 1) & (slots_.size() - 1);
-            slots_[i] = slot;
-        }
-    }
-
-    std::vector<Slot> slots_;  // a power of two, at most three quarters full
-    std::string ids_;
-    std::size_t count_ = 0;
+    MemberIdMap<std::int64_t> days_;
 };
 
 // Visits, read in time order from the index on (timestamp, member_id, user_id) and grouped

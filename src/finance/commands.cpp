@@ -9,6 +9,9 @@ void register_finance_commands(CommandTable& t) {
     register_expense_commands(t);
     register_cash_report_commands(t);
     register_shift_commands(t);
+    register_dashboard_commands(t);
+    register_attendance_analytics_commands(t);
+    register_subscriptions_report_commands(t);
 }
 
 }  // namespace zarvo

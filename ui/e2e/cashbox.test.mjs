@@ -6,7 +6,7 @@ import { readFile } from "node:fs/promises";
 import { after, before, describe, test } from "node:test";
 import ExcelJS from "exceljs";
 import {
-  MANAGER, commandsSent, invoke, launchBrowser, localDateText, openClub, screenshot, signedInPage,
+  MANAGER, addStaff, commandsSent, invoke, launchBrowser, localDateText, openClub, screenshot, signedInPage,
   skipWithoutDevserver as skip, stopServers, toastAfter,
 } from "./harness.mjs";
 import { boxOf, languages, managerPage, windowSizes } from "./layout-support.mjs";
@@ -27,15 +27,7 @@ describe("the cashbox in the browser", { skip }, () => {
   before(async () => {
     browser = await launchBrowser();
     ({ server, token } = await openClub(MANAGER));
-    const roleId = await invoke(server, "add_role", { token, name: "Cash desk", description: null, copyFrom: null });
-    await invoke(server, "update_role_permissions", { token, roleId, keys: ["cashbox:view", "cashbox:create", "expenses:create"] });
-    await invoke(server, "add_user", {
-      token,
-      user: {
-        email: RECEPTIONIST.email, fullName: RECEPTIONIST.fullName, phone: null, password: RECEPTIONIST.password,
-        roleIds: [roleId], isSuperAdmin: false, active: true, genderScope: "all",
-      },
-    });
+    await addStaff(server, token, RECEPTIONIST, "Cash desk", ["cashbox:view", "cashbox:create", "expenses:create"]);
   });
 
   after(async () => {

@@ -115,6 +115,20 @@ export function addPackage(server, token, plan) {
   });
 }
 
+/** Adds a role holding `keys` and a staff account `{ fullName, email, password }` with only that role, for every gender. */
+export async function addStaff(server, token, account, roleName, keys) {
+  const roleId = await invoke(server, "add_role", { token, name: roleName, description: null, copyFrom: null });
+  await invoke(server, "update_role_permissions", { token, roleId, keys });
+  await invoke(server, "add_user", {
+    token,
+    user: {
+      email: account.email, fullName: account.fullName, phone: null, password: account.password,
+      roleIds: [roleId], isSuperAdmin: false, active: true, genderScope: "all",
+    },
+  });
+  return roleId;
+}
+
 /** `extraArgs`: more Chromium switches, such as the fake camera's. */
 export function launchBrowser(extraArgs = []) {
   return chromium.launch({

@@ -6,6 +6,7 @@ import { invokeCommand } from "../lib/commands";
 import type { Member, Offer, Package } from "../members/types";
 import { setCurrency } from "../shared/format";
 import { clearMemberPhotos, dropMemberPhotos } from "../shared/memberPhotos";
+import { memberListMayStart, resetFirstScreen } from "./firstScreen";
 import {
   byId, cardFee, currencyOf, emptiedOnFailure, keptOnFailure, membersReadArgs, whatsAppOptions,
   type Settings, type WhatsAppOptions,
@@ -67,11 +68,19 @@ export function DataProvider({ children }: { children: ReactNode }) {
     if (mounted.current) setMembers(emptiedOnFailure(read));
   }, []);
 
+  // Read through a ref, so that the reads below keep one identity and run only when the user changes.
+  const permissions = useRef(hasPermission);
+  permissions.current = hasPermission;
+  const onDashboard = useCallback(
+    () => window.location.pathname === "/" && permissions.current("dashboard", "view"),
+    [],
+  );
+
   const reload = useCallback(async () => {
     // Photos may have changed on another computer; drawn pictures ask again once.
     clearMemberPhotos();
     const [membersRead, packagesRead, offersRead] = await Promise.allSettled([
-      readMembers(),
+      memberListMayStart(onDashboard()).then(readMembers),
       invokeCommand<Package[]>("get_packages"),
       invokeCommand<Offer[]>("get_offers"),
       reloadSettings(),
@@ -81,7 +90,7 @@ export function DataProvider({ children }: { children: ReactNode }) {
     setPackages((previous) => keptOnFailure(packagesRead, previous));
     setOffers((previous) => keptOnFailure(offersRead, previous));
     setLoaded(true);
-  }, [reloadSettings]);
+  }, [reloadSettings, onDashboard]);
 
   // Every fresh user record (sign-in, and each session check when the window regains focus).
   useEffect(() => {
@@ -89,6 +98,7 @@ export function DataProvider({ children }: { children: ReactNode }) {
       setMembers([]);
       setLoaded(false);
       dropMemberPhotos();
+      resetFirstScreen();
       return;
     }
     void reload();

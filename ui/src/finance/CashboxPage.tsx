@@ -10,7 +10,7 @@ import { useData } from "../data/DataProvider";
 import { failureText, invokeCommand, tzOffset } from "../lib/commands";
 import { cn } from "../lib/cn";
 import { t, textDirection } from "../lib/i18n";
-import { EmptyState, PageHeader, Panel, PeriodPicker, StatCard } from "../shared/components";
+import { EmptyState, PageHeader, Panel, PeriodPicker } from "../shared/components";
 import { exportExcel } from "../shared/exportExcel";
 import { formatDateTime, formatMoney, formatNumber, periodPresets, type Period } from "../shared/format";
 import { printPage } from "../shared/print";
@@ -26,6 +26,7 @@ import {
   transactionLines, type BarRow, type BreakdownPanel, type CashDayRow, type CashReport, type Figure, type ShiftClosingRow, type StaffPair,
 } from "./cashboxLogic";
 import { useFinanceOverlays } from "./overlays";
+import { FigureCards } from "./reportsKit";
 
 const figureIcons = {
   income: ArrowDownCircle, expenses: ArrowUpCircle, net: Scale, expectedCash: Wallet, checkins: UserCheck,
@@ -178,20 +179,7 @@ export function CashboxPage() {
 }
 
 function Figures({ figures, testId }: { figures: Figure[]; testId: string }) {
-  return (
-    <div className="grid grid-cols-2 gap-3 lg:grid-cols-4" data-testid={testId}>
-      {figures.map((figure) => (
-        <StatCard
-          key={figure.key}
-          label={figure.label}
-          value={figure.value}
-          hint={figure.hint}
-          icon={figureIcons[figure.key as keyof typeof figureIcons]}
-          tone={figureTones[figure.key as keyof typeof figureTones]}
-        />
-      ))}
-    </div>
-  );
+  return <FigureCards figures={figures} icons={figureIcons} tones={figureTones} testId={testId} />;
 }
 
 // ---- My current shift ----

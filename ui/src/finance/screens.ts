@@ -4,4 +4,6 @@ import type { ScreenLoader } from "../frame/lazyScreen";
 export const financeScreens: Record<string, ScreenLoader> = {
   cashbox: () => import("./CashboxPage").then((module) => module.CashboxPage),
   expenses: () => import("./ExpensesPage").then((module) => module.ExpensesPage),
+  dashboard: () => import("./DashboardPage").then((module) => module.DashboardPage),
+  reports: () => import("./ReportsPage").then((module) => module.ReportsPage),
 };

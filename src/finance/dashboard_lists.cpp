@@ -1,0 +1,201 @@
+#include "finance/dashboard_lists.hpp"
+
+#include "auth/gender_scope.hpp"
+#include "auth/session.hpp"
+#include "system/dates.hpp"
+#include "system/settings_store.hpp"
+#include "system/text.hpp"
+
+namespace zarvo {
+namespace {
+
+// "MM-DD" of a "YYYY-MM-DD" date.
+std::string month_and_day(const std::string& date) { return date.size() >= 10 ? date.substr(5, 5) : date; }
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+BreakdownRow map_breakdown_row(const Statement& row) {
+    BreakdownRow item;
+    item.key = column_text(row, 0);
+    item.label = column_optional_text(row, 1);
+    item.amount = column_int(row, 2);
+    item.count = column_int(row, 3);
+    return item;
+}
+
+constexpr std::size_t recent_checkins_limit = 12;
+
+// Each listed member's photo as stored, read by id.
+Result<MemberList> with_photos(const Database& db, Result<MemberList> list) {
+    if (!list) return list;
+    try {
+        Statement photo = db.prepare("SELECT photo FROM members WHERE id = ?1");
+        for (DashboardMemberItem& item : *list) {
+            photo.reset();
+            photo.bind_all(item.id);
+            if (photo.step()) item.photo = column_optional_text(photo, 0);
+        }
+    } catch (const DbError& error) {
+        return fail(error.what());
+    }
+    return list;
+}
+
+// A member list built on the base: the rows, then their photos.
+template <class... Values>
+Result<MemberList> query_base_members(const Database& db, const std::string& sql, const Values&... values) {
+    return with_photos(db, query_dashboard_members(db, sql, values...));
+}
+
+}  // namespace
+
+// The photo is left out of the base and read afterwards for the listed members alone: a
+// member's row holds a 48 KB photo, so filtering and sorting on the rows themselves reads
+// every member's photo pages, while the columns without it come from the members list index.
+std::string_view dashboard_member_base() {
+    return "SELECT m.id, m.full_name, m.phone_number, NULL AS photo, m.subscription_end_date, m.remaining_amount,\n"
+           " (SELECT MAX(timestamp) FROM attendance_logs a WHERE a.member_id = m.id) AS lv\n"
+           " FROM members m";
+}
+
+DashboardMemberItem map_dashboard_member(const Statement& row) {
+    DashboardMemberItem item;
+    item.id = column_text(row, 0);
+    item.name = column_text(row, 1);
+    item.phone = column_text(row, 2);
+    item.photo = column_optional_text(row, 3);
+    item.end_date = column_text(row, 4);
+    item.remaining = column_int(row, 5);
+    item.last_visit = column_optional_int(row, 6);
+    return item;
+}
+
+Result<MemberList> query_expiring_members(const Database& db, const std::string& scoped_base,
+                                          const DashboardBounds& bounds) {
+    return query_base_members(db,
+                              scoped_base +
+                                  " WHERE m.subscription_end_date >= ?1 AND m.subscription_end_date <= ?2"
+                                  " ORDER BY m.subscription_end_date ASC, m.id ASC LIMIT 30",
+                              bounds.today, bounds.in_seven_days);
+}
+
+Result<MemberList> query_recently_expired_members(const Database& db, const std::string& scoped_base,
+                                                  const DashboardBounds& bounds) {
+    return query_base_members(db,
+                              scoped_base +
+                                  " WHERE m.subscription_end_date >= ?1 AND m.subscription_end_date < ?2"
+                                  " ORDER BY m.subscription_end_date DESC, m.id ASC LIMIT 30",
+                              bounds.three_days_ago, bounds.today);
+}
+
+Result<MemberList> query_at_risk_members(const Database& db, const std::string& scoped_base,
+                                         const DashboardBounds& bounds) {
+    // A club that sets zero or less still means "absent since yesterday", never "everyone".
+    const std::int64_t days = std::max<std::int64_t>(1, get_setting_i64(db, "at_risk_days", 10));
+    // Counted from this instant, not from midnight: the desk sees members slip into the list through the day.
+    const std::int64_t cutoff = bounds.now - std::min<std::int64_t>(days, 1'000'000) * ms_per_day;
+    const std::string named =
+        replace_all(scoped_base, "m.subscription_end_date,", "m.subscription_end_date AS end_date,");
+    return query_base_members(
+        db, "SELECT * FROM (" + named + ") WHERE end_date >= ?1 AND (lv IS NULL OR lv < ?2) ORDER BY lv ASC LIMIT 30",
+        bounds.today, cutoff);
+}
+
+Result<MemberList> query_debtor_members(const Database& db, const std::string& scoped_base) {
+    return query_base_members(db,
+                              scoped_base + " WHERE m.remaining_amount > 0 ORDER BY m.remaining_amount DESC LIMIT 30");
+}
+
+Result<MemberList> query_birthday_members(const Database& db, const std::string& scoped_base,
+                                          const DashboardBounds& bounds) {
+    return query_base_members(db, scoped_base + " WHERE substr(m.birth_date, 6, 5) = ?1", month_and_day(bounds.today));
+}
+
+Result<MemberList> query_recent_checkins(const SessionContext& session) {
+    const Database& db = session.database();
+    const std::string statement =
+        scope_members_sql(session,
+                          "SELECT m.id, m.full_name, m.phone_number, m.photo, m.subscription_end_date,"
+                          " m.remaining_amount, a.timestamp\n"
+                          " FROM attendance_logs a JOIN members m ON m.id = a.member_id\n"
+                          " ORDER BY a.timestamp DESC LIMIT 12");
+    // The join above, walked newest visit first and stopped at the twelfth member in scope:
+    // run as one statement, the planner first reads every member's row (photos and all) to
+    // filter the join, some 100 ms at club scale. A scope that matches hardly any visits
+    // falls back to the statement after a bounded walk.
+    constexpr int walk_limit = 5'000;
+    try {
+        Statement visits = db.prepare("SELECT member_id, timestamp FROM attendance_logs ORDER BY timestamp DESC");
+        Statement member = db.prepare(scope_members_sql(
+            session,
+            "SELECT m.id, m.full_name, m.phone_number, m.photo, m.subscription_end_date, m.remaining_amount, ?2"
+            " FROM members m WHERE m.id = ?1"));
+        MemberList list;
+        for (int walked = 0; list.size() < recent_checkins_limit && visits.step(); ++walked) {
+            if (walked == walk_limit) return query_dashboard_members(db, statement);
+            member.reset();
+            member.bind_all(visits.text_view(0), visits.int64(1));
+            if (member.step()) list.push_back(map_dashboard_member(member));
+        }
+        return list;
+    } catch (const DbError& error) {
+        return fail(error.what());
+    }
+}
+
+Result<MemberList> query_low_session_members(const Database& db, const std::string& scoped_base,
+                                             const DashboardBounds& bounds) {
+    return query_base_members(db,
+                              scoped_base +
+                                  " WHERE m.sessions_total > 0 AND m.sessions_total - m.sessions_used <= ?1"
+                                  " AND m.subscription_end_date >= ?2"
+                                  " ORDER BY m.sessions_total - m.sessions_used ASC LIMIT 30",
+                              get_setting_i64(db, "low_sessions_alert", 2), bounds.today);
+}
+
+Result<std::vector<BreakdownRow>> query_low_stock(const Database& db) {
+    // Stock 0 is included here: the desk should see an empty shelf first.
+    return query_rows(db,
+                      "SELECT id, name, stock_quantity, min_stock_alert FROM products\n"
+                      " WHERE active = 1 AND stock_quantity <= min_stock_alert ORDER BY stock_quantity ASC LIMIT 20",
+                      map_breakdown_row);
+}
+
+Result<std::vector<BreakdownRow>> query_top_products(const Database& db, const DashboardBounds& bounds) {
+    // A product deleted since the sale keeps the name copied on its order line.
+    return query_rows(db,
+                      "SELECT oi.product_id, COALESCE(p.name, oi.product_name), SUM(oi.quantity * oi.unit_price),"
+                      " SUM(oi.quantity)\n"
+                      " FROM order_items oi JOIN orders o ON o.id = oi.order_id\n"
+                      " LEFT JOIN products p ON p.id = oi.product_id\n"
+                      " WHERE o.created_at >= ?1 AND o.payment_status = 'completed'\n"
+                      " GROUP BY oi.product_id ORDER BY 4 DESC LIMIT 8",
+                      map_breakdown_row, bounds.month_start);
+}
+
+std::string packages_split_sql(const SessionContext& session) {
+    return scope_members_sql(session,
+                             "SELECT COALESCE(m.package_id, 'custom'), p.name, COALESCE(SUM(m.subscription_price), 0),"
+                             " COUNT(*)\n"
+                             " FROM members m LEFT JOIN packages p ON p.id = m.package_id\n"
+                             " WHERE m.subscription_end_date >= ?1\n"
+                             " GROUP BY 1 ORDER BY 4 DESC");
+}
+
+Result<std::vector<BreakdownRow>> query_packages_split(const Database& db, std::string_view sql,
+                                                       const std::string& today) {
+    auto rows = query_rows(db, sql, map_breakdown_row, today);
+    if (!rows) return rows.take_error();
+    // A member without a package, or whose package was deleted, holds a subscription made to measure.
+    for (BreakdownRow& row : *rows) {
+        if (!row.label) row.label = pick_text("اشتراك مخصص", "Custom subscription");
+    }
+    return rows;
+}
+
+}  // namespace zarvo

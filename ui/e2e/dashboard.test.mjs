@@ -1,0 +1,164 @@
+// Browser test of the dashboard at "/": the owner's widgets on a seeded club in both languages,
+// a role without widgets, a first load that fails, a refresh that fails under a stale-data
+// banner, and the setup checklist hidden for good.
+//   ZARVO_DEVSERVER=<path to zarvo-devserver> node --test e2e/dashboard.test.mjs
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import {
+  MANAGER, addMember, addPackage, addStaff, invoke, launchBrowser, localDateText as dateText, openClub,
+  screenshot, signedInPage, skipWithoutDevserver as skip, stopServers,
+} from "./harness.mjs";
+import { withLanguage } from "./layout-support.mjs";
+
+// A desk role that may check members in but sees no widget.
+const VIEWER = { fullName: "Karim Nabil", email: "karim@club.test", password: "karim-pass-1" };
+
+function memberInput(id, fullName, phoneNumber, endDays, paidAmount, remainingAmount) {
+  return {
+    id, fullName, gender: "male", phoneNumber, subscriptionPrice: 500, subscriptionStartDate: dateText(endDays - 30),
+    subscriptionEndDate: dateText(endDays), packageId: "PKG-M", offerId: null, qrCode: null, photo: null,
+    paidAmount, remainingAmount,
+  };
+}
+
+// The member and finance widgets this screen draws; the store's, the crowd meter's and the
+// churn radar's come with their own areas.
+const builtBlocks = [
+  "kpi_revenue_today", "kpi_revenue_month", "kpi_checkins", "kpi_members", "kpi_new_members", "kpi_expiring", "kpi_debts",
+  "goal_progress", "chart_revenue", "packages_split", "chart_checkins", "heatmap_peak", "list_expiring", "list_at_risk",
+  "list_debts", "list_recent_checkins", "leaderboard",
+];
+
+const dashboardReady = (page) => page.getByTestId("dashboard").waitFor();
+
+describe("the dashboard in the browser", { skip }, () => {
+  let browser;
+  let server;
+  let token;
+
+  before(async () => {
+    browser = await launchBrowser();
+    ({ server, token } = await openClub(MANAGER));
+    await addPackage(server, token, { id: "PKG-M", name: "Monthly", price: 500, durationDays: 30 });
+    const add = (member) => addMember(server, token, member, "cash");
+    await add(memberInput("m-ali", "Ali Hassan", "01011111111", 0, 300, 200));
+    await add(memberInput("m-sara", "Sara Fathy", "01022222222", 3, 500, 0));
+    await add(memberInput("m-omar", "Omar Said", "01033333333", -2, 500, 0));
+    await add(memberInput("m-hany", "Hany Fawzy", "01044444444", 25, 500, 0));
+    for (const memberId of ["m-ali", "m-sara"]) await invoke(server, "log_checkin", { token, memberId, method: "manual" });
+    await invoke(server, "save_settings", { token, values: { monthly_target: "100000" } });
+
+    await addStaff(server, token, VIEWER, "Dashboard only", ["dashboard:view", "checkin:view", "checkin:create"]);
+  });
+
+  after(async () => {
+    await browser?.close();
+    stopServers();
+  });
+
+  test("the owner sees every built widget with the club's figures, in English and Arabic", async () => {
+    const page = await signedInPage(browser, server, "/", MANAGER);
+    await dashboardReady(page);
+    for (const widget of builtBlocks) await page.locator(`[data-widget="${widget}"][data-ready="1"]`).first().waitFor();
+    assert.match(await page.getByTestId("greeting").innerText(), /^Good (morning|evening), Mona$/);
+    assert.match(await page.getByTestId("last-updated").innerText(), /Last updated /);
+
+    const work = page.getByTestId("todays-work");
+    assert.match(await work.innerText(), /Today's work[\s\S]*Check in a member[\s\S]*Subscriptions ending today\s*1\s*View list[\s\S]*Ali Hassan/);
+
+    const cards = page.getByTestId("kpi-cards");
+    const cardText = await cards.innerText();
+    assert.match(cardText, /Today's revenue\s*1,800 EGP/);
+    assert.match(cardText, /Today's attendance\s*2\s*2 this week/);
+    assert.match(cardText, /Active subscriptions\s*3\s*of 4 members • 1 expired/);
+    assert.match(cardText, /Ending within 7 days\s*2\s*Includes those ending today/);
+    assert.match(cardText, /Member balances due\s*200 EGP\s*across 1 members/);
+    assert.match(await page.getByTestId("inside-now").innerText(), /2/);
+
+    assert.match(await page.locator('[data-widget="goal_progress"]').innerText(), /Monthly target[\s\S]*From[\s\S]*100,000 EGP[\s\S]*Projected by month end:/);
+    assert.match(await page.getByTestId("heatmap-peak").innerText(), /Highest total attendance [12] visits/);
+
+    const expiring = page.getByTestId("list-expiring");
+    assert.deepEqual(
+      (await expiring.getByTestId("member-row").allInnerTexts()).map((text) => text.replace(/\s+/g, " ").trim()),
+      ["AH Ali Hassan 01011111111 Today", "SF Sara Fathy 01022222222 3 days left"],
+    );
+    assert.match(await page.getByTestId("list-recently-expired").innerText(), /Omar Said[\s\S]*Expired 2 days ago/);
+    assert.match(await page.getByTestId("list-at-risk").innerText(), /Hany Fawzy[\s\S]*Never visited/);
+    assert.match(await page.getByTestId("list-debts").innerText(), /Ali Hassan[\s\S]*200 EGP/);
+    assert.equal(await page.getByTestId("list-recent-checkins").getByTestId("member-row").count(), 2);
+    assert.match(await page.getByTestId("leaderboard").innerText(), /1\s*AH\s*Ali Hassan\s*1 days/);
+    await screenshot(page, "dashboard-en");
+
+    await page.goto(withLanguage(`${server.url}/`, "ar"));
+    await dashboardReady(page);
+    for (const widget of builtBlocks) await page.locator(`[data-widget="${widget}"]`).first().waitFor();
+    await page.getByText("شغل النهارده").waitFor();
+    await screenshot(page, "dashboard-ar");
+    await page.context().close();
+  });
+
+  test("a check-in role without widgets sees the header, Today's work and the no-stats message", async () => {
+    const page = await signedInPage(browser, server, "/", VIEWER);
+    await dashboardReady(page);
+    await page.getByText("No stats are enabled for your role", { exact: true }).waitFor();
+    await page.getByText("The manager can enable them from the Roles & Permissions page.", { exact: true }).waitFor();
+    assert.equal(await page.getByRole("button", { name: "Today's report for the owner" }).count(), 0);
+    assert.equal(await page.locator("[data-widget]").count(), 0);
+    // Today's work offers the check-in alone: without list_expiring nor kpi_expiring there is no count.
+    assert.match(await page.getByTestId("todays-work").innerText(), /^Today's work\s*Check in a member$/);
+    assert.equal(await page.getByTestId("setup-checklist").count(), 0);
+    await page.context().close();
+  });
+
+  test("a refresh that fails keeps the data under the banner, and Retry brings it back", async () => {
+    const page = await signedInPage(browser, server, "/", MANAGER);
+    await dashboardReady(page);
+    await page.locator('[data-widget="kpi_debts"]').waitFor();
+    await page.route("**/invoke/get_dashboard", (route) => route.abort());
+    await page.clock.runFor(120_000);
+    const banner = page.getByTestId("stale-banner");
+    await banner.waitFor();
+    assert.match(await banner.innerText(), /Couldn't refresh the dashboard\. Showing data from /);
+    assert.match(await page.getByTestId("kpi-cards").innerText(), /Member balances due\s*200 EGP/);
+    assert.equal(await page.getByTestId("last-updated").count(), 0);
+    const refresh = page.getByTestId("dashboard-refresh");
+    assert.equal((await refresh.innerText()).trim(), "Retry");
+
+    await page.unroute("**/invoke/get_dashboard");
+    await refresh.click();
+    await banner.waitFor({ state: "detached" });
+    await page.getByTestId("last-updated").waitFor();
+    await page.context().close();
+  });
+
+  test("a first load that fails offers Retry, which loads the page", async () => {
+    const page = await signedInPage(browser, server, "/about", MANAGER);
+    await page.route("**/invoke/get_dashboard", (route) => route.abort());
+    await page.goto(`${server.url}/`);
+    await page.getByText("Couldn't load the dashboard", { exact: true }).waitFor();
+    assert.equal(await page.getByTestId("dashboard").count(), 0);
+    await page.unroute("**/invoke/get_dashboard");
+    await page.getByRole("button", { name: "Retry" }).click();
+    await page.locator('[data-widget="kpi_members"]').waitFor();
+    await page.context().close();
+  });
+
+  test("the setup checklist, once hidden, stays hidden", async () => {
+    const page = await signedInPage(browser, server, "/", MANAGER);
+    await dashboardReady(page);
+    const checklist = page.getByTestId("setup-checklist");
+    await checklist.waitFor();
+    // The club's name, a package, members and a second user exist; the owner's number and the kiosk do not.
+    assert.deepEqual(await checklist.locator("[data-done]").evaluateAll((steps) => steps.map((step) => step.dataset.done)), ["1", "1", "1", "1", "0", "0"]);
+    assert.match(await checklist.innerText(), /4 of 6 steps done/);
+    await checklist.getByRole("button", { name: "Hide" }).click();
+    await checklist.waitFor({ state: "detached" });
+    await page.reload();
+    await dashboardReady(page);
+    await page.locator('[data-widget="kpi_members"]').waitFor();
+    assert.equal(await page.getByTestId("setup-checklist").count(), 0);
+    assert.equal(await page.evaluate(() => localStorage.getItem("setup_checklist_hidden")), "1");
+    await page.context().close();
+  });
+});

@@ -1,0 +1,98 @@
+// The reports page: one period, and a tab per report. Only the open tab is mounted, so opening
+// a tab or changing the period reads that tab's report afresh, and nothing reads on a timer.
+import { BarChart3, Printer, Receipt, UserCheck, Users, Wallet, type LucideIcon } from "lucide-react";
+import { useState, type ComponentType } from "react";
+import { useAuth } from "../auth/AuthProvider";
+import { useData } from "../data/DataProvider";
+import { t, textDirection } from "../lib/i18n";
+import { PageHeader, PeriodPicker } from "../shared/components";
+import { periodPresets, type Period } from "../shared/format";
+import { printPage } from "../shared/print";
+import { Button } from "../shared/ui/button";
+import { Tabs, TabsContent, TabsList, TabsTrigger } from "../shared/ui/controls";
+import { AttendanceTab } from "./reportsAttendanceTab";
+import { printedReportHeader, reportTabLabel, shownReportTabs, type ReportTabKey } from "./reportsLogic";
+import { MembersTab } from "./reportsMembersTab";
+import { RevenueTab } from "./reportsRevenueTab";
+import { SubscriptionsTab } from "./reportsSubscriptionsTab";
+
+export interface ReportTabProps {
+  period: Period;
+  canExport: boolean;
+}
+
+interface ReportTab {
+  icon: LucideIcon;
+  Screen: ComponentType<ReportTabProps>;
+}
+
+/**
+ * The tabs whose screens are there; day passes, sales and inventory take their places in the
+ * strip (its order is fixed in `reportTabOrder`) when those areas add their tab here.
+ */
+const reportTabs: Partial<Record<ReportTabKey, ReportTab>> = {
+  finance: { icon: Wallet, Screen: RevenueTab },
+  subs: { icon: Receipt, Screen: SubscriptionsTab },
+  attendance: { icon: UserCheck, Screen: AttendanceTab },
+  members: { icon: Users, Screen: MembersTab },
+};
+
+const strip = shownReportTabs(new Set(Object.keys(reportTabs))).map((key) => ({ key, ...(reportTabs[key] as ReportTab) }));
+
+const thisMonth = (): Period => (periodPresets.find((preset) => preset.key === "month") ?? periodPresets[0]).make();
+
+export function ReportsPage() {
+  const { hasPermission } = useAuth();
+  const { settings } = useData();
+  const canExport = hasPermission("reports", "export");
+  const [period, setPeriod] = useState<Period>(thisMonth);
+  const [tab, setTab] = useState<ReportTabKey>("finance");
+  // Read when the page is drawn, so the printout says when it was printed to the minute.
+  const header = printedReportHeader(settings.zarvo_name ?? "", period, Date.now());
+
+  return (
+    <div className="mx-auto max-w-7xl">
+      {/* On paper the printed header below stands in for the page's. */}
+      <div className="no-print">
+        <PageHeader
+          icon={BarChart3}
+          title={t("التقارير")}
+          description={t("تقارير كاملة عن كل حاجة: الإيراد والاشتراكات والحضور والمبيعات والمخزن")}
+          actions={
+            <>
+              <PeriodPicker value={period} onChange={setPeriod} />
+              {canExport ? (
+                <Button variant="outline" onClick={printPage}>
+                  <Printer />
+                  {t("طباعة")}
+                </Button>
+              ) : null}
+            </>
+          }
+        />
+      </div>
+
+      <div className="hidden print:block" data-testid="printed-header">
+        <h2 className="text-xl font-bold">{header.title}</h2>
+        <p className="text-sm">{header.line}</p>
+      </div>
+
+      <Tabs value={tab} onValueChange={(key) => setTab(key as ReportTabKey)} dir={textDirection()}>
+        <TabsList className="no-print mb-5 flex-wrap" data-testid="report-tabs">
+          {strip.map(({ key, icon: Icon }) => (
+            <TabsTrigger key={key} value={key}>
+              <Icon className="me-1.5 inline h-4 w-4" />
+              {reportTabLabel(key)}
+            </TabsTrigger>
+          ))}
+        </TabsList>
+        {/* Only the open tab's content is mounted; it is the printed area. */}
+        {strip.map(({ key, Screen }) => (
+          <TabsContent key={key} value={key} className="print-area">
+            <Screen period={period} canExport={canExport} />
+          </TabsContent>
+        ))}
+      </Tabs>
+    </div>
+  );
+}

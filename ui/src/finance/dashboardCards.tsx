@@ -1,0 +1,378 @@
+// The dashboard's blocks: the monthly target, the charts, the heat map, the member list card,
+// the leaderboard and the setup checklist. Each block marks itself ready once it shows data.
+import { CalendarClock, CheckCircle2, Circle, Flame, PieChart as PieIcon, Target, TrendingUp, Trophy, X } from "lucide-react";
+import type { ReactNode } from "react";
+import { Link } from "react-router";
+import {
+  Area, AreaChart, Bar, BarChart, CartesianGrid, Cell, Pie, PieChart, ResponsiveContainer, Tooltip, XAxis, YAxis,
+} from "recharts";
+import { cn } from "../lib/cn";
+import { t } from "../lib/i18n";
+import { Avatar, EmptyState, Panel } from "../shared/components";
+import { formatMoney, formatNumber, weekdayName } from "../shared/format";
+import { Button } from "../shared/ui/button";
+import type { BreakdownRow } from "./cashboxLogic";
+import {
+  cellOpacity, cellTooltip, checklistPercent, countChip, dayAxisLabel, dayTooltipLabel, goalView, heatmapHours, heatmapMax,
+  heatmapPeakText, heatmapRowOrder, hourLabel, packageLabel, type ChecklistStep, type CompareRow, type DashboardMemberItem,
+  type LeaderboardRow,
+} from "./dashboardLogic";
+
+/** A block of the dashboard, tagged with its widget key and marked ready for the first-paint timer. */
+export function WidgetBlock({ widget, className, children }: { widget: string; className?: string; children: ReactNode }) {
+  return (
+    <div data-widget={widget} data-ready="1" className={className}>
+      {children}
+    </div>
+  );
+}
+
+export function GoalCard({ revenueMonth, target, now }: { revenueMonth: number; target: number; now: Date }) {
+  const view = goalView(revenueMonth, target, now);
+  return (
+    <Panel title={t("هدف الشهر")} icon={Target}>
+      {view ? (
+        <div className="space-y-3" data-testid="goal">
+          <div className="flex flex-wrap items-baseline gap-x-2 gap-y-1">
+            <span className="num text-2xl font-bold">{formatMoney(revenueMonth)}</span>
+            <span className="text-sm text-muted-foreground">{t("من")}</span>
+            <span className="num text-sm font-semibold">{formatMoney(target)}</span>
+          </div>
+          <div className="text-sm text-muted-foreground">
+            {t("المتوقع في آخر الشهر:")}{" "}
+            <span className={cn("num font-semibold", view.reaches ? "text-emerald-400" : "text-amber-400")} data-reaches={view.reaches ? "1" : "0"}>
+              {formatMoney(view.projection)}
+            </span>
+            {view.reaches ? <CheckCircle2 className="ms-1 inline h-4 w-4 text-emerald-400" /> : null}
+          </div>
+          <div className="h-2.5 overflow-hidden rounded-full bg-muted" role="progressbar" aria-valuenow={view.percent} aria-valuemin={0} aria-valuemax={100}>
+            <div className="h-full rounded-full bg-primary" style={{ width: `${view.bar}%` }} />
+          </div>
+          <div className="num text-end text-xs font-semibold">{view.percent}%</div>
+        </div>
+      ) : (
+        <div className="flex justify-center py-4">
+          <Button asChild variant="soft">
+            <Link to="/settings">{t("حدد هدف شهري من الإعدادات")}</Link>
+          </Button>
+        </div>
+      )}
+    </Panel>
+  );
+}
+
+function ChartTooltip({ label, lines }: { label: string; lines: Array<[string, string]> }) {
+  return (
+    <div className="rounded-lg border bg-card px-2.5 py-1.5 text-xs shadow">
+      <div className="mb-1 font-semibold">{label}</div>
+      {lines.map(([name, value]) => (
+        <div key={name}>
+          {name}: <span className="num">{value}</span>
+        </div>
+      ))}
+    </div>
+  );
+}
+
+const axisTick = { fontSize: 11, fill: "hsl(var(--muted-foreground))" };
+
+export function RevenueChart({ series }: { series: readonly CompareRow[] }) {
+  return (
+    <Panel title={t("الإيرادات آخر 30 يوم")} icon={TrendingUp}>
+      <div className="h-64" dir="ltr">
+        <ResponsiveContainer width="100%" height="100%">
+          <AreaChart data={[...series]} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
+            <CartesianGrid strokeDasharray="3 3" stroke="hsl(var(--border))" vertical={false} />
+            <XAxis dataKey="label" tickFormatter={dayAxisLabel} tick={axisTick} tickLine={false} axisLine={false} minTickGap={12} />
+            <YAxis tick={axisTick} tickLine={false} axisLine={false} width={56} tickFormatter={(v: number) => formatNumber(v)} />
+            <Tooltip
+              content={({ active, payload }) => {
+                const row = payload?.[0]?.payload as CompareRow | undefined;
+                if (!active || !row) return null;
+                return <ChartTooltip label={dayTooltipLabel(row.label)} lines={[[t("إيراد آخر"), formatMoney(row.a)], [t("صافي مبيعات المتجر"), formatMoney(row.b)]]} />;
+              }}
+            />
+            <Area type="monotone" dataKey="a" stackId="1" stroke="hsl(var(--primary))" fill="hsl(var(--primary))" fillOpacity={0.25} name={t("إيراد آخر")} />
+            <Area type="monotone" dataKey="b" stackId="1" stroke="#0ea5e9" strokeDasharray="5 4" fill="#0ea5e9" fillOpacity={0.12} name={t("صافي مبيعات المتجر")} />
+          </AreaChart>
+        </ResponsiveContainer>
+      </div>
+      <p className="mt-2 text-xs text-muted-foreground">{t("الخط المتقطع بيوضح إجمالي الإيراد.")}</p>
+    </Panel>
+  );
+}
+
+export function CheckinsChart({ series }: { series: readonly CompareRow[] }) {
+  return (
+    <Panel title={t("الحضور والاشتراكات (14 يوم)")} icon={CalendarClock}>
+      <div className="h-64" dir="ltr">
+        <ResponsiveContainer width="100%" height="100%">
+          <BarChart data={[...series]} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
+            <defs>
+              <pattern id="dashboard-stripes" width="6" height="6" patternUnits="userSpaceOnUse" patternTransform="rotate(45)">
+                <rect width="6" height="6" fill="#8b5cf6" fillOpacity={0.25} />
+                <line x1="0" y1="0" x2="0" y2="6" stroke="#8b5cf6" strokeWidth="3" />
+              </pattern>
+            </defs>
+            <CartesianGrid strokeDasharray="3 3" stroke="hsl(var(--border))" vertical={false} />
+            <XAxis dataKey="label" tickFormatter={dayAxisLabel} tick={axisTick} tickLine={false} axisLine={false} />
+            <YAxis tick={axisTick} tickLine={false} axisLine={false} width={36} allowDecimals={false} />
+            <Tooltip
+              cursor={{ fill: "hsl(var(--muted))", opacity: 0.4 }}
+              content={({ active, payload }) => {
+                const row = payload?.[0]?.payload as CompareRow | undefined;
+                if (!active || !row) return null;
+                return <ChartTooltip label={dayTooltipLabel(row.label)} lines={[[t("الحضور"), formatNumber(row.a)], [t("اشتراكات جديدة وتجديدات"), formatNumber(row.b)]]} />;
+              }}
+            />
+            <Bar dataKey="a" fill="hsl(var(--primary))" radius={[4, 4, 0, 0]} name={t("الحضور")} />
+            <Bar dataKey="b" fill="url(#dashboard-stripes)" radius={[4, 4, 0, 0]} name={t("اشتراكات جديدة وتجديدات")} />
+          </BarChart>
+        </ResponsiveContainer>
+      </div>
+    </Panel>
+  );
+}
+
+const donutColours = ["#6366f1", "#10b981", "#f59e0b", "#0ea5e9", "#ef4444", "#8b5cf6", "#64748b"];
+
+export function PackagesSplitCard({ rows }: { rows: readonly BreakdownRow[] }) {
+  return (
+    <Panel title={t("توزيع الاشتراكات السارية")} icon={PieIcon}>
+      {rows.length === 0 ? (
+        <EmptyState title={t("مفيش بيانات")} />
+      ) : (
+        <div className="flex flex-col items-center gap-3">
+          <div className="h-48 w-full" dir="ltr">
+            <ResponsiveContainer width="100%" height="100%">
+              <PieChart>
+                <Pie data={[...rows]} dataKey="count" nameKey="key" innerRadius="55%" outerRadius="85%" isAnimationActive={false}>
+                  {rows.map((row, i) => (
+                    <Cell key={row.key} fill={donutColours[i % donutColours.length]} />
+                  ))}
+                </Pie>
+                <Tooltip
+                  content={({ active, payload }) => {
+                    const row = payload?.[0]?.payload as BreakdownRow | undefined;
+                    if (!active || !row) return null;
+                    return <ChartTooltip label={packageLabel(row)} lines={[[t("الأعضاء"), t("{v} عضو", { v: formatNumber(row.count) })]]} />;
+                  }}
+                />
+              </PieChart>
+            </ResponsiveContainer>
+          </div>
+          <ul className="w-full space-y-1 text-sm" data-testid="packages-legend">
+            {rows.map((row, i) => (
+              <li key={row.key} className="flex items-center justify-between gap-2">
+                <span className="flex min-w-0 items-center gap-2">
+                  <span className="h-2.5 w-2.5 shrink-0 rounded-full" style={{ background: donutColours[i % donutColours.length] }} />
+                  <span className="truncate">{packageLabel(row)}</span>
+                </span>
+                <span className="num font-semibold">{formatNumber(row.count)}</span>
+              </li>
+            ))}
+          </ul>
+        </div>
+      )}
+    </Panel>
+  );
+}
+
+export function Heatmap({ heatmap }: { heatmap: readonly (readonly number[])[] }) {
+  const max = heatmapMax(heatmap);
+  const peak = heatmapPeakText(heatmap);
+  const hours = heatmapHours(heatmap);
+  return (
+    <Panel title={t("ساعات الذروة (آخر 30 يوم)")} icon={Flame}>
+      {max <= 0 || !peak ? (
+        <p className="py-6 text-center text-sm text-muted-foreground">{t("مفيش زيارات متسجلة في الفترة دي.")}</p>
+      ) : (
+        <div className="space-y-3">
+          <div className="text-sm" data-testid="heatmap-peak">
+            <div className="font-semibold">{peak.headline}</div>
+            <div className="text-muted-foreground">
+              {peak.cells.join(" • ")}
+              {peak.more ? ` ${peak.more}` : null}
+            </div>
+          </div>
+          <div className="overflow-x-auto">
+            <table className="w-full table-fixed border-separate border-spacing-0.5 text-[10px]" data-testid="heatmap">
+              <thead>
+                <tr>
+                  <th className="w-16" />
+                  {hours.map((hour) => {
+                    // The hour over its AM or PM, so that 24 columns fit a half-width card.
+                    const [figure, half] = hourLabel(hour).split(" ");
+                    return (
+                      <th key={hour} className="num px-0 text-center text-[9px] font-normal leading-tight text-muted-foreground" title={hourLabel(hour)}>
+                        {figure}
+                        <br />
+                        {half}
+                      </th>
+                    );
+                  })}
+                </tr>
+              </thead>
+              <tbody>
+                {heatmapRowOrder.map((day) => (
+                  <tr key={day}>
+                    <th className="whitespace-nowrap pe-2 text-start font-medium">{weekdayName(day)}</th>
+                    {hours.map((hour) => {
+                      const count = heatmap[day]?.[hour] ?? 0;
+                      return (
+                        <td
+                          key={hour}
+                          title={count > 0 ? cellTooltip(day, hour, count) : undefined}
+                          className="h-6 rounded bg-muted/40"
+                        >
+                          {count > 0 ? (
+                            <div className="h-full w-full rounded bg-primary" style={{ opacity: cellOpacity(count, max) }} />
+                          ) : null}
+                        </td>
+                      );
+                    })}
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          </div>
+        </div>
+      )}
+    </Panel>
+  );
+}
+
+const memberRowClasses = "flex items-center gap-3 px-4 py-2";
+
+/** A member's name or row: it opens the member for a user who may view members, else it only shows. */
+export function MemberLink({
+  memberId, canOpen, className, children,
+}: { memberId: string; canOpen: boolean; className?: string; children: ReactNode }) {
+  if (!canOpen) return <div className={className}>{children}</div>;
+  return (
+    <Link to={`/members?member=${encodeURIComponent(memberId)}`} className={cn(className, "hover:bg-muted/40")}>
+      {children}
+    </Link>
+  );
+}
+
+export interface MemberListRow {
+  item: DashboardMemberItem;
+  detail: string;
+}
+
+export function MemberListCard({
+  title, icon, hint, rows, total, target, canOpenMembers, testId,
+}: {
+  title: string; icon?: typeof Flame; hint?: string; rows: readonly MemberListRow[]; total?: number | null;
+  target?: string; canOpenMembers: boolean; testId: string;
+}) {
+  const shownTarget = canOpenMembers ? target : undefined;
+  return (
+    <Panel
+      title={
+        <span className="flex items-center gap-2">
+          {title}
+          <span className="chip-muted num" data-testid="count-chip">{countChip(rows.length, total, !!shownTarget)}</span>
+        </span>
+      }
+      icon={icon}
+      bodyClassName="p-0"
+    >
+      <div data-testid={testId}>
+        {hint ? <p className="border-b px-4 py-2 text-xs text-muted-foreground">{hint}</p> : null}
+        {rows.length === 0 ? (
+          <p className="px-4 py-6 text-center text-sm text-muted-foreground">{t("لا يوجد")}</p>
+        ) : (
+          <ul className="divide-y">
+            {rows.map(({ item, detail }, i) => {
+              const body = (
+                <>
+                  <Avatar name={item.name} photo={item.photo} size={32} />
+                  <div className="min-w-0 flex-1">
+                    <div className="truncate text-sm font-medium">{item.name}</div>
+                    <div className="num truncate text-xs text-muted-foreground" dir="ltr">{item.phone}</div>
+                  </div>
+                  <span className="shrink-0 text-xs font-medium text-muted-foreground">{detail}</span>
+                </>
+              );
+              return (
+                <li key={`${item.id}-${i}`} data-testid="member-row">
+                  <MemberLink memberId={item.id} canOpen={canOpenMembers} className={memberRowClasses}>{body}</MemberLink>
+                </li>
+              );
+            })}
+          </ul>
+        )}
+        {shownTarget && rows.length > 0 ? (
+          <div className="border-t px-4 py-2 text-center">
+            <Link to={shownTarget} className="text-sm font-medium text-primary hover:underline">{t("عرض القائمة كاملة")}</Link>
+          </div>
+        ) : null}
+      </div>
+    </Panel>
+  );
+}
+
+const rankColours = ["text-amber-400", "text-slate-300", "text-orange-400"];
+
+export function LeaderboardCard({ rows, canOpenMembers }: { rows: readonly LeaderboardRow[]; canOpenMembers: boolean }) {
+  return (
+    <Panel title={t("لوحة الشرف — الأكثر التزامًا الشهر ده")} icon={Trophy} bodyClassName="p-0">
+      {rows.length === 0 ? (
+        <p className="px-4 py-6 text-center text-sm text-muted-foreground">{t("مفيش حضور الشهر ده")}</p>
+      ) : (
+        <ul className="divide-y" data-testid="leaderboard">
+          {rows.map((row, i) => {
+            const body = (
+              <>
+                <span className={cn("num w-6 text-center font-bold", rankColours[i] ?? "text-muted-foreground")}>{i + 1}</span>
+                <Avatar name={row.name} photo={row.photo} size={32} />
+                <span className="min-w-0 flex-1 truncate text-sm font-medium">{row.name}</span>
+                <span className="num text-xs text-muted-foreground">{t("{days} يوم", { days: formatNumber(row.days) })}</span>
+              </>
+            );
+            return (
+              <li key={row.memberId}>
+                <MemberLink memberId={row.memberId} canOpen={canOpenMembers} className={memberRowClasses}>{body}</MemberLink>
+              </li>
+            );
+          })}
+        </ul>
+      )}
+    </Panel>
+  );
+}
+
+export function SetupChecklist({ steps, onHide }: { steps: readonly ChecklistStep[]; onHide: () => void }) {
+  const done = steps.filter((step) => step.done).length;
+  const percent = checklistPercent(steps);
+  return (
+    <section className="surface p-4" data-testid="setup-checklist">
+      <div className="flex items-start justify-between gap-3">
+        <div>
+          <h2 className="font-bold">{t("ابدأ من هنا — جهّز الزارفو في دقايق")}</h2>
+          <p className="num text-sm text-muted-foreground">{t("{done} من {total} خطوات خلصت", { done, total: steps.length })}</p>
+        </div>
+        <Button variant="ghost" size="sm" onClick={onHide}>
+          <X />
+          {t("إخفاء")}
+        </Button>
+      </div>
+      <div className="my-3 h-2 overflow-hidden rounded-full bg-muted">
+        <div className="h-full rounded-full bg-primary" style={{ width: `${percent}%` }} />
+      </div>
+      <div className="grid gap-2 sm:grid-cols-2 lg:grid-cols-3">
+        {steps.map((step) => (
+          <Link key={step.title} to={step.to} className="surface-hover flex items-start gap-2 rounded-xl border p-3" data-done={step.done ? "1" : "0"}>
+            {step.done ? <CheckCircle2 className="mt-0.5 h-4 w-4 shrink-0 text-emerald-400" /> : <Circle className="mt-0.5 h-4 w-4 shrink-0 text-muted-foreground" />}
+            <span>
+              <span className={cn("block text-sm font-semibold", step.done && "text-muted-foreground line-through")}>{step.title}</span>
+              <span className="block text-xs text-muted-foreground">{step.text}</span>
+            </span>
+          </Link>
+        ))}
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,58 @@
+// The reports page's revenue tab: the cash report of every member of staff for the period.
+import { ArrowUpCircle, BarChart3, PieChart as PieIcon, RotateCcw, Scale, TrendingUp, Users } from "lucide-react";
+import { useMemo } from "react";
+import { Bar, BarChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { tzOffset } from "../lib/commands";
+import { t } from "../lib/i18n";
+import { Panel } from "../shared/components";
+import { formatMoney, type Period } from "../shared/format";
+import type { CashReport } from "./cashboxLogic";
+import { ExcelButton, FigureCards, SharePie, SimpleTable, useReport } from "./reportsKit";
+import {
+  dayTick, paletteColor, revenueFigures, revenueFileName, revenuePies, revenueSheetColumns, staffCollectionHeader,
+  staffCollectionRows,
+} from "./reportsLogic";
+
+const icons = { income: TrendingUp, expenses: ArrowUpCircle, net: Scale, refunds: RotateCcw };
+const tones = { income: "green", expenses: "red", net: "primary", refunds: "amber" } as const;
+
+export function RevenueTab({ period, canExport }: { period: Period; canExport: boolean }) {
+  const report = useReport<CashReport>("get_cash_report", { from: period.from, to: period.to, tzOffset: tzOffset(), userId: null });
+  const figures = useMemo(() => (report ? revenueFigures(report) : []), [report]);
+  const pies = useMemo(() => (report ? revenuePies(report) : []), [report]);
+  if (!report) return null;
+  const money = (value: unknown) => formatMoney(Number(value));
+  return (
+    <div className="space-y-5" data-testid="revenue-tab">
+      <FigureCards figures={figures} icons={icons} tones={tones} testId="revenue-figures" />
+      <Panel
+        title={t("الإيراد اليومي حسب المصدر")}
+        icon={BarChart3}
+        actions={
+          <ExcelButton show={canExport} rows={report.days} columns={revenueSheetColumns} fileName={() => revenueFileName(period.label)} />
+        }
+      >
+        <div className="h-72" dir="ltr">
+          <ResponsiveContainer width="100%" height="100%">
+            <BarChart data={report.days} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
+              <CartesianGrid strokeDasharray="3 3" stroke="hsl(var(--border))" vertical={false} />
+              <XAxis dataKey="date" tickFormatter={dayTick} tick={{ fontSize: 11 }} />
+              <YAxis tick={{ fontSize: 11 }} width={56} />
+              <Tooltip formatter={money} labelFormatter={(date) => dayTick(String(date))} />
+              <Bar dataKey="subscriptionIncome" name={t("الاشتراكات")} stackId="income" fill={paletteColor(1)} isAnimationActive={false} />
+              <Bar dataKey="posIncome" name={t("المتجر")} stackId="income" fill={paletteColor(2)} isAnimationActive={false} />
+              <Bar dataKey="otherIncome" name={t("أخرى")} stackId="income" fill={paletteColor(3)} isAnimationActive={false} />
+              <Bar dataKey="expenses" name={t("المصروفات")} fill={paletteColor(5)} isAnimationActive={false} />
+            </BarChart>
+          </ResponsiveContainer>
+        </div>
+      </Panel>
+      <div className="grid gap-4 lg:grid-cols-3">
+        {pies.map((pie, i) => <SharePie key={i} title={pie.title} icon={PieIcon} entries={pie.entries} money testId={`revenue-pie-${i}`} />)}
+      </div>
+      <Panel title={t("أداء الموظفين في التحصيل")} icon={Users} bodyClassName="p-0">
+        <SimpleTable header={staffCollectionHeader()} rows={staffCollectionRows(report)} testId="staff-collection" />
+      </Panel>
+    </div>
+  );
+}
