@@ -74,7 +74,8 @@ describe("front-end in the browser", { skip }, () => {
     await page.locator("#confirm").fill(ADMIN.password);
     await form.locator('button[type="submit"]').click();
     await page.locator('[data-testid="sidebar"]').first().waitFor();
-    await page.getByRole("link", { name: "Members" }).waitFor();
+    // The menu's link; the dashboard's setup checklist links to the members page too.
+    await page.locator('[data-testid="sidebar"]').first().getByRole("link", { name: "Members" }).waitFor();
     assert.equal(new URL(page.url()).pathname, "/");
     assert.equal(await page.evaluate(() => localStorage.getItem("last_email")), ADMIN.email);
     await shot(page, "frame-en");
@@ -105,7 +106,7 @@ describe("front-end in the browser", { skip }, () => {
 
     const sidebar = page.locator("aside.app-sidebar");
     await sidebar.waitFor();
-    await page.getByRole("link", { name: "الأعضاء" }).waitFor();
+    await sidebar.getByRole("link", { name: "الأعضاء" }).waitFor();
     const box = await sidebar.boundingBox();
     assert.ok(box.x > 1366 / 2, `the sidebar stands at the right in Arabic (x=${box.x})`);
     await shot(page, "frame-ar");
