@@ -17,20 +17,25 @@
 
 #include <sqlite3.h>
 
+#include "auth/session.hpp"
 #include "auth/sign_in.hpp"
 #include "club_generator.hpp"
 #include "commands/command_table.hpp"
 #include "db/database.hpp"
 #include "finance/attendance_analytics.hpp"
 #include "finance/cash_report.hpp"
+#include "finance/dashboard.hpp"
+#include "finance/dashboard_lists.hpp"
 #include "finance/expenses.hpp"
 #include "finance/payment_names.hpp"
 #include "finance/subscriptions_report.hpp"
 #include "finance/payments.hpp"
 #include "members/attendance.hpp"
+#include "members/leaderboard.hpp"
 #include "members/member_list.hpp"
 #include "members/members.hpp"
 #include "system/dates.hpp"
+#include "system/settings_store.hpp"
 #include "system/startup.hpp"
 
 namespace fs = std::filesystem;
@@ -169,13 +174,26 @@ void cash_report_sql(const Database& db, std::int64_t from, std::int64_t to, con
     }
 }
 
-// The attendance analysis's statements: the period's visits in time order, then a member row
-// for each of the fifteen most frequent visitors (here one member, fifteen times).
-void attendance_analytics_sql(const Database& db, std::int64_t from, std::int64_t to, const std::string& member) {
+// The fifteen members who came most in [from, to), most first, as the analysis ranks them:
+// the members its floor looks up.
+std::vector<std::string> top_visitor_ids(const Database& db, std::int64_t from, std::int64_t to) {
+    Statement statement = db.prepare(
+        "SELECT member_id FROM attendance_logs WHERE timestamp >= ?1 AND timestamp < ?2\n"
+        " GROUP BY member_id ORDER BY COUNT(*) DESC, MAX(timestamp) DESC, member_id LIMIT 15");
+    statement.bind_all(from, to);
+    std::vector<std::string> ids;
+    while (statement.step()) ids.push_back(statement.text(0));
+    return ids;
+}
+
+// The attendance analysis's statements: the period's visits in time order, then the member
+// row of each of the period's fifteen most frequent visitors.
+void attendance_analytics_sql(const Database& db, std::int64_t from, std::int64_t to,
+                              const std::vector<std::string>& top_visitors) {
     const AttendanceAnalyticsStatements& statements = attendance_analytics_statements();
     run_sql_typed(db, statements.visits, from, to);
     Statement lookup = db.prepare(statements.member);
-    for (int i = 0; i < 15; ++i) {
+    for (const std::string& member : top_visitors) {
         lookup.reset();
         lookup.bind_all(member);
         while (lookup.step()) read_row_typed(lookup);
@@ -188,6 +206,84 @@ void subscriptions_report_sql(const Database& db, std::int64_t from, std::int64_
     const SubscriptionsReportStatements& statements = subscriptions_report_statements();
     run_sql_typed(db, statements.rows_head + statements.rows_order, from, to);
     run_sql_typed(db, statements.members, today);
+}
+
+// The dashboard's statements for one session with every widget granted, bound as the builder
+// binds them: its figures, the three series, the heat map's visits, the member lists (the
+// recent check-ins walked newest visit first until twelve members in scope), the store's lists,
+// the packages split and the leaderboard.
+void dashboard_sql(const Database& db, const DashboardStatements& s, const std::string& leaderboard,
+                   std::int64_t tz_offset) {
+    const DashboardBounds b = dashboard_bounds(now_ms(), tz_offset);
+    const std::int64_t day = ms_per_day;
+    run_sql_typed(db, s.total_members);
+    run_sql_typed(db, s.active_members, b.today);
+    run_sql_typed(db, s.checkins, b.today_start, b.tomorrow_start);
+    run_sql_typed(db, s.checkins, b.today_start - day, b.today_start);
+    run_sql_typed(db, s.checkins, b.today_start - 6 * day, b.tomorrow_start);
+    run_sql_typed(db, s.inside_now, b.now - 90 * ms_per_minute);
+    run_sql_typed(db, s.new_members, b.today_start);
+    run_sql_typed(db, s.new_members, b.month_start);
+    run_sql_typed(db, s.renewals, b.month_start);
+    run_sql_typed(db, s.expiring7, b.today, b.in_seven_days);
+    run_sql_typed(db, s.expiring_today, b.today);
+    run_sql_typed(db, s.revenue, b.today_start, b.tomorrow_start);
+    run_sql_typed(db, s.revenue, b.today_start - day, b.today_start);
+    run_sql_typed(db, s.revenue, b.month_start, b.tomorrow_start);
+    run_sql_typed(db, s.revenue, b.last_month_start, b.month_start);
+    run_sql_typed(db, s.expenses, b.month_start);
+    run_sql_typed(db, s.pos, b.today_start, b.tomorrow_start);
+    run_sql_typed(db, s.pos, b.month_start, b.tomorrow_start);
+    run_sql_typed(db, s.debts_total);
+    run_sql_typed(db, s.debtors);
+    run_sql_typed(db, s.revenue_series, b.today_start - 29 * day, b.tomorrow_start);
+    run_sql_typed(db, s.checkins_series, b.today_start - 13 * day, b.tomorrow_start);
+    run_sql_typed(db, s.subscriptions_series, b.today_start - 13 * day, b.tomorrow_start);
+    run_sql_typed(db, attendance_analytics_statements().visits, b.today_start - 29 * day, b.tomorrow_start);
+    const DashboardListStatements& lists = s.lists;
+    run_sql_typed(db, lists.expiring, b.today, b.in_seven_days);
+    run_sql_typed(db, lists.recently_expired, b.three_days_ago, b.today);
+    run_sql_typed(db, lists.at_risk, b.today, at_risk_cutoff(db, b));
+    run_sql_typed(db, lists.debtors);
+    run_sql_typed(db, lists.birthdays, b.today.substr(5, 5));
+    {
+        Statement visits = db.prepare(lists.recent_visits);
+        Statement member = db.prepare(lists.recent_member);
+        for (int found = 0; found < 12 && visits.step();) {
+            member.reset();
+            member.bind_all(visits.text_view(0), visits.int64(1));
+            if (member.step()) {
+                read_row_typed(member);
+                ++found;
+            }
+        }
+    }
+    run_sql_typed(db, lists.low_stock);
+    run_sql_typed(db, lists.top_products, b.month_start);
+    run_sql_typed(db, lists.packages_split, b.today);
+    run_sql_typed(db, leaderboard, b.month_start, b.tomorrow_start, tz_offset * 60, std::int64_t{10});
+    run_sql_typed(db, s.frozen_now, b.today);
+    run_sql_typed(db, lists.low_sessions, get_setting_i64(db, "low_sessions_alert", 2), b.today);
+}
+
+// A manager who sees the club's women only and is granted every permission, every widget
+// included; made once in the file.
+std::string female_manager(Database& db) {
+    const std::string id = "bench-female-manager", role = "bench-female-manager-role";
+    Statement known = db.prepare("SELECT 1 FROM users WHERE id = ?1");
+    known.bind_all(id);
+    if (known.step()) return id;
+    Transaction transaction(db);
+    db.execute(
+        "INSERT INTO users (id, email, full_name, password_hash, active, created_at, is_super_admin, gender_scope)"
+        " VALUES (?1, 'manager.women@club.bench', 'Women''s floor manager', '!', 1, ?2, 0, 'female')",
+        id, now_ms());
+    db.execute("INSERT INTO roles (id, name, description, created_at) VALUES (?1, 'Women''s floor manager', NULL, ?2)",
+               role, now_ms());
+    db.execute("INSERT INTO role_permissions (role_id, permission_id) SELECT ?1, id FROM permissions", role);
+    db.execute("INSERT INTO user_roles (user_id, role_id) VALUES (?1, ?2)", id, role);
+    transaction.commit();
+    return id;
 }
 
 }  // namespace
@@ -262,6 +358,16 @@ int main(int argc, char** argv) {
         const auto report_args = [&](std::int64_t from) {
             return Json{{"token", token}, {"from", from}, {"to", tomorrow_start}, {"tzOffset", club_offset_minutes}};
         };
+        // The dashboard's statements as the owner's and a women-only manager's sessions make them.
+        const std::string manager_token = start_session(db, female_manager(db)).token;
+        // A session holds the database's lock while it lives: the texts are taken and it is let go.
+        const auto statements_of = [&](const std::string& session_token) {
+            auto session = require_session(state, session_token);
+            if (!session) throw std::runtime_error(session.error());
+            return std::pair{dashboard_statements(*session), top_visitors_sql(*session)};
+        };
+        const auto [owner_dashboard, owner_leaderboard] = statements_of(token);
+        const auto [manager_dashboard, manager_leaderboard] = statements_of(manager_token);
         const std::string regular = string_column(
             db, "SELECT member_id FROM attendance_logs GROUP BY member_id ORDER BY COUNT(*) DESC LIMIT 1");
         const std::string phone = string_column(db, "SELECT phone_number FROM members ORDER BY created_at LIMIT 1 OFFSET 15000");
@@ -390,17 +496,29 @@ int main(int argc, char** argv) {
              [&](Database& d) { cash_report_sql(d, month_start, tomorrow_start, receptionist); }, cash_report_target},
             {"get_attendance_analytics (30 days)", "get_attendance_analytics",
              [&] { return report_args(tomorrow_start - 30 * ms_per_day); },
-             [&](Database& d) { attendance_analytics_sql(d, tomorrow_start - 30 * ms_per_day, tomorrow_start, regular); },
+             [&, top = top_visitor_ids(db, tomorrow_start - 30 * ms_per_day, tomorrow_start)](Database& d) {
+                 attendance_analytics_sql(d, tomorrow_start - 30 * ms_per_day, tomorrow_start, top);
+             },
              report_target},
             {"get_attendance_analytics (this year)", "get_attendance_analytics",
              [&] { return report_args(year_start); },
-             [&](Database& d) { attendance_analytics_sql(d, year_start, tomorrow_start, regular); }, report_target},
+             [&, top = top_visitor_ids(db, year_start, tomorrow_start)](Database& d) {
+                 attendance_analytics_sql(d, year_start, tomorrow_start, top);
+             },
+             report_target},
             {"get_subscriptions_report (this month)", "get_subscriptions_report",
              [&] { return report_args(month_start); },
              [&](Database& d) { subscriptions_report_sql(d, month_start, tomorrow_start, today); }, report_target},
             {"get_subscriptions_report (this year)", "get_subscriptions_report",
              [&] { return report_args(year_start); },
              [&](Database& d) { subscriptions_report_sql(d, year_start, tomorrow_start, today); }, report_target},
+            {"get_dashboard (owner)", "get_dashboard", [&] { return Json{{"token", token}, {"tzOffset", club_offset_minutes}}; },
+             [&](Database& d) { dashboard_sql(d, owner_dashboard, owner_leaderboard, club_offset_minutes); },
+             report_target},
+            {"get_dashboard (female manager)", "get_dashboard",
+             [&] { return Json{{"token", manager_token}, {"tzOffset", club_offset_minutes}}; },
+             [&](Database& d) { dashboard_sql(d, manager_dashboard, manager_leaderboard, club_offset_minutes); },
+             report_target},
         };
 
         const auto measure = [&](const char* heading) {

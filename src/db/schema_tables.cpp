@@ -511,13 +511,16 @@ DROP INDEX IF EXISTS idx_members_created_at;
 CREATE INDEX IF NOT EXISTS idx_attendance_ts_member_user ON attendance_logs(timestamp, member_id, user_id);
 -- The cash report's new members and renewals of a period, read from the index alone.
 CREATE INDEX IF NOT EXISTS idx_subscriptions_created ON subscriptions(created_at, kind, user_id);
--- A payment's member name (the cash report, the timeline) from a small index instead of the
--- member's own row, which sits beside a 48 KB photo: a year of payments otherwise reads some
--- 100,000 such pages. The planner takes this index over the primary key only when its
--- statistics say an id names one row, so they are refreshed at each start (a read of the
--- index alone, milliseconds at club scale).
-CREATE INDEX IF NOT EXISTS idx_members_name ON members(id, full_name);
-ANALYZE idx_members_name;
+-- A member's name, gender and phone by id (a payment's name in the cash report and the
+-- timeline, a subscription row's member columns) from a small index instead of the member's
+-- own row, which sits beside a 48 KB photo: a year of payments or subscriptions otherwise
+-- reads some 100,000 or 40,000 such pages. The planner takes this index over the primary key
+-- only when its statistics say an id names one row, so they are refreshed at each start (a
+-- read of the index alone, milliseconds at club scale).
+CREATE INDEX IF NOT EXISTS idx_members_card ON members(id, full_name, gender, phone_number);
+ANALYZE idx_members_card;
+-- The earlier index of names alone, which the one above covers.
+DROP INDEX IF EXISTS idx_members_name;
 )sql";
 
 // A deleted visit may have been the member's latest, so the latest is looked up again

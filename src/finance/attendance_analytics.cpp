@@ -86,16 +86,24 @@ Result<std::vector<TopMemberRow>> top_members(const Database& db, const VisitorT
     std::vector<std::pair<std::string_view, Tally>> ranked;
     ranked.reserve(static_cast<std::size_t>(tallies.size()));
     tallies.for_each([&](std::string_view id, const Tally& tally) { ranked.emplace_back(id, tally); });
-    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+    const auto before = [](const auto& a, const auto& b) {
         if (a.second.visits != b.second.visits) return a.second.visits > b.second.visits;
         if (a.second.last_visit != b.second.last_visit) return a.second.last_visit > b.second.last_visit;
         return a.first < b.first;
-    });
+    };
     std::vector<TopMemberRow> rows;
     try {
         Statement member = db.prepare(attendance_analytics_statements().member + std::string(scope));
-        for (const auto& [id, tally] : ranked) {
-            if (rows.size() == top_member_limit) break;
+        // A month of a big club has some twenty thousand visitors and the list wants fifteen, so
+        // only the next fifteen are put in order at a time, for when some are passed over.
+        std::size_t ordered = 0;
+        for (std::size_t i = 0; i < ranked.size() && rows.size() < top_member_limit; ++i) {
+            if (i == ordered) {
+                ordered = std::min(ranked.size(), ordered + top_member_limit);
+                std::partial_sort(ranked.begin() + static_cast<std::ptrdiff_t>(i),
+                                  ranked.begin() + static_cast<std::ptrdiff_t>(ordered), ranked.end(), before);
+            }
+            const auto& [id, tally] = ranked[i];
             member.reset();
             member.bind_all(id);
             if (!member.step()) continue;

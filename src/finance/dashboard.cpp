@@ -1,6 +1,7 @@
 #include "finance/dashboard.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "auth/gender_scope.hpp"
@@ -55,29 +56,27 @@ std::int64_t month_start_instant(int year, int month, std::int64_t tz_offset_min
     return local_day_start(utc_midnight / ms_per_day, tz_offset_minutes);
 }
 
-constexpr std::string_view revenue_sql =
-    "SELECT COALESCE(SUM(amount), 0) FROM payments WHERE created_at >= ?1 AND created_at < ?2";
-constexpr std::string_view pos_sql =
-    "SELECT COALESCE(SUM(amount), 0) FROM payments\n"
-    " WHERE created_at >= ?1 AND created_at < ?2 AND kind IN ('pos', 'refund')";
-constexpr std::string_view checkins_sql =
-    "SELECT COUNT(*) FROM attendance_logs WHERE timestamp >= ?1 AND timestamp < ?2";
-constexpr std::string_view subscriptions_sql =
-    "SELECT COUNT(*) FROM subscriptions WHERE created_at >= ?1 AND created_at < ?2";
-
-// One point per local day, oldest first, ending today; `point` fills a and b for a day's bounds.
-template <class Point>
-std::vector<CompareRow> day_series(const DashboardBounds& bounds, int days, Point point) {
-    std::vector<CompareRow> series;
-    series.reserve(static_cast<std::size_t>(days));
-    for (int i = days - 1; i >= 0; --i) {
-        const std::int64_t start = bounds.today_start - i * ms_per_day;
-        CompareRow row;
-        // The full date, so a chart over the turn of a year never merges two years' days.
-        row.label = add_days(bounds.today, -i);
-        point(start, start + ms_per_day, row);
-        series.push_back(std::move(row));
+// Each series' day totals, oldest day first: row i holds columns 1.. of the statement's row
+// whose day number (column 0, counted from `first_start`) is i, zeros for a day without one.
+template <std::size_t N>
+std::vector<std::array<std::int64_t, N>> day_totals(const Database& db, const std::string& sql,
+                                                    std::int64_t first_start, int days) {
+    std::vector<std::array<std::int64_t, N>> totals(static_cast<std::size_t>(days));
+    Statement statement = db.prepare(sql);
+    statement.bind_all(first_start, first_start + days * ms_per_day);
+    while (statement.step()) {
+        const std::int64_t day = statement.int64(0);
+        if (day < 0 || day >= days) continue;
+        for (std::size_t i = 0; i < N; ++i) totals[static_cast<std::size_t>(day)][i] = statement.int64(static_cast<int>(i) + 1);
     }
+    return totals;
+}
+
+// One point per local day, oldest first, ending today, labelled with its full date so a chart
+// over the turn of a year never merges two years' days.
+std::vector<CompareRow> day_points(const DashboardBounds& bounds, int days) {
+    std::vector<CompareRow> series(static_cast<std::size_t>(days));
+    for (int i = 0; i < days; ++i) series[static_cast<std::size_t>(i)].label = add_days(bounds.today, i - (days - 1));
     return series;
 }
 
@@ -88,11 +87,12 @@ public:
           db_(session.database()),
           bounds_(bounds),
           tz_offset_(tz_offset),
-          member_base_(scope_members_sql(session, dashboard_member_base())) {}
+          sql_(dashboard_statements(session)) {}
 
     DashboardData build() {
         const std::vector<std::string> catalogue(dashboard_widgets.begin(), dashboard_widgets.end());
         data_.widgets = allowed_widgets(session_, catalogue);
+        const DashboardListStatements& lists = sql_.lists;
         if (granted("kpi_members")) member_counts();
         if (granted("kpi_checkins")) checkin_counts();
         if (granted("kpi_new_members")) subscription_counts();
@@ -106,32 +106,31 @@ public:
         if (granted("chart_checkins")) data_.checkins_series = checkins_series();
         if (granted("heatmap_peak")) data_.heatmap = heatmap();
         if (granted("list_expiring")) {
-            data_.expiring = take(query_expiring_members(db_, member_base_, bounds_));
-            data_.recently_expired = take(query_recently_expired_members(db_, member_base_, bounds_));
+            data_.expiring = members(lists.expiring, bounds_.today, bounds_.in_seven_days);
+            data_.recently_expired = members(lists.recently_expired, bounds_.three_days_ago, bounds_.today);
         }
-        if (granted("list_at_risk")) data_.at_risk = take(query_at_risk_members(db_, member_base_, bounds_));
-        if (granted("list_debts")) data_.debts = take(query_debtor_members(db_, member_base_));
-        if (granted("list_birthdays")) data_.birthdays = take(query_birthday_members(db_, member_base_, bounds_));
-        if (granted("list_recent_checkins")) data_.recent_checkins = take(query_recent_checkins(session_));
-        if (granted("list_low_stock")) data_.low_stock = take(query_low_stock(db_));
-        if (granted("top_products")) data_.top_products = take(query_top_products(db_, bounds_));
+        if (granted("list_at_risk")) data_.at_risk = members(lists.at_risk, bounds_.today, at_risk_cutoff(db_, bounds_));
+        if (granted("list_debts")) data_.debts = members(lists.debtors);
+        if (granted("list_birthdays")) data_.birthdays = take(query_birthday_members(db_, lists.birthdays, bounds_));
+        if (granted("list_recent_checkins")) data_.recent_checkins = take(query_recent_checkins(db_, lists));
+        if (granted("list_low_stock")) data_.low_stock = take(query_rows(db_, lists.low_stock, map_breakdown_row));
+        if (granted("top_products")) {
+            data_.top_products = take(query_rows(db_, lists.top_products, map_breakdown_row, bounds_.month_start));
+        }
         if (granted("packages_split")) {
-            data_.packages_split = take(query_packages_split(db_, packages_split_sql(session_), bounds_.today));
+            data_.packages_split = take(query_packages_split(db_, lists.packages_split, bounds_.today));
         }
-        // Like the member lists, the leaderboard names only members of the caller's scope.
+        // Like the member lists, the leaderboard names only members of the caller's scope, and
+        // carries no photos: the page draws each picture through its own request.
         if (granted("leaderboard")) {
             data_.leaderboard =
                 take(top_visitors(session_, bounds_.month_start, bounds_.tomorrow_start, tz_offset_, 10));
+            for (LeaderboardRow& row : *data_.leaderboard) row.photo.reset();
         }
-        if (granted("kpi_members")) {
-            data_.frozen_now =
-                figure(db_,
-                       "SELECT COUNT(DISTINCT member_id) FROM subscription_freezes"
-                       " WHERE status IN ('active', 'scheduled') AND start_date <= ?1 AND end_date >= ?1",
-                       bounds_.today);
-        }
+        if (granted("kpi_members")) data_.frozen_now = figure(db_, sql_.frozen_now, bounds_.today);
         if (granted("list_expiring")) {
-            data_.low_sessions = take(query_low_session_members(db_, member_base_, bounds_));
+            data_.low_sessions =
+                members(lists.low_sessions, get_setting_i64(db_, "low_sessions_alert", 2), bounds_.today);
         }
         return std::move(data_);
     }
@@ -139,80 +138,83 @@ public:
 private:
     bool granted(std::string_view widget) const { return has_permission(session_, "widget", widget); }
 
-    std::string scoped(std::string_view sql) const { return scope_members_sql(session_, sql); }
+    template <class... Values>
+    MemberList members(const std::string& sql, const Values&... values) const {
+        return take(query_dashboard_members(db_, sql, values...));
+    }
 
     void member_counts() {
-        data_.total_members = figure(db_, scoped("SELECT COUNT(*) FROM members"));
-        data_.active_members =
-            figure(db_, scoped("SELECT COUNT(*) FROM members WHERE subscription_end_date >= ?1"), bounds_.today);
+        data_.total_members = figure(db_, sql_.total_members);
+        data_.active_members = figure(db_, sql_.active_members, bounds_.today);
         data_.expired_members = *data_.total_members - *data_.active_members;
     }
 
     void checkin_counts() {
-        data_.checkins_today = figure(db_, checkins_sql, bounds_.today_start, bounds_.tomorrow_start);
-        data_.checkins_yesterday = figure(db_, checkins_sql, bounds_.today_start - ms_per_day, bounds_.today_start);
-        data_.checkins_week = figure(db_, checkins_sql, bounds_.today_start - 6 * ms_per_day, bounds_.tomorrow_start);
-        data_.inside_now = figure(db_, "SELECT COUNT(DISTINCT member_id) FROM attendance_logs WHERE timestamp >= ?1",
-                                  bounds_.now - inside_window_ms);
+        data_.checkins_today = figure(db_, sql_.checkins, bounds_.today_start, bounds_.tomorrow_start);
+        data_.checkins_yesterday = figure(db_, sql_.checkins, bounds_.today_start - ms_per_day, bounds_.today_start);
+        data_.checkins_week =
+            figure(db_, sql_.checkins, bounds_.today_start - 6 * ms_per_day, bounds_.tomorrow_start);
+        data_.inside_now = figure(db_, sql_.inside_now, bounds_.now - inside_window_ms);
     }
 
     void subscription_counts() {
-        constexpr std::string_view new_sql =
-            "SELECT COUNT(*) FROM subscriptions WHERE kind = 'new' AND created_at >= ?1";
-        data_.new_members_today = figure(db_, new_sql, bounds_.today_start);
-        data_.new_members_month = figure(db_, new_sql, bounds_.month_start);
-        data_.renewals_month = figure(
-            db_, "SELECT COUNT(*) FROM subscriptions WHERE kind = 'renewal' AND created_at >= ?1", bounds_.month_start);
+        data_.new_members_today = figure(db_, sql_.new_members, bounds_.today_start);
+        data_.new_members_month = figure(db_, sql_.new_members, bounds_.month_start);
+        data_.renewals_month = figure(db_, sql_.renewals, bounds_.month_start);
     }
 
     void expiring_counts() {
         // Both ends included: eight calendar dates.
-        data_.expiring7 = figure(
-            db_,
-            scoped("SELECT COUNT(*) FROM members WHERE subscription_end_date >= ?1 AND subscription_end_date <= ?2"),
-            bounds_.today, bounds_.in_seven_days);
-        data_.expiring_today =
-            figure(db_, scoped("SELECT COUNT(*) FROM members WHERE subscription_end_date = ?1"), bounds_.today);
+        data_.expiring7 = figure(db_, sql_.expiring7, bounds_.today, bounds_.in_seven_days);
+        data_.expiring_today = figure(db_, sql_.expiring_today, bounds_.today);
     }
 
     void revenue_today() {
-        data_.revenue_today = figure(db_, revenue_sql, bounds_.today_start, bounds_.tomorrow_start);
-        data_.revenue_yesterday = figure(db_, revenue_sql, bounds_.today_start - ms_per_day, bounds_.today_start);
+        data_.revenue_today = figure(db_, sql_.revenue, bounds_.today_start, bounds_.tomorrow_start);
+        data_.revenue_yesterday = figure(db_, sql_.revenue, bounds_.today_start - ms_per_day, bounds_.today_start);
     }
 
     void revenue_month() {
-        data_.revenue_month = figure(db_, revenue_sql, bounds_.month_start, bounds_.tomorrow_start);
-        data_.revenue_last_month = figure(db_, revenue_sql, bounds_.last_month_start, bounds_.month_start);
-        data_.expenses_month =
-            figure(db_, "SELECT COALESCE(SUM(amount), 0) FROM expenses WHERE created_at >= ?1", bounds_.month_start);
+        data_.revenue_month = figure(db_, sql_.revenue, bounds_.month_start, bounds_.tomorrow_start);
+        data_.revenue_last_month = figure(db_, sql_.revenue, bounds_.last_month_start, bounds_.month_start);
+        data_.expenses_month = figure(db_, sql_.expenses, bounds_.month_start);
     }
 
     void pos_sales() {
-        data_.pos_today = figure(db_, pos_sql, bounds_.today_start, bounds_.tomorrow_start);
-        data_.pos_month = figure(db_, pos_sql, bounds_.month_start, bounds_.tomorrow_start);
+        data_.pos_today = figure(db_, sql_.pos, bounds_.today_start, bounds_.tomorrow_start);
+        data_.pos_month = figure(db_, sql_.pos, bounds_.month_start, bounds_.tomorrow_start);
     }
 
     void debt_counts() {
-        data_.debts_total =
-            figure(db_, scoped("SELECT COALESCE(SUM(remaining_amount), 0) FROM members WHERE remaining_amount > 0"));
-        data_.debtors = figure(db_, scoped("SELECT COUNT(*) FROM members WHERE remaining_amount > 0"));
+        data_.debts_total = figure(db_, sql_.debts_total);
+        data_.debtors = figure(db_, sql_.debtors);
     }
+
+    std::int64_t first_day_start(int days) const { return bounds_.today_start - (days - 1) * ms_per_day; }
 
     // a: revenue other than the store's, b: the store's net sales (negative on a day of refunds).
     std::vector<CompareRow> revenue_series() {
-        return day_series(bounds_, revenue_series_days, [&](std::int64_t start, std::int64_t end, CompareRow& row) {
-            const std::int64_t total = figure(db_, revenue_sql, start, end);
-            row.b = figure(db_, pos_sql, start, end);
-            row.a = difference(total, row.b);
-        });
+        std::vector<CompareRow> series = day_points(bounds_, revenue_series_days);
+        const auto totals =
+            day_totals<2>(db_, sql_.revenue_series, first_day_start(revenue_series_days), revenue_series_days);
+        for (std::size_t day = 0; day < series.size(); ++day) {
+            series[day].b = totals[day][1];
+            series[day].a = difference(totals[day][0], totals[day][1]);
+        }
+        return series;
     }
 
     // a: check-ins, b: new subscriptions and renewals together.
     std::vector<CompareRow> checkins_series() {
-        return day_series(bounds_, checkins_series_days, [&](std::int64_t start, std::int64_t end, CompareRow& row) {
-            row.a = figure(db_, checkins_sql, start, end);
-            row.b = figure(db_, subscriptions_sql, start, end);
-        });
+        std::vector<CompareRow> series = day_points(bounds_, checkins_series_days);
+        const std::int64_t first = first_day_start(checkins_series_days);
+        const auto visits = day_totals<1>(db_, sql_.checkins_series, first, checkins_series_days);
+        const auto subscriptions = day_totals<1>(db_, sql_.subscriptions_series, first, checkins_series_days);
+        for (std::size_t day = 0; day < series.size(); ++day) {
+            series[day].a = visits[day][0];
+            series[day].b = subscriptions[day][0];
+        }
+        return series;
     }
 
     VisitHeatmap heatmap() {
@@ -225,11 +227,48 @@ private:
     const Database& db_;
     const DashboardBounds& bounds_;
     std::int64_t tz_offset_;
-    std::string member_base_;
+    const DashboardStatements sql_;
     DashboardData data_;
 };
 
 }  // namespace
+
+DashboardStatements dashboard_statements(const SessionContext& session) {
+    const auto scoped = [&](std::string_view sql) { return scope_members_sql(session, sql); };
+    DashboardStatements s;
+    s.total_members = scoped("SELECT COUNT(*) FROM members");
+    s.active_members = scoped("SELECT COUNT(*) FROM members WHERE subscription_end_date >= ?1");
+    s.checkins = "SELECT COUNT(*) FROM attendance_logs WHERE timestamp >= ?1 AND timestamp < ?2";
+    s.inside_now = "SELECT COUNT(DISTINCT member_id) FROM attendance_logs WHERE timestamp >= ?1";
+    s.new_members = "SELECT COUNT(*) FROM subscriptions WHERE kind = 'new' AND created_at >= ?1";
+    s.renewals = "SELECT COUNT(*) FROM subscriptions WHERE kind = 'renewal' AND created_at >= ?1";
+    s.expiring7 =
+        scoped("SELECT COUNT(*) FROM members WHERE subscription_end_date >= ?1 AND subscription_end_date <= ?2");
+    s.expiring_today = scoped("SELECT COUNT(*) FROM members WHERE subscription_end_date = ?1");
+    s.revenue = "SELECT COALESCE(SUM(amount), 0) FROM payments WHERE created_at >= ?1 AND created_at < ?2";
+    s.pos =
+        "SELECT COALESCE(SUM(amount), 0) FROM payments\n"
+        " WHERE created_at >= ?1 AND created_at < ?2 AND kind IN ('pos', 'refund')";
+    s.expenses = "SELECT COALESCE(SUM(amount), 0) FROM expenses WHERE created_at >= ?1";
+    s.debts_total = scoped("SELECT COALESCE(SUM(remaining_amount), 0) FROM members WHERE remaining_amount > 0");
+    s.debtors = scoped("SELECT COUNT(*) FROM members WHERE remaining_amount > 0");
+    s.frozen_now =
+        "SELECT COUNT(DISTINCT member_id) FROM subscription_freezes"
+        " WHERE status IN ('active', 'scheduled') AND start_date <= ?1 AND end_date >= ?1";
+    // Grouped reads: one pass over the period instead of a statement for each day.
+    s.revenue_series =
+        "SELECT (created_at - ?1) / 86400000, SUM(amount),"
+        " COALESCE(SUM(CASE WHEN kind IN ('pos', 'refund') THEN amount END), 0)\n"
+        " FROM payments WHERE created_at >= ?1 AND created_at < ?2 GROUP BY 1";
+    s.checkins_series =
+        "SELECT (timestamp - ?1) / 86400000, COUNT(*) FROM attendance_logs\n"
+        " WHERE timestamp >= ?1 AND timestamp < ?2 GROUP BY 1";
+    s.subscriptions_series =
+        "SELECT (created_at - ?1) / 86400000, COUNT(*) FROM subscriptions\n"
+        " WHERE created_at >= ?1 AND created_at < ?2 GROUP BY 1";
+    s.lists = dashboard_list_statements(session);
+    return s;
+}
 
 DashboardBounds dashboard_bounds(std::int64_t now, std::int64_t tz_offset_minutes) {
     DashboardBounds bounds;

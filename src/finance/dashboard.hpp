@@ -130,6 +130,53 @@ Result<MemberList> query_dashboard_members(const Database& db, std::string_view 
 Result<std::vector<BreakdownRow>> query_packages_split(const Database& db, std::string_view sql,
                                                        const std::string& today);
 
+struct SessionContext;
+
+// The member lists' and the store lists' statements, with the session's gender scope applied
+// to every member list; the parameters each binds are noted beside it.
+struct DashboardListStatements {
+    std::string expiring;          // ?1 today, ?2 today + 7
+    std::string recently_expired;  // ?1 today − 3, ?2 today
+    std::string at_risk;           // ?1 today, ?2 `at_risk_cutoff`
+    std::string debtors;           // none
+    std::string birthdays;         // ?1 today's "MM-DD"
+    std::string low_sessions;      // ?1 `low_sessions_alert`, ?2 today
+    std::string recent_visits;     // none: every visit, newest first, walked until twelve members in scope
+    std::string recent_member;     // ?1 the visit's member, ?2 the visit's time
+    std::string recent_checkins;   // none: the same list in one statement, after a long walk
+    std::string low_stock;         // none
+    std::string top_products;      // ?1 month start
+    std::string packages_split;    // ?1 today
+};
+DashboardListStatements dashboard_list_statements(const SessionContext& session);
+
+// Every statement the dashboard runs for a session, but the heat map's (the attendance
+// analysis's visits, over today and the 29 days before) and the leaderboard's (`top_visitors`);
+// the benchmark times these same texts as the command's floor.
+struct DashboardStatements {
+    std::string total_members;         // none
+    std::string active_members;        // ?1 today
+    std::string checkins;              // ?1 from, ?2 to (instants)
+    std::string inside_now;            // ?1 from
+    std::string new_members;           // ?1 from
+    std::string renewals;              // ?1 from
+    std::string expiring7;             // ?1 today, ?2 today + 7
+    std::string expiring_today;        // ?1 today
+    std::string revenue;               // ?1 from, ?2 to
+    std::string pos;                   // ?1 from, ?2 to
+    std::string expenses;              // ?1 from
+    std::string debts_total;           // none
+    std::string debtors;               // none
+    std::string frozen_now;            // ?1 today
+    // The series, one row per local day that has any: the day's number counted from ?1 (the
+    // first day's start) up to ?2, then its figures.
+    std::string revenue_series;        // all revenue, the store's
+    std::string checkins_series;       // check-ins
+    std::string subscriptions_series;  // new subscriptions and renewals
+    DashboardListStatements lists;
+};
+DashboardStatements dashboard_statements(const SessionContext& session);
+
 Result<DashboardData> get_dashboard(AppState& state, const std::string& token, std::int64_t tz_offset);
 
 }  // namespace zarvo

@@ -19,6 +19,68 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
     return text;
 }
 
+constexpr std::size_t recent_checkins_limit = 12;
+
+// Every listed member's columns but the photo, with the last visit; each list appends its own
+// clause to this text after the caller's gender scope has been applied to it. Lists carry no
+// photos: a member's row holds a 48 KB photo, and the page draws each picture through its own
+// request as it comes into view, while the columns here come from the members list index.
+constexpr std::string_view member_base =
+    "SELECT m.id, m.full_name, m.phone_number, NULL AS photo, m.subscription_end_date, m.remaining_amount,\n"
+    " (SELECT MAX(timestamp) FROM attendance_logs a WHERE a.member_id = m.id) AS lv\n"
+    " FROM members m";
+
+}  // namespace
+
+DashboardListStatements dashboard_list_statements(const SessionContext& session) {
+    const std::string base = scope_members_sql(session, member_base);
+    const std::string named = replace_all(base, "m.subscription_end_date,", "m.subscription_end_date AS end_date,");
+    DashboardListStatements s;
+    s.expiring = base +
+                 " WHERE m.subscription_end_date >= ?1 AND m.subscription_end_date <= ?2"
+                 " ORDER BY m.subscription_end_date ASC, m.id ASC LIMIT 30";
+    s.recently_expired = base +
+                         " WHERE m.subscription_end_date >= ?1 AND m.subscription_end_date < ?2"
+                         " ORDER BY m.subscription_end_date DESC, m.id ASC LIMIT 30";
+    s.at_risk = "SELECT * FROM (" + named +
+                ") WHERE end_date >= ?1 AND (lv IS NULL OR lv < ?2) ORDER BY lv ASC LIMIT 30";
+    s.debtors = base + " WHERE m.remaining_amount > 0 ORDER BY m.remaining_amount DESC LIMIT 30";
+    s.birthdays = base + " WHERE substr(m.birth_date, 6, 5) = ?1";
+    s.low_sessions = base +
+                     " WHERE m.sessions_total > 0 AND m.sessions_total - m.sessions_used <= ?1"
+                     " AND m.subscription_end_date >= ?2"
+                     " ORDER BY m.sessions_total - m.sessions_used ASC LIMIT 30";
+    s.recent_visits = "SELECT member_id, timestamp FROM attendance_logs ORDER BY timestamp DESC";
+    s.recent_member = scope_members_sql(
+        session,
+        "SELECT m.id, m.full_name, m.phone_number, NULL AS photo, m.subscription_end_date, m.remaining_amount, ?2"
+        " FROM members m WHERE m.id = ?1");
+    s.recent_checkins = scope_members_sql(session,
+                                          "SELECT m.id, m.full_name, m.phone_number, NULL AS photo,"
+                                          " m.subscription_end_date, m.remaining_amount, a.timestamp\n"
+                                          " FROM attendance_logs a JOIN members m ON m.id = a.member_id\n"
+                                          " ORDER BY a.timestamp DESC LIMIT 12");
+    // Stock 0 is included here: the desk should see an empty shelf first.
+    s.low_stock =
+        "SELECT id, name, stock_quantity, min_stock_alert FROM products\n"
+        " WHERE active = 1 AND stock_quantity <= min_stock_alert ORDER BY stock_quantity ASC LIMIT 20";
+    // A product deleted since the sale keeps the name copied on its order line.
+    s.top_products =
+        "SELECT oi.product_id, COALESCE(p.name, oi.product_name), SUM(oi.quantity * oi.unit_price),"
+        " SUM(oi.quantity)\n"
+        " FROM order_items oi JOIN orders o ON o.id = oi.order_id\n"
+        " LEFT JOIN products p ON p.id = oi.product_id\n"
+        " WHERE o.created_at >= ?1 AND o.payment_status = 'completed'\n"
+        " GROUP BY oi.product_id ORDER BY 4 DESC LIMIT 8";
+    s.packages_split = scope_members_sql(session,
+                                         "SELECT COALESCE(m.package_id, 'custom'), p.name,"
+                                         " COALESCE(SUM(m.subscription_price), 0), COUNT(*)\n"
+                                         " FROM members m LEFT JOIN packages p ON p.id = m.package_id\n"
+                                         " WHERE m.subscription_end_date >= ?1\n"
+                                         " GROUP BY 1 ORDER BY 4 DESC");
+    return s;
+}
+
 BreakdownRow map_breakdown_row(const Statement& row) {
     BreakdownRow item;
     item.key = column_text(row, 0);
@@ -26,41 +88,6 @@ BreakdownRow map_breakdown_row(const Statement& row) {
     item.amount = column_int(row, 2);
     item.count = column_int(row, 3);
     return item;
-}
-
-constexpr std::size_t recent_checkins_limit = 12;
-
-// Each listed member's photo as stored, read by id.
-Result<MemberList> with_photos(const Database& db, Result<MemberList> list) {
-    if (!list) return list;
-    try {
-        Statement photo = db.prepare("SELECT photo FROM members WHERE id = ?1");
-        for (DashboardMemberItem& item : *list) {
-            photo.reset();
-            photo.bind_all(item.id);
-            if (photo.step()) item.photo = column_optional_text(photo, 0);
-        }
-    } catch (const DbError& error) {
-        return fail(error.what());
-    }
-    return list;
-}
-
-// A member list built on the base: the rows, then their photos.
-template <class... Values>
-Result<MemberList> query_base_members(const Database& db, const std::string& sql, const Values&... values) {
-    return with_photos(db, query_dashboard_members(db, sql, values...));
-}
-
-}  // namespace
-
-// The photo is left out of the base and read afterwards for the listed members alone: a
-// member's row holds a 48 KB photo, so filtering and sorting on the rows themselves reads
-// every member's photo pages, while the columns without it come from the members list index.
-std::string_view dashboard_member_base() {
-    return "SELECT m.id, m.full_name, m.phone_number, NULL AS photo, m.subscription_end_date, m.remaining_amount,\n"
-           " (SELECT MAX(timestamp) FROM attendance_logs a WHERE a.member_id = m.id) AS lv\n"
-           " FROM members m";
 }
 
 DashboardMemberItem map_dashboard_member(const Statement& row) {
@@ -75,69 +102,29 @@ DashboardMemberItem map_dashboard_member(const Statement& row) {
     return item;
 }
 
-Result<MemberList> query_expiring_members(const Database& db, const std::string& scoped_base,
-                                          const DashboardBounds& bounds) {
-    return query_base_members(db,
-                              scoped_base +
-                                  " WHERE m.subscription_end_date >= ?1 AND m.subscription_end_date <= ?2"
-                                  " ORDER BY m.subscription_end_date ASC, m.id ASC LIMIT 30",
-                              bounds.today, bounds.in_seven_days);
-}
-
-Result<MemberList> query_recently_expired_members(const Database& db, const std::string& scoped_base,
-                                                  const DashboardBounds& bounds) {
-    return query_base_members(db,
-                              scoped_base +
-                                  " WHERE m.subscription_end_date >= ?1 AND m.subscription_end_date < ?2"
-                                  " ORDER BY m.subscription_end_date DESC, m.id ASC LIMIT 30",
-                              bounds.three_days_ago, bounds.today);
-}
-
-Result<MemberList> query_at_risk_members(const Database& db, const std::string& scoped_base,
-                                         const DashboardBounds& bounds) {
+std::int64_t at_risk_cutoff(const Database& db, const DashboardBounds& bounds) {
     // A club that sets zero or less still means "absent since yesterday", never "everyone".
     const std::int64_t days = std::max<std::int64_t>(1, get_setting_i64(db, "at_risk_days", 10));
     // Counted from this instant, not from midnight: the desk sees members slip into the list through the day.
-    const std::int64_t cutoff = bounds.now - std::min<std::int64_t>(days, 1'000'000) * ms_per_day;
-    const std::string named =
-        replace_all(scoped_base, "m.subscription_end_date,", "m.subscription_end_date AS end_date,");
-    return query_base_members(
-        db, "SELECT * FROM (" + named + ") WHERE end_date >= ?1 AND (lv IS NULL OR lv < ?2) ORDER BY lv ASC LIMIT 30",
-        bounds.today, cutoff);
+    return bounds.now - std::min<std::int64_t>(days, 1'000'000) * ms_per_day;
 }
 
-Result<MemberList> query_debtor_members(const Database& db, const std::string& scoped_base) {
-    return query_base_members(db,
-                              scoped_base + " WHERE m.remaining_amount > 0 ORDER BY m.remaining_amount DESC LIMIT 30");
+Result<MemberList> query_birthday_members(const Database& db, const std::string& sql, const DashboardBounds& bounds) {
+    return query_dashboard_members(db, sql, month_and_day(bounds.today));
 }
 
-Result<MemberList> query_birthday_members(const Database& db, const std::string& scoped_base,
-                                          const DashboardBounds& bounds) {
-    return query_base_members(db, scoped_base + " WHERE substr(m.birth_date, 6, 5) = ?1", month_and_day(bounds.today));
-}
-
-Result<MemberList> query_recent_checkins(const SessionContext& session) {
-    const Database& db = session.database();
-    const std::string statement =
-        scope_members_sql(session,
-                          "SELECT m.id, m.full_name, m.phone_number, m.photo, m.subscription_end_date,"
-                          " m.remaining_amount, a.timestamp\n"
-                          " FROM attendance_logs a JOIN members m ON m.id = a.member_id\n"
-                          " ORDER BY a.timestamp DESC LIMIT 12");
-    // The join above, walked newest visit first and stopped at the twelfth member in scope:
-    // run as one statement, the planner first reads every member's row (photos and all) to
-    // filter the join, some 100 ms at club scale. A scope that matches hardly any visits
-    // falls back to the statement after a bounded walk.
+Result<MemberList> query_recent_checkins(const Database& db, const DashboardListStatements& statements) {
+    // The join of `recent_checkins`, walked newest visit first and stopped at the twelfth member
+    // in scope: run as one statement, the planner first reads every member's row (photos and
+    // all) to filter the join, some 100 ms at club scale. A scope that matches hardly any
+    // visits falls back to the statement after a bounded walk.
     constexpr int walk_limit = 5'000;
     try {
-        Statement visits = db.prepare("SELECT member_id, timestamp FROM attendance_logs ORDER BY timestamp DESC");
-        Statement member = db.prepare(scope_members_sql(
-            session,
-            "SELECT m.id, m.full_name, m.phone_number, m.photo, m.subscription_end_date, m.remaining_amount, ?2"
-            " FROM members m WHERE m.id = ?1"));
+        Statement visits = db.prepare(statements.recent_visits);
+        Statement member = db.prepare(statements.recent_member);
         MemberList list;
         for (int walked = 0; list.size() < recent_checkins_limit && visits.step(); ++walked) {
-            if (walked == walk_limit) return query_dashboard_members(db, statement);
+            if (walked == walk_limit) return query_dashboard_members(db, statements.recent_checkins);
             member.reset();
             member.bind_all(visits.text_view(0), visits.int64(1));
             if (member.step()) list.push_back(map_dashboard_member(member));
@@ -146,45 +133,6 @@ Result<MemberList> query_recent_checkins(const SessionContext& session) {
     } catch (const DbError& error) {
         return fail(error.what());
     }
-}
-
-Result<MemberList> query_low_session_members(const Database& db, const std::string& scoped_base,
-                                             const DashboardBounds& bounds) {
-    return query_base_members(db,
-                              scoped_base +
-                                  " WHERE m.sessions_total > 0 AND m.sessions_total - m.sessions_used <= ?1"
-                                  " AND m.subscription_end_date >= ?2"
-                                  " ORDER BY m.sessions_total - m.sessions_used ASC LIMIT 30",
-                              get_setting_i64(db, "low_sessions_alert", 2), bounds.today);
-}
-
-Result<std::vector<BreakdownRow>> query_low_stock(const Database& db) {
-    // Stock 0 is included here: the desk should see an empty shelf first.
-    return query_rows(db,
-                      "SELECT id, name, stock_quantity, min_stock_alert FROM products\n"
-                      " WHERE active = 1 AND stock_quantity <= min_stock_alert ORDER BY stock_quantity ASC LIMIT 20",
-                      map_breakdown_row);
-}
-
-Result<std::vector<BreakdownRow>> query_top_products(const Database& db, const DashboardBounds& bounds) {
-    // A product deleted since the sale keeps the name copied on its order line.
-    return query_rows(db,
-                      "SELECT oi.product_id, COALESCE(p.name, oi.product_name), SUM(oi.quantity * oi.unit_price),"
-                      " SUM(oi.quantity)\n"
-                      " FROM order_items oi JOIN orders o ON o.id = oi.order_id\n"
-                      " LEFT JOIN products p ON p.id = oi.product_id\n"
-                      " WHERE o.created_at >= ?1 AND o.payment_status = 'completed'\n"
-                      " GROUP BY oi.product_id ORDER BY 4 DESC LIMIT 8",
-                      map_breakdown_row, bounds.month_start);
-}
-
-std::string packages_split_sql(const SessionContext& session) {
-    return scope_members_sql(session,
-                             "SELECT COALESCE(m.package_id, 'custom'), p.name, COALESCE(SUM(m.subscription_price), 0),"
-                             " COUNT(*)\n"
-                             " FROM members m LEFT JOIN packages p ON p.id = m.package_id\n"
-                             " WHERE m.subscription_end_date >= ?1\n"
-                             " GROUP BY 1 ORDER BY 4 DESC");
 }
 
 Result<std::vector<BreakdownRow>> query_packages_split(const Database& db, std::string_view sql,

@@ -1,7 +1,6 @@
 #include "finance/subscriptions_report.hpp"
 
 #include <algorithm>
-#include <map>
 
 #include "auth/gender_scope.hpp"
 #include "auth/session.hpp"
@@ -18,10 +17,34 @@ namespace {
 bool add_checked(std::int64_t& sum, std::int64_t value) { return !__builtin_add_overflow(sum, value, &sum); }
 
 // The sums of the period's rows. False when one of them overflows.
-bool add_row_sums(SubscriptionsReport& report, const SubscriptionRow& row) {
+bool add_row_sums(SubscriptionsReport& report, const SubscriptionRowView& row) {
     ++(row.kind == "renewal" ? report.count_renewal : report.count_new);
     return add_checked(report.gross, row.base_price) && add_checked(report.discounts, row.discount) &&
            add_checked(report.total, row.total) && add_checked(report.paid, row.paid);
+}
+
+// Writes the period's rows into the report as they are read, with their sums and packages.
+// The statement's texts are written straight from it, never copied into records.
+Result<void> add_rows(const Database& db, const std::string& sql, std::int64_t from, std::int64_t to,
+                      SubscriptionsReport& report) {
+    JsonArrayWriter rows;
+    PackageBreakdown packages;
+    bool in_range = true;
+    try {
+        Statement statement = db.prepare(sql);
+        statement.bind_all(from, to);
+        while (in_range && statement.step()) {
+            const SubscriptionRowView row = read_subscription_row<std::string_view>(statement);
+            in_range = add_row_sums(report, row) && packages.add(row);
+            rows.add(row);
+        }
+    } catch (const DbError& error) {
+        return fail(error.what());
+    }
+    if (!in_range) return fail(invalid_amount_text());
+    report.rows = std::move(rows).finish();
+    report.by_package = std::move(packages).take_rows();
+    return {};
 }
 
 // Members whose subscription runs today or later, those whose ended before, the sum of the
@@ -45,21 +68,22 @@ Result<void> add_member_standing(const Database& db, const SessionContext& sessi
 
 }  // namespace
 
-Result<std::vector<BreakdownRow>> collect_package_breakdown(const std::vector<SubscriptionRow>& newest_first) {
-    std::map<std::string, BreakdownRow> packages;
-    for (const SubscriptionRow& row : newest_first) {
-        const std::string& key = row.package_id ? *row.package_id : std::string("custom");
-        auto [entry, made] = packages.try_emplace(key);
-        if (made) {
-            entry->second.key = key;
-            entry->second.label = row.package_name;
-        }
-        if (!add_checked(entry->second.amount, row.total)) return fail(invalid_amount_text());
-        ++entry->second.count;
+bool PackageBreakdown::add(const SubscriptionRowView& row) {
+    const std::string_view key = row.package_id ? *row.package_id : std::string_view("custom");
+    auto entry = packages_.find(key);
+    if (entry == packages_.end()) {
+        entry = packages_.emplace(std::string(key), BreakdownRow{}).first;
+        entry->second.key = std::string(key);
+        if (row.package_name) entry->second.label = std::string(*row.package_name);
     }
+    ++entry->second.count;
+    return add_checked(entry->second.amount, row.total);
+}
+
+std::vector<BreakdownRow> PackageBreakdown::take_rows() && {
     std::vector<BreakdownRow> rows;
-    rows.reserve(packages.size());
-    for (auto& [key, row] : packages) {
+    rows.reserve(packages_.size());
+    for (auto& [key, row] : packages_) {
         if (!row.label) row.label = pick_text("اشتراك مخصص", "Custom subscription");
         rows.push_back(std::move(row));
     }
@@ -95,20 +119,14 @@ Result<SubscriptionsReport> get_subscriptions_report(AppState& state, const std:
     SubscriptionsReport report;
     // A scoped user sees the subscriptions of that gender's members only, so those of a
     // member who no longer exists (no gender) drop out too.
-    auto rows = query_subscription_rows(
-        db, statements.rows_head + gender_filter_clause(*session, "m.gender") + statements.rows_order, from, to);
-    if (!rows) return rows.take_error();
-    report.rows = std::move(*rows);
-    for (const SubscriptionRow& row : report.rows) {
-        if (!add_row_sums(report, row)) return fail(invalid_amount_text());
+    if (auto rows = add_rows(db, statements.rows_head + gender_filter_clause(*session, "m.gender") + statements.rows_order,
+                             from, to, report);
+        !rows) {
+        return rows.take_error();
     }
     std::int64_t outstanding = 0;
     if (__builtin_sub_overflow(report.total, report.paid, &outstanding)) return fail(invalid_amount_text());
     report.outstanding = std::max<std::int64_t>(0, outstanding);
-    auto by_package = collect_package_breakdown(report.rows);
-    if (!by_package) return by_package.take_error();
-    report.by_package = std::move(*by_package);
-
     if (auto standing = add_member_standing(db, *session, report, date_from_ms(now_ms(), tz_offset)); !standing) {
         return standing.take_error();
     }

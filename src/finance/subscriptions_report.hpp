@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,10 @@
 
 namespace zarvo {
 
+// The report. Its rows are held as their JSON text, written while they were read: a year of
+// a big club's subscriptions is some 13 MB, too much to hold once as records and again as the reply.
 struct SubscriptionsReport {
-    std::vector<SubscriptionRow> rows;  // newest first
+    JsonArrayText rows;  // SubscriptionRow, newest first
     std::int64_t count_new = 0;
     std::int64_t count_renewal = 0;
     std::int64_t gross = 0;
@@ -45,10 +49,18 @@ struct SubscriptionsReport {
     }
 };
 
-// One row per package (key: the package id, or "custom" without one), labelled with the
-// name of its newest subscription or the default text, most subscriptions first and equal
-// counts in key order. Fails with "Invalid amount" when a sum leaves the 64-bit range.
-Result<std::vector<BreakdownRow>> collect_package_breakdown(const std::vector<SubscriptionRow>& newest_first);
+// The package breakdown of rows given newest first: one row per package (key: the package id,
+// or "custom" without one), labelled with the name of its newest subscription or the default
+// text, most subscriptions first and equal counts in key order.
+class PackageBreakdown {
+public:
+    // False when the package's sum would leave the 64-bit range.
+    bool add(const SubscriptionRowView& row);
+    std::vector<BreakdownRow> take_rows() &&;
+
+private:
+    std::map<std::string, BreakdownRow, std::less<>> packages_;
+};
 
 // The statements of the report, for the benchmark to time as its floor: the rows (the
 // shared subscription selection with ?1 from, ?2 to; a gender scope goes between the

@@ -25,25 +25,28 @@ LeaderboardRow map_leaderboard_row(const Statement& row) {
 
 }  // namespace
 
-Result<std::vector<LeaderboardRow>> top_visitors(const SessionContext& session, std::int64_t from, std::int64_t to,
-                                                 std::int64_t tz_offset, std::int64_t limit) {
-    if (auto refused = check_tz_offset(tz_offset)) return *refused;
+std::string top_visitors_sql(const SessionContext& session) {
     // Days are counted on the local calendar: whole seconds of the visit plus the offset, read as a UTC date.
     // Ties go to the member whose latest visit in the period came first. The period's visits are ranked
     // before the member rows are joined, so photos are read for the listed members only, not carried
     // through the grouping of every visit.
+    return "SELECT m.id, m.full_name, m.phone_number, m.photo, v.visits, v.days, v.last_visit\n"
+           "  FROM (SELECT a.member_id, COUNT(*) AS visits,\n"
+           "               COUNT(DISTINCT date(a.timestamp / 1000 + ?3, 'unixepoch')) AS days,\n"
+           "               MAX(a.timestamp) AS last_visit\n"
+           "          FROM attendance_logs a JOIN members m ON m.id = a.member_id\n"
+           "         WHERE a.timestamp >= ?1 AND a.timestamp < ?2" +
+           gender_filter_clause(session, "m.gender") +
+           "\n         GROUP BY a.member_id ORDER BY days DESC, visits DESC, last_visit ASC LIMIT ?4) v\n"
+           "  JOIN members m ON m.id = v.member_id\n"
+           " ORDER BY v.days DESC, v.visits DESC, v.last_visit ASC";
+}
+
+Result<std::vector<LeaderboardRow>> top_visitors(const SessionContext& session, std::int64_t from, std::int64_t to,
+                                                 std::int64_t tz_offset, std::int64_t limit) {
+    if (auto refused = check_tz_offset(tz_offset)) return *refused;
     try {
-        Statement statement = session.database().prepare(
-            "SELECT m.id, m.full_name, m.phone_number, m.photo, v.visits, v.days, v.last_visit\n"
-            "  FROM (SELECT a.member_id, COUNT(*) AS visits,\n"
-            "               COUNT(DISTINCT date(a.timestamp / 1000 + ?3, 'unixepoch')) AS days,\n"
-            "               MAX(a.timestamp) AS last_visit\n"
-            "          FROM attendance_logs a JOIN members m ON m.id = a.member_id\n"
-            "         WHERE a.timestamp >= ?1 AND a.timestamp < ?2" +
-            gender_filter_clause(session, "m.gender") +
-            "\n         GROUP BY a.member_id ORDER BY days DESC, visits DESC, last_visit ASC LIMIT ?4) v\n"
-            "  JOIN members m ON m.id = v.member_id\n"
-            " ORDER BY v.days DESC, v.visits DESC, v.last_visit ASC");
+        Statement statement = session.database().prepare(top_visitors_sql(session));
         statement.bind_all(from, to, tz_offset * 60, limit);
         std::vector<LeaderboardRow> rows;
         while (statement.step()) rows.push_back(map_leaderboard_row(statement));

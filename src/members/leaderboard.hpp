@@ -39,6 +39,8 @@ Result<std::vector<LeaderboardRow>> get_leaderboard(AppState& state, const std::
 
 // The same ranking for the dashboard, which has already checked its own permission; the
 // caller's gender scope limits it as it limits the leaderboard. `limit` is used as given.
+// Its statement: ?1 from, ?2 to, ?3 the offset in seconds, ?4 the limit.
+std::string top_visitors_sql(const SessionContext& session);
 Result<std::vector<LeaderboardRow>> top_visitors(const SessionContext& session, std::int64_t from, std::int64_t to,
                                                  std::int64_t tz_offset, std::int64_t limit);
 

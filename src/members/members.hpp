@@ -109,45 +109,82 @@ std::optional<Error> check_member_values(const Member& member);
 std::string name_and_phone_required_text();
 
 // One subscription period with the names a screen shows beside it.
-struct SubscriptionRow {
-    std::string id;
-    std::string member_id;
-    std::optional<std::string> member_name;
-    std::optional<std::string> package_id;
-    std::optional<std::string> package_name;
-    std::optional<std::string> offer_id;
-    std::string start_date;
-    std::string end_date;
+// One subscription row as the screens show it. `Text` is std::string for a row that is kept,
+// and std::string_view for a row written out while its statement still holds it (the
+// subscriptions report writes a year of rows that way, without copying a text).
+template <class Text>
+struct BasicSubscriptionRow {
+    Text id;
+    Text member_id;
+    std::optional<Text> member_name;
+    std::optional<Text> package_id;
+    std::optional<Text> package_name;
+    std::optional<Text> offer_id;
+    Text start_date;
+    Text end_date;
     std::int64_t base_price = 0;
     std::int64_t discount = 0;
     std::int64_t total = 0;
     std::int64_t paid = 0;
-    std::string kind;
-    std::optional<std::string> user_name;
+    Text kind;
+    std::optional<Text> user_name;
     std::int64_t created_at = 0;
-    std::optional<std::string> member_phone;
-    std::optional<std::string> member_gender;
+    std::optional<Text> member_phone;
+    std::optional<Text> member_gender;
     std::optional<std::int64_t> package_days;
 
     static constexpr auto json_form() {
+        using Row = BasicSubscriptionRow;
         return record_form(
-            "SubscriptionRow", field("id", &SubscriptionRow::id), field("memberId", &SubscriptionRow::member_id),
-            field("memberName", &SubscriptionRow::member_name), field("packageId", &SubscriptionRow::package_id),
-            field("packageName", &SubscriptionRow::package_name), field("offerId", &SubscriptionRow::offer_id),
-            field("startDate", &SubscriptionRow::start_date), field("endDate", &SubscriptionRow::end_date),
-            field("basePrice", &SubscriptionRow::base_price), field("discount", &SubscriptionRow::discount),
-            field("total", &SubscriptionRow::total), field("paid", &SubscriptionRow::paid),
-            field("kind", &SubscriptionRow::kind), field("userName", &SubscriptionRow::user_name),
-            field("createdAt", &SubscriptionRow::created_at), field("memberPhone", &SubscriptionRow::member_phone),
-            field("memberGender", &SubscriptionRow::member_gender),
-            field("packageDays", &SubscriptionRow::package_days));
+            "SubscriptionRow", field("id", &Row::id), field("memberId", &Row::member_id),
+            field("memberName", &Row::member_name), field("packageId", &Row::package_id),
+            field("packageName", &Row::package_name), field("offerId", &Row::offer_id),
+            field("startDate", &Row::start_date), field("endDate", &Row::end_date),
+            field("basePrice", &Row::base_price), field("discount", &Row::discount), field("total", &Row::total),
+            field("paid", &Row::paid), field("kind", &Row::kind), field("userName", &Row::user_name),
+            field("createdAt", &Row::created_at), field("memberPhone", &Row::member_phone),
+            field("memberGender", &Row::member_gender), field("packageDays", &Row::package_days));
     }
 };
+
+using SubscriptionRow = BasicSubscriptionRow<std::string>;
+using SubscriptionRowView = BasicSubscriptionRow<std::string_view>;
 
 // The shared selection of subscription rows; callers append their own WHERE and ORDER BY.
 extern const char* const subscription_row_select;
 
-SubscriptionRow map_subscription_row(const Statement& row);
+// Reads a row of the shared selection, refusing a value of the wrong storage class. A view's
+// texts last until the statement steps on.
+template <class Text>
+BasicSubscriptionRow<Text> read_subscription_row(const Statement& row) {
+    const auto optional = [&](int column) -> std::optional<Text> {
+        const std::optional<std::string_view> text = column_optional_text_view(row, column);
+        if (!text) return std::nullopt;
+        return Text(*text);
+    };
+    BasicSubscriptionRow<Text> subscription;
+    subscription.id = Text(column_text_view(row, 0));
+    subscription.member_id = Text(column_text_view(row, 1));
+    subscription.member_name = optional(2);
+    subscription.package_id = optional(3);
+    subscription.package_name = optional(4);
+    subscription.offer_id = optional(5);
+    subscription.start_date = Text(column_text_view(row, 6));
+    subscription.end_date = Text(column_text_view(row, 7));
+    subscription.base_price = column_int(row, 8);
+    subscription.discount = column_int(row, 9);
+    subscription.total = column_int(row, 10);
+    subscription.paid = column_int(row, 11);
+    subscription.kind = Text(column_text_view(row, 12));
+    subscription.user_name = optional(13);
+    subscription.created_at = column_int(row, 14);
+    subscription.member_phone = optional(15);
+    subscription.member_gender = optional(16);
+    subscription.package_days = column_optional_int(row, 17);
+    return subscription;
+}
+
+inline SubscriptionRow map_subscription_row(const Statement& row) { return read_subscription_row<std::string>(row); }
 
 // Runs the caller's statement (the shared selection and its own clause) with the values
 // bound as ?1, ?2 … and maps every row; any failure gives the database's text, no partial list.

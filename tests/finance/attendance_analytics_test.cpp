@@ -198,6 +198,27 @@ TEST_F(AttendanceAnalyticsTest, AScopedUserSeesWholeClubFiguresAndOwnGenderTopMe
     EXPECT_EQ(analytics(day, day + ms_per_day)["topMembers"].size(), 2u);
 }
 
+// The top list passes over visitors outside the scope while it fills, so a scoped list still
+// holds fifteen, in rank order, when more than fifteen of the others came more often.
+TEST_F(AttendanceAnalyticsTest, AScopedTopListFillsPastManyMoreFrequentVisitorsOfTheOtherGender) {
+    const std::int64_t day = utc("2025-03-10");
+    for (int i = 1; i <= 20; ++i) {
+        const std::string man = "man" + std::to_string(100 + i), woman = "woman" + std::to_string(100 + i);
+        member(man, "male");
+        member(woman, "female");
+        for (int v = 0; v < 20 + i; ++v) visit(man, day + v * 60'000 + i, manager_id);
+        for (int v = 0; v < i; ++v) visit(woman, day + v * 60'000 + i, manager_id);
+    }
+    const std::string women_desk = sign_in_with_keys(app, admin, {"attendance:view"}, "female");
+    const Json top = analytics(day, day + ms_per_day, 0, women_desk)["topMembers"];
+    ASSERT_EQ(top.size(), 15u);
+    for (std::size_t i = 0; i < top.size(); ++i) {
+        const int n = 20 - static_cast<int>(i);
+        EXPECT_EQ(top[i]["memberId"], "woman" + std::to_string(100 + n));
+        EXPECT_EQ(top[i]["visits"], n);
+    }
+}
+
 TEST_F(AttendanceAnalyticsTest, ReportsAttendanceOrTheHeatmapWidgetAdmit) {
     struct Case {
         std::vector<std::string> keys;

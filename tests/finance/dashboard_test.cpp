@@ -344,6 +344,29 @@ TEST_F(DashboardTest, ExpiringListsRunByEndDateThenId) {
                            {"extra", nullptr}}));
 }
 
+// A member's row holds a photo of tens of kilobytes: the lists and the leaderboard carry none,
+// and the page asks for each picture on its own, so the reply stays small however many are listed.
+TEST_F(DashboardTest, ListedMembersComeWithoutTheirPhotos) {
+    for (const std::string id : {"p-seen", "p-never"}) {
+        club_member(id, add_days(today, 1));
+        set_member(id, "photo", std::string("data:image/jpeg;base64,") + std::string(40'000, 'A'));
+        set_member(id, "remaining_amount", 50);
+        set_member(id, "birth_date", "1990-" + today.substr(5, 5));
+        set_member(id, "sessions_total", 10);
+        set_member(id, "sessions_used", 9);
+    }
+    visit("p-seen", bounds.now - 60'000, manager_id);
+
+    const Json data = dashboard();
+    for (const char* list : {"expiring", "atRisk", "debts", "birthdays", "recentCheckins", "lowSessions",
+                             "leaderboard"}) {
+        SCOPED_TRACE(list);
+        ASSERT_FALSE(data[list].empty());
+        for (const Json& item : data[list]) EXPECT_TRUE(item["photo"].is_null());
+    }
+    EXPECT_LT(data.dump().size(), 40'000u);
+}
+
 TEST_F(DashboardTest, AtRiskListsTheNeverSeenFirstAndCountsFromThisInstant) {
     club_member("never", add_days(today, 10));
     club_member("away-25h", add_days(today, 10));

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <mutex>
 
+#include "finance/subscriptions_report.hpp"
+#include "members/members.hpp"
 #include "system/text.hpp"
 
 #include "finance/cash_report_fixture.hpp"
@@ -101,6 +104,74 @@ TEST_F(SubscriptionsReportTest, SumsCountsAndPackagesOfThePeriod) {
     EXPECT_EQ(empty["byPackage"], Json::array());
     EXPECT_EQ(empty["total"], 0);
     EXPECT_EQ(empty["outstanding"], 0);
+}
+
+// The rows are written while the statement is read; each must read as the same row kept as
+// a record (the member's timeline), absent columns included.
+TEST_F(SubscriptionsReportTest, ARowReadsAsTheKeptSubscriptionRow) {
+    member("m1", "female");
+    package("gold", "Gold");
+    sell({"full", "m1", "gold", 1000, 100, 900, 400, "renewal", 1});
+    exec("PRAGMA foreign_keys = OFF");
+    sell({"bare", "gone", std::nullopt, 300, 0, 300, 300, "new", 2});  // no member, no package
+    exec("UPDATE subscriptions SET offer_id = 'o1', user_id = 'nobody' WHERE id = 'full'");
+    exec("PRAGMA foreign_keys = ON");
+    const Json rows = subscriptions(day, day + ms_per_day)["rows"];
+    ASSERT_EQ(rows.size(), 2u);
+    for (const Json& row : rows) {
+        auto kept = query_subscription_rows(app.db(), std::string(subscription_row_select) + " WHERE s.id = ?1",
+                                            row["id"].get<std::string>());
+        ASSERT_TRUE(kept);
+        ASSERT_EQ(kept->size(), 1u);
+        EXPECT_EQ(row, to_json(kept->front()));
+    }
+    EXPECT_EQ(rows[1]["memberPhone"], "01000000000");
+    EXPECT_EQ(rows[1]["packageDays"], 30);
+    EXPECT_EQ(rows[0]["memberName"], nullptr);
+    EXPECT_EQ(rows[1]["userName"], nullptr);
+}
+
+// Each member sits beside a 48 KB photo, so the rows' member columns must come from the small
+// index of names, genders and phones, never the members' own rows, scoped or not.
+TEST_F(SubscriptionsReportTest, TheRowsReadTheirMemberColumnsFromTheMembersCardIndex) {
+    member("m1");
+    member("m2", "female");
+    // The planner takes the index over the primary key once its statistics say an id names
+    // one member, as each start-up refreshes them.
+    exec("ANALYZE idx_members_card");
+    const SubscriptionsReportStatements& statements = subscriptions_report_statements();
+    for (const std::string scope : {"", " AND m.gender = 'female'"}) {
+        std::string plan;
+        {
+            std::lock_guard<std::mutex> lock(app.state().db_lock);
+            Statement explain = app.db().prepare("EXPLAIN QUERY PLAN " + statements.rows_head + scope +
+                                                 statements.rows_order);
+            explain.bind_all(std::int64_t{0}, std::int64_t{1});
+            while (explain.step()) plan += explain.text(3) + "\n";
+        }
+        EXPECT_NE(plan.find(" m USING COVERING INDEX idx_members_card"), std::string::npos) << plan;
+    }
+}
+
+// A file made while members had the index of names alone gets the card index at start-up,
+// which covers the names too.
+TEST(MembersCardIndex, AnOlderFileGetsItAtStartUp) {
+    TempDir folder;
+    const auto path = folder.path() / "zarvo.db";
+    {
+        TestApp first(path);
+        std::lock_guard<std::mutex> lock(first.state().db_lock);
+        first.db().exec("DROP INDEX idx_members_card");
+        first.db().exec("CREATE INDEX idx_members_name ON members(id, full_name)");
+    }
+    TestApp reopened(path);
+    std::lock_guard<std::mutex> lock(reopened.state().db_lock);
+    const auto count = [&](const char* name) {
+        return query_i64(reopened.db(), "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?1",
+                         std::string(name));
+    };
+    EXPECT_EQ(count("idx_members_card"), 1);
+    EXPECT_EQ(count("idx_members_name"), 0);
 }
 
 TEST_F(SubscriptionsReportTest, OverpaidRowsOffsetUnpaidOnesAndOutstandingStopsAtZero) {

@@ -13,10 +13,13 @@ import { withLanguage } from "./layout-support.mjs";
 // A desk role that may check members in but sees no widget.
 const VIEWER = { fullName: "Karim Nabil", email: "karim@club.test", password: "karim-pass-1" };
 
-function memberInput(id, fullName, phoneNumber, endDays, paidAmount, remainingAmount) {
+// A 1 × 1 picture, enough to tell a photo from the initials.
+const PHOTO = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==";
+
+function memberInput(id, fullName, phoneNumber, endDays, paidAmount, remainingAmount, photo = null) {
   return {
     id, fullName, gender: "male", phoneNumber, subscriptionPrice: 500, subscriptionStartDate: dateText(endDays - 30),
-    subscriptionEndDate: dateText(endDays), packageId: "PKG-M", offerId: null, qrCode: null, photo: null,
+    subscriptionEndDate: dateText(endDays), packageId: "PKG-M", offerId: null, qrCode: null, photo,
     paidAmount, remainingAmount,
   };
 }
@@ -42,7 +45,7 @@ describe("the dashboard in the browser", { skip }, () => {
     await addPackage(server, token, { id: "PKG-M", name: "Monthly", price: 500, durationDays: 30 });
     const add = (member) => addMember(server, token, member, "cash");
     await add(memberInput("m-ali", "Ali Hassan", "01011111111", 0, 300, 200));
-    await add(memberInput("m-sara", "Sara Fathy", "01022222222", 3, 500, 0));
+    await add(memberInput("m-sara", "Sara Fathy", "01022222222", 3, 500, 0, PHOTO));
     await add(memberInput("m-omar", "Omar Said", "01033333333", -2, 500, 0));
     await add(memberInput("m-hany", "Hany Fawzy", "01044444444", 25, 500, 0));
     for (const memberId of ["m-ali", "m-sara"]) await invoke(server, "log_checkin", { token, memberId, method: "manual" });
@@ -78,10 +81,15 @@ describe("the dashboard in the browser", { skip }, () => {
     assert.match(await page.locator('[data-widget="goal_progress"]').innerText(), /Monthly target[\s\S]*From[\s\S]*100,000 EGP[\s\S]*Projected by month end:/);
     assert.match(await page.getByTestId("heatmap-peak").innerText(), /Highest total attendance [12] visits/);
 
+    // The lists come without photos: Sara's picture is asked for by her id and replaces her initials.
     const expiring = page.getByTestId("list-expiring");
+    // A picture is asked for once it comes into view.
+    const sara = expiring.getByTestId("member-row").filter({ hasText: "Sara Fathy" });
+    await sara.scrollIntoViewIfNeeded();
+    await sara.locator("img").waitFor();
     assert.deepEqual(
       (await expiring.getByTestId("member-row").allInnerTexts()).map((text) => text.replace(/\s+/g, " ").trim()),
-      ["AH Ali Hassan 01011111111 Today", "SF Sara Fathy 01022222222 3 days left"],
+      ["AH Ali Hassan 01011111111 Today", "Sara Fathy 01022222222 3 days left"],
     );
     assert.match(await page.getByTestId("list-recently-expired").innerText(), /Omar Said[\s\S]*Expired 2 days ago/);
     assert.match(await page.getByTestId("list-at-risk").innerText(), /Hany Fawzy[\s\S]*Never visited/);

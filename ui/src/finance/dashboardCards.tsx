@@ -8,7 +8,8 @@ import {
 } from "recharts";
 import { cn } from "../lib/cn";
 import { t } from "../lib/i18n";
-import { Avatar, EmptyState, Panel } from "../shared/components";
+import { EmptyState, Panel } from "../shared/components";
+import { MemberAvatar } from "../shared/MemberAvatar";
 import { formatMoney, formatNumber, weekdayName } from "../shared/format";
 import { Button } from "../shared/ui/button";
 import type { BreakdownRow } from "./cashboxLogic";
@@ -288,7 +289,7 @@ export function MemberListCard({
             {rows.map(({ item, detail }, i) => {
               const body = (
                 <>
-                  <Avatar name={item.name} photo={item.photo} size={32} />
+                  <MemberAvatar memberId={item.id} name={item.name} size={32} />
                   <div className="min-w-0 flex-1">
                     <div className="truncate text-sm font-medium">{item.name}</div>
                     <div className="num truncate text-xs text-muted-foreground" dir="ltr">{item.phone}</div>
@@ -327,7 +328,7 @@ export function LeaderboardCard({ rows, canOpenMembers }: { rows: readonly Leade
             const body = (
               <>
                 <span className={cn("num w-6 text-center font-bold", rankColours[i] ?? "text-muted-foreground")}>{i + 1}</span>
-                <Avatar name={row.name} photo={row.photo} size={32} />
+                <MemberAvatar memberId={row.memberId} name={row.name} size={32} />
                 <span className="min-w-0 flex-1 truncate text-sm font-medium">{row.name}</span>
                 <span className="num text-xs text-muted-foreground">{t("{days} يوم", { days: formatNumber(row.days) })}</span>
               </>

@@ -20,6 +20,7 @@ export interface DashboardMemberItem {
   id: string;
   name: string;
   phone: string;
+  // Always null: lists carry no photos, and each picture is asked for on its own as it is drawn.
   photo: string | null;
   endDate: string;
   remaining: number;
