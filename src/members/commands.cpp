@@ -18,7 +18,7 @@
 namespace zarvo {
 
 void register_member_commands(CommandTable& t) {
-    t.add("get_members", get_members, {"token", "withPhotos"});
+    t.add("get_members", get_members, {"token", "withPhotos", "limit"});
     t.add("get_member_photo", get_member_photo, {"token", "memberId"});
     t.add("add_member", add_member, {"token", "member", "paymentMethod", "referredBy", "leadId", "giftCode"});
 

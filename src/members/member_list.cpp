@@ -1,5 +1,7 @@
 #include "members/member_list.hpp"
 
+#include <algorithm>
+
 #include "auth/gender_scope.hpp"
 #include "auth/session.hpp"
 #include "members/row_columns.hpp"
@@ -18,7 +20,7 @@ constexpr const char* member_columns_without_photo =
 
 }  // namespace
 
-std::string member_list_sql(bool with_photos, std::string_view scope_clause) {
+std::string member_list_sql(bool with_photos, std::string_view scope_clause, bool limited) {
     // The all-time figures come from the totals the database keeps per member, so the list
     // never groups every visit ever made. The 30-day count reads only the visits since the
     // bound: one seek per member into `idx_attendance_member_ts`, which holds a member's
@@ -35,10 +37,11 @@ std::string member_list_sql(bool with_photos, std::string_view scope_clause) {
            "  FROM members m\n"
            "  LEFT JOIN member_visit_totals t ON t.member_id = m.id\n"
            " WHERE 1=1" +
-           std::string(scope_clause) + "\n ORDER BY m.created_at DESC";
+           std::string(scope_clause) + "\n ORDER BY m.created_at DESC" + (limited ? " LIMIT ?3" : "");
 }
 
-Result<JsonArrayText> get_members(AppState& state, const std::string& token, const std::optional<bool>& with_photos) {
+Result<JsonArrayText> get_members(AppState& state, const std::string& token, const std::optional<bool>& with_photos,
+                                  const std::optional<std::int64_t>& limit) {
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     constexpr std::int64_t thirty_days_ms = 30 * ms_per_day;
@@ -46,8 +49,10 @@ Result<JsonArrayText> get_members(AppState& state, const std::string& token, con
     const std::string today = date_from_ms(now, club_offset_minutes);
 
     Statement statement = session->database().prepare(
-        member_list_sql(with_photos.value_or(true), gender_filter_clause(*session, "m.gender")));
+        member_list_sql(with_photos.value_or(true), gender_filter_clause(*session, "m.gender"), limit.has_value()));
     statement.bind_all(now - thirty_days_ms, today);
+    // At least one member: SQLite reads a negative limit as no limit at all.
+    if (limit) statement.bind(3, std::max<std::int64_t>(*limit, 1));
     // Written out row by row: a big club's list with its photos is too big to hold twice.
     JsonArrayWriter members;
     while (statement.step()) {

@@ -103,6 +103,30 @@ TEST_F(MemberListTest, WithoutPhotosTheListIsTheSameRowsWithNullPhotos) {
               std::string::npos);
 }
 
+// The newest members first, as many as asked: the first rows of the whole list, within the scope.
+TEST_F(MemberListTest, ALimitListsTheNewestMembersOfTheWholeList) {
+    for (int i = 1; i <= 5; ++i) add_simple_member("170000000000" + std::to_string(i), i % 2 ? "male" : "female");
+    exec("UPDATE members SET created_at = CAST(id AS INTEGER)");
+    const Json whole = app.ok("get_members", {{"token", admin}, {"withPhotos", false}});
+    ASSERT_EQ(whole.size(), 5u);
+
+    struct Case {
+        Json limit;
+        std::size_t listed;
+    };
+    for (const Case& c : {Case{2, 2}, Case{5, 5}, Case{50, 5}, Case{0, 1}, Case{-1, 1}}) {
+        const Json first = app.ok("get_members", {{"token", admin}, {"withPhotos", false}, {"limit", c.limit}});
+        ASSERT_EQ(first.size(), c.listed) << c.limit;
+        for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], whole[i]) << c.limit << " " << i;
+    }
+
+    const std::string women_desk = sign_in_with_keys(app, admin, {}, "female");
+    const Json hers = app.ok("get_members", {{"token", women_desk}, {"limit", 1}});
+    ASSERT_EQ(hers.size(), 1u);
+    EXPECT_EQ(hers[0]["id"], "1700000000004");
+    EXPECT_NE(app.error("get_members", {{"token", admin}, {"limit", "ten"}}).find("limit"), std::string::npos);
+}
+
 // A column stored after the photo is reached only through the photo's overflow pages, so the
 // photo-less list must come from the covering index alone, scoped or not. The visit figures are
 // looked up per member, never read by scanning the visits (a million of them at club scale).
@@ -124,6 +148,7 @@ TEST_F(MemberListTest, ThePhotolessListReadsOnlyTheCoveringIndex) {
         EXPECT_EQ(scans, 1u) << plan;
     }
     EXPECT_NE(member_list_sql(true, "").find("m.photo"), std::string::npos);
+    EXPECT_NE(member_list_sql(false, "", true).find("LIMIT ?3"), std::string::npos);
 }
 
 class MemberPhotoTest : public MemberFixture {};

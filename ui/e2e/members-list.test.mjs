@@ -124,6 +124,8 @@ describe("members list in the browser", { skip }, () => {
     // A balance due: the red chip, the blocked mark and the collection in the menu.
     await audiences.getByRole("button", { name: /^Have balances due/ }).click();
     const hany = rows(page).filter({ hasText: "Hany Fawzy" });
+    // Hany is on the first page of everybody too: wait for the list to be his alone.
+    await page.getByTestId("members-pager").waitFor({ state: "detached" });
     await hany.waitFor();
     assert.deepEqual(await shownNames(page), ["Hany Fawzy"]);
     assert.match(await hany.innerText(), /Monthly[\s\S]*Due 150 EGP/);
@@ -166,6 +168,37 @@ describe("members list in the browser", { skip }, () => {
     assert.match(await selection.innerText(), /Selected 2 members/);
     await audiences.getByRole("button", { name: /^Active/ }).click();
     await selection.waitFor({ state: "detached" });
+    await page.context().close();
+  });
+
+  test("opened from the address bar, the list shows the newest members while the whole list is read", async () => {
+    const page = await newPage(browser, { acceptDownloads: true });
+    await submitSignIn(page, server, MANAGER);
+    await page.locator("aside.app-sidebar").waitFor();
+    // The whole list is held back until the newest members have been looked at.
+    let releaseWholeList;
+    const wholeListHeld = new Promise((resolve) => (releaseWholeList = resolve));
+    const listReads = [];
+    await page.context().route("**/invoke/get_members", async (route) => {
+      const body = route.request().postDataJSON();
+      listReads.push(body);
+      if (body?.limit === undefined) await wholeListHeld;
+      return route.continue();
+    });
+    await page.goto(server.url + "/members");
+
+    await rows(page).first().waitFor();
+    assert.deepEqual((await shownNames(page)).slice(0, 3), ["Ali Hassan", "Sara Nabil", "Omar Said"]);
+    assert.match(await page.getByRole("heading", { level: 1 }).locator("..").innerText(), /Loading every member/);
+    assert.equal(await page.getByTestId("members-pager").count(), 0);
+    assert.equal(await page.getByRole("button", { name: "Excel" }).isDisabled(), true);
+    assert.equal(listReads[0].limit > 0 && listReads[0].withPhotos === false, true);
+
+    releaseWholeList();
+    await page.getByTestId("members-pager").waitFor();
+    assert.match(await page.getByRole("heading", { level: 1 }).locator("..").innerText(), /27 registered members/);
+    assert.equal(await page.getByRole("button", { name: "Excel" }).isDisabled(), false);
+    assert.deepEqual(listReads.map((body) => body.limit === undefined), [false, true]);
     await page.context().close();
   });
 

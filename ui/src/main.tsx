@@ -2,10 +2,12 @@
 // either the one-time language picker or the main interface.
 import { createRoot } from "react-dom/client";
 import { applyLanguage } from "./lib/i18n";
+import { startStoredSessionCheck } from "./auth/sessionCheck";
 import { isLanguageChosen, resolveStartupLanguage } from "./frame/language";
 import "./theme/index.css";
 
 async function start() {
+  startStoredSessionCheck();
   const [language, chosen] = await Promise.all([resolveStartupLanguage(), isLanguageChosen()]);
   applyLanguage(language);
   const root = createRoot(document.getElementById("root")!);

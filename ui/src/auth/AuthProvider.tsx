@@ -2,6 +2,7 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { describeCommandError, invokeRaw } from "../lib/commands";
 import { readStorage, removeStorage, writeStorage } from "../lib/storage";
+import { checkSessionOf } from "./sessionCheck";
 
 export interface UserProfile {
   id: string;
@@ -65,7 +66,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       return;
     }
     try {
-      const response = await invokeRaw<LoginResponse>("check_session", { token: stored });
+      const response = await checkSessionOf<LoginResponse>(stored);
       setUser(response.user);
       setPermissions(response.permissions);
     } catch {

@@ -6,7 +6,7 @@ import { invokeCommand } from "../lib/commands";
 import type { Member, Offer, Package } from "../members/types";
 import { setCurrency } from "../shared/format";
 import { clearMemberPhotos, dropMemberPhotos } from "../shared/memberPhotos";
-import { memberListMayStart, resetFirstScreen } from "./firstScreen";
+import { firstMembersCount, firstScreenOf, firstScreenSettled, resetFirstScreen, type FirstScreen } from "./firstScreen";
 import {
   byId, cardFee, currencyOf, emptiedOnFailure, keptOnFailure, membersReadArgs, whatsAppOptions,
   type Settings, type WhatsAppOptions,
@@ -14,6 +14,11 @@ import {
 
 export interface DataValue {
   members: Member[];
+  /**
+   * The newest members, read ahead of the whole list on a page load that opens on the members
+   * list, so that its first rows show at once; null once the whole list has been read.
+   */
+  firstMembers: Member[] | null;
   packages: Package[];
   offers: Offer[];
   settings: Settings;
@@ -33,10 +38,14 @@ const DataContext = createContext<DataValue | null>(null);
 const membersPeriodMs = 60_000;
 
 const readMembers = () => invokeCommand<Member[]>("get_members", membersReadArgs);
+const readFirstMembers = () => invokeCommand<Member[]>("get_members", { ...membersReadArgs, limit: firstMembersCount });
 
 export function DataProvider({ children }: { children: ReactNode }) {
   const { user, hasPermission } = useAuth();
   const [members, setMembers] = useState<Member[]>([]);
+  const [firstMembers, setFirstMembers] = useState<Member[] | null>(null);
+  // Whether the whole list has been read since sign-in: only the first read shows the newest first.
+  const wholeListRead = useRef(false);
   const [packages, setPackages] = useState<Package[]>([]);
   const [offers, setOffers] = useState<Offer[]>([]);
   const [settings, setSettings] = useState<Settings>({});
@@ -65,37 +74,58 @@ export function DataProvider({ children }: { children: ReactNode }) {
 
   const reloadMembers = useCallback(async () => {
     const [read] = await Promise.allSettled([readMembers()]);
-    if (mounted.current) setMembers(emptiedOnFailure(read));
+    if (!mounted.current) return;
+    wholeListRead.current = true;
+    setMembers(emptiedOnFailure(read));
+    setFirstMembers(null);
   }, []);
 
   // Read through a ref, so that the reads below keep one identity and run only when the user changes.
   const permissions = useRef(hasPermission);
   permissions.current = hasPermission;
-  const onDashboard = useCallback(
-    () => window.location.pathname === "/" && permissions.current("dashboard", "view"),
-    [],
-  );
+  const firstScreen = useCallback((): FirstScreen => firstScreenOf(window.location.pathname, permissions.current), []);
+
+  // On the page's first read, a members list that opens first gets the newest members before
+  // the whole list; a failed read of them leaves the list to the whole read.
+  const readWholeMembers = useCallback(async () => {
+    let screen = wholeListRead.current ? "other" : firstScreen();
+    if (screen === "members") {
+      try {
+        const newest = await readFirstMembers();
+        if (mounted.current && !wholeListRead.current) setFirstMembers(newest);
+      } catch {
+        // The whole read, at once, shows the list.
+        screen = "other";
+      }
+    }
+    await firstScreenSettled(screen);
+    return readMembers();
+  }, [firstScreen]);
 
   const reload = useCallback(async () => {
     // Photos may have changed on another computer; drawn pictures ask again once.
     clearMemberPhotos();
     const [membersRead, packagesRead, offersRead] = await Promise.allSettled([
-      memberListMayStart(onDashboard()).then(readMembers),
+      readWholeMembers(),
       invokeCommand<Package[]>("get_packages"),
       invokeCommand<Offer[]>("get_offers"),
       reloadSettings(),
     ]);
     if (!mounted.current) return;
+    wholeListRead.current = true;
     setMembers((previous) => keptOnFailure(membersRead, previous));
+    setFirstMembers(null);
     setPackages((previous) => keptOnFailure(packagesRead, previous));
     setOffers((previous) => keptOnFailure(offersRead, previous));
     setLoaded(true);
-  }, [reloadSettings, onDashboard]);
+  }, [reloadSettings, readWholeMembers]);
 
   // Every fresh user record (sign-in, and each session check when the window regains focus).
   useEffect(() => {
     if (!user) {
       setMembers([]);
+      setFirstMembers(null);
+      wholeListRead.current = false;
       setLoaded(false);
       dropMemberPhotos();
       resetFirstScreen();
@@ -120,6 +150,7 @@ export function DataProvider({ children }: { children: ReactNode }) {
   const value = useMemo<DataValue>(
     () => ({
       members,
+      firstMembers,
       packages,
       offers,
       settings,
@@ -133,7 +164,7 @@ export function DataProvider({ children }: { children: ReactNode }) {
       reloadMembers,
       reloadSettings,
     }),
-    [members, packages, offers, settings, membersById, packagesById, offersById, wa, loaded, reload, reloadMembers, reloadSettings],
+    [members, firstMembers, packages, offers, settings, membersById, packagesById, offersById, wa, loaded, reload, reloadMembers, reloadSettings],
   );
   return <DataContext.Provider value={value}>{children}</DataContext.Provider>;
 }

@@ -1,27 +1,43 @@
-// The dashboard is the first screen of the day and asks for one reply; the member list is a
-// 12 MB read that the back end answers one command at a time. Opened on the dashboard, the
-// frame's first member-list read waits until the dashboard shows its data (or gives up on
-// it), so that the dashboard's request does not queue behind the list.
+// The member list is a 12 MB read that the back end answers one command at a time, and its
+// parse holds the page for a good part of a second. A page load that opens on a screen with a
+// first answer of its own (the dashboard's figures, the members list's newest rows) gets that
+// answer on screen first: the frame's whole member list waits until the screen has shown it
+// (or gives up on it), so that the screen's request neither queues behind the list nor waits
+// for the page while the list is parsed.
 
-/** How long the member list waits at most for the dashboard. */
-export const dashboardWaitMs = 3_000;
+/** How long the member list waits at most for the first screen. */
+export const firstScreenWaitMs = 3_000;
+
+/** How many of the newest members the members list shows before the whole list is in. */
+export const firstMembersCount = 40;
+
+/** What the page was opened on, as far as the member list's first read is concerned. */
+export type FirstScreen = "dashboard" | "members" | "other";
+
+/** The screen a page load at `path` opens on, for a user who may view it. */
+export function firstScreenOf(path: string, may: (key: string, action?: string) => boolean): FirstScreen {
+  if (path === "/" && may("dashboard", "view")) return "dashboard";
+  if (path === "/members" && may("members", "view")) return "members";
+  return "other";
+}
 
 let shown = false;
 const waiting = new Set<() => void>();
 
-/** Called by the dashboard when its first reply, data or failure, is on screen. */
-export function markDashboardShown(): void {
+/** Called by the first screen when its first answer, data or failure, is on screen (or it is left). */
+export function markFirstScreenShown(): void {
   shown = true;
   for (const resume of waiting) resume();
   waiting.clear();
 }
 
 /**
- * Resolves when the member list may be read: at once away from the dashboard or once the
- * dashboard has shown, else when the dashboard shows or after `dashboardWaitMs`.
+ * Resolves once the first screen has shown: at once when the page opened on no screen that
+ * waits or once that screen has shown, else when it shows or after `waitMs`. The whole member
+ * list and the chunks fetched ahead of time wait for it.
  */
-export function memberListMayStart(onDashboard: boolean, waitMs = dashboardWaitMs): Promise<void> {
-  if (!onDashboard || shown) return Promise.resolve();
+export function firstScreenSettled(screen: FirstScreen, waitMs = firstScreenWaitMs): Promise<void> {
+  if (screen === "other" || shown) return Promise.resolve();
   return new Promise((resolve) => {
     const resume = () => {
       clearTimeout(timer);
@@ -33,7 +49,7 @@ export function memberListMayStart(onDashboard: boolean, waitMs = dashboardWaitM
   });
 }
 
-/** Forgets that the dashboard has shown (a new sign-in opens it afresh). */
+/** Forgets that the first screen has shown (a new sign-in opens one afresh). */
 export function resetFirstScreen(): void {
   shown = false;
 }

@@ -7,14 +7,16 @@ import { BrowserRouter, Navigate, Route, Routes } from "react-router";
 import { AuthProvider, useAuth } from "../auth/AuthProvider";
 import { LoginPage } from "../auth/LoginPage";
 import { DataProvider } from "../data/DataProvider";
+import { firstScreenOf, firstScreenSettled } from "../data/firstScreen";
 import { financeScreens } from "../finance/screens";
 import { memberScreens } from "../members/screens";
 import { ToastHost } from "../shared/ToastHost";
+import { readStorage } from "../lib/storage";
 import { TooltipProvider } from "../shared/ui/tooltip";
 import { applyTheme, readBrandingCache, readDisplayPrefs } from "../theme/branding";
 import { BrandingProvider } from "../theme/BrandingProvider";
 import { lazyScreen, prefetchScreens, type LazyScreen } from "./lazyScreen";
-import { pageRegistry } from "./pageRegistry";
+import { pageForPath, pageRegistry } from "./pageRegistry";
 import { AboutPage, LoadingScreen, NotFoundPage, PermissionGate, ScreenFallback } from "./pages";
 
 // The last known look goes on screen before the first render.
@@ -42,6 +44,14 @@ export const kioskScreen: { Screen?: LazyScreen } = {
   Screen: lazyScreen(() => import("../members/KioskPage").then((module) => module.KioskPage)),
 };
 
+// A page load with a stored session fetches the frame and the screen at its address at once,
+// beside the session check, rather than each after the one before has arrived.
+if (readStorage("auth_token")) {
+  const entry = pageForPath(window.location.pathname);
+  const screen = window.location.pathname === "/kiosk" ? kioskScreen.Screen : entry && pageScreens[entry.key];
+  for (const chunk of [AppFrame, screen]) void chunk?.preload().catch(() => undefined);
+}
+
 // Once somebody is signed in, the frame and the screens they may open are fetched while the
 // page is idle, so that opening one later does not wait for its chunk. The sign-in page
 // itself fetches nothing ahead, to stay small.
@@ -55,7 +65,16 @@ function PrefetchScreens() {
       if (screen && !entry.hidden && hasPermission(entry.key)) screens.push(screen);
     }
     if (kioskScreen.Screen && hasPermission("checkin", "create")) screens.push(kioskScreen.Screen);
-    return prefetchScreens(screens);
+    // Not before the first screen has shown: each chunk takes the page for a moment when it runs.
+    let stop: (() => void) | undefined;
+    let left = false;
+    void firstScreenSettled(firstScreenOf(window.location.pathname, hasPermission)).then(() => {
+      if (!left) stop = prefetchScreens(screens);
+    });
+    return () => {
+      left = true;
+      stop?.();
+    };
   }, [user, hasPermission]);
   return null;
 }

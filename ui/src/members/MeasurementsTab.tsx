@@ -1,8 +1,7 @@
 // The member's body measurements inside the profile: a new measurement, first against
 // latest, the body mass index, weight and body fat over time, and the progress report.
 import { Ruler, Trash2, TrendingDown, TrendingUp } from "lucide-react";
-import { useCallback, useEffect, useState } from "react";
-import { CartesianGrid, Line, LineChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { lazy, Suspense, useCallback, useEffect, useState } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
@@ -13,14 +12,15 @@ import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Input, Label } from "../shared/ui/input";
 import {
-  axisDomain, bmiBand, bodyMassIndex, chartPoints, comparisons, deltaText, emptyMeasureTexts, latestHeight,
+  bmiBand, bodyMassIndex, chartPoints, comparisons, deltaText, emptyMeasureTexts, latestHeight,
   measureFields, measurementLine, progressEntry, progressReportText, type Comparison, type MeasureTexts, type ProgressRow,
 } from "./measurementsLogic";
 import { useCommandRun } from "./RenewDialog";
 import type { Member } from "./types";
 
-const weightColour = "hsl(42 92% 56%)";
-const fatColour = "hsl(210 90% 62%)";
+// The chart library is big and most profiles are opened for other things: it comes when a
+// member with two measurements or more shows the measurements tab.
+const ProgressChart = lazy(() => import("./ProgressChart"));
 
 export function MeasurementsTab({ member, onWhatsApp }: { member: Member; onWhatsApp?: (text: string) => void }) {
   const { hasPermission } = useAuth();
@@ -148,7 +148,11 @@ export function MeasurementsTab({ member, onWhatsApp }: { member: Member; onWhat
             </p>
           ) : null}
 
-          {points.length >= 2 ? <ProgressChart points={points} /> : null}
+          {points.length >= 2 ? (
+            <Suspense fallback={<div className="h-[11rem]" />}>
+              <ProgressChart points={points} />
+            </Suspense>
+          ) : null}
 
           <ul className="grid gap-1.5" data-testid="measurement-list">
             {[...rows].reverse().map((row) => (
@@ -198,28 +202,3 @@ function ComparisonCard({ comparison }: { comparison: Comparison }) {
   );
 }
 
-function ProgressChart({ points }: { points: ReturnType<typeof chartPoints> }) {
-  return (
-    // Time runs left to right whatever the page direction. Drawn at once: a few points need no
-    // entrance, and a line still growing would be read as a gap.
-    <div dir="ltr" className="h-[11rem]" data-testid="measurement-chart">
-      <ResponsiveContainer width="100%" height="100%">
-        <LineChart data={points} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
-          <CartesianGrid strokeDasharray="3 3" opacity={0.15} />
-          {/* Placed by position: two measurements of one day share a date but not a place. */}
-          <XAxis
-            dataKey="position"
-            type="category"
-            tick={{ fontSize: 11 }}
-            tickFormatter={(position: number) => points[position]?.date ?? ""}
-          />
-          <YAxis yAxisId="weight" width={36} tick={{ fontSize: 11 }} domain={axisDomain(points.map((p) => p.weight)) ?? ["auto", "auto"]} />
-          <YAxis yAxisId="fat" orientation="right" hide domain={axisDomain(points.map((p) => p.fat)) ?? ["auto", "auto"]} />
-          <Tooltip labelFormatter={(position) => points[Number(position)]?.date ?? ""} />
-          <Line yAxisId="weight" type="monotone" dataKey="weight" name={t("الوزن")} stroke={weightColour} strokeWidth={2.5} dot connectNulls isAnimationActive={false} />
-          <Line yAxisId="fat" type="monotone" dataKey="fat" name={t("الدهون %")} stroke={fatColour} strokeWidth={2} dot connectNulls isAnimationActive={false} />
-        </LineChart>
-      </ResponsiveContainer>
-    </div>
-  );
-}

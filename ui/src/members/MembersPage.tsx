@@ -8,6 +8,7 @@ import { memo, useCallback, useDeferredValue, useEffect, useMemo, useState, useT
 import { useSearchParams } from "react-router";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
+import { markFirstScreenShown } from "../data/firstScreen";
 import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
 import { isArabic, t } from "../lib/i18n";
@@ -60,7 +61,16 @@ const packageFilterOf = (value: string): string => (value.startsWith("id:") ? va
 
 export function MembersPage() {
   const { hasPermission } = useAuth();
-  const { members, packages, packagesById, membersById, settings, loaded, reloadMembers } = useData();
+  const { members, firstMembers, packages, packagesById, membersById, settings, loaded, reloadMembers } = useData();
+  // On a page load the newest members show while the whole list is read; counts, paging and
+  // the export wait for the whole list.
+  const previewing = firstMembers !== null;
+  const listed = firstMembers ?? members;
+  useEffect(() => {
+    if (previewing) markFirstScreenShown();
+  }, [previewing]);
+  // Leaving before the newest members came lets the whole list go: the next screen needs it.
+  useEffect(() => markFirstScreenShown, []);
   const [params, setParams] = useSearchParams();
 
   const may = {
@@ -81,7 +91,7 @@ export function MembersPage() {
   const sort = chosenSort ?? defaultSort(audience);
 
   const absenceDays = absenceDaysFrom(settings.at_risk_days);
-  const rows = useMemo(() => prepareRows(members, absenceDays), [members, absenceDays]);
+  const rows = useMemo(() => prepareRows(listed, absenceDays), [listed, absenceDays]);
   const counts = useMemo(() => audienceCounts(rows), [rows]);
   const filters: ListFilters = useMemo(
     () => ({ audience, dueToday, packageFilter, gender, search: typedSearch }),
@@ -205,11 +215,15 @@ export function MembersPage() {
       <PageHeader
         icon={Users}
         title={t("الأعضاء")}
-        description={t("{length} عضو مسجل • {v1} اشتراك نشط", { length: formatNumber(members.length), v1: formatNumber(counts.active) })}
+        description={
+          previewing
+            ? t("جاري تحميل كل الأعضاء...")
+            : t("{length} عضو مسجل • {v1} اشتراك نشط", { length: formatNumber(members.length), v1: formatNumber(counts.active) })
+        }
         actions={
           <>
             {may.export ? (
-              <Button variant="outline" onClick={() => void exportList()}>
+              <Button variant="outline" disabled={previewing} onClick={() => void exportList()}>
                 <Download />
                 Excel
               </Button>
@@ -234,7 +248,11 @@ export function MembersPage() {
         <SegmentedControl
           value={audience}
           onChange={chooseAudience}
-          options={memberFilters.map((filter) => ({ value: filter.key, label: filter.label, count: counts[filter.key] }))}
+          options={memberFilters.map((filter) => ({
+            value: filter.key,
+            label: filter.label,
+            count: previewing ? undefined : counts[filter.key],
+          }))}
         />
         {dueToday ? (
           <Button
@@ -299,7 +317,7 @@ export function MembersPage() {
           <span>
             {t("تم تحديد")} <span className="num font-semibold">{formatNumber(selectedCount)}</span> {t("عضو")}
           </span>
-          {selectedCount < results.length ? (
+          {selectedCount < results.length && !previewing ? (
             <Button
               size="sm"
               variant="outline"
@@ -315,9 +333,11 @@ export function MembersPage() {
       ) : null}
 
       {results.length === 0 ? (
-        <div className="surface">
-          <EmptyState icon={Users} title={t("لا يوجد أعضاء مطابقين")} description={t("جرّب تغيير الفلتر أو البحث")} />
-        </div>
+        previewing ? null : (
+          <div className="surface">
+            <EmptyState icon={Users} title={t("لا يوجد أعضاء مطابقين")} description={t("جرّب تغيير الفلتر أو البحث")} />
+          </div>
+        )
       ) : (
         <div className="surface overflow-x-auto [contain:content]">
           <table className="w-full text-sm" data-testid="members-table">
@@ -354,7 +374,7 @@ export function MembersPage() {
         </div>
       )}
 
-      {results.length > 20 ? (
+      {results.length > 20 && !previewing ? (
         <div className="mt-4 flex flex-wrap items-center justify-between gap-3 text-sm" data-testid="members-pager">
           <span className="text-muted-foreground">
             {t("عرض")} <span className="num">{formatNumber(range.first)}–{formatNumber(range.last)}</span> {t("من")}{" "}

@@ -3,6 +3,7 @@ export const membersListRows: Readonly<Record<string, string>> = {
   // Header and actions
   "الأعضاء": "Members",
   "{length} عضو مسجل • {v1} اشتراك نشط": "{length} registered members • {v1} active subscriptions",
+  "جاري تحميل كل الأعضاء...": "Loading every member...",
   "استيراد": "Import",
   "عضو جديد": "New member",
   // Filters and order
