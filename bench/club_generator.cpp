@@ -183,7 +183,7 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
     const std::int64_t now = now_ms();
     const std::int64_t opened = now - scale.years * 365 * day_ms;
     const std::string today = date_from_ms(now, club_offset_minutes);
-    ClubFacts facts{new_id()};
+    ClubFacts facts{new_id(), {}};
 
     Transaction transaction(db);
     db.execute("INSERT OR REPLACE INTO settings (key, value) VALUES ('auto_backup', '0')");

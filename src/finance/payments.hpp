@@ -51,11 +51,7 @@ extern const char* const payment_row_select;
 // texts last until the statement steps on.
 template <class Text>
 BasicPaymentRow<Text> read_payment_row(const Statement& row) {
-    const auto optional = [&](int column) -> std::optional<Text> {
-        const std::optional<std::string_view> text = column_optional_text_view(row, column);
-        if (!text) return std::nullopt;
-        return Text(*text);
-    };
+    const auto optional = [&](int column) { return column_optional_as<Text>(row, column); };
     BasicPaymentRow<Text> payment;
     payment.id = Text(column_text_view(row, 0));
     payment.member_id = optional(1);

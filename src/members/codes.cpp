@@ -93,7 +93,9 @@ Result<std::vector<QrCodeRow>> insert_given_codes(Database& db, const std::vecto
                                                   const std::string& batch, std::int64_t created_at,
                                                   const std::string& format) {
     std::vector<QrCodeRow> made;
-    Statement insert = db.prepare(std::string(insert_code_sql) + " ON CONFLICT(code) DO NOTHING");
+    std::string sql(insert_code_sql);
+    sql += " ON CONFLICT(code) DO NOTHING";
+    Statement insert = db.prepare(sql);
     for (const std::string& code : codes) {
         insert.reset();
         insert.bind_all(code, batch, created_at, format);

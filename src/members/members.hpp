@@ -157,11 +157,7 @@ extern const char* const subscription_row_select;
 // texts last until the statement steps on.
 template <class Text>
 BasicSubscriptionRow<Text> read_subscription_row(const Statement& row) {
-    const auto optional = [&](int column) -> std::optional<Text> {
-        const std::optional<std::string_view> text = column_optional_text_view(row, column);
-        if (!text) return std::nullopt;
-        return Text(*text);
-    };
+    const auto optional = [&](int column) { return column_optional_as<Text>(row, column); };
     BasicSubscriptionRow<Text> subscription;
     subscription.id = Text(column_text_view(row, 0));
     subscription.member_id = Text(column_text_view(row, 1));

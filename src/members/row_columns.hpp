@@ -22,6 +22,15 @@ std::optional<std::int64_t> column_optional_int(const Statement& row, int column
 std::string_view column_text_view(const Statement& row, int column);
 std::optional<std::string_view> column_optional_text_view(const Statement& row, int column);
 
+// An optional text column in the row record's own text type: a copy for `std::string`, a view
+// (valid until the statement steps on) for `std::string_view`.
+template <class Text>
+std::optional<Text> column_optional_as(const Statement& row, int column) {
+    const std::optional<std::string_view> text = column_optional_text_view(row, column);
+    if (!text) return std::nullopt;
+    return Text(*text);
+}
+
 // The database layer's text for a statement given the wrong number of values.
 std::string parameter_count_text(int given, int needed);
 
