@@ -48,7 +48,9 @@ function startDevserver(program, folder) {
 }
 
 // Runs in the page before its own scripts: the session, the long-task record and a watch
-// for the first row of the members table, checked once a frame while armed.
+// for the first row of the members table, checked once a frame while armed. A state is timed
+// at the start of the frame after the one that first had it: by then the browser has laid out
+// and painted it, chart drawing included.
 function instrumentPage(token) {
   try {
     localStorage.setItem("auth_token", token);
@@ -63,8 +65,9 @@ function instrumentPage(token) {
   const memberRowShown = () =>
     location.pathname.startsWith("/members") &&
     [...document.querySelectorAll("tbody tr")].some((row) => /Member \d+/.test(row.textContent ?? ""));
+  const painted = (stamp) => requestAnimationFrame(() => stamp(performance.now()));
   const watch = () => {
-    if (memberRowShown()) bench.rowAt = performance.now();
+    if (memberRowShown()) painted((at) => (bench.rowAt = at));
     else requestAnimationFrame(watch);
   };
   bench.watchRows = () => {
@@ -79,7 +82,7 @@ function instrumentPage(token) {
     document.querySelector("[data-widget]") != null &&
     document.querySelector('[data-widget]:not([data-ready="1"])') == null;
   const watchDashboard = () => {
-    if (dashboardShown()) bench.dashboardAt = performance.now();
+    if (dashboardShown()) painted((at) => (bench.dashboardAt = at));
     else requestAnimationFrame(watchDashboard);
   };
   bench.dashboardAt = null;

@@ -1,4 +1,5 @@
-// Browser test of the dashboard at "/": the owner's widgets on a seeded club in both languages,
+// Browser test of the dashboard at "/": the owner's widgets on a seeded club in both languages
+// (read once on a page load),
 // a role without widgets, a first load that fails, a refresh that fails under a stale-data
 // banner, and the setup checklist hidden for good.
 //   ZARVO_DEVSERVER=<path to zarvo-devserver> node --test e2e/dashboard.test.mjs
@@ -60,9 +61,16 @@ describe("the dashboard in the browser", { skip }, () => {
   });
 
   test("the owner sees every built widget with the club's figures, in English and Arabic", async () => {
-    const page = await signedInPage(browser, server, "/", MANAGER);
+    // Opened from the address bar, the page asks for the figures once, ahead of its chunks.
+    const reads = [];
+    const page = await signedInPage(browser, server, "/about", MANAGER);
+    page.on("request", (request) => {
+      if (request.url().endsWith("/invoke/get_dashboard")) reads.push(request);
+    });
+    await page.goto(server.url + "/");
     await dashboardReady(page);
     for (const widget of builtBlocks) await page.locator(`[data-widget="${widget}"][data-ready="1"]`).first().waitFor();
+    assert.equal(reads.length, 1);
     assert.match(await page.getByTestId("greeting").innerText(), /^Good (morning|evening), Mona$/);
     assert.match(await page.getByTestId("last-updated").innerText(), /Last updated /);
 

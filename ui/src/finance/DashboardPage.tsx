@@ -13,7 +13,7 @@ import { useData } from "../data/DataProvider";
 import { markFirstScreenShown } from "../data/firstScreen";
 import { firstName } from "../members/checkinLogic";
 import type { Member } from "../members/types";
-import { failureText, invokeCommand, tzOffset } from "../lib/commands";
+import { failureText, invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { readStorage, writeStorage } from "../lib/storage";
 import { EmptyState, StatCard, useAppDisplayName, type StatTone } from "../shared/components";
@@ -28,6 +28,7 @@ import {
   checkinTimeDetail, checklistSteps, dashboardRefreshMs, dashboardScope, dataTime, expiringDetail, greeting,
   headerDate, kpiCards, lastVisitDetail, sessionsLeftDetail, todaysWork, type DashboardData, type DashboardMemberItem,
 } from "./dashboardLogic";
+import { firstDashboardRead } from "./dashboardRead";
 import { useFinanceOverlays } from "./overlays";
 
 const checklistHiddenKey = "setup_checklist_hidden";
@@ -52,7 +53,8 @@ export function DashboardPage() {
 function Dashboard({ scope }: { scope: string }) {
   const query = useQuery({
     queryKey: ["dashboard", scope],
-    queryFn: () => invokeCommand<DashboardData>("get_dashboard", { tzOffset: tzOffset() }),
+    // The first read takes the reply sent ahead on a page load; every later one asks afresh.
+    queryFn: firstDashboardRead,
     refetchInterval: dashboardRefreshMs,
     refetchIntervalInBackground: true,
     refetchOnWindowFocus: false,

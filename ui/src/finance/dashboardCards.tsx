@@ -4,11 +4,13 @@ import { CalendarClock, CheckCircle2, Circle, Flame, PieChart as PieIcon, Target
 import type { ReactNode } from "react";
 import { Link } from "react-router";
 import {
-  Area, AreaChart, Bar, BarChart, CartesianGrid, Cell, Pie, PieChart, ResponsiveContainer, Tooltip, XAxis, YAxis,
+  Area, AreaChart, Bar, BarChart, CartesianGrid, Cell, Pie, PieChart, Tooltip, XAxis, YAxis,
 } from "recharts";
 import { cn } from "../lib/cn";
 import { t } from "../lib/i18n";
+import { ChartBox } from "../shared/ChartBox";
 import { EmptyState, Panel } from "../shared/components";
+import { labelInterval } from "../shared/kitLogic";
 import { MemberAvatar } from "../shared/MemberAvatar";
 import { formatMoney, formatNumber, weekdayName } from "../shared/format";
 import { Button } from "../shared/ui/button";
@@ -76,16 +78,25 @@ function ChartTooltip({ label, lines }: { label: string; lines: Array<[string, s
 }
 
 const axisTick = { fontSize: 11, fill: "hsl(var(--muted-foreground))" };
+// A day label ("31/12") at the axis' size, with room around it.
+const dayLabelWidth = 42;
 
 export function RevenueChart({ series }: { series: readonly CompareRow[] }) {
   return (
     <Panel title={t("الإيرادات آخر 30 يوم")} icon={TrendingUp}>
-      <div className="h-64" dir="ltr">
-        <ResponsiveContainer width="100%" height="100%">
-          <AreaChart data={[...series]} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
+      <ChartBox className="h-64">
+        {({ width, height }) => (
+          <AreaChart width={width} height={height} data={[...series]} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
             <CartesianGrid strokeDasharray="3 3" stroke="hsl(var(--border))" vertical={false} />
-            <XAxis dataKey="label" tickFormatter={dayAxisLabel} tick={axisTick} tickLine={false} axisLine={false} minTickGap={12} />
-            <YAxis tick={axisTick} tickLine={false} axisLine={false} width={56} tickFormatter={(v: number) => formatNumber(v)} />
+            <XAxis
+              dataKey="label"
+              tickFormatter={dayAxisLabel}
+              tick={axisTick}
+              tickLine={false}
+              axisLine={false}
+              interval={labelInterval(series.length, width - 64, dayLabelWidth)}
+            />
+            <YAxis tick={axisTick} tickLine={false} axisLine={false} width={56} interval={0} tickFormatter={(v: number) => formatNumber(v)} />
             <Tooltip
               content={({ active, payload }) => {
                 const row = payload?.[0]?.payload as CompareRow | undefined;
@@ -96,8 +107,8 @@ export function RevenueChart({ series }: { series: readonly CompareRow[] }) {
             <Area type="monotone" dataKey="a" stackId="1" stroke="hsl(var(--primary))" fill="hsl(var(--primary))" fillOpacity={0.25} name={t("إيراد آخر")} />
             <Area type="monotone" dataKey="b" stackId="1" stroke="#0ea5e9" strokeDasharray="5 4" fill="#0ea5e9" fillOpacity={0.12} name={t("صافي مبيعات المتجر")} />
           </AreaChart>
-        </ResponsiveContainer>
-      </div>
+        )}
+      </ChartBox>
       <p className="mt-2 text-xs text-muted-foreground">{t("الخط المتقطع بيوضح إجمالي الإيراد.")}</p>
     </Panel>
   );
@@ -106,9 +117,9 @@ export function RevenueChart({ series }: { series: readonly CompareRow[] }) {
 export function CheckinsChart({ series }: { series: readonly CompareRow[] }) {
   return (
     <Panel title={t("الحضور والاشتراكات (14 يوم)")} icon={CalendarClock}>
-      <div className="h-64" dir="ltr">
-        <ResponsiveContainer width="100%" height="100%">
-          <BarChart data={[...series]} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
+      <ChartBox className="h-64">
+        {({ width, height }) => (
+          <BarChart width={width} height={height} data={[...series]} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
             <defs>
               <pattern id="dashboard-stripes" width="6" height="6" patternUnits="userSpaceOnUse" patternTransform="rotate(45)">
                 <rect width="6" height="6" fill="#8b5cf6" fillOpacity={0.25} />
@@ -116,8 +127,15 @@ export function CheckinsChart({ series }: { series: readonly CompareRow[] }) {
               </pattern>
             </defs>
             <CartesianGrid strokeDasharray="3 3" stroke="hsl(var(--border))" vertical={false} />
-            <XAxis dataKey="label" tickFormatter={dayAxisLabel} tick={axisTick} tickLine={false} axisLine={false} />
-            <YAxis tick={axisTick} tickLine={false} axisLine={false} width={36} allowDecimals={false} />
+            <XAxis
+              dataKey="label"
+              tickFormatter={dayAxisLabel}
+              tick={axisTick}
+              tickLine={false}
+              axisLine={false}
+              interval={labelInterval(series.length, width - 44, dayLabelWidth)}
+            />
+            <YAxis tick={axisTick} tickLine={false} axisLine={false} width={36} interval={0} allowDecimals={false} />
             <Tooltip
               cursor={{ fill: "hsl(var(--muted))", opacity: 0.4 }}
               content={({ active, payload }) => {
@@ -129,8 +147,8 @@ export function CheckinsChart({ series }: { series: readonly CompareRow[] }) {
             <Bar dataKey="a" fill="hsl(var(--primary))" radius={[4, 4, 0, 0]} name={t("الحضور")} />
             <Bar dataKey="b" fill="url(#dashboard-stripes)" radius={[4, 4, 0, 0]} name={t("اشتراكات جديدة وتجديدات")} />
           </BarChart>
-        </ResponsiveContainer>
-      </div>
+        )}
+      </ChartBox>
     </Panel>
   );
 }
@@ -144,9 +162,9 @@ export function PackagesSplitCard({ rows }: { rows: readonly BreakdownRow[] }) {
         <EmptyState title={t("مفيش بيانات")} />
       ) : (
         <div className="flex flex-col items-center gap-3">
-          <div className="h-48 w-full" dir="ltr">
-            <ResponsiveContainer width="100%" height="100%">
-              <PieChart>
+          <ChartBox className="h-48 w-full">
+            {({ width, height }) => (
+              <PieChart width={width} height={height}>
                 <Pie data={[...rows]} dataKey="count" nameKey="key" innerRadius="55%" outerRadius="85%" isAnimationActive={false}>
                   {rows.map((row, i) => (
                     <Cell key={row.key} fill={donutColours[i % donutColours.length]} />
@@ -160,8 +178,8 @@ export function PackagesSplitCard({ rows }: { rows: readonly BreakdownRow[] }) {
                   }}
                 />
               </PieChart>
-            </ResponsiveContainer>
-          </div>
+            )}
+          </ChartBox>
           <ul className="w-full space-y-1 text-sm" data-testid="packages-legend">
             {rows.map((row, i) => (
               <li key={row.key} className="flex items-center justify-between gap-2">

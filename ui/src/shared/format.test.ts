@@ -4,7 +4,7 @@ import {
   customPeriod, daysFromToday, formatDate, formatHour, formatMoney, formatRelative, formatTime, isSubscriptionInForce,
   parseDateText, periodPresets, setCurrency, todayText, toDateText,
 } from "./format";
-import { initials, percentChange, trendFigure } from "./kitLogic";
+import { initials, labelInterval, percentChange, trendFigure } from "./kitLogic";
 
 const at = (y: number, mo: number, d: number, h = 0, mi = 0) => new Date(y, mo - 1, d, h, mi);
 
@@ -123,5 +123,20 @@ describe("component rules", () => {
     expect(percentChange(5, 0)).toBeUndefined();
     expect(percentChange(undefined, 3)).toBeUndefined();
     expect([12.5, -12.5, 0, -0.4].map(trendFigure)).toEqual(["13%", "12%", "0%", "0%"]);
+  });
+
+  it("spaces axis labels so they fit the chart's width", () => {
+    // [labels, width, label width, interval]
+    const cases: [number, number, number, number][] = [
+      [30, 800, 40, 1], // 1,200 px of labels: every second one
+      [30, 1_300, 40, 0],
+      [14, 300, 40, 1],
+      [30, 200, 40, 5],
+      [1, 10, 40, 0],
+      [30, 0, 40, 0], // not laid out yet
+    ];
+    for (const [count, width, labelWidth, interval] of cases) {
+      expect(labelInterval(count, width, labelWidth), `${count} in ${width}`).toBe(interval);
+    }
   });
 });

@@ -25,3 +25,13 @@ export function trendFigure(trend: number): string {
 export function displayName(brandingName: string, fallback?: string | null): string {
   return brandingName || fallback || "Kestrum";
 }
+
+/**
+ * Every how many labels an axis of `count` labels of about `labelWidth` pixels shows one, to fit
+ * `width` pixels, as the chart's `interval` (0 shows them all). A fixed interval spares the chart
+ * measuring each label's text on the page.
+ */
+export function labelInterval(count: number, width: number, labelWidth: number): number {
+  if (count <= 1 || width <= 0) return 0;
+  return Math.max(0, Math.ceil((count * labelWidth) / width) - 1);
+}
