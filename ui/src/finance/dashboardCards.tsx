@@ -81,6 +81,16 @@ const axisTick = { fontSize: 11, fill: "hsl(var(--muted-foreground))" };
 // A day label ("31/12") at the axis' size, with room around it.
 const dayLabelWidth = 42;
 
+/** The x axis of a chart over days, its labels spaced to fit the plot's width. */
+const dayAxis = (days: number, plotWidth: number) => ({
+  dataKey: "label",
+  tickFormatter: dayAxisLabel,
+  tick: axisTick,
+  tickLine: false,
+  axisLine: false,
+  interval: labelInterval(days, plotWidth, dayLabelWidth),
+});
+
 export function RevenueChart({ series }: { series: readonly CompareRow[] }) {
   return (
     <Panel title={t("الإيرادات آخر 30 يوم")} icon={TrendingUp}>
@@ -88,14 +98,7 @@ export function RevenueChart({ series }: { series: readonly CompareRow[] }) {
         {({ width, height }) => (
           <AreaChart width={width} height={height} data={[...series]} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
             <CartesianGrid strokeDasharray="3 3" stroke="hsl(var(--border))" vertical={false} />
-            <XAxis
-              dataKey="label"
-              tickFormatter={dayAxisLabel}
-              tick={axisTick}
-              tickLine={false}
-              axisLine={false}
-              interval={labelInterval(series.length, width - 64, dayLabelWidth)}
-            />
+            <XAxis {...dayAxis(series.length, width - 64)} />
             <YAxis tick={axisTick} tickLine={false} axisLine={false} width={56} interval={0} tickFormatter={(v: number) => formatNumber(v)} />
             <Tooltip
               content={({ active, payload }) => {
@@ -127,14 +130,7 @@ export function CheckinsChart({ series }: { series: readonly CompareRow[] }) {
               </pattern>
             </defs>
             <CartesianGrid strokeDasharray="3 3" stroke="hsl(var(--border))" vertical={false} />
-            <XAxis
-              dataKey="label"
-              tickFormatter={dayAxisLabel}
-              tick={axisTick}
-              tickLine={false}
-              axisLine={false}
-              interval={labelInterval(series.length, width - 44, dayLabelWidth)}
-            />
+            <XAxis {...dayAxis(series.length, width - 44)} />
             <YAxis tick={axisTick} tickLine={false} axisLine={false} width={36} interval={0} allowDecimals={false} />
             <Tooltip
               cursor={{ fill: "hsl(var(--muted))", opacity: 0.4 }}
