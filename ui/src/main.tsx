@@ -1,7 +1,7 @@
 // The entry chunk: settles the language before anything is drawn, then shows
 // either the one-time language picker or the main interface.
 import { createRoot } from "react-dom/client";
-import { applyLanguage, numberLocale } from "./lib/i18n";
+import { applyLanguage } from "./lib/i18n";
 import { startStoredSessionCheck } from "./auth/sessionCheck";
 import { isLanguageChosen, resolveStartupLanguage } from "./frame/language";
 import "./theme/index.css";
@@ -18,10 +18,6 @@ async function start() {
   }
   // Imported only now: the main chunk translates its tables as it loads.
   const { default: UiRoot } = await import("./frame/App");
-  // A page's first number formatter loads the locale's data, a long moment that would otherwise
-  // fall on the first screen's figures: spent while the page waits for its first answers.
-  const warmNumbers = () => new Intl.NumberFormat(numberLocale()).format(0);
-  if (typeof requestIdleCallback === "function") requestIdleCallback(warmNumbers, { timeout: 2_000 });
   root.render(<UiRoot />);
 }
 

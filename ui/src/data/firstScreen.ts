@@ -24,11 +24,20 @@ export function firstScreenOf(path: string, may: (key: string, action?: string) 
 let shown = false;
 const waiting = new Set<() => void>();
 
-/** Called by the first screen when its first answer, data or failure, is on screen (or it is left). */
+/** Called by the first screen when it is left: whatever waits for it goes at once. */
 export function markFirstScreenShown(): void {
   shown = true;
   for (const resume of waiting) resume();
   waiting.clear();
+}
+
+/**
+ * Called by the first screen once its first answer, data or failure, is in the page: whatever
+ * waits for it goes once the browser has painted that answer, not in the middle of drawing it.
+ */
+export function markFirstScreenDrawn(): void {
+  if (typeof requestAnimationFrame !== "function") return markFirstScreenShown();
+  requestAnimationFrame(() => setTimeout(markFirstScreenShown, 0));
 }
 
 /**

@@ -10,7 +10,7 @@ import { useEffect, useMemo, useState } from "react";
 import { Link } from "react-router";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
-import { markFirstScreenShown } from "../data/firstScreen";
+import { markFirstScreenDrawn, markFirstScreenShown } from "../data/firstScreen";
 import { firstName } from "../members/checkinLogic";
 import type { Member } from "../members/types";
 import { failureText, invokeCommand } from "../lib/commands";
@@ -66,7 +66,7 @@ function Dashboard({ scope }: { scope: string }) {
   const answered = query.data !== undefined || query.isError;
   // The frame's member list waits for the dashboard's first answer, so the two do not queue.
   useEffect(() => {
-    if (answered) markFirstScreenShown();
+    if (answered) markFirstScreenDrawn();
   }, [answered]);
   // Leaving before the answer lets the list go too: the next screen may need it.
   useEffect(() => markFirstScreenShown, []);

@@ -8,7 +8,7 @@ import { memo, useCallback, useDeferredValue, useEffect, useMemo, useState, useT
 import { useSearchParams } from "react-router";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
-import { markFirstScreenShown } from "../data/firstScreen";
+import { markFirstScreenDrawn, markFirstScreenShown } from "../data/firstScreen";
 import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
 import { isArabic, t } from "../lib/i18n";
@@ -67,7 +67,7 @@ export function MembersPage() {
   const previewing = firstMembers !== null;
   const listed = firstMembers ?? members;
   useEffect(() => {
-    if (previewing) markFirstScreenShown();
+    if (previewing) markFirstScreenDrawn();
   }, [previewing]);
   // Leaving before the newest members came lets the whole list go: the next screen needs it.
   useEffect(() => markFirstScreenShown, []);

@@ -128,13 +128,15 @@ export function collatorFor(language: Language = getLanguage()): Intl.Collator {
 const byText = (a: string, b: string): number => (a < b ? -1 : a > b ? 1 : 0);
 
 /** A sorted copy; ties keep the list's own order (newest registration first, as the list is read). */
-export function sortRows(rows: readonly MemberRow[], key: SortKey, collator: Intl.Collator = collatorFor()): MemberRow[] {
+export function sortRows(rows: readonly MemberRow[], key: SortKey, collator?: Intl.Collator): MemberRow[] {
+  // Made only for a sort by name: a page's first collator costs tens of milliseconds.
+  const names = () => (collator ??= collatorFor());
   const compare: Record<SortKey, (a: Member, b: Member) => number> = {
     newest: (a, b) => (b.createdAt ?? 0) - (a.createdAt ?? 0),
     ending: (a, b) => byText(a.subscriptionEndDate ?? "", b.subscriptionEndDate ?? ""),
     debt: (a, b) => (b.remainingAmount ?? 0) - (a.remainingAmount ?? 0),
     visits: (a, b) => (b.visits30d ?? 0) - (a.visits30d ?? 0),
-    name: (a, b) => collator.compare(a.fullName ?? "", b.fullName ?? ""),
+    name: (a, b) => names().compare(a.fullName ?? "", b.fullName ?? ""),
   };
   const order = compare[key];
   // Array sort is stable, so equal members stay as they came.

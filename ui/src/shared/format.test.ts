@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import {
-  customPeriod, daysFromToday, formatDate, formatHour, formatMoney, formatRelative, formatTime, isSubscriptionInForce,
+  customPeriod, daysFromToday, formatDate, formatHour, formatMoney, formatRelative, formatTime, formatWholeNumber, isSubscriptionInForce,
   parseDateText, periodPresets, setCurrency, todayText, toDateText,
 } from "./format";
 import { initials, labelInterval, percentChange, trendFigure } from "./kitLogic";
@@ -137,6 +137,14 @@ describe("component rules", () => {
     ];
     for (const [count, width, labelWidth, interval] of cases) {
       expect(labelInterval(count, width, labelWidth), `${count} in ${width}`).toBe(interval);
+    }
+  });
+
+  it("writes whole numbers as the locale formatters do, without making one", () => {
+    const wholes = [0, -0, 7, -7, 999, 1_000, -1_000, 12_345, 123_456, 1_234_567, -98_765_432, Number.MAX_SAFE_INTEGER, Number.MIN_SAFE_INTEGER];
+    for (const locale of ["ar-EG-u-nu-latn", "en-US"]) {
+      const intl = new Intl.NumberFormat(locale);
+      for (const n of wholes) expect(formatWholeNumber(n, locale), `${locale} ${n}`).toBe(intl.format(n));
     }
   });
 });

@@ -79,16 +79,32 @@ export function currencyLabel(): string {
 
 const numberFormats = new Map<string, Intl.NumberFormat>();
 
+/**
+ * A whole number as both of the interface's number locales write it: Western digits in groups
+ * of three joined by ",", and a minus sign that Arabic text marks left-to-right. Making the
+ * page's first locale formatter loads the locale's data, which held the first screen's
+ * figures for tenths of a second; most figures are whole numbers and need none of it.
+ */
+export function formatWholeNumber(n: number, locale: string): string {
+  const digits = String(Math.abs(n));
+  let grouped = digits.slice(0, digits.length % 3 || 3);
+  for (let at = grouped.length; at < digits.length; at += 3) grouped += "," + digits.slice(at, at + 3);
+  if (n > 0 || Object.is(n, 0)) return grouped;
+  return (locale.startsWith("ar") ? "\u200e-" : "-") + grouped;
+}
+
 // One formatter per locale for the life of the page: making one costs far more than using
 // it, and a list draws dozens of figures each time it renders.
 export function formatNumber(n?: number | null): string {
+  const value = n ?? 0;
   const locale = numberLocale();
+  if (Number.isSafeInteger(value)) return formatWholeNumber(value, locale);
   let format = numberFormats.get(locale);
   if (!format) {
     format = new Intl.NumberFormat(locale);
     numberFormats.set(locale, format);
   }
-  return format.format(n ?? 0);
+  return format.format(value);
 }
 
 export const formatMoney = (n?: number | null): string => `${formatNumber(n)} ${currencyLabel()}`;
