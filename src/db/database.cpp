@@ -123,9 +123,15 @@ std::optional<double> Statement::optional_real(int column) const {
 
 // ---- Database ----
 
-Database::Database(const std::string& path) {
-    constexpr int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
-                          SQLITE_OPEN_EXRESCODE;
+Database::Database(const std::string& path)
+    : Database(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
+                         SQLITE_OPEN_EXRESCODE) {}
+
+Database Database::open_read_only(const std::string& path) {
+    return Database(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE);
+}
+
+Database::Database(const std::string& path, int flags) {
     sqlite3* db = nullptr;
     const int code = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (code != SQLITE_OK) {
@@ -149,6 +155,11 @@ Database& Database::operator=(Database&& other) noexcept {
         other.db_ = nullptr;
     }
     return *this;
+}
+
+std::string Database::file_name() const {
+    const char* name = db_ ? sqlite3_db_filename(db_, "main") : nullptr;
+    return name ? name : "";
 }
 
 void Database::set_busy_timeout(int milliseconds) { check(db_, sqlite3_busy_timeout(db_, milliseconds)); }

@@ -104,7 +104,13 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // Opens an existing file by its plain path, read-only (never created), no-mutex, with extended
+    // result codes.
+    static Database open_read_only(const std::string& path);
+
     bool is_open() const { return db_ != nullptr; }
+    // The file behind the main database; empty for an in-memory or temporary database.
+    std::string file_name() const;
     sqlite3* handle() const { return db_; }
 
     void set_busy_timeout(int milliseconds);
@@ -128,6 +134,8 @@ public:
     void rollback_if_open() noexcept;
 
 private:
+    Database(const std::string& path, int flags);
+
     sqlite3* db_ = nullptr;
 };
 

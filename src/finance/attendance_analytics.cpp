@@ -61,12 +61,13 @@ public:
         has_day_ = true;
         day_ = floor_div(local_seconds_, seconds_per_day);
         day_start_ = day_ * seconds_per_day;
+        // 0 = Sunday; 1970-01-01 was a Thursday. Worked out once a day rather than once a visit.
+        weekday_ = static_cast<std::size_t>(day_ + 4 - floor_div(day_ + 4, 7) * 7);
         return true;
     }
 
     std::int64_t day() const { return day_; }
-    // 0 = Sunday; 1970-01-01 was a Thursday.
-    std::size_t weekday() const { return static_cast<std::size_t>(day_ + 4 - floor_div(day_ + 4, 7) * 7); }
+    std::size_t weekday() const { return weekday_; }
     std::size_t hour() const { return static_cast<std::size_t>((local_seconds_ - day_start_) / seconds_per_hour); }
 
 private:
@@ -77,6 +78,7 @@ private:
     bool has_day_ = false;
     std::int64_t day_ = 0;
     std::int64_t day_start_ = 0;
+    std::size_t weekday_ = 0;
 };
 
 // The members with the most visits, most first; equal counts put the more recent visitor

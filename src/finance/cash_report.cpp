@@ -1,9 +1,11 @@
 #include "finance/cash_report.hpp"
 
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <map>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 
 #include "auth/session.hpp"
@@ -28,6 +30,10 @@ constexpr std::int64_t end_of_valid_instants = 253'402'300'800'000;
 // The builder reads at most this many empty days ahead of the money: a period of several
 // years still gets a bounded grid.
 constexpr std::size_t seeded_day_limit = 1'100;
+
+// Periods shorter than this read everything on the one connection: their visits are read in
+// less time than a thread takes to start.
+constexpr std::int64_t reader_period_ms = 7 * ms_per_day;
 
 std::int64_t saturate(__int128 value) {
     constexpr __int128 low = std::numeric_limits<std::int64_t>::min();
@@ -115,25 +121,14 @@ private:
     TextMap<std::size_t> index_;
 };
 
-// The day rows by local day number; rows are found from instants that mostly come in order,
-// so the last row found is tried first.
-class DayGrid {
+// The local day of an instant. Rows come in time order, so the day of the last call is tried
+// first: the 128-bit division is done once a day instead of once a row.
+class LocalDays {
 public:
-    explicit DayGrid(std::int64_t tz_offset_minutes) : offset_(tz_offset_minutes) {}
+    explicit LocalDays(std::int64_t tz_offset_minutes) : offset_(tz_offset_minutes) {}
 
-    // An empty or reversed period gets no rows, even when `to` falls after the midnight
-    // that begins the day of `from`.
-    void seed(std::int64_t from, std::int64_t to) {
-        if (from >= to) return;
-        __int128 start = local_day_start(local_day_number(from, offset_), offset_);
-        for (std::int64_t day = local_day_number(from, offset_); start < to && days_.size() < seeded_day_limit;
-             ++day, start += ms_per_day) {
-            row_of_day(day);
-        }
-    }
+    std::int64_t offset() const { return offset_; }
 
-    // The local day of an instant. Rows come in time order, so the day of the last call is
-    // tried first: the 128-bit division is done once a day instead of once a row.
     std::int64_t day_of(std::int64_t instant) {
         if (instant < cached_start_ || instant >= cached_end_) {
             cached_day_ = local_day_number(instant, offset_);
@@ -143,9 +138,33 @@ public:
         return cached_day_;
     }
 
+private:
+    std::int64_t offset_;
+    // An empty range until the first call.
+    std::int64_t cached_day_ = 0, cached_start_ = 0, cached_end_ = 0;
+};
+
+// The day rows by local day number; rows are found from instants that mostly come in order,
+// so the last row found is tried first.
+class DayGrid {
+public:
+    explicit DayGrid(std::int64_t tz_offset_minutes) : days_of_(tz_offset_minutes) {}
+
+    // An empty or reversed period gets no rows, even when `to` falls after the midnight
+    // that begins the day of `from`.
+    void seed(std::int64_t from, std::int64_t to) {
+        if (from >= to) return;
+        const std::int64_t offset = days_of_.offset();
+        __int128 start = local_day_start(local_day_number(from, offset), offset);
+        for (std::int64_t day = local_day_number(from, offset); start < to && days_.size() < seeded_day_limit;
+             ++day, start += ms_per_day) {
+            row_of_day(day);
+        }
+    }
+
     // The row of the instant's day, made when missing.
     CashDayRow& row_at(std::int64_t instant) {
-        const std::int64_t day = day_of(instant);
+        const std::int64_t day = days_of_.day_of(instant);
         if (!last_ || day != last_day_) {
             last_ = &row_of_day(day);
             last_day_ = day;
@@ -184,9 +203,7 @@ private:
         return found->second;
     }
 
-    std::int64_t offset_;
-    // An empty range until the first call.
-    std::int64_t cached_day_ = 0, cached_start_ = 0, cached_end_ = 0;
+    LocalDays days_of_;
     std::map<std::int64_t, CashDayRow> days_;
     CashDayRow* last_ = nullptr;
     std::int64_t last_day_ = 0;
@@ -212,8 +229,31 @@ void name_payment(PaymentNames& names, PaymentRowView& payment) {
     if (payment.user_id) payment.user_name = names.user(*payment.user_id);
 }
 
+// What the visits and sales passes count on one local day.
+struct PeopleDay {
+    std::int64_t checkins = 0;
+    std::int64_t unique_visitors = 0;
+    std::int64_t new_members = 0;
+    std::int64_t renewals = 0;
+};
+
+// The visits and sales of a period, counted apart from the day grid: these passes may run on
+// the reader connection while the grid is still being filled with the money, and their days
+// are added to it afterwards.
+struct PeopleCounts {
+    std::map<std::int64_t, PeopleDay> days;
+    std::int64_t checkins = 0;
+    std::int64_t unique_visitors = 0;
+    std::int64_t new_members = 0;
+    std::int64_t renewals = 0;
+};
+
 struct ReportBuilder {
     explicit ReportBuilder(std::int64_t tz_offset_minutes) : grid(tz_offset_minutes) {}
+
+    // Adds what the visits and sales passes counted. Their days go only into rows the grid
+    // already holds, seeded or made by money; the figures of other days are in the totals only.
+    void add_people(const PeopleCounts& people);
 
     DayGrid grid;
     CashTotals totals;
@@ -280,34 +320,117 @@ private:
     MemberIdMap<std::int64_t> days_;
 };
 
+// The counts of one day; visits come in time order, so the day of the last call is tried first.
+class PeopleDays {
+public:
+    explicit PeopleDays(std::map<std::int64_t, PeopleDay>& days) : days_(days) {}
+
+    PeopleDay& of(std::int64_t day) {
+        if (!last_ || day != last_day_) {
+            last_ = &days_[day];
+            last_day_ = day;
+        }
+        return *last_;
+    }
+
+private:
+    std::map<std::int64_t, PeopleDay>& days_;
+    PeopleDay* last_ = nullptr;
+    std::int64_t last_day_ = 0;
+};
+
 // Visits, read in time order from the index on (timestamp, member_id, user_id) and grouped
 // by local day here. Grouping a year of visits by a date computed in SQL costs a sort of
 // every visit and a second pass for the period's distinct members; this is one pass.
-void add_visits(const Database& db, ReportBuilder& report, std::int64_t from, std::int64_t to,
-                const std::optional<std::string>& user_id) {
+void count_visits(const Database& db, LocalDays& local_days, PeopleCounts& people, std::int64_t from,
+                  std::int64_t to, const std::optional<std::string>& user_id) {
     LastVisitDays members;
+    PeopleDays days(people.days);
     for_each_row(db, cash_report_statements().visits, from, to, user_id, [&](const Statement& row) {
-        const std::int64_t day = report.grid.day_of(row.int64(0));
-        const bool first_that_day = members.visit(row.text_view(1), day);
-        ++report.totals.checkins;
-        // Days past the seeded grid on which no money moved get no row.
-        if (CashDayRow* counted = report.grid.existing_row(day)) {
-            ++counted->checkins;
-            if (first_that_day) ++counted->unique_visitors;
-        }
+        const std::int64_t day = local_days.day_of(row.int64(0));
+        PeopleDay& counted = days.of(day);
+        ++counted.checkins;
+        if (members.visit(row.text_view(1), day)) ++counted.unique_visitors;
     });
-    report.totals.unique_visitors = members.members();
+    people.unique_visitors = members.members();
 }
 
-void add_subscriptions(const Database& db, ReportBuilder& report, std::int64_t from, std::int64_t to,
-                       const std::optional<std::string>& user_id) {
+void count_sales(const Database& db, LocalDays& local_days, PeopleCounts& people, std::int64_t from,
+                 std::int64_t to, const std::optional<std::string>& user_id) {
+    PeopleDays days(people.days);
     for_each_row(db, cash_report_statements().subscriptions, from, to, user_id, [&](const Statement& row) {
-        const bool renewal = row.boolean(1);
-        ++(renewal ? report.totals.renewals : report.totals.new_members);
-        if (CashDayRow* day = report.grid.existing_row(report.grid.day_of(row.int64(0)))) {
-            ++(renewal ? day->renewals : day->new_members);
-        }
+        PeopleDay& counted = days.of(local_days.day_of(row.int64(0)));
+        ++(row.boolean(1) ? counted.renewals : counted.new_members);
     });
+}
+
+// Both passes in the order the report reads them, so a failing read reports the same table
+// whichever connection ran it.
+PeopleCounts count_people(const Database& db, std::int64_t tz_offset_minutes, std::int64_t from, std::int64_t to,
+                          const std::optional<std::string>& user_id) {
+    LocalDays local_days(tz_offset_minutes);
+    PeopleCounts people;
+    count_visits(db, local_days, people, from, to, user_id);
+    count_sales(db, local_days, people, from, to, user_id);
+    for (const auto& [day, counted] : people.days) {
+        people.checkins += counted.checkins;
+        people.new_members += counted.new_members;
+        people.renewals += counted.renewals;
+    }
+    return people;
+}
+
+// The visits and sales passes of one report. With a reader connection they run in a thread of
+// their own while the caller reads the payments and expenses on the main connection: a year
+// of a big club's visits is half a million rows, as long to read as the money. The file keeps
+// a rollback journal, where readers' shared locks coexist, and commands run one at a time, so
+// nothing is written while both read. Without a reader, or when no thread can be started, the
+// passes run on the main connection when the counts are asked for.
+class PeoplePass {
+public:
+    PeoplePass(const Database& db, const Database* reader, std::int64_t tz_offset_minutes, std::int64_t from,
+               std::int64_t to, const std::optional<std::string>& user_id)
+        : db_(db), offset_(tz_offset_minutes), from_(from), to_(to), user_id_(user_id) {
+        if (!reader) return;
+        try {
+            // The thread gets copies of everything it reads; the future keeps any exception
+            // it throws, so none leaves the thread, and `take` throws it here instead.
+            running_ = std::async(std::launch::async, [reader, tz_offset_minutes, from, to, user_id] {
+                return count_people(*reader, tz_offset_minutes, from, to, user_id);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: read on the main connection instead.
+        }
+    }
+
+    // The counts; throws the DbError of a failed read. Waits for the thread, and so does the
+    // destructor when the caller fails first.
+    PeopleCounts take() {
+        if (running_.valid()) return running_.get();
+        return count_people(db_, offset_, from_, to_, user_id_);
+    }
+
+private:
+    const Database& db_;
+    std::int64_t offset_, from_, to_;
+    const std::optional<std::string>& user_id_;
+    std::future<PeopleCounts> running_;
+};
+
+void ReportBuilder::add_people(const PeopleCounts& people) {
+    totals.checkins = people.checkins;
+    totals.unique_visitors = people.unique_visitors;
+    totals.new_members = people.new_members;
+    totals.renewals = people.renewals;
+    for (const auto& [day, counted] : people.days) {
+        // Days past the seeded grid on which no money moved get no row.
+        CashDayRow* row = grid.existing_row(day);
+        if (!row) continue;
+        row->checkins += counted.checkins;
+        row->unique_visitors += counted.unique_visitors;
+        row->new_members += counted.new_members;
+        row->renewals += counted.renewals;
+    }
 }
 
 }  // namespace
@@ -351,6 +474,11 @@ std::optional<Error> check_report_period(std::int64_t from, std::int64_t to) {
 
 Result<CashReport> build_cash_report(const Database& db, std::int64_t from, std::int64_t to,
                                      std::int64_t tz_offset_minutes, const std::optional<std::string>& user_id) {
+    return build_cash_report(db, nullptr, from, to, tz_offset_minutes, user_id);
+}
+
+Result<CashReport> build_cash_report(const Database& db, const Database* reader, std::int64_t from, std::int64_t to,
+                                     std::int64_t tz_offset_minutes, const std::optional<std::string>& user_id) {
     ReportBuilder report(tz_offset_minutes);
     CashReport result;
     result.from = from;
@@ -358,6 +486,7 @@ Result<CashReport> build_cash_report(const Database& db, std::int64_t from, std:
     result.user_id = user_id;
     try {
         report.grid.seed(from, to);
+        PeoplePass people(db, reader, tz_offset_minutes, from, to, user_id);
         // The payments and expenses are written out as they are read, and only their figures are kept.
         const CashReportStatements& statements = cash_report_statements();
         JsonArrayWriter payments;
@@ -374,8 +503,7 @@ Result<CashReport> build_cash_report(const Database& db, std::int64_t from, std:
             report.add_expense(expense);
             expenses.add(expense);
         });
-        add_visits(db, report, from, to, user_id);
-        add_subscriptions(db, report, from, to, user_id);
+        report.add_people(people.take());
         result.payments = std::move(payments).finish();
         result.expenses = std::move(expenses).finish();
     } catch (const DbError& error) {
@@ -409,7 +537,8 @@ Result<CashReport> get_cash_report(AppState& state, const std::string& token, st
         filter.reset();
         if (user_id && !user_id->empty()) filter = user_id;
     }
-    return build_cash_report(session->database(), from, to, tz_offset, filter);
+    const Database* reader = to - from >= reader_period_ms ? report_reader(state) : nullptr;
+    return build_cash_report(session->database(), reader, from, to, tz_offset, filter);
 }
 
 void register_cash_report_commands(CommandTable& t) {

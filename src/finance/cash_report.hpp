@@ -139,6 +139,12 @@ const CashReportStatements& cash_report_statements();
 Result<CashReport> build_cash_report(const Database& db, std::int64_t from, std::int64_t to,
                                      std::int64_t tz_offset_minutes, const std::optional<std::string>& user_id);
 
+// The same report, reading the visits and sales on `reader` (a second connection on the same
+// file, see `report_reader`) beside the money on `db`; nullptr reads everything on `db`. Both
+// give the same report.
+Result<CashReport> build_cash_report(const Database& db, const Database* reader, std::int64_t from, std::int64_t to,
+                                     std::int64_t tz_offset_minutes, const std::optional<std::string>& user_id);
+
 Result<CashReport> get_cash_report(AppState& state, const std::string& token, std::int64_t from, std::int64_t to,
                                    std::int64_t tz_offset, const std::optional<std::string>& user_id);
 

@@ -2,40 +2,59 @@
 
 namespace zarvo {
 
+namespace {
+
+// The column's text without a copy, or nothing for NULL.
+std::optional<std::string_view> name_column(const Statement& row, int column) {
+    if (row.is_null(column)) return std::nullopt;
+    return row.text_view(column);
+}
+
+}  // namespace
+
+std::optional<std::optional<std::string_view>> PaymentNames::NameTable::find(std::string_view id) {
+    const Name* name = ids_.find(id);
+    if (!name) return std::nullopt;
+    if (!name->present) return std::optional<std::string_view>();
+    return std::optional<std::string_view>(std::string_view(names_).substr(name->offset, name->length));
+}
+
+void PaymentNames::NameTable::add(std::string_view id, std::optional<std::string_view> name) {
+    auto [slot, added] = ids_.find_or_add(id);
+    if (!added) return;
+    if (!name) return;
+    slot = Name{true, names_.size(), name->size()};
+    names_.append(*name);
+}
+
 PaymentNames::PaymentNames(const Database& db)
     : db_(db), member_lookup_(db.prepare("SELECT full_name FROM members WHERE id = ?1")) {
     Statement users = db.prepare("SELECT id, full_name FROM users");
-    while (users.step()) users_.emplace(users.text(0), users.optional_text(1));
+    while (users.step()) users_.add(users.text_view(0), name_column(users, 1));
 }
 
 std::optional<std::string_view> PaymentNames::member(std::string_view member_id) {
-    auto found = members_.find(member_id);
-    if (found == members_.end()) {
-        if (every_member_read_) return std::nullopt;
-        if (++lookups_ > lookups_before_scan) {
-            read_every_member();
-            return member(member_id);
-        }
-        member_lookup_.reset();
-        member_lookup_.bind(1, member_id);
-        std::optional<std::string> name;
-        if (member_lookup_.step()) name = member_lookup_.optional_text(0);
-        found = members_.emplace(std::string(member_id), std::move(name)).first;
+    if (const auto known = members_.find(member_id)) return *known;
+    if (every_member_read_) return std::nullopt;
+    if (++lookups_ > lookups_before_scan) {
+        read_every_member();
+        return member(member_id);
     }
-    if (!found->second) return std::nullopt;
-    return std::string_view(*found->second);
+    member_lookup_.reset();
+    member_lookup_.bind(1, member_id);
+    members_.add(member_id, member_lookup_.step() ? name_column(member_lookup_, 0) : std::nullopt);
+    return *members_.find(member_id);
 }
 
-std::optional<std::string_view> PaymentNames::user(std::string_view user_id) const {
-    const auto found = users_.find(user_id);
-    if (found == users_.end() || !found->second) return std::nullopt;
-    return std::string_view(*found->second);
+std::optional<std::string_view> PaymentNames::user(std::string_view user_id) {
+    const auto known = users_.find(user_id);
+    return known ? *known : std::nullopt;
 }
 
 void PaymentNames::read_every_member() {
-    members_.clear();
+    members_ = NameTable();
     Statement every = db_.prepare("SELECT id, full_name FROM members");
-    while (every.step()) members_.emplace(every.text(0), every.optional_text(1));
+    while (every.step()) members_.add(every.text_view(0), name_column(every, 1));
     every_member_read_ = true;
 }
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "db/database.hpp"
+#include "finance/member_id_map.hpp"
 
 namespace zarvo {
 
@@ -22,17 +22,31 @@ public:
 
     explicit PaymentNames(const Database& db);
 
-    // The member's current name, or nothing when no member has this id.
+    // The member's current name, or nothing when no member has this id. The text lasts until
+    // the next call of `member`.
     std::optional<std::string_view> member(std::string_view member_id);
-    // The user's full name, or nothing when no user has this id.
-    std::optional<std::string_view> user(std::string_view user_id) const;
+    // The user's full name, or nothing when no user has this id. The text lasts as long as the book.
+    std::optional<std::string_view> user(std::string_view user_id);
 
 private:
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    // Ids and names each sit in one buffer and a lookup probes one flat table: a year's payments
+    // look names up a hundred thousand times, and a table of separately allocated nodes made
+    // those lookups a sizeable part of the report.
+    class NameTable {
+    public:
+        // Nothing when the id is unknown; an empty optional inside when the id has no name.
+        std::optional<std::optional<std::string_view>> find(std::string_view id);
+        void add(std::string_view id, std::optional<std::string_view> name);
+
+    private:
+        struct Name {
+            bool present = false;
+            std::size_t offset = 0;  // in `names_`
+            std::size_t length = 0;
+        };
+        MemberIdMap<Name> ids_;
+        std::string names_;
     };
-    using NameMap = std::unordered_map<std::string, std::optional<std::string>, TextHash, std::equal_to<>>;
 
     void read_every_member();
 
@@ -40,8 +54,8 @@ private:
     Statement member_lookup_;
     std::size_t lookups_ = 0;
     bool every_member_read_ = false;
-    NameMap members_;
-    NameMap users_;
+    NameTable members_;
+    NameTable users_;
 };
 
 }  // namespace zarvo

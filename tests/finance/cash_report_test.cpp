@@ -2,8 +2,11 @@
 // by day, method, kind, staff member and category.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
+#include <mutex>
 
+#include "finance/cash_report.hpp"
 #include "finance/payment_names.hpp"
 #include "system/text.hpp"
 
@@ -414,12 +417,116 @@ TEST_F(CashReportTest, ASumBeyondTheIntegerRangeFailsWithInvalidAmount) {
     }
 }
 
-// A failing read is the report's error, never a report with a figure missing.
+// A failing read is the report's error, never a report with a figure missing: on the one
+// connection (a day) and when the visits and sales are read beside the money (a month). The
+// tables go one by one, so the error names the table the report reads first.
 TEST_F(CashReportTest, ADatabaseFailureIsTheReportsErrorText) {
     for (const char* table : {"subscriptions", "attendance_logs", "expenses", "payments"}) {
         exec(std::string("DROP TABLE ") + table);
-        EXPECT_EQ(app.error("get_cash_report", report_args(0, ms_per_day)), std::string("no such table: ") + table);
+        for (const std::int64_t days : {1, 30}) {
+            EXPECT_EQ(app.error("get_cash_report", report_args(0, days * ms_per_day)),
+                      std::string("no such table: ") + table)
+                << days;
+        }
     }
+}
+
+// A ledger with visits and sales on days with and without money, some past the seeded grid.
+class CashReportReaderTest : public CashFixture {
+protected:
+    void SetUp() override {
+        exec("INSERT INTO users (id, email, full_name, password_hash, active, created_at) "
+             "VALUES ('desk-2', 'desk2@club.test', 'Desk Two', 'x', 1, 0)");
+        for (const char* id : {"m-1", "m-2", "m-3"}) member(id);
+        for (const std::int64_t day : {0, 1, 3, 40, 1'150}) {
+            const std::string date = add_days(first, day);
+            visit("m-1", utc(date, 1), manager_id);
+            visit("m-1", utc(date, 23), "desk-2");
+            visit("m-2", utc(date, 12), std::nullopt);
+            sale("m-3", day % 2 ? "renewal" : "new", "desk-2", utc(date, 22, 30));
+        }
+        visit("m-3", utc(add_days(first, 1'160), 9), manager_id);
+        for (const std::int64_t day : {1, 2, 1'150, 1'170}) {
+            const std::string date = add_days(first, day);
+            pay("pos", 40 + day, "cash", "desk-2", utc(date, 10));
+            pay("subscription", 300, "card", manager_id, utc(date, 23, 30));
+            spend("Water", 15, "cash", manager_id, utc(date, 11));
+        }
+    }
+
+    // The report as JSON text, read on the main connection alone or beside the reader.
+    std::string report_text(const Database* reader, std::int64_t from, std::int64_t to, std::int64_t tz_offset,
+                            const std::optional<std::string>& user_id) {
+        const std::lock_guard lock(app.state().db_lock);
+        const Result<CashReport> built = build_cash_report(app.db(), reader, from, to, tz_offset, user_id);
+        if (!built) return "error: " + built.error();
+        const ReplyText text = json_text(*built);
+        return std::string(text.data(), text.size());
+    }
+
+    const Database* reader() {
+        const std::lock_guard lock(app.state().db_lock);
+        return report_reader(app.state());
+    }
+
+    const std::string first = "2022-01-01";
+};
+
+// Visits and sales read on the reader connection in a thread of their own give the very report
+// the one connection gives: a short period and day boundaries east and west of UTC, a period
+// longer than the seeded grid, one user's figures and a reversed period.
+TEST_F(CashReportReaderTest, TheReaderGivesTheSameReportAsTheOneConnection) {
+    const Database* second = reader();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, &app.db());
+    struct Case {
+        std::int64_t from_day, to_day, tz_offset;
+        std::optional<std::string> user_id;
+    };
+    const Case cases[] = {
+        {0, 4, 120, std::nullopt},    {0, 4, -300, std::nullopt}, {0, 1'200, 0, std::nullopt},
+        {0, 1'200, 60, "desk-2"},     {0, 1'200, 0, manager_id},  {1, 2, 0, std::nullopt},
+        {1'200, 0, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from_day) + " " + std::to_string(c.to_day) + " " + std::to_string(c.tz_offset) +
+                     " " + c.user_id.value_or("every user"));
+        const std::int64_t from = utc(add_days(first, c.from_day)), to = utc(add_days(first, c.to_day));
+        const std::string alone = report_text(nullptr, from, to, c.tz_offset, c.user_id);
+        EXPECT_EQ(alone.rfind("error", 0), std::string::npos) << alone;
+        EXPECT_EQ(report_text(second, from, to, c.tz_offset, c.user_id), alone);
+    }
+    // The command reads a long period beside the reader, with the same figures.
+    const Json result = report(utc(first), utc(add_days(first, 1'200)), 0);
+    EXPECT_EQ(result["totals"]["checkins"], 16);
+    EXPECT_EQ(result["totals"]["uniqueVisitors"], 3);
+    EXPECT_EQ(result["totals"]["renewals"], 2);
+    EXPECT_EQ(result["totals"]["newMembers"], 3);
+    EXPECT_EQ(result["days"][1]["checkins"], 3);
+    EXPECT_EQ(result["days"][1]["uniqueVisitors"], 2);
+    EXPECT_EQ(result, Json::parse(report_text(nullptr, utc(first), utc(add_days(first, 1'200)), 0, std::nullopt)));
+    // Writes still go through the main connection after the reader has read.
+    pay("pos", 5, "cash", manager_id, utc(add_days(first, 1'170), 12));
+    EXPECT_EQ(report(utc(first), utc(add_days(first, 1'200)), 0)["totals"]["income"],
+              result["totals"]["income"].get<std::int64_t>() + 5);
+}
+
+// A database in memory has no file a second connection could open, and a file that can no
+// longer be opened by its name leaves the report on the one connection, with the same reply.
+TEST_F(CashReportReaderTest, WithoutAReaderTheReportIsReadOnTheOneConnection) {
+    AppState in_memory;
+    in_memory.db = Database(":memory:");
+    EXPECT_EQ(report_reader(in_memory), nullptr);
+
+    const std::int64_t from = utc(first), to = utc(add_days(first, 1'200));
+    const std::string expected = report_text(nullptr, from, to, 0, std::nullopt);
+    const std::string file = app.db().file_name();
+    const std::string moved = file + ".moved";
+    ASSERT_EQ(std::rename(file.c_str(), moved.c_str()), 0);
+    EXPECT_EQ(reader(), nullptr);
+    EXPECT_EQ(report(from, to, 0), Json::parse(expected));
+    ASSERT_EQ(std::rename(moved.c_str(), file.c_str()), 0);
+    EXPECT_NE(reader(), nullptr);
 }
 
 }  // namespace
