@@ -4,23 +4,27 @@ import {
   ChevronLeft, ChevronRight, ClipboardList, Clock, CreditCard, Download, Search, Trash2, UserPlus, Users,
 } from "lucide-react";
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { Bar, BarChart, Cell, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import {
+  memo, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState,
+} from "react";
+import { Bar, BarChart, Cell, Tooltip, XAxis, YAxis } from "recharts";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { invokeCommand } from "../lib/commands";
 import { isArabic, t, textDirection } from "../lib/i18n";
-import { ConfirmDialog, EmptyState, PageHeader, Panel, StatCard } from "../shared/components";
-import { MemberAvatar } from "../shared/MemberAvatar";
+import { ChartBox } from "../shared/ChartBox";
+import { Avatar, ConfirmDialog, EmptyState, PageHeader, Panel, StatCard } from "../shared/components";
 import { exportExcel } from "../shared/exportExcel";
 import { formatDate, formatHour, formatTime, parseDateText, shiftDays, toDateText, todayText, weekdayName } from "../shared/format";
+import { useMemberPhoto } from "../shared/memberPhotos";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import { Input } from "../shared/ui/input";
 import {
-  chartBarMaxHeight, checkinCandidates, checkinOutcome, checkinPool, dayFigures, dayQuery, exportFileName, hourBars, isManual,
-  methodLabel, spacers, subscriptionActive, type AttendanceRow, type CheckinResult, type HourBar,
+  chartBarMaxHeight, checkinCandidates, checkinOutcome, checkinPool, dayFigures, dayQuery,
+  exportFileName, hourBars, isManual, manualCheckinLimit, methodLabel, spacers, subscriptionActive,
+  type AttendanceRow, type CheckinResult, type HourBar,
 } from "./attendanceLogic";
 import type { Member } from "./types";
 
@@ -212,6 +216,7 @@ const DayTable = memo(function DayTable({
   });
   const items = virtualizer.getVirtualItems();
   const [above, below] = spacers(items, virtualizer.getTotalSize());
+  const inView = visibleRange(virtualizer.range);
   return (
     <div ref={scroller} className="surface max-h-[70vh] overflow-auto" data-testid="attendance-scroller">
       <table className="w-full text-sm" data-testid="attendance-table">
@@ -228,7 +233,7 @@ const DayTable = memo(function DayTable({
         <tbody>
           {above > 0 ? <tr aria-hidden style={{ height: above }} /> : null}
           {items.map((item) => (
-            <DayRow key={item.key} row={rows[item.index]} canDelete={canDelete} onDelete={onDelete} />
+            <DayRow key={item.key} row={rows[item.index]} inView={inView(item.index)} canDelete={canDelete} onDelete={onDelete} />
           ))}
           {below > 0 ? <tr aria-hidden style={{ height: below }} /> : null}
         </tbody>
@@ -239,14 +244,14 @@ const DayTable = memo(function DayTable({
 
 // A row already drawn is left alone while the list scrolls past it.
 const DayRow = memo(function DayRow({
-  row, canDelete, onDelete,
-}: { row: AttendanceRow; canDelete: boolean; onDelete: (row: AttendanceRow) => void }) {
+  row, inView, canDelete, onDelete,
+}: { row: AttendanceRow; inView: boolean; canDelete: boolean; onDelete: (row: AttendanceRow) => void }) {
   return (
     <tr className="border-b last:border-b-0" style={{ height: dayRowHeight }} data-testid="attendance-row">
       <td className="num whitespace-nowrap px-4 py-3">{formatTime(row.timestamp)}</td>
       <td className="px-4 py-3">
         <div className="flex items-center gap-3">
-          <MemberAvatar memberId={row.memberId} name={row.memberName} size={34} />
+          <ListAvatar memberId={row.memberId} name={row.memberName} size={34} inView={inView} />
           <div className="min-w-0">
             <div className="font-medium"><bdi>{row.memberName}</bdi></div>
             <div dir="ltr" className="num text-start text-xs text-muted-foreground">{row.memberPhone}</div>
@@ -273,6 +278,38 @@ const DayRow = memo(function DayRow({
   );
 });
 
+/** Whether a row of a windowed list is in its view; the rows drawn around the view are not. */
+function visibleRange(range: { startIndex: number; endIndex: number } | null): (index: number) => boolean {
+  return (index) => range !== null && index >= range.startIndex && index <= range.endIndex;
+}
+
+/**
+ * How long an entry stays in view before its photo is asked for. Scrolled fast, a list passes
+ * a few hundred members a second; fetching and decoding each of their photos (some 50 KB
+ * each) kept the page busy for seconds after they had gone by.
+ */
+const photoDwellMs = 300;
+
+function useDwelled(inView: boolean): boolean {
+  const [dwelled, setDwelled] = useState(false);
+  useEffect(() => {
+    if (!inView || dwelled) return;
+    const timer = window.setTimeout(() => setDwelled(true), photoDwellMs);
+    return () => window.clearTimeout(timer);
+  }, [inView, dwelled]);
+  return dwelled;
+}
+
+/**
+ * A member's picture in a windowed list: the initials, or the photo once the entry has stayed
+ * in view. The list knows which entries are in view, so no entry watches its own visibility.
+ */
+function ListAvatar({ memberId, name, size, inView }: { memberId: string; name: string; size: number; inView: boolean }) {
+  const wanted = useDwelled(inView);
+  const { photo } = useMemberPhoto(memberId, wanted);
+  return <Avatar name={name} photo={photo} size={size} />;
+}
+
 /**
  * The two counts stand in the order of their label's words: under "يدوي / كارت" the manual count
  * is on the right. Digits alone would be laid out left to right and swap them.
@@ -287,14 +324,19 @@ function MethodCounts({ manual, card }: { manual: number; card: number }) {
   );
 }
 
-// The chart is costly to draw: it is drawn again only when the day's hours change.
+/**
+ * The visits per hour, drawn by hand: 18 bars and their labels. A charting library's bar chart
+ * took tens of milliseconds to draw again, measuring its text and its box while a busy day's
+ * reply was shown. Bars are placed in percent of the width, so nothing is measured until a
+ * pointer or the keyboard asks for an hour's tooltip.
+ */
 const HourChart = memo(function HourChart({ bars }: { bars: HourBar[] }) {
   return (
     <Panel title={t("الحضور حسب الساعة")} icon={Clock} className="mb-6">
       {/* Hours always run left to right, whatever the page direction. */}
-      <div dir="ltr" className="h-[100px]" data-testid="attendance-hours">
-        <ResponsiveContainer width="100%" height="100%">
-          <BarChart data={bars} margin={{ top: 0, right: 0, bottom: 0, left: 0 }} barCategoryGap="15%">
+      <ChartBox className="h-[100px]" testId="attendance-hours">
+        {({ width, height }) => (
+          <BarChart width={width} height={height} data={bars} margin={{ top: 0, right: 0, bottom: 0, left: 0 }} barCategoryGap="15%">
             <XAxis dataKey="label" tickLine={false} axisLine={false} interval={0} height={24} tick={{ fontSize: 11 }} />
             <YAxis hide domain={[0, chartBarMaxHeight]} />
             <Tooltip
@@ -315,8 +357,8 @@ const HourChart = memo(function HourChart({ bars }: { bars: HourBar[] }) {
               ))}
             </Bar>
           </BarChart>
-        </ResponsiveContainer>
-      </div>
+        )}
+      </ChartBox>
     </Panel>
   );
 });
@@ -328,9 +370,14 @@ const MemberPicker = memo(function MemberPicker({
   onPick: (memberId: string) => void;
 }) {
   const [query, setQuery] = useState("");
+  // The dialog opens in one task and its list follows in the next: opening a dialog restyles
+  // the whole page behind it, and judging 20,000 members and drawing their entries on top of
+  // that made one long task. Likewise a keystroke shows in the field at once and searches after.
+  const listed = useDeferredValue(open);
+  const search = useDeferredValue(query);
   // Who is in force is judged once per opening and list read; a keystroke only searches.
-  const pool = useMemo(() => (open ? checkinPool(members) : []), [open, members]);
-  const found = useMemo(() => checkinCandidates(pool, query), [pool, query]);
+  const pool = useMemo(() => (listed ? checkinPool(members) : null), [listed, members]);
+  const found = useMemo(() => (pool ? checkinCandidates(pool, search) : null), [pool, search]);
   useEffect(() => {
     if (open) setQuery("");
   }, [open]);
@@ -350,7 +397,16 @@ const MemberPicker = memo(function MemberPicker({
             onChange={(event) => setQuery(event.target.value)}
           />
         </div>
-        <CandidateList members={found} onPick={onPick} />
+        {found ? (
+          <CandidateList members={found} onPick={onPick} />
+        ) : (
+          // Holds the list's place while it is made, so the dialog keeps its size.
+          <div
+            aria-hidden
+            className="max-h-[50vh] rounded-xl border"
+            style={{ height: Math.min(members.length, manualCheckinLimit) * candidateHeight }}
+          />
+        )}
       </DialogContent>
     </Dialog>
   );
@@ -376,13 +432,15 @@ function CandidateList({ members, onPick }: { members: Member[]; onPick: (member
     if (searched.current) scroller.current?.scrollTo({ top: 0 });
     searched.current = true;
   }, [members]);
+  const items = virtualizer.getVirtualItems();
+  const inView = visibleRange(virtualizer.range);
   return (
     <div ref={scroller} className="max-h-[50vh] overflow-y-auto rounded-xl border" data-testid="checkin-candidates">
       {members.length === 0 ? (
         <div className="px-3 py-6 text-center text-sm text-muted-foreground">{t("لا يوجد")}</div>
       ) : (
         <div className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
-          {virtualizer.getVirtualItems().map((item) => {
+          {items.map((item) => {
             const member = members[item.index];
             return (
               <button
@@ -392,7 +450,7 @@ function CandidateList({ members, onPick }: { members: Member[]; onPick: (member
                 style={{ height: candidateHeight, transform: `translateY(${item.start}px)` }}
                 onClick={() => onPick(member.id)}
               >
-                <MemberAvatar memberId={member.id} name={member.fullName} size={32} />
+                <ListAvatar memberId={member.id} name={member.fullName} size={32} inView={inView(item.index)} />
                 <span className="min-w-0 flex-1 truncate font-medium"><bdi>{member.fullName}</bdi></span>
                 <span dir="ltr" className="num text-xs text-muted-foreground">{member.phoneNumber}</span>
               </button>

@@ -10,7 +10,11 @@ export interface ChartSize {
   height: number;
 }
 
-export function ChartBox({ className, children }: { className: string; children: (size: ChartSize) => ReactNode }) {
+export function ChartBox({ className, testId, children }: {
+  className: string;
+  testId?: string;
+  children: (size: ChartSize) => ReactNode;
+}) {
   const box = useRef<HTMLDivElement>(null);
   const [size, setSize] = useState<ChartSize | null>(null);
   useLayoutEffect(() => {
@@ -26,7 +30,7 @@ export function ChartBox({ className, children }: { className: string; children:
   }, []);
   // Charts run left to right whatever the page's direction.
   return (
-    <div ref={box} className={className} dir="ltr">
+    <div ref={box} className={className} dir="ltr" data-testid={testId}>
       {size && size.width > 0 && size.height > 0 ? children(size) : null}
     </div>
   );

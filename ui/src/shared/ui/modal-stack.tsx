@@ -15,6 +15,18 @@ interface ModalLayer {
 
 const openModals: ModalLayer[] = [];
 
+// A modal locks the page's scrolling, and the toolkit's lock sets a custom property on <body>.
+// Custom properties are inherited, so that one declaration made the browser restyle every
+// element of the page as a dialog opened and again as it closed (over a thousand on a busy
+// day's visits). Registered as not inherited it restyles <body> alone; nothing here reads it.
+if (typeof CSS !== "undefined" && typeof CSS.registerProperty === "function") {
+  try {
+    CSS.registerProperty({ name: "--removed-body-scroll-bar-size", syntax: "<length>", inherits: false, initialValue: "0px" });
+  } catch {
+    // Already registered: the module was loaded again.
+  }
+}
+
 interface ModalRootState {
   open: boolean;
   close: () => void;
