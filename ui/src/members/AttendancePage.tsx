@@ -5,7 +5,7 @@ import {
 } from "lucide-react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import {
-  memo, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState,
+  memo, startTransition, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState,
 } from "react";
 import { Bar, BarChart, Cell, Tooltip, XAxis, YAxis } from "recharts";
 import { useAuth } from "../auth/AuthProvider";
@@ -48,7 +48,9 @@ export function AttendancePage() {
     const ticket = ++latestLoad.current;
     try {
       const read = await invokeCommand<AttendanceRow[]>("get_daily_attendance", dayQuery(dateText));
-      if (ticket === latestLoad.current) setRows(Array.isArray(read) ? read : []);
+      // Drawn in slices the browser may interrupt: a busy day is thousands of visits with
+      // its figures and hour chart, which would otherwise hold the window in one piece.
+      if (ticket === latestLoad.current) startTransition(() => setRows(Array.isArray(read) ? read : []));
     } catch (failure) {
       if (ticket === latestLoad.current) {
         toast({ title: t("خطأ"), description: failureMessage(failure), variant: "destructive" });
