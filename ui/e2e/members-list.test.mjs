@@ -183,7 +183,8 @@ describe("members list in the browser", { skip }, () => {
       const body = route.request().postDataJSON();
       listReads.push(body);
       if (body?.limit === undefined) await wholeListHeld;
-      return route.continue();
+      // A read of the page left behind was cancelled meanwhile.
+      return route.continue().catch(() => undefined);
     });
     await page.goto(server.url + "/members");
 
@@ -192,13 +193,16 @@ describe("members list in the browser", { skip }, () => {
     assert.match(await page.getByRole("heading", { level: 1 }).locator("..").innerText(), /Loading every member/);
     assert.equal(await page.getByTestId("members-pager").count(), 0);
     assert.equal(await page.getByRole("button", { name: "Excel" }).isDisabled(), true);
-    assert.equal(listReads[0].limit > 0 && listReads[0].withPhotos === false, true);
+    // The page signed in before may still send its own whole read: the new page's first read is the limited one.
+    const newest = listReads.findIndex((body) => body?.limit !== undefined);
+    assert.ok(newest >= 0 && listReads[newest].limit > 0 && listReads[newest].withPhotos === false);
 
     releaseWholeList();
     await page.getByTestId("members-pager").waitFor();
     assert.match(await page.getByRole("heading", { level: 1 }).locator("..").innerText(), /27 registered members/);
     assert.equal(await page.getByRole("button", { name: "Excel" }).isDisabled(), false);
-    assert.deepEqual(listReads.map((body) => body.limit === undefined), [false, true]);
+    assert.ok(listReads.slice(newest + 1).some((body) => body?.limit === undefined));
+    assert.equal(listReads.filter((body) => body?.limit !== undefined).length, 1);
     await page.context().close();
   });
 
