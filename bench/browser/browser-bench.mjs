@@ -9,7 +9,8 @@
 // DIR holds the copy of the club-scale file (zarvo.db) the devserver runs on; TOKEN is a
 // session of the club's owner; the day is the club's (UTC+2) with the most visits. It
 // prints a table and never fails on a figure: a step that cannot be done says why.
-// `--only attendance,codes` runs only the named steps; `--profile N` also prints, for each
+// `--only attendance,codes` runs only the named steps; `--loads N` times N loads of the
+// dashboard instead of five; `--profile N` also prints, for each
 // main-thread step, the N functions the page's scripts spent the most time in.
 import { spawn } from "node:child_process";
 // The browser tests' Chromium (the same flags) and command calls.
@@ -48,9 +49,11 @@ function startDevserver(program, folder) {
 }
 
 // Runs in the page before its own scripts: the session, the long-task record and a watch
-// for the first row of the members table, checked once a frame while armed. A state is timed
-// at the start of the frame after the one that first had it: by then the browser has laid out
-// and painted it, chart drawing included.
+// for the first row of the members table and for the dashboard, checked once a frame while
+// armed. A state is timed at the start of the frame after the one that first had it: by then
+// the browser has laid out and painted it, chart drawing included. Each state is also told on
+// the console, where the bench waits for it: polling the page from outside would run the
+// automation library's own scripts on the page's main thread in the middle of the load.
 function instrumentPage(token) {
   try {
     localStorage.setItem("auth_token", token);
@@ -62,16 +65,28 @@ function instrumentPage(token) {
   new PerformanceObserver((list) => {
     for (const entry of list.getEntries()) bench.tasks.push(entry.duration);
   }).observe({ type: "longtask", buffered: true });
+  const tell = (state) => console.debug(`zarvo-bench:${state}`);
+  // The page-not-found screen, looked for every tenth frame (its text, without a layout).
+  let frames = 0;
+  const notFound = () =>
+    ++frames % 10 === 0 &&
+    ["الصفحة دي مش موجودة", "This page doesn't exist"].some((text) => document.body?.textContent?.includes(text));
   const memberRowShown = () =>
     location.pathname.startsWith("/members") &&
     [...document.querySelectorAll("tbody tr")].some((row) => /Member \d+/.test(row.textContent ?? ""));
   const painted = (stamp) => requestAnimationFrame(() => stamp(performance.now()));
   const watch = () => {
-    if (memberRowShown()) painted((at) => (bench.rowAt = at));
+    if (memberRowShown()) {
+      painted((at) => {
+        bench.rowAt = at;
+        tell("rows");
+      });
+    } else if (notFound()) tell("missing");
     else requestAnimationFrame(watch);
   };
   bench.watchRows = () => {
     bench.rowAt = null;
+    frames = 0;
     requestAnimationFrame(watch);
   };
   bench.watchRows();
@@ -82,11 +97,27 @@ function instrumentPage(token) {
     document.querySelector("[data-widget]") != null &&
     document.querySelector('[data-widget]:not([data-ready="1"])') == null;
   const watchDashboard = () => {
-    if (dashboardShown()) painted((at) => (bench.dashboardAt = at));
+    if (location.pathname !== "/") return;
+    if (dashboardShown()) {
+      painted((at) => {
+        bench.dashboardAt = at;
+        tell("dashboard");
+      });
+    } else if (notFound()) tell("missing");
     else requestAnimationFrame(watchDashboard);
   };
   bench.dashboardAt = null;
   requestAnimationFrame(watchDashboard);
+}
+
+/** Waits for the page to tell one of `states` on the console (see instrumentPage); returns it. */
+function toldState(page, states) {
+  return page
+    .waitForEvent("console", {
+      predicate: (message) => states.some((state) => message.text() === `zarvo-bench:${state}`),
+      timeout: patienceMs,
+    })
+    .then((message) => message.text().slice("zarvo-bench:".length));
 }
 
 // Two frames and an idle moment: whatever the last action started has been drawn and its
@@ -162,59 +193,37 @@ async function goInApp(page, path) {
   }
 }
 
-const notFoundTexts = ["الصفحة دي مش موجودة", "This page doesn't exist"];
-
-/** True when "/members" shows member rows, false when the page is not found there. */
-async function membersScreenShown(page) {
-  const outcome = await page.waitForFunction(
-    (texts) => {
-      if (window.__bench?.rowAt != null) return "rows";
-      const body = document.body?.innerText ?? "";
-      return texts.some((text) => body.includes(text)) ? "missing" : false;
-    },
-    notFoundTexts,
-    { timeout: patienceMs, polling: 100 },
-  );
-  return (await outcome.jsonValue()) === "rows";
-}
-
-const dashboardLoads = 5;
-
 // A fresh load of "/" as the owner, who holds every widget, until every widget shows its data;
-// the median of five loads, each in a page of its own.
-async function dashboardSteps(context, url, results) {
+// the median of five loads (`--loads N`), each in a page of its own.
+async function dashboardSteps(context, url, results, dashboardLoads) {
   const label = `/ dashboard shown (page load, median of ${dashboardLoads})`;
   const times = [];
   for (let run = 0; run < dashboardLoads; run++) {
     const page = await context.newPage();
     try {
+      const told = toldState(page, ["dashboard", "missing"]);
       await page.goto(`${url}/`, { waitUntil: "commit" });
-      const outcome = await page.waitForFunction(
-        (texts) => {
-          if (window.__bench?.dashboardAt != null) return "shown";
-          const body = document.body?.innerText ?? "";
-          return texts.some((text) => body.includes(text)) ? "missing" : false;
-        },
-        notFoundTexts,
-        { timeout: patienceMs, polling: 50 },
-      );
-      if ((await outcome.jsonValue()) !== "shown") {
+      if ((await told) !== "dashboard") {
         results.timings.push([label, "dashboard not built"]);
         return;
       }
       times.push(await page.evaluate(() => window.__bench.dashboardAt));
+      // The page goes on to read the whole member list once it has drawn; the next load
+      // would otherwise wait for that read behind the database lock.
+      await page.waitForLoadState("networkidle", { timeout: patienceMs }).catch(() => {});
     } finally {
       await page.close();
     }
   }
-  times.sort((a, b) => a - b);
-  results.timings.push([label, times[Math.floor(times.length / 2)]]);
+  const median = [...times].sort((a, b) => a - b)[Math.floor(times.length / 2)];
+  results.timings.push([label, median, `loads: ${times.map((ms) => Math.round(ms)).join(", ")} ms`]);
 }
 
 async function membersSteps(page, url, results) {
   // From the address bar: the page loads, signs in from storage and reads the member list.
+  const told = toldState(page, ["rows", "missing"]);
   await page.goto(`${url}/members`, { waitUntil: "commit" });
-  if (!(await membersScreenShown(page))) {
+  if ((await told) !== "rows") {
     results.timings.push(["/members first rows (page load)", "members screen not built"]);
     results.timings.push(["/members first rows (from the menu)", "members screen not built"]);
     results.tasks.push(["members: paging and scrolling", "members screen not built"]);
@@ -312,9 +321,10 @@ function report(results) {
   const ms = (value) => `${Math.round(value)} ms`;
   console.log("\nBrowser (Chromium, club-scale file through zarvo-devserver)");
   console.log(`  ${"first rows".padEnd(44)} ${"time".padStart(10)}`);
-  for (const [label, value] of results.timings) {
+  for (const [label, value, detail] of results.timings) {
     const shown = typeof value === "number" ? `${ms(value).padStart(10)}   target <= 1000 ms: ${value <= 1000 ? "met" : "missed"}` : value;
     console.log(`  ${label.padEnd(44)} ${shown}`);
+    if (detail) console.log(`      ${detail}`);
   }
   console.log(`\n  ${"main thread while".padEnd(44)} ${"longest task".padStart(12)} ${"tasks > 50 ms".padStart(14)}`);
   for (const [label, value] of results.tasks) {
@@ -343,7 +353,7 @@ async function main() {
     await context.addInitScript(instrumentPage, given.session);
     const page = await context.newPage();
     const steps = [
-      ["dashboard", () => dashboardSteps(context, url, results)],
+      ["dashboard", () => dashboardSteps(context, url, results, Number(given.loads ?? 5))],
       ["members", () => membersSteps(page, url, results)],
       ["attendance", () => attendanceSteps(page, given["busiest-day"], results)],
       ["codes", () => codesSteps(page, results)],

@@ -274,22 +274,22 @@ function DashboardBody({
 
       <div className="grid gap-4 lg:grid-cols-2">
         {granted.has("chart_revenue") && data.revenueSeries ? (
-          <WidgetBlock widget="chart_revenue">
+          <WidgetBlock widget="chart_revenue" belowFold>
             <RevenueChart series={data.revenueSeries} />
           </WidgetBlock>
         ) : null}
         {granted.has("packages_split") && data.packagesSplit ? (
-          <WidgetBlock widget="packages_split">
+          <WidgetBlock widget="packages_split" belowFold>
             <PackagesSplitCard rows={data.packagesSplit} />
           </WidgetBlock>
         ) : null}
         {granted.has("chart_checkins") && data.checkinsSeries ? (
-          <WidgetBlock widget="chart_checkins" className={granted.has("heatmap_peak") ? undefined : "lg:col-span-2"}>
+          <WidgetBlock widget="chart_checkins" belowFold className={granted.has("heatmap_peak") ? undefined : "lg:col-span-2"}>
             <CheckinsChart series={data.checkinsSeries} />
           </WidgetBlock>
         ) : null}
         {granted.has("heatmap_peak") && data.heatmap ? (
-          <WidgetBlock widget="heatmap_peak">
+          <WidgetBlock widget="heatmap_peak" belowFold>
             <Heatmap heatmap={data.heatmap} />
           </WidgetBlock>
         ) : null}
@@ -297,7 +297,7 @@ function DashboardBody({
 
       <div className="grid gap-4 md:grid-cols-2 xl:grid-cols-3">
         {memberLists(data, granted, todayText, membersById).map((list) => (
-          <WidgetBlock key={list.testId} widget={list.widget}>
+          <WidgetBlock key={list.testId} widget={list.widget} belowFold>
             <MemberListCard
               testId={list.testId}
               title={list.title}
@@ -311,7 +311,7 @@ function DashboardBody({
           </WidgetBlock>
         ))}
         {granted.has("leaderboard") && data.leaderboard ? (
-          <WidgetBlock widget="leaderboard">
+          <WidgetBlock widget="leaderboard" belowFold>
             <LeaderboardCard rows={data.leaderboard} canOpenMembers={canOpenMembers} />
           </WidgetBlock>
         ) : null}

@@ -4,8 +4,9 @@ import { CalendarClock, CheckCircle2, Circle, Flame, PieChart as PieIcon, Target
 import type { ReactNode } from "react";
 import { Link } from "react-router";
 import {
-  Area, AreaChart, Bar, BarChart, CartesianGrid, Cell, Pie, PieChart, Tooltip, XAxis, YAxis,
+  Area, AreaChart, Bar, BarChart, Cell, Pie, PieChart, Tooltip, XAxis, YAxis,
 } from "recharts";
+import { HorizontalGrid } from "../shared/chartGrid";
 import { cn } from "../lib/cn";
 import { t } from "../lib/i18n";
 import { ChartBox } from "../shared/ChartBox";
@@ -21,10 +22,16 @@ import {
   type LeaderboardRow,
 } from "./dashboardLogic";
 
-/** A block of the dashboard, tagged with its widget key and marked ready for the first-paint timer. */
-export function WidgetBlock({ widget, className, children }: { widget: string; className?: string; children: ReactNode }) {
+/**
+ * A block of the dashboard, tagged with its widget key and marked ready for the first-paint timer.
+ * A `belowFold` block is laid out and painted only once it comes near the window, so the page's
+ * first picture does not wait for the blocks further down.
+ */
+export function WidgetBlock({ widget, className, belowFold = false, children }: {
+  widget: string; className?: string; belowFold?: boolean; children: ReactNode;
+}) {
   return (
-    <div data-widget={widget} data-ready="1" className={className}>
+    <div data-widget={widget} data-ready="1" className={cn(belowFold && "[contain-intrinsic-size:auto_320px] [content-visibility:auto]", className)}>
       {children}
     </div>
   );
@@ -97,7 +104,7 @@ export function RevenueChart({ series }: { series: readonly CompareRow[] }) {
       <ChartBox className="h-64">
         {({ width, height }) => (
           <AreaChart width={width} height={height} data={[...series]} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
-            <CartesianGrid strokeDasharray="3 3" stroke="hsl(var(--border))" vertical={false} />
+            <HorizontalGrid />
             <XAxis {...dayAxis(series.length, width - 64)} />
             <YAxis tick={axisTick} tickLine={false} axisLine={false} width={56} interval={0} tickFormatter={(v: number) => formatNumber(v)} />
             <Tooltip
@@ -107,8 +114,8 @@ export function RevenueChart({ series }: { series: readonly CompareRow[] }) {
                 return <ChartTooltip label={dayTooltipLabel(row.label)} lines={[[t("إيراد آخر"), formatMoney(row.a)], [t("صافي مبيعات المتجر"), formatMoney(row.b)]]} />;
               }}
             />
-            <Area type="monotone" dataKey="a" stackId="1" stroke="hsl(var(--primary))" fill="hsl(var(--primary))" fillOpacity={0.25} name={t("إيراد آخر")} />
-            <Area type="monotone" dataKey="b" stackId="1" stroke="#0ea5e9" strokeDasharray="5 4" fill="#0ea5e9" fillOpacity={0.12} name={t("صافي مبيعات المتجر")} />
+            <Area type="monotone" dataKey="a" stackId="1" stroke="hsl(var(--primary))" fill="hsl(var(--primary))" fillOpacity={0.25} name={t("إيراد آخر")} isAnimationActive={false} />
+            <Area type="monotone" dataKey="b" stackId="1" stroke="#0ea5e9" strokeDasharray="5 4" fill="#0ea5e9" fillOpacity={0.12} name={t("صافي مبيعات المتجر")} isAnimationActive={false} />
           </AreaChart>
         )}
       </ChartBox>
@@ -129,7 +136,7 @@ export function CheckinsChart({ series }: { series: readonly CompareRow[] }) {
                 <line x1="0" y1="0" x2="0" y2="6" stroke="#8b5cf6" strokeWidth="3" />
               </pattern>
             </defs>
-            <CartesianGrid strokeDasharray="3 3" stroke="hsl(var(--border))" vertical={false} />
+            <HorizontalGrid />
             <XAxis {...dayAxis(series.length, width - 44)} />
             <YAxis tick={axisTick} tickLine={false} axisLine={false} width={36} interval={0} allowDecimals={false} />
             <Tooltip
@@ -140,8 +147,8 @@ export function CheckinsChart({ series }: { series: readonly CompareRow[] }) {
                 return <ChartTooltip label={dayTooltipLabel(row.label)} lines={[[t("الحضور"), formatNumber(row.a)], [t("اشتراكات جديدة وتجديدات"), formatNumber(row.b)]]} />;
               }}
             />
-            <Bar dataKey="a" fill="hsl(var(--primary))" radius={[4, 4, 0, 0]} name={t("الحضور")} />
-            <Bar dataKey="b" fill="url(#dashboard-stripes)" radius={[4, 4, 0, 0]} name={t("اشتراكات جديدة وتجديدات")} />
+            <Bar dataKey="a" fill="hsl(var(--primary))" radius={[4, 4, 0, 0]} name={t("الحضور")} isAnimationActive={false} />
+            <Bar dataKey="b" fill="url(#dashboard-stripes)" radius={[4, 4, 0, 0]} name={t("اشتراكات جديدة وتجديدات")} isAnimationActive={false} />
           </BarChart>
         )}
       </ChartBox>

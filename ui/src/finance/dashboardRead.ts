@@ -1,7 +1,8 @@
 // The dashboard's one read. A page load that opens on the dashboard sends it as soon as the
-// main chunk runs, beside the session check, instead of once the frame and the dashboard's
+// entry chunk runs, beside the session check, instead of once the frame and the dashboard's
 // own chunks have arrived and drawn; the dashboard's first read takes that reply.
 import { invokeCommand, tzOffset } from "../lib/commands";
+import { readStorage } from "../lib/storage";
 import type { DashboardData } from "./dashboardLogic";
 
 let early: Promise<DashboardData> | undefined;
@@ -10,8 +11,12 @@ export function readDashboard(): Promise<DashboardData> {
   return invokeCommand<DashboardData>("get_dashboard", { tzOffset: tzOffset() });
 }
 
-/** Sends the read ahead of the page; its reply waits for the dashboard's first read. */
+/**
+ * On a page load of the dashboard with a stored session, sends the read ahead of the page;
+ * its reply waits for the dashboard's first read.
+ */
 export function startEarlyDashboardRead(): void {
+  if (window.location.pathname !== "/" || !readStorage("auth_token")) return;
   early = readDashboard();
   // Taken up, failure included, by the dashboard's first read.
   early.catch(() => undefined);

@@ -1,7 +1,8 @@
 // The reports page's attendance tab: how many came, when the club is crowded and who comes most.
 import { Activity, CalendarDays, Clock, Grid3x3, Trophy, UserCheck, Users } from "lucide-react";
 import { useMemo } from "react";
-import { CartesianGrid, Line, LineChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { Line, LineChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { HorizontalGrid } from "../shared/chartGrid";
 import { tzOffset } from "../lib/commands";
 import { cn } from "../lib/cn";
 import { t } from "../lib/i18n";
@@ -32,7 +33,7 @@ export function AttendanceTab({ period, canExport }: { period: Period; canExport
         <div className="h-64" dir="ltr">
           <ResponsiveContainer width="100%" height="100%">
             <LineChart data={points} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
-              <CartesianGrid strokeDasharray="3 3" stroke="hsl(var(--border))" vertical={false} />
+              <HorizontalGrid />
               <XAxis dataKey="date" tickFormatter={dayTick} tick={{ fontSize: 11 }} />
               <YAxis allowDecimals={false} tick={{ fontSize: 11 }} width={40} />
               <Tooltip labelFormatter={(date) => dayTick(String(date))} />

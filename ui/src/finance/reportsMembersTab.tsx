@@ -1,7 +1,8 @@
 // The reports page's members tab: the loaded member list as it stands, whatever the period.
 import { Download, Percent, PieChart as PieIcon, TrendingUp, UserRound, Users } from "lucide-react";
 import { useMemo } from "react";
-import { Bar, BarChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { Bar, BarChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { HorizontalGrid } from "../shared/chartGrid";
 import { useData } from "../data/DataProvider";
 import { failureText } from "../lib/commands";
 import { t } from "../lib/i18n";
@@ -54,7 +55,7 @@ export function MembersTab({ canExport }: { canExport: boolean }) {
         <div className="h-64" dir="ltr" data-testid="growth-chart">
           <ResponsiveContainer width="100%" height="100%">
             <BarChart data={summary.growth} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
-              <CartesianGrid strokeDasharray="3 3" stroke="hsl(var(--border))" vertical={false} />
+              <HorizontalGrid />
               <XAxis dataKey="month" tick={{ fontSize: 11 }} />
               <YAxis allowDecimals={false} tick={{ fontSize: 11 }} width={40} />
               <Tooltip />

@@ -1,7 +1,8 @@
 // The reports page's revenue tab: the cash report of every member of staff for the period.
 import { ArrowUpCircle, BarChart3, PieChart as PieIcon, RotateCcw, Scale, TrendingUp, Users } from "lucide-react";
 import { useMemo } from "react";
-import { Bar, BarChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { Bar, BarChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { HorizontalGrid } from "../shared/chartGrid";
 import { tzOffset } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { Panel } from "../shared/components";
@@ -35,7 +36,7 @@ export function RevenueTab({ period, canExport }: { period: Period; canExport: b
         <div className="h-72" dir="ltr">
           <ResponsiveContainer width="100%" height="100%">
             <BarChart data={report.days} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
-              <CartesianGrid strokeDasharray="3 3" stroke="hsl(var(--border))" vertical={false} />
+              <HorizontalGrid />
               <XAxis dataKey="date" tickFormatter={dayTick} tick={{ fontSize: 11 }} />
               <YAxis tick={{ fontSize: 11 }} width={56} />
               <Tooltip formatter={money} labelFormatter={(date) => dayTick(String(date))} />

@@ -8,7 +8,7 @@ import { AuthProvider, useAuth } from "../auth/AuthProvider";
 import { LoginPage } from "../auth/LoginPage";
 import { DataProvider } from "../data/DataProvider";
 import { firstScreenOf, firstScreenSettled } from "../data/firstScreen";
-import { dropEarlyDashboardRead, startEarlyDashboardRead } from "../finance/dashboardRead";
+import { dropEarlyDashboardRead } from "../finance/dashboardRead";
 import { financeScreens } from "../finance/screens";
 import { memberScreens } from "../members/screens";
 import { ToastHost } from "../shared/ToastHost";
@@ -51,12 +51,9 @@ if (readStorage("auth_token")) {
   const entry = pageForPath(window.location.pathname);
   const screen = window.location.pathname === "/kiosk" ? kioskScreen.Screen : entry && pageScreens[entry.key];
   for (const chunk of [AppFrame, screen]) void chunk?.preload().catch(() => undefined);
-  // The dashboard's figures too: the reply is kept for the dashboard, or dropped once the first
-  // screen has settled without one (no permission, another screen).
-  if (window.location.pathname === "/") {
-    startEarlyDashboardRead();
-    void firstScreenSettled("dashboard", 30_000).then(dropEarlyDashboardRead);
-  }
+  // The dashboard's figures, asked for by the entry chunk, are kept for the dashboard, or dropped
+  // once the first screen has settled without one (no permission, another screen).
+  if (window.location.pathname === "/") void firstScreenSettled("dashboard", 30_000).then(dropEarlyDashboardRead);
 }
 
 // Once somebody is signed in, the frame and the screens they may open are fetched while the
