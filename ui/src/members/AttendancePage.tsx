@@ -36,6 +36,9 @@ export function AttendancePage() {
   const [day, setDay] = useState(todayText);
   const [rows, setRows] = useState<AttendanceRow[]>([]);
   const [pickerOpen, setPickerOpen] = useState(false);
+  // Opened in a transition: the dialog's first drawing is done in slices, apart from the restyle
+  // of the page behind it that opening a dialog brings, rather than in one long task.
+  const openPicker = () => startTransition(() => setPickerOpen(true));
   const [deleting, setDeleting] = useState<AttendanceRow | null>(null);
   // Only the answer for the day last asked for may land on screen.
   const latestLoad = useRef(0);
@@ -153,7 +156,7 @@ export function AttendancePage() {
               </Button>
             ) : null}
             {canCheckIn ? (
-              <Button onClick={() => setPickerOpen(true)}>
+              <Button onClick={openPicker}>
                 <UserPlus />
                 {t("تسجيل حضور يدوي")}
               </Button>
@@ -327,10 +330,9 @@ function MethodCounts({ manual, card }: { manual: number; card: number }) {
 }
 
 /**
- * The visits per hour, drawn by hand: 18 bars and their labels. A charting library's bar chart
- * took tens of milliseconds to draw again, measuring its text and its box while a busy day's
- * reply was shown. Bars are placed in percent of the width, so nothing is measured until a
- * pointer or the keyboard asks for an hour's tooltip.
+ * The visits per hour: 18 bars and their labels. The chart takes its size from the layout (see
+ * ChartBox) and its hours are all labelled, so it measures neither its box nor its text while
+ * a busy day's reply is drawn.
  */
 const HourChart = memo(function HourChart({ bars }: { bars: HourBar[] }) {
   return (
