@@ -66,11 +66,14 @@ function instrumentPage(token) {
     for (const entry of list.getEntries()) bench.tasks.push(entry.duration);
   }).observe({ type: "longtask", buffered: true });
   const tell = (state) => console.debug(`zarvo-bench:${state}`);
-  // The page-not-found screen, looked for every tenth frame (its text, without a layout).
-  let frames = 0;
-  const notFound = () =>
-    ++frames % 10 === 0 &&
-    ["الصفحة دي مش موجودة", "This page doesn't exist"].some((text) => document.body?.textContent?.includes(text));
+  // The page-not-found screen, looked for every tenth frame of a watch (its text, without a layout).
+  const notFoundEvery10th = () => {
+    let frames = 0;
+    return () =>
+      ++frames % 10 === 0 &&
+      ["الصفحة دي مش موجودة", "This page doesn't exist"].some((text) => document.body?.textContent?.includes(text));
+  };
+  let rowsNotFound = notFoundEvery10th();
   const memberRowShown = () =>
     location.pathname.startsWith("/members") &&
     [...document.querySelectorAll("tbody tr")].some((row) => /Member \d+/.test(row.textContent ?? ""));
@@ -81,12 +84,12 @@ function instrumentPage(token) {
         bench.rowAt = at;
         tell("rows");
       });
-    } else if (notFound()) tell("missing");
+    } else if (rowsNotFound()) tell("missing");
     else requestAnimationFrame(watch);
   };
   bench.watchRows = () => {
     bench.rowAt = null;
-    frames = 0;
+    rowsNotFound = notFoundEvery10th();
     requestAnimationFrame(watch);
   };
   bench.watchRows();
@@ -96,6 +99,7 @@ function instrumentPage(token) {
     document.querySelector("[data-testid=dashboard]") != null &&
     document.querySelector("[data-widget]") != null &&
     document.querySelector('[data-widget]:not([data-ready="1"])') == null;
+  const dashboardNotFound = notFoundEvery10th();
   const watchDashboard = () => {
     if (location.pathname !== "/") return;
     if (dashboardShown()) {
@@ -103,21 +107,25 @@ function instrumentPage(token) {
         bench.dashboardAt = at;
         tell("dashboard");
       });
-    } else if (notFound()) tell("missing");
+    } else if (dashboardNotFound()) tell("missing");
     else requestAnimationFrame(watchDashboard);
   };
   bench.dashboardAt = null;
   requestAnimationFrame(watchDashboard);
 }
 
-/** Waits for the page to tell one of `states` on the console (see instrumentPage); returns it. */
+/**
+ * Waits for the page to tell one of `states` on the console (see instrumentPage); returns it,
+ * or "silent" when the page closes or tells nothing in time. Started before the page is
+ * opened, so it must settle even when the opening fails.
+ */
 function toldState(page, states) {
   return page
     .waitForEvent("console", {
       predicate: (message) => states.some((state) => message.text() === `zarvo-bench:${state}`),
       timeout: patienceMs,
     })
-    .then((message) => message.text().slice("zarvo-bench:".length));
+    .then((message) => message.text().slice("zarvo-bench:".length), () => "silent");
 }
 
 // Two frames and an idle moment: whatever the last action started has been drawn and its
@@ -203,8 +211,9 @@ async function dashboardSteps(context, url, results, dashboardLoads) {
     try {
       const told = toldState(page, ["dashboard", "missing"]);
       await page.goto(`${url}/`, { waitUntil: "commit" });
-      if ((await told) !== "dashboard") {
-        results.timings.push([label, "dashboard not built"]);
+      const state = await told;
+      if (state !== "dashboard") {
+        results.timings.push([label, state === "missing" ? "dashboard not built" : "not shown in time"]);
         return;
       }
       times.push(await page.evaluate(() => window.__bench.dashboardAt));
@@ -223,10 +232,12 @@ async function membersSteps(page, url, results) {
   // From the address bar: the page loads, signs in from storage and reads the member list.
   const told = toldState(page, ["rows", "missing"]);
   await page.goto(`${url}/members`, { waitUntil: "commit" });
-  if ((await told) !== "rows") {
-    results.timings.push(["/members first rows (page load)", "members screen not built"]);
-    results.timings.push(["/members first rows (from the menu)", "members screen not built"]);
-    results.tasks.push(["members: paging and scrolling", "members screen not built"]);
+  const state = await told;
+  if (state !== "rows") {
+    const why = state === "missing" ? "members screen not built" : "no rows in time";
+    results.timings.push(["/members first rows (page load)", why]);
+    results.timings.push(["/members first rows (from the menu)", why]);
+    results.tasks.push(["members: paging and scrolling", why]);
     return;
   }
   results.timings.push(["/members first rows (page load)", await page.evaluate(() => window.__bench.rowAt)]);

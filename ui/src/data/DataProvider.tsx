@@ -1,6 +1,6 @@
 // The signed-in user's members, packages, offers and settings, read once and kept in memory
 // for every screen; screens ask for a fresh read after a change of their own.
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode, type SetStateAction } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { invokeCommand } from "../lib/commands";
 import type { Member, Offer, Package } from "../members/types";
@@ -72,13 +72,17 @@ export function DataProvider({ children }: { children: ReactNode }) {
     }
   }, []);
 
-  const reloadMembers = useCallback(async () => {
-    const [read] = await Promise.allSettled([readMembers()]);
-    if (!mounted.current) return;
+  // The whole list takes the place of the newest members shown before it.
+  const showWholeList = useCallback((next: SetStateAction<Member[]>) => {
     wholeListRead.current = true;
-    setMembers(emptiedOnFailure(read));
+    setMembers(next);
     setFirstMembers(null);
   }, []);
+
+  const reloadMembers = useCallback(async () => {
+    const [read] = await Promise.allSettled([readMembers()]);
+    if (mounted.current) showWholeList(emptiedOnFailure(read));
+  }, [showWholeList]);
 
   // Read through a ref, so that the reads below keep one identity and run only when the user changes.
   const permissions = useRef(hasPermission);
@@ -112,13 +116,11 @@ export function DataProvider({ children }: { children: ReactNode }) {
       reloadSettings(),
     ]);
     if (!mounted.current) return;
-    wholeListRead.current = true;
-    setMembers((previous) => keptOnFailure(membersRead, previous));
-    setFirstMembers(null);
+    showWholeList((previous) => keptOnFailure(membersRead, previous));
     setPackages((previous) => keptOnFailure(packagesRead, previous));
     setOffers((previous) => keptOnFailure(offersRead, previous));
     setLoaded(true);
-  }, [reloadSettings, readWholeMembers]);
+  }, [reloadSettings, readWholeMembers, showWholeList]);
 
   // Every fresh user record (sign-in, and each session check when the window regains focus).
   useEffect(() => {

@@ -24,7 +24,10 @@ export function firstScreenOf(path: string, may: (key: string, action?: string) 
 let shown = false;
 const waiting = new Set<() => void>();
 
-/** Called by the first screen when it is left: whatever waits for it goes at once. */
+/**
+ * The first screen is shown, or has been left before it was: whatever waits for it goes at once.
+ * Called by the first screen when it is left, and through markFirstScreenDrawn once drawn.
+ */
 export function markFirstScreenShown(): void {
   shown = true;
   for (const resume of waiting) resume();
