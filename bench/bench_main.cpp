@@ -211,7 +211,7 @@ void subscriptions_report_sql(const Database& db, std::int64_t from, std::int64_
 // The dashboard's statements for one session with every widget granted, bound as the builder
 // binds them: its figures, the three series, the heat map's visits, the member lists (the
 // recent check-ins walked newest visit first until twelve members in scope), the store's lists,
-// the packages split and the leaderboard.
+// the packages split and the leaderboard (without its photos, as the dashboard reads it).
 void dashboard_sql(const Database& db, const DashboardStatements& s, const std::string& leaderboard,
                    std::int64_t tz_offset) {
     const DashboardBounds b = dashboard_bounds(now_ms(), tz_offset);
@@ -221,7 +221,7 @@ void dashboard_sql(const Database& db, const DashboardStatements& s, const std::
     run_sql_typed(db, s.checkins, b.today_start, b.tomorrow_start);
     run_sql_typed(db, s.checkins, b.today_start - day, b.today_start);
     run_sql_typed(db, s.checkins, b.today_start - 6 * day, b.tomorrow_start);
-    run_sql_typed(db, s.inside_now, b.now - 90 * ms_per_minute);
+    run_sql_typed(db, s.inside_now, b.now - inside_window_ms);
     run_sql_typed(db, s.new_members, b.today_start);
     run_sql_typed(db, s.new_members, b.month_start);
     run_sql_typed(db, s.renewals, b.month_start);
@@ -236,20 +236,22 @@ void dashboard_sql(const Database& db, const DashboardStatements& s, const std::
     run_sql_typed(db, s.pos, b.month_start, b.tomorrow_start);
     run_sql_typed(db, s.debts_total);
     run_sql_typed(db, s.debtors);
-    run_sql_typed(db, s.revenue_series, b.today_start - 29 * day, b.tomorrow_start);
-    run_sql_typed(db, s.checkins_series, b.today_start - 13 * day, b.tomorrow_start);
-    run_sql_typed(db, s.subscriptions_series, b.today_start - 13 * day, b.tomorrow_start);
-    run_sql_typed(db, attendance_analytics_statements().visits, b.today_start - 29 * day, b.tomorrow_start);
+    const std::int64_t revenue_from = series_first_day_start(b, revenue_series_days);
+    const std::int64_t checkins_from = series_first_day_start(b, checkins_series_days);
+    run_sql_typed(db, s.revenue_series, revenue_from, b.tomorrow_start);
+    run_sql_typed(db, s.checkins_series, checkins_from, b.tomorrow_start);
+    run_sql_typed(db, s.subscriptions_series, checkins_from, b.tomorrow_start);
+    run_sql_typed(db, attendance_analytics_statements().visits, b.today_start - heatmap_lookback_ms, b.tomorrow_start);
     const DashboardListStatements& lists = s.lists;
     run_sql_typed(db, lists.expiring, b.today, b.in_seven_days);
     run_sql_typed(db, lists.recently_expired, b.three_days_ago, b.today);
     run_sql_typed(db, lists.at_risk, b.today, at_risk_cutoff(db, b));
     run_sql_typed(db, lists.debtors);
-    run_sql_typed(db, lists.birthdays, b.today.substr(5, 5));
+    run_sql_typed(db, lists.birthdays, month_and_day(b.today));
     {
         Statement visits = db.prepare(lists.recent_visits);
         Statement member = db.prepare(lists.recent_member);
-        for (int found = 0; found < 12 && visits.step();) {
+        for (std::size_t found = 0; found < recent_checkins_limit && visits.step();) {
             member.reset();
             member.bind_all(visits.text_view(0), visits.int64(1));
             if (member.step()) {
@@ -261,7 +263,7 @@ void dashboard_sql(const Database& db, const DashboardStatements& s, const std::
     run_sql_typed(db, lists.low_stock);
     run_sql_typed(db, lists.top_products, b.month_start);
     run_sql_typed(db, lists.packages_split, b.today);
-    run_sql_typed(db, leaderboard, b.month_start, b.tomorrow_start, tz_offset * 60, std::int64_t{10});
+    run_sql_typed(db, leaderboard, b.month_start, b.tomorrow_start, tz_offset * 60, dashboard_leaderboard_size);
     run_sql_typed(db, s.frozen_now, b.today);
     run_sql_typed(db, lists.low_sessions, get_setting_i64(db, "low_sessions_alert", 2), b.today);
 }
@@ -364,7 +366,7 @@ int main(int argc, char** argv) {
         const auto statements_of = [&](const std::string& session_token) {
             auto session = require_session(state, session_token);
             if (!session) throw std::runtime_error(session.error());
-            return std::pair{dashboard_statements(*session), top_visitors_sql(*session)};
+            return std::pair{dashboard_statements(*session), top_visitors_sql(*session, false)};
         };
         const auto [owner_dashboard, owner_leaderboard] = statements_of(token);
         const auto [manager_dashboard, manager_leaderboard] = statements_of(manager_token);

@@ -505,6 +505,11 @@ CREATE INDEX IF NOT EXISTS idx_members_list ON members(created_at, id, full_name
     goal, notes, discount_amount, sessions_total, sessions_used, blocked, block_reason);
 -- The list's earlier index, on `created_at` alone, which the one above replaces.
 DROP INDEX IF EXISTS idx_members_created_at;
+-- The dashboard's members by the end of their subscription (ending soon, just ended, in force
+-- but staying away, running out of sessions; the packages of those in force), read from this
+-- index alone over the range of end dates they ask for, instead of from every member's row.
+CREATE INDEX IF NOT EXISTS idx_members_ending ON members(subscription_end_date, id, gender, full_name,
+    phone_number, remaining_amount, sessions_total, sessions_used, package_id, subscription_price);
 -- The cash report counts a period's visits, and each day's distinct visitors, in one pass
 -- over this index in time order, for every user or for one (the shift of a receptionist).
 -- (Here: an older file gets `attendance_logs.user_id` only in between.)

@@ -235,6 +235,20 @@ struct PeopleDay {
     std::int64_t unique_visitors = 0;
     std::int64_t new_members = 0;
     std::int64_t renewals = 0;
+
+    // Adds these counts to figures that hold the same four: another day's, a report's day row, its totals.
+    template <class Figures>
+    void add_to(Figures& figures) const {
+        figures.checkins += checkins;
+        figures.unique_visitors += unique_visitors;
+        figures.new_members += new_members;
+        figures.renewals += renewals;
+    }
+
+    PeopleDay& operator+=(const PeopleDay& other) {
+        other.add_to(*this);
+        return *this;
+    }
 };
 
 // The visits and sales of a period, counted apart from the day grid: these passes may run on
@@ -242,10 +256,7 @@ struct PeopleDay {
 // are added to it afterwards.
 struct PeopleCounts {
     std::map<std::int64_t, PeopleDay> days;
-    std::int64_t checkins = 0;
-    std::int64_t unique_visitors = 0;
-    std::int64_t new_members = 0;
-    std::int64_t renewals = 0;
+    PeopleDay period;  // the days added up, but each visitor counted once over the period
 };
 
 struct ReportBuilder {
@@ -342,8 +353,9 @@ private:
 // Visits, read in time order from the index on (timestamp, member_id, user_id) and grouped
 // by local day here. Grouping a year of visits by a date computed in SQL costs a sort of
 // every visit and a second pass for the period's distinct members; this is one pass.
-void count_visits(const Database& db, LocalDays& local_days, PeopleCounts& people, std::int64_t from,
-                  std::int64_t to, const std::optional<std::string>& user_id) {
+// Returns the period's distinct visitors.
+std::int64_t count_visits(const Database& db, LocalDays& local_days, PeopleCounts& people, std::int64_t from,
+                          std::int64_t to, const std::optional<std::string>& user_id) {
     LastVisitDays members;
     PeopleDays days(people.days);
     for_each_row(db, cash_report_statements().visits, from, to, user_id, [&](const Statement& row) {
@@ -352,7 +364,7 @@ void count_visits(const Database& db, LocalDays& local_days, PeopleCounts& peopl
         ++counted.checkins;
         if (members.visit(row.text_view(1), day)) ++counted.unique_visitors;
     });
-    people.unique_visitors = members.members();
+    return members.members();
 }
 
 void count_sales(const Database& db, LocalDays& local_days, PeopleCounts& people, std::int64_t from,
@@ -370,13 +382,10 @@ PeopleCounts count_people(const Database& db, std::int64_t tz_offset_minutes, st
                           const std::optional<std::string>& user_id) {
     LocalDays local_days(tz_offset_minutes);
     PeopleCounts people;
-    count_visits(db, local_days, people, from, to, user_id);
+    const std::int64_t visitors = count_visits(db, local_days, people, from, to, user_id);
     count_sales(db, local_days, people, from, to, user_id);
-    for (const auto& [day, counted] : people.days) {
-        people.checkins += counted.checkins;
-        people.new_members += counted.new_members;
-        people.renewals += counted.renewals;
-    }
+    for (const auto& [day, counted] : people.days) people.period += counted;
+    people.period.unique_visitors = visitors;
     return people;
 }
 
@@ -418,18 +427,10 @@ private:
 };
 
 void ReportBuilder::add_people(const PeopleCounts& people) {
-    totals.checkins = people.checkins;
-    totals.unique_visitors = people.unique_visitors;
-    totals.new_members = people.new_members;
-    totals.renewals = people.renewals;
+    people.period.add_to(totals);
     for (const auto& [day, counted] : people.days) {
         // Days past the seeded grid on which no money moved get no row.
-        CashDayRow* row = grid.existing_row(day);
-        if (!row) continue;
-        row->checkins += counted.checkins;
-        row->unique_visitors += counted.unique_visitors;
-        row->new_members += counted.new_members;
-        row->renewals += counted.renewals;
+        if (CashDayRow* row = grid.existing_row(day)) counted.add_to(*row);
     }
 }
 

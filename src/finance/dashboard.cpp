@@ -18,13 +18,6 @@
 namespace zarvo {
 namespace {
 
-// The heat map covers today and the 29 days before it.
-constexpr std::int64_t heatmap_lookback_ms = 29 * ms_per_day;
-// Members seen in the last 90 minutes are taken to be still inside.
-constexpr std::int64_t inside_window_ms = 90 * ms_per_minute;
-constexpr int revenue_series_days = 30;
-constexpr int checkins_series_days = 14;
-
 // The first failing block ends the whole call with its text; nothing partial is returned.
 struct BlockFailure {
     std::string text;
@@ -111,7 +104,7 @@ public:
         }
         if (granted("list_at_risk")) data_.at_risk = members(lists.at_risk, bounds_.today, at_risk_cutoff(db_, bounds_));
         if (granted("list_debts")) data_.debts = members(lists.debtors);
-        if (granted("list_birthdays")) data_.birthdays = take(query_birthday_members(db_, lists.birthdays, bounds_));
+        if (granted("list_birthdays")) data_.birthdays = members(lists.birthdays, month_and_day(bounds_.today));
         if (granted("list_recent_checkins")) data_.recent_checkins = take(query_recent_checkins(db_, lists));
         if (granted("list_low_stock")) data_.low_stock = take(query_rows(db_, lists.low_stock, map_breakdown_row));
         if (granted("top_products")) {
@@ -123,9 +116,8 @@ public:
         // Like the member lists, the leaderboard names only members of the caller's scope, and
         // carries no photos: the page draws each picture through its own request.
         if (granted("leaderboard")) {
-            data_.leaderboard =
-                take(top_visitors(session_, bounds_.month_start, bounds_.tomorrow_start, tz_offset_, 10));
-            for (LeaderboardRow& row : *data_.leaderboard) row.photo.reset();
+            data_.leaderboard = take(top_visitors(session_, bounds_.month_start, bounds_.tomorrow_start, tz_offset_,
+                                                  dashboard_leaderboard_size, false));
         }
         if (granted("kpi_members")) data_.frozen_now = figure(db_, sql_.frozen_now, bounds_.today);
         if (granted("list_expiring")) {
@@ -190,13 +182,11 @@ private:
         data_.debtors = figure(db_, sql_.debtors);
     }
 
-    std::int64_t first_day_start(int days) const { return bounds_.today_start - (days - 1) * ms_per_day; }
-
     // a: revenue other than the store's, b: the store's net sales (negative on a day of refunds).
     std::vector<CompareRow> revenue_series() {
         std::vector<CompareRow> series = day_points(bounds_, revenue_series_days);
-        const auto totals =
-            day_totals<2>(db_, sql_.revenue_series, first_day_start(revenue_series_days), revenue_series_days);
+        const std::int64_t first = series_first_day_start(bounds_, revenue_series_days);
+        const auto totals = day_totals<2>(db_, sql_.revenue_series, first, revenue_series_days);
         for (std::size_t day = 0; day < series.size(); ++day) {
             series[day].b = totals[day][1];
             series[day].a = difference(totals[day][0], totals[day][1]);
@@ -207,7 +197,7 @@ private:
     // a: check-ins, b: new subscriptions and renewals together.
     std::vector<CompareRow> checkins_series() {
         std::vector<CompareRow> series = day_points(bounds_, checkins_series_days);
-        const std::int64_t first = first_day_start(checkins_series_days);
+        const std::int64_t first = series_first_day_start(bounds_, checkins_series_days);
         const auto visits = day_totals<1>(db_, sql_.checkins_series, first, checkins_series_days);
         const auto subscriptions = day_totals<1>(db_, sql_.subscriptions_series, first, checkins_series_days);
         for (std::size_t day = 0; day < series.size(); ++day) {

@@ -15,6 +15,7 @@
 #include "members/leaderboard.hpp"
 #include "members/row_columns.hpp"
 #include "system/app_state.hpp"
+#include "system/dates.hpp"
 #include "system/result.hpp"
 
 namespace zarvo {
@@ -114,6 +115,20 @@ struct DashboardBounds {
 // A pure function of the clock reading (ms, negative read as 0) and the offset in minutes east
 // of UTC, which the caller has kept within a day either way.
 DashboardBounds dashboard_bounds(std::int64_t now, std::int64_t tz_offset_minutes);
+
+// The reach of the figures and charts and the leaderboard's length; the benchmark binds them
+// as the dashboard does. Members seen in the last 90 minutes are taken to be still inside.
+constexpr std::int64_t inside_window_ms = 90 * ms_per_minute;
+// The heat map covers today and the 29 days before it.
+constexpr std::int64_t heatmap_lookback_ms = 29 * ms_per_day;
+constexpr int revenue_series_days = 30;
+constexpr int checkins_series_days = 14;  // the check-ins and the subscriptions series
+constexpr std::int64_t dashboard_leaderboard_size = 10;
+
+// The local midnight that begins a series of `days` days ending today.
+inline std::int64_t series_first_day_start(const DashboardBounds& bounds, int days) {
+    return bounds.today_start - (days - 1) * ms_per_day;
+}
 
 // Columns 1 to 7 of a member list row; throws DbError when a required column is NULL or of another type.
 DashboardMemberItem map_dashboard_member(const Statement& row);

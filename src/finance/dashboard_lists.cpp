@@ -9,9 +9,6 @@
 namespace zarvo {
 namespace {
 
-// "MM-DD" of a "YYYY-MM-DD" date.
-std::string month_and_day(const std::string& date) { return date.size() >= 10 ? date.substr(5, 5) : date; }
-
 std::string replace_all(std::string text, std::string_view from, std::string_view to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
@@ -19,12 +16,11 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
     return text;
 }
 
-constexpr std::size_t recent_checkins_limit = 12;
-
 // Every listed member's columns but the photo, with the last visit; each list appends its own
 // clause to this text after the caller's gender scope has been applied to it. Lists carry no
 // photos: a member's row holds a 48 KB photo, and the page draws each picture through its own
-// request as it comes into view, while the columns here come from the members list index.
+// request as it comes into view. The lists by end date read their columns from an index of
+// their own (`idx_members_ending`).
 constexpr std::string_view member_base =
     "SELECT m.id, m.full_name, m.phone_number, NULL AS photo, m.subscription_end_date, m.remaining_amount,\n"
     " (SELECT MAX(timestamp) FROM attendance_logs a WHERE a.member_id = m.id) AS lv\n"
@@ -59,7 +55,8 @@ DashboardListStatements dashboard_list_statements(const SessionContext& session)
                                           "SELECT m.id, m.full_name, m.phone_number, NULL AS photo,"
                                           " m.subscription_end_date, m.remaining_amount, a.timestamp\n"
                                           " FROM attendance_logs a JOIN members m ON m.id = a.member_id\n"
-                                          " ORDER BY a.timestamp DESC LIMIT 12");
+                                          " ORDER BY a.timestamp DESC LIMIT " +
+                                              std::to_string(recent_checkins_limit));
     // Stock 0 is included here: the desk should see an empty shelf first.
     s.low_stock =
         "SELECT id, name, stock_quantity, min_stock_alert FROM products\n"
@@ -109,9 +106,7 @@ std::int64_t at_risk_cutoff(const Database& db, const DashboardBounds& bounds) {
     return bounds.now - std::min<std::int64_t>(days, 1'000'000) * ms_per_day;
 }
 
-Result<MemberList> query_birthday_members(const Database& db, const std::string& sql, const DashboardBounds& bounds) {
-    return query_dashboard_members(db, sql, month_and_day(bounds.today));
-}
+std::string month_and_day(const std::string& date) { return date.size() >= 10 ? date.substr(5, 5) : date; }
 
 Result<MemberList> query_recent_checkins(const Database& db, const DashboardListStatements& statements) {
     // The join of `recent_checkins`, walked newest visit first and stopped at the twelfth member

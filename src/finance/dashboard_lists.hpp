@@ -2,6 +2,7 @@
 // the month's best sellers and the running subscriptions by package.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,10 +18,12 @@ BreakdownRow map_breakdown_row(const Statement& row);
 // `at_risk_days` (at least one day) before now.
 std::int64_t at_risk_cutoff(const Database& db, const DashboardBounds& bounds);
 
-// ?1 the "MM-DD" of today.
-Result<MemberList> query_birthday_members(const Database& db, const std::string& sql, const DashboardBounds& bounds);
+// "MM-DD" of a "YYYY-MM-DD" date: the birthdays list's parameter.
+std::string month_and_day(const std::string& date);
 
-// The twelve latest visits of members in scope, newest first, each with its member.
+constexpr std::size_t recent_checkins_limit = 12;
+
+// The `recent_checkins_limit` latest visits of members in scope, newest first, each with its member.
 Result<MemberList> query_recent_checkins(const Database& db, const DashboardListStatements& statements);
 
 }  // namespace zarvo

@@ -40,10 +40,11 @@ public:
     }
 
     // The member's value, or nullptr when the member was never added.
-    Value* find(std::string_view member) {
-        Slot& slot = slots_[slot_of(hash_of(member), member)];
+    const Value* find(std::string_view member) const {
+        const Slot& slot = slots_[slot_of(hash_of(member), member)];
         return slot.tag != 0 ? &slot.value : nullptr;
     }
+    Value* find(std::string_view member) { return const_cast<Value*>(std::as_const(*this).find(member)); }
 
     std::size_t size() const { return count_; }
 

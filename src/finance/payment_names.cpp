@@ -12,19 +12,25 @@ std::optional<std::string_view> name_column(const Statement& row, int column) {
 
 }  // namespace
 
-std::optional<std::optional<std::string_view>> PaymentNames::NameTable::find(std::string_view id) {
-    const Name* name = ids_.find(id);
-    if (!name) return std::nullopt;
-    if (!name->present) return std::optional<std::string_view>();
-    return std::optional<std::string_view>(std::string_view(names_).substr(name->offset, name->length));
+std::optional<std::string_view> PaymentNames::NameTable::text_of(const Name& name) const {
+    if (!name.present) return std::nullopt;
+    return std::string_view(names_).substr(name.offset, name.length);
 }
 
-void PaymentNames::NameTable::add(std::string_view id, std::optional<std::string_view> name) {
+std::optional<std::optional<std::string_view>> PaymentNames::NameTable::find(std::string_view id) const {
+    const Name* name = ids_.find(id);
+    if (!name) return std::nullopt;
+    return text_of(*name);
+}
+
+std::optional<std::string_view> PaymentNames::NameTable::add(std::string_view id,
+                                                             std::optional<std::string_view> name) {
     auto [slot, added] = ids_.find_or_add(id);
-    if (!added) return;
-    if (!name) return;
-    slot = Name{true, names_.size(), name->size()};
-    names_.append(*name);
+    if (added && name) {
+        slot = Name{true, names_.size(), name->size()};
+        names_.append(*name);
+    }
+    return text_of(slot);
 }
 
 PaymentNames::PaymentNames(const Database& db)
@@ -42,11 +48,10 @@ std::optional<std::string_view> PaymentNames::member(std::string_view member_id)
     }
     member_lookup_.reset();
     member_lookup_.bind(1, member_id);
-    members_.add(member_id, member_lookup_.step() ? name_column(member_lookup_, 0) : std::nullopt);
-    return *members_.find(member_id);
+    return members_.add(member_id, member_lookup_.step() ? name_column(member_lookup_, 0) : std::nullopt);
 }
 
-std::optional<std::string_view> PaymentNames::user(std::string_view user_id) {
+std::optional<std::string_view> PaymentNames::user(std::string_view user_id) const {
     const auto known = users_.find(user_id);
     return known ? *known : std::nullopt;
 }

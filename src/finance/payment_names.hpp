@@ -26,7 +26,7 @@ public:
     // the next call of `member`.
     std::optional<std::string_view> member(std::string_view member_id);
     // The user's full name, or nothing when no user has this id. The text lasts as long as the book.
-    std::optional<std::string_view> user(std::string_view user_id);
+    std::optional<std::string_view> user(std::string_view user_id) const;
 
 private:
     // Ids and names each sit in one buffer and a lookup probes one flat table: a year's payments
@@ -35,8 +35,10 @@ private:
     class NameTable {
     public:
         // Nothing when the id is unknown; an empty optional inside when the id has no name.
-        std::optional<std::optional<std::string_view>> find(std::string_view id);
-        void add(std::string_view id, std::optional<std::string_view> name);
+        std::optional<std::optional<std::string_view>> find(std::string_view id) const;
+        // The id's name as stored; an id added before keeps its first name. The text lasts
+        // until the next `add`.
+        std::optional<std::string_view> add(std::string_view id, std::optional<std::string_view> name);
 
     private:
         struct Name {
@@ -44,6 +46,7 @@ private:
             std::size_t offset = 0;  // in `names_`
             std::size_t length = 0;
         };
+        std::optional<std::string_view> text_of(const Name& name) const;
         MemberIdMap<Name> ids_;
         std::string names_;
     };

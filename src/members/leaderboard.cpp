@@ -25,12 +25,13 @@ LeaderboardRow map_leaderboard_row(const Statement& row) {
 
 }  // namespace
 
-std::string top_visitors_sql(const SessionContext& session) {
+std::string top_visitors_sql(const SessionContext& session, bool with_photos) {
     // Days are counted on the local calendar: whole seconds of the visit plus the offset, read as a UTC date.
     // Ties go to the member whose latest visit in the period came first. The period's visits are ranked
     // before the member rows are joined, so photos are read for the listed members only, not carried
     // through the grouping of every visit.
-    return "SELECT m.id, m.full_name, m.phone_number, m.photo, v.visits, v.days, v.last_visit\n"
+    return std::string("SELECT m.id, m.full_name, m.phone_number, ") + (with_photos ? "m.photo" : "NULL AS photo") +
+           ", v.visits, v.days, v.last_visit\n"
            "  FROM (SELECT a.member_id, COUNT(*) AS visits,\n"
            "               COUNT(DISTINCT date(a.timestamp / 1000 + ?3, 'unixepoch')) AS days,\n"
            "               MAX(a.timestamp) AS last_visit\n"
@@ -43,10 +44,10 @@ std::string top_visitors_sql(const SessionContext& session) {
 }
 
 Result<std::vector<LeaderboardRow>> top_visitors(const SessionContext& session, std::int64_t from, std::int64_t to,
-                                                 std::int64_t tz_offset, std::int64_t limit) {
+                                                 std::int64_t tz_offset, std::int64_t limit, bool with_photos) {
     if (auto refused = check_tz_offset(tz_offset)) return *refused;
     try {
-        Statement statement = session.database().prepare(top_visitors_sql(session));
+        Statement statement = session.database().prepare(top_visitors_sql(session, with_photos));
         statement.bind_all(from, to, tz_offset * 60, limit);
         std::vector<LeaderboardRow> rows;
         while (statement.step()) rows.push_back(map_leaderboard_row(statement));
@@ -65,7 +66,7 @@ Result<std::vector<LeaderboardRow>> get_leaderboard(AppState& state, const std::
             *session, {{"dashboard", "view"}, {"reports", "view"}, {"checkin", "view"}, {"members", "view"}})) {
         return *denied;
     }
-    return top_visitors(*session, from, to, tz_offset, limit ? std::clamp<std::int64_t>(*limit, 1, 100) : 10);
+    return top_visitors(*session, from, to, tz_offset, limit ? std::clamp<std::int64_t>(*limit, 1, 100) : 10, true);
 }
 
 }  // namespace zarvo

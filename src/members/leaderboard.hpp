@@ -39,9 +39,10 @@ Result<std::vector<LeaderboardRow>> get_leaderboard(AppState& state, const std::
 
 // The same ranking for the dashboard, which has already checked its own permission; the
 // caller's gender scope limits it as it limits the leaderboard. `limit` is used as given.
+// Without photos every row's photo is null and no member's photo is read.
 // Its statement: ?1 from, ?2 to, ?3 the offset in seconds, ?4 the limit.
-std::string top_visitors_sql(const SessionContext& session);
+std::string top_visitors_sql(const SessionContext& session, bool with_photos);
 Result<std::vector<LeaderboardRow>> top_visitors(const SessionContext& session, std::int64_t from, std::int64_t to,
-                                                 std::int64_t tz_offset, std::int64_t limit);
+                                                 std::int64_t tz_offset, std::int64_t limit, bool with_photos);
 
 }  // namespace zarvo

@@ -16,7 +16,6 @@ const Database* report_reader(AppState& state) {
         // memory on both; the figures come from the database itself, never from input.
         reader.set_busy_timeout(static_cast<int>(query_i64(state.db, "PRAGMA busy_timeout")));
         reader.exec("PRAGMA cache_size = " + std::to_string(query_i64(state.db, "PRAGMA cache_size")));
-        reader.exec("PRAGMA query_only = 1");
         state.reader = std::move(reader);
     } catch (const DbError&) {
         return nullptr;

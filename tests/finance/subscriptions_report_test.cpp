@@ -252,6 +252,7 @@ TEST_F(SubscriptionsReportTest, RefusalsAndArgumentErrors) {
 // The members' standing fails the report with the database's text instead of reading as 0.
 TEST_F(SubscriptionsReportTest, ADatabaseErrorInTheMemberFiguresFailsTheReport) {
     exec("DROP INDEX idx_members_list");
+    exec("DROP INDEX idx_members_ending");
     exec("ALTER TABLE members DROP COLUMN remaining_amount");
     const std::string error = app.error("get_subscriptions_report", report_args(day, day + ms_per_day));
     EXPECT_NE(error.find("remaining_amount"), std::string::npos) << error;
