@@ -51,7 +51,7 @@ describe("attendance log in the browser", { skip }, () => {
     assert.match(await rowOf("Omar Said").innerText(), /Active[\s\S]*Manual[\s\S]*Mona Adel/);
     const figures = page.locator('[data-testid="attendance-figures"]');
     assert.match(await figures.innerText(), /Check-ins\s*3[\s\S]*Unique members\s*3[\s\S]*Manual \/ card\s*1\s*\/\s*2/);
-    await page.locator('[data-testid="attendance-hours"] svg').waitFor();
+    await page.locator('[data-testid="attendance-hour"] >> nth=0').waitFor();
     assert.equal(await page.getByRole("button", { name: "Next day" }).isDisabled(), true);
     const [download] = await Promise.all([
       page.waitForEvent("download"),
@@ -136,7 +136,7 @@ describe("attendance log in the browser", { skip }, () => {
     await invoke(server, "set_language", { lang: "ar" });
     page = await signedInPage(browser, server, "/attendance", MANAGER);
     await page.locator('[data-testid="attendance-row"]').filter({ hasText: "Crowd Member 79" }).waitFor();
-    await page.locator('[data-testid="attendance-hours"] svg').waitFor();
+    await page.locator('[data-testid="attendance-hour"] >> nth=0').waitFor();
     await screenshot(page, "attendance-ar");
     await page.getByRole("button", { name: "تسجيل حضور يدوي" }).click();
     await page.locator('[data-testid="checkin-candidates"]').getByText("Crowd Member 79", { exact: true }).waitFor();

@@ -7,23 +7,22 @@ import { useVirtualizer } from "@tanstack/react-virtual";
 import {
   memo, startTransition, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState,
 } from "react";
-import { Bar, BarChart, Cell, Tooltip, XAxis, YAxis } from "recharts";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { invokeCommand } from "../lib/commands";
 import { isArabic, t, textDirection } from "../lib/i18n";
-import { ChartBox } from "../shared/ChartBox";
 import { Avatar, ConfirmDialog, EmptyState, PageHeader, Panel, StatCard } from "../shared/components";
 import { exportExcel } from "../shared/exportExcel";
 import { formatDate, formatHour, formatTime, parseDateText, shiftDays, toDateText, todayText, weekdayName } from "../shared/format";
 import { useMemberPhoto } from "../shared/memberPhotos";
 import { toast } from "../shared/toast";
+import { useDwelledInView, useViewWatch, type ViewWatch } from "../shared/viewWatch";
 import { Button } from "../shared/ui/button";
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import { Input } from "../shared/ui/input";
 import {
-  chartBarMaxHeight, checkinCandidates, checkinOutcome, checkinPool, dayFigures, dayQuery,
-  exportFileName, hourBars, isManual, manualCheckinLimit, methodLabel, spacers, subscriptionActive,
+  checkinCandidates, checkinOutcome, checkinPool, dayFigures, dayQuery,
+  exportFileName, hourBars, isManual, manualCheckinLimit, methodLabel, subscriptionActive,
   type AttendanceRow, type CheckinResult, type HourBar,
 } from "./attendanceLogic";
 import type { Member } from "./types";
@@ -202,11 +201,17 @@ export function AttendancePage() {
 }
 
 const dayRowHeight = 61;
+const dayHeaderHeight = 41;
+
+// The day's columns: fixed widths around the member's, which takes the rest.
+const dayColumns = "grid grid-cols-[7rem_minmax(0,1fr)_7rem_7rem_10rem]";
+const dayColumnsWithDelete = "grid grid-cols-[7rem_minmax(0,1fr)_7rem_7rem_10rem_4rem]";
 
 /**
  * A busy day has thousands of visits: only the rows in view are drawn, under a header that
- * stays put. Every row has the same height, so none is measured: measuring each new row as
- * the list scrolls forces the browser to lay the table out again and again.
+ * stays put. The rows are a grid of set columns and set heights, each placed on its own, so a
+ * row coming into view is laid out alone: in a table every new row had the browser lay the
+ * whole table out again, and measure it, many times a second while the list scrolled.
  */
 const DayTable = memo(function DayTable({
   rows, canDelete, onDelete,
@@ -217,76 +222,93 @@ const DayTable = memo(function DayTable({
     getScrollElement: () => scroller.current,
     estimateSize: () => dayRowHeight,
     getItemKey: (index) => rows[index].id,
+    scrollMargin: dayHeaderHeight,
     overscan: 10,
   });
-  const items = virtualizer.getVirtualItems();
-  const [above, below] = spacers(items, virtualizer.getTotalSize());
-  const inView = visibleRange(virtualizer.range);
+  const view = useViewWatch(virtualizer.range);
+  const columns = canDelete ? dayColumnsWithDelete : dayColumns;
   return (
     <div ref={scroller} className="surface max-h-[70vh] overflow-auto" data-testid="attendance-scroller">
-      <table className="w-full text-sm" data-testid="attendance-table">
-        <thead className="sticky top-0 z-10 bg-card">
-          <tr className="border-b text-xs text-muted-foreground">
-            <th className="px-4 py-3 text-start font-medium">{t("الوقت")}</th>
-            <th className="px-4 py-3 text-start font-medium">{t("العضو")}</th>
-            <th className="px-4 py-3 text-start font-medium">{t("الاشتراك")}</th>
-            <th className="px-4 py-3 text-start font-medium">{t("الطريقة")}</th>
-            <th className="px-4 py-3 text-start font-medium">{t("سجّله")}</th>
-            {canDelete ? <th className="px-4 py-3" /> : null}
-          </tr>
-        </thead>
-        <tbody>
-          {above > 0 ? <tr aria-hidden style={{ height: above }} /> : null}
-          {items.map((item) => (
-            <DayRow key={item.key} row={rows[item.index]} inView={inView(item.index)} canDelete={canDelete} onDelete={onDelete} />
+      <div role="table" className="min-w-[44rem] text-sm" data-testid="attendance-table">
+        <div role="rowgroup" className="sticky top-0 z-10 bg-card">
+          <div
+            role="row"
+            className={`${columns} items-center border-b text-xs text-muted-foreground`}
+            style={{ height: dayHeaderHeight }}
+          >
+            <div role="columnheader" className="px-4 text-start font-medium">{t("الوقت")}</div>
+            <div role="columnheader" className="px-4 text-start font-medium">{t("العضو")}</div>
+            <div role="columnheader" className="px-4 text-start font-medium">{t("الاشتراك")}</div>
+            <div role="columnheader" className="px-4 text-start font-medium">{t("الطريقة")}</div>
+            <div role="columnheader" className="px-4 text-start font-medium">{t("سجّله")}</div>
+            {canDelete ? <div role="columnheader" /> : null}
+          </div>
+        </div>
+        <div role="rowgroup" className="relative" style={{ height: virtualizer.getTotalSize() }}>
+          {virtualizer.getVirtualItems().map((item) => (
+            <DayRow
+              key={item.key}
+              row={rows[item.index]}
+              top={item.start - dayHeaderHeight}
+              columns={columns}
+              view={view}
+              index={item.index}
+              canDelete={canDelete}
+              onDelete={onDelete}
+            />
           ))}
-          {below > 0 ? <tr aria-hidden style={{ height: below }} /> : null}
-        </tbody>
-      </table>
+        </div>
+      </div>
     </div>
   );
 });
 
 // A row already drawn is left alone while the list scrolls past it.
 const DayRow = memo(function DayRow({
-  row, inView, canDelete, onDelete,
-}: { row: AttendanceRow; inView: boolean; canDelete: boolean; onDelete: (row: AttendanceRow) => void }) {
+  row, top, columns, view, index, canDelete, onDelete,
+}: {
+  row: AttendanceRow;
+  top: number;
+  columns: string;
+  view: ViewWatch;
+  index: number;
+  canDelete: boolean;
+  onDelete: (row: AttendanceRow) => void;
+}) {
   return (
-    <tr className="border-b last:border-b-0" style={{ height: dayRowHeight }} data-testid="attendance-row">
-      <td className="num whitespace-nowrap px-4 py-3">{formatTime(row.timestamp)}</td>
-      <td className="px-4 py-3">
-        <div className="flex items-center gap-3">
-          <ListAvatar memberId={row.memberId} name={row.memberName} size={34} inView={inView} />
-          <div className="min-w-0">
-            <div className="font-medium"><bdi>{row.memberName}</bdi></div>
-            <div dir="ltr" className="num text-start text-xs text-muted-foreground">{row.memberPhone}</div>
-          </div>
+    <div
+      role="row"
+      className={`${columns} absolute inset-x-0 top-0 items-center border-b [contain:strict] last:border-b-0`}
+      style={{ height: dayRowHeight, transform: `translateY(${top}px)` }}
+      data-testid="attendance-row"
+    >
+      <div role="cell" className="num whitespace-nowrap px-4">{formatTime(row.timestamp)}</div>
+      <div role="cell" className="flex min-w-0 items-center gap-3 px-4">
+        <ListAvatar memberId={row.memberId} name={row.memberName} size={34} view={view} index={index} />
+        <div className="min-w-0">
+          <div dir="auto" className="truncate text-start font-medium">{row.memberName}</div>
+          <div dir="ltr" className="num truncate text-start text-xs text-muted-foreground">{row.memberPhone}</div>
         </div>
-      </td>
-      <td className="px-4 py-3">
+      </div>
+      <div role="cell" className="px-4">
         {subscriptionActive(row.subscriptionEndDate)
           ? <span className="chip-success">{t("نشط")}</span>
           : <span className="chip-danger">{t("منتهي")}</span>}
-      </td>
-      <td className="px-4 py-3">
+      </div>
+      <div role="cell" className="px-4">
         <span className={isManual(row.method) ? "chip-warning" : "chip-info"}>{methodLabel(row.method)}</span>
-      </td>
-      <td className="px-4 py-3 text-muted-foreground">{row.userName || "—"}</td>
+      </div>
+      <div role="cell" className="truncate px-4 text-muted-foreground">{row.userName || "—"}</div>
       {canDelete ? (
-        <td className="px-4 py-3 text-end">
+        <div role="cell" className="px-4 text-end">
           <Button size="icon-sm" variant="ghost" aria-label={t("حذف")} onClick={() => onDelete(row)}>
             <Trash2 className="text-destructive" />
           </Button>
-        </td>
+        </div>
       ) : null}
-    </tr>
+    </div>
   );
 });
-
-/** Whether a row of a windowed list is in its view; the rows drawn around the view are not. */
-function visibleRange(range: { startIndex: number; endIndex: number } | null): (index: number) => boolean {
-  return (index) => range !== null && index >= range.startIndex && index <= range.endIndex;
-}
 
 /**
  * How long an entry stays in view before its photo is asked for. Scrolled fast, a list passes
@@ -295,22 +317,9 @@ function visibleRange(range: { startIndex: number; endIndex: number } | null): (
  */
 const photoDwellMs = 300;
 
-function useDwelled(inView: boolean): boolean {
-  const [dwelled, setDwelled] = useState(false);
-  useEffect(() => {
-    if (!inView || dwelled) return;
-    const timer = window.setTimeout(() => setDwelled(true), photoDwellMs);
-    return () => window.clearTimeout(timer);
-  }, [inView, dwelled]);
-  return dwelled;
-}
-
-/**
- * A member's picture in a windowed list: the initials, or the photo once the entry has stayed
- * in view. The list knows which entries are in view, so no entry watches its own visibility.
- */
-function ListAvatar({ memberId, name, size, inView }: { memberId: string; name: string; size: number; inView: boolean }) {
-  const wanted = useDwelled(inView);
+/** A member's picture in a windowed list: the initials, or the photo once the entry has stayed in view. */
+function ListAvatar({ memberId, name, size, view, index }: { memberId: string; name: string; size: number; view: ViewWatch; index: number }) {
+  const wanted = useDwelledInView(view, index, photoDwellMs);
   const { photo } = useMemberPhoto(memberId, wanted);
   return <Avatar name={name} photo={photo} size={size} />;
 }
@@ -330,39 +339,39 @@ function MethodCounts({ manual, card }: { manual: number; card: number }) {
 }
 
 /**
- * The visits per hour: 18 bars and their labels. The chart takes its size from the layout (see
- * ChartBox) and its hours are all labelled, so it measures neither its box nor its text while
- * a busy day's reply is drawn.
+ * The visits per hour: 18 bars of set heights, the hour under each and its count on hover,
+ * always left to right. Plain boxes: the chart component took some 30 ms to draw its first
+ * picture, in one piece, just as a busy day's list was being drawn.
  */
 const HourChart = memo(function HourChart({ bars }: { bars: HourBar[] }) {
   return (
     <Panel title={t("الحضور حسب الساعة")} icon={Clock} className="mb-6">
-      {/* Hours always run left to right, whatever the page direction. */}
-      <ChartBox className="h-[100px]" testId="attendance-hours">
-        {({ width, height }) => (
-          <BarChart width={width} height={height} data={bars} margin={{ top: 0, right: 0, bottom: 0, left: 0 }} barCategoryGap="15%">
-            <XAxis dataKey="label" tickLine={false} axisLine={false} interval={0} height={24} tick={{ fontSize: 11 }} />
-            <YAxis hide domain={[0, chartBarMaxHeight]} />
-            <Tooltip
-              cursor={{ fill: "hsl(var(--muted))", opacity: 0.4 }}
-              content={({ active, payload }) => {
-                const bar = payload?.[0]?.payload as HourBar | undefined;
-                if (!active || !bar) return null;
-                return (
-                  <div className="rounded-lg border bg-card px-2.5 py-1.5 text-xs shadow">
-                    <span className="num font-semibold">{formatHour(bar.hour)}</span>: <span className="num">{bar.count}</span>
-                  </div>
-                );
-              }}
-            />
-            <Bar dataKey="height" radius={[4, 4, 0, 0]} isAnimationActive={false}>
-              {bars.map((bar) => (
-                <Cell key={bar.hour} fill="hsl(var(--primary))" fillOpacity={bar.faint ? 0.15 : 1} />
-              ))}
-            </Bar>
-          </BarChart>
-        )}
-      </ChartBox>
+      <div dir="ltr" className="flex h-[100px] gap-1" data-testid="attendance-hours">
+        {bars.map((bar) => {
+          const label = `${formatHour(bar.hour)}: ${bar.count}`;
+          return (
+            <div
+              key={bar.hour}
+              className="group relative flex flex-1 flex-col items-center justify-end rounded-md hover:bg-muted/40"
+              aria-label={label}
+              data-testid="attendance-hour"
+            >
+              <div
+                className="w-[85%] rounded-t bg-primary"
+                style={{ height: bar.height, opacity: bar.faint ? 0.15 : 1 }}
+              />
+              <div className="num flex h-6 items-center text-[11px] text-muted-foreground">{bar.label}</div>
+              <div
+                role="tooltip"
+                className="pointer-events-none absolute z-10 hidden whitespace-nowrap rounded-lg border bg-card px-2.5 py-1.5 text-xs shadow group-hover:block"
+                style={{ bottom: bar.height + 28 }}
+              >
+                <span className="num font-semibold">{formatHour(bar.hour)}</span>: <span className="num">{bar.count}</span>
+              </div>
+            </div>
+          );
+        })}
+      </div>
     </Panel>
   );
 });
@@ -437,7 +446,7 @@ function CandidateList({ members, onPick }: { members: Member[]; onPick: (member
     searched.current = true;
   }, [members]);
   const items = virtualizer.getVirtualItems();
-  const inView = visibleRange(virtualizer.range);
+  const view = useViewWatch(virtualizer.range);
   return (
     <div ref={scroller} className="max-h-[50vh] overflow-y-auto rounded-xl border" data-testid="checkin-candidates">
       {members.length === 0 ? (
@@ -454,7 +463,7 @@ function CandidateList({ members, onPick }: { members: Member[]; onPick: (member
                 style={{ height: candidateHeight, transform: `translateY(${item.start}px)` }}
                 onClick={() => onPick(member.id)}
               >
-                <ListAvatar memberId={member.id} name={member.fullName} size={32} inView={inView(item.index)} />
+                <ListAvatar memberId={member.id} name={member.fullName} size={32} view={view} index={item.index} />
                 <span className="min-w-0 flex-1 truncate font-medium"><bdi>{member.fullName}</bdi></span>
                 <span dir="ltr" className="num text-xs text-muted-foreground">{member.phoneNumber}</span>
               </button>

@@ -94,7 +94,7 @@ export interface HourBar {
 }
 
 export const chartFirstHour = 6;
-export const chartBarMaxHeight = 72;
+const chartBarMaxHeight = 72;
 const chartBarMinHeight = 3;
 
 /** The bars of 06:00 to 23:00; visits before six count in the figures only. */
