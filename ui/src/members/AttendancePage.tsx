@@ -427,8 +427,11 @@ const MemberPicker = memo(function MemberPicker({
 
 const candidateHeight = 49;
 
-/** Up to 400 members: only the entries in view are drawn. */
-function CandidateList({ members, onPick }: { members: Member[]; onPick: (memberId: string) => void }) {
+/**
+ * Up to 400 members: only the entries in view are drawn. Left alone when the dialog around it
+ * is drawn again, as the dialog does by itself while it opens.
+ */
+const CandidateList = memo(function CandidateList({ members, onPick }: { members: Member[]; onPick: (memberId: string) => void }) {
   const scroller = useRef<HTMLDivElement>(null);
   const virtualizer = useVirtualizer({
     count: members.length,
@@ -473,4 +476,4 @@ function CandidateList({ members, onPick }: { members: Member[]; onPick: (member
       )}
     </div>
   );
-}
+});
