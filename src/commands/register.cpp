@@ -4,6 +4,7 @@
 #include "commands/command_table.hpp"
 #include "finance/commands.hpp"
 #include "members/commands.hpp"
+#include "store/commands.hpp"
 #include "system/commands.hpp"
 
 namespace zarvo {
@@ -14,6 +15,7 @@ void register_all_commands(CommandTable& t) {
     register_auth_commands(t);
     register_system_commands(t);
     register_finance_commands(t);
+    register_store_commands(t);
 }
 
 }  // namespace zarvo

@@ -526,6 +526,12 @@ CREATE INDEX IF NOT EXISTS idx_members_card ON members(id, full_name, gender, ph
 ANALYZE idx_members_card;
 -- The earlier index of names alone, which the one above covers.
 DROP INDEX IF EXISTS idx_members_name;
+-- The sales of a period, their lines by order, a product's sale lines (whether it may be
+-- deleted, what it sold lately) and a product's movements of a period (the inventory report).
+CREATE INDEX IF NOT EXISTS idx_orders_created ON orders(created_at);
+CREATE INDEX IF NOT EXISTS idx_order_items_order ON order_items(order_id);
+CREATE INDEX IF NOT EXISTS idx_order_items_product ON order_items(product_id);
+CREATE INDEX IF NOT EXISTS idx_stock_mov_product ON stock_movements(product_id, created_at);
 )sql";
 
 // A deleted visit may have been the member's latest, so the latest is looked up again

@@ -15,11 +15,14 @@ import { managerPage } from "./layout-support.mjs";
 const READER = { fullName: "Hoda Samir", email: "hoda@club.test", password: "hoda-pass-1" };
 
 const tabNames = {
-  en: ["Revenue", "Subscriptions", "Attendance", "Members"],
-  ar: ["الإيرادات", "الاشتراكات", "الحضور", "الأعضاء"],
+  en: ["Revenue", "Subscriptions", "Attendance", "Sales", "Inventory", "Members"],
+  ar: ["الإيرادات", "الاشتراكات", "الحضور", "المبيعات", "المخزن", "الأعضاء"],
 };
-const tabKeys = ["revenue", "subs", "attendance", "members"];
-const tabReady = { revenue: "revenue-figures", subs: "subs-figures", attendance: "crowd-map", members: "members-figures" };
+const tabKeys = ["revenue", "subs", "attendance", "sales", "inventory", "members"];
+const tabReady = {
+  revenue: "revenue-figures", subs: "subs-figures", attendance: "crowd-map", sales: "sales-figures", inventory: "inventory-figures",
+  members: "members-figures",
+};
 
 function memberInput(id, fullName, gender, phoneNumber, extra) {
   return {

@@ -4,7 +4,7 @@
 import { useQuery } from "@tanstack/react-query";
 import {
   AlertTriangle, BarChart3, Cake, CalendarX, Clock, FileText, HandCoins, Hourglass, LayoutDashboard, RefreshCw, ScanLine,
-  TrendingUp, UserCheck, UserPlus, Users, Wallet,
+  ShoppingCart, TrendingUp, UserCheck, UserPlus, Users, Wallet,
 } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { Link } from "react-router";
@@ -21,7 +21,8 @@ import { formatMoney, formatNumber, formatShortDate, toDateText } from "../share
 import { Button } from "../shared/ui/button";
 import { useBranding } from "../theme/BrandingProvider";
 import {
-  CheckinsChart, GoalCard, Heatmap, LeaderboardCard, MemberLink, MemberListCard, PackagesSplitCard, RevenueChart, SetupChecklist, WidgetBlock,
+  CheckinsChart, GoalCard, Heatmap, LeaderboardCard, LowStockCard, MemberLink, MemberListCard, PackagesSplitCard, RevenueChart,
+  SetupChecklist, TopProductsCard, WidgetBlock,
   type MemberListRow,
 } from "./dashboardCards";
 import {
@@ -40,6 +41,7 @@ const kpiLook: Record<string, { icon: typeof Users; tone: StatTone }> = {
   kpi_members: { icon: Users, tone: "purple" },
   kpi_new_members: { icon: UserPlus, tone: "purple" },
   kpi_expiring: { icon: Hourglass, tone: "amber" },
+  kpi_pos_today: { icon: ShoppingCart, tone: "blue" },
   kpi_debts: { icon: HandCoins, tone: "red" },
 };
 
@@ -313,6 +315,16 @@ function DashboardBody({
         {granted.has("leaderboard") && data.leaderboard ? (
           <WidgetBlock widget="leaderboard" belowFold>
             <LeaderboardCard rows={data.leaderboard} canOpenMembers={canOpenMembers} />
+          </WidgetBlock>
+        ) : null}
+        {granted.has("top_products") && data.topProducts ? (
+          <WidgetBlock widget="top_products" belowFold>
+            <TopProductsCard rows={data.topProducts} />
+          </WidgetBlock>
+        ) : null}
+        {granted.has("list_low_stock") && data.lowStock && data.lowStock.length > 0 ? (
+          <WidgetBlock widget="list_low_stock" belowFold>
+            <LowStockCard rows={data.lowStock} />
           </WidgetBlock>
         ) : null}
       </div>

@@ -1,13 +1,14 @@
 // The club's expenses over a period: their total, their sums by category and the list,
 // with new entries and confirmed deletes.
 import { HandCoins, Plus, Tags, Trash2 } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { failureText, invokeCommand } from "../lib/commands";
 import { t, translateValue } from "../lib/i18n";
 import { ConfirmDialog, PageHeader, Panel, PeriodPicker, StatCard } from "../shared/components";
 import { formatDateTime, formatMoney, formatNumber, paymentMethodLabels, periodPresets, type Period } from "../shared/format";
 import { toast } from "../shared/toast";
+import { usePeriodRead } from "../shared/usePeriodRead";
 import { Button } from "../shared/ui/button";
 import { categorySums, expensesTotal, newestFirst, type ExpenseRow } from "./expensesLogic";
 import { useFinanceOverlays } from "./overlays";
@@ -20,33 +21,8 @@ export function ExpensesPage() {
   const { hasPermission } = useAuth();
   const { openExpense } = useFinanceOverlays();
   const [period, setPeriod] = useState<Period>(thisMonth);
-  const [rows, setRows] = useState<ExpenseRow[]>([]);
-  // The empty text waits for the first answer, so an empty list is never claimed before it is known.
-  const [loaded, setLoaded] = useState(false);
+  const { rows, loaded, reload: load } = usePeriodRead<ExpenseRow>("get_expenses", period, newestFirst);
   const [deleting, setDeleting] = useState<ExpenseRow | null>(null);
-  // Only the newest read may fill the list: an older answer arriving late would show another period.
-  const readCount = useRef(0);
-
-  const load = useCallback(async () => {
-    const read = ++readCount.current;
-    try {
-      const listed = await invokeCommand<ExpenseRow[]>("get_expenses", { from: period.from, to: period.to });
-      if (read === readCount.current) {
-        setRows(newestFirst(listed));
-        setLoaded(true);
-      }
-    } catch (failure) {
-      if (read === readCount.current) toast({ title: t("خطأ"), description: failureText(failure), variant: "destructive" });
-    }
-  }, [period]);
-
-  useEffect(() => {
-    void load();
-    return () => {
-      // An answer to a page that is gone is dropped.
-      readCount.current++;
-    };
-  }, [load]);
 
   async function remove(expense: ExpenseRow) {
     try {

@@ -1,6 +1,6 @@
 // The reports page: one period, and a tab per report. Only the open tab is mounted, so opening
 // a tab or changing the period reads that tab's report afresh, and nothing reads on a timer.
-import { BarChart3, Printer, Receipt, UserCheck, Users, Wallet, type LucideIcon } from "lucide-react";
+import { BarChart3, Boxes, Printer, Receipt, ShoppingCart, UserCheck, Users, Wallet, type LucideIcon } from "lucide-react";
 import { useState, type ComponentType } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
@@ -11,9 +11,11 @@ import { printPage } from "../shared/print";
 import { Button } from "../shared/ui/button";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "../shared/ui/controls";
 import { AttendanceTab } from "./reportsAttendanceTab";
+import { InventoryTab } from "./reportsInventoryTab";
 import { printedReportHeader, reportTabLabel, shownReportTabs, type ReportTabKey } from "./reportsLogic";
 import { MembersTab } from "./reportsMembersTab";
 import { RevenueTab } from "./reportsRevenueTab";
+import { SalesTab } from "./reportsSalesTab";
 import { SubscriptionsTab } from "./reportsSubscriptionsTab";
 
 export interface ReportTabProps {
@@ -27,13 +29,15 @@ interface ReportTab {
 }
 
 /**
- * The tabs whose screens are there; day passes, sales and inventory take their places in the
- * strip (its order is fixed in `reportTabOrder`) when those areas add their tab here.
+ * The tabs whose screens are there; day passes take their place in the strip (its order is
+ * fixed in `reportTabOrder`) when that area adds its tab here.
  */
 const reportTabs: Partial<Record<ReportTabKey, ReportTab>> = {
   finance: { icon: Wallet, Screen: RevenueTab },
   subs: { icon: Receipt, Screen: SubscriptionsTab },
   attendance: { icon: UserCheck, Screen: AttendanceTab },
+  sales: { icon: ShoppingCart, Screen: SalesTab },
+  inventory: { icon: Boxes, Screen: InventoryTab },
   members: { icon: Users, Screen: MembersTab },
 };
 

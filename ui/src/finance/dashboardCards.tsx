@@ -1,6 +1,8 @@
 // The dashboard's blocks: the monthly target, the charts, the heat map, the member list card,
 // the leaderboard and the setup checklist. Each block marks itself ready once it shows data.
-import { CalendarClock, CheckCircle2, Circle, Flame, PieChart as PieIcon, Target, TrendingUp, Trophy, X } from "lucide-react";
+import {
+  CalendarClock, CheckCircle2, Circle, Flame, PackageX, PieChart as PieIcon, ShoppingBag, Target, TrendingUp, Trophy, X,
+} from "lucide-react";
 import type { ReactNode } from "react";
 import { Link } from "react-router";
 import {
@@ -18,7 +20,7 @@ import { Button } from "../shared/ui/button";
 import type { BreakdownRow } from "./cashboxLogic";
 import {
   cellOpacity, cellTooltip, checklistPercent, countChip, dayAxisLabel, dayTooltipLabel, goalView, heatmapHours, heatmapMax,
-  heatmapPeakText, heatmapRowOrder, hourLabel, packageLabel, type ChecklistStep, type CompareRow, type DashboardMemberItem,
+  heatmapPeakText, heatmapRowOrder, hourLabel, lowStockDetail, packageLabel, topProductLines, type ChecklistStep, type CompareRow, type DashboardMemberItem,
   type LeaderboardRow,
 } from "./dashboardLogic";
 
@@ -362,6 +364,57 @@ export function LeaderboardCard({ rows, canOpenMembers }: { rows: readonly Leade
           })}
         </ul>
       )}
+    </Panel>
+  );
+}
+
+export function TopProductsCard({ rows }: { rows: readonly BreakdownRow[] }) {
+  const lines = topProductLines(rows);
+  return (
+    <Panel title={t("الأكثر مبيعًا الشهر ده")} icon={ShoppingBag}>
+      {lines.length === 0 ? (
+        <p className="py-6 text-center text-sm text-muted-foreground">{t("مفيش مبيعات")}</p>
+      ) : (
+        <ul className="space-y-3" data-testid="top-products">
+          {lines.map((line) => (
+            <li key={line.rank} data-testid="top-product">
+              <div className="flex items-baseline justify-between gap-3 text-sm">
+                <span className="min-w-0 truncate font-medium">
+                  <span className="num">{line.rank}.</span> <bdi>{line.label}</bdi>
+                </span>
+                <span className="num shrink-0 text-xs text-muted-foreground">{line.detail}</span>
+              </div>
+              <div className="mt-1.5 h-1.5 overflow-hidden rounded-full bg-muted">
+                <div className="h-full rounded-full bg-primary" style={{ width: `${line.bar}%` }} />
+              </div>
+            </li>
+          ))}
+        </ul>
+      )}
+    </Panel>
+  );
+}
+
+export function LowStockCard({ rows }: { rows: readonly BreakdownRow[] }) {
+  return (
+    <Panel
+      title={t("منتجات قاربت على النفاد")}
+      icon={PackageX}
+      bodyClassName="p-0"
+      actions={
+        <Button asChild variant="ghost" size="sm">
+          <Link to="/inventory">{t("المخزن")}</Link>
+        </Button>
+      }
+    >
+      <ul className="divide-y" data-testid="low-stock">
+        {rows.map((row) => (
+          <li key={row.key} className="flex items-center justify-between gap-3 px-4 py-2 text-sm">
+            <bdi className="min-w-0 truncate font-medium">{row.label ?? row.key}</bdi>
+            <span className={cn("num shrink-0", row.amount <= 0 ? "chip-danger" : "chip-warning")}>{lowStockDetail(row)}</span>
+          </li>
+        ))}
+      </ul>
     </Panel>
   );
 }

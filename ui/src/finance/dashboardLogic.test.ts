@@ -3,7 +3,7 @@ import { applyLanguage } from "../lib/i18n";
 import { formatDate, weekdayName } from "../shared/format";
 import {
   cellOpacity, checklistPercent, checklistSteps, countChip, dashboardScope, dayAxisLabel, expiringDetail, goalView, greeting,
-  heatmapHours, heatmapPeakText, kpiCards, sessionsLeftDetail, todaysWork, trend, type ChecklistInput, type DashboardData,
+  heatmapHours, heatmapPeakText, kpiCards, lowStockDetail, sessionsLeftDetail, topProductLines, todaysWork, trend, type ChecklistInput, type DashboardData,
   type DashboardMemberItem,
 } from "./dashboardLogic";
 
@@ -149,14 +149,18 @@ describe("key figure cards", () => {
   it("keeps the screen's order and words the hints", () => {
     const data: DashboardData = {
       ...nothing,
-      widgets: ["kpi_members", "kpi_checkins", "kpi_new_members", "kpi_expiring", "kpi_revenue_today", "kpi_revenue_month", "kpi_debts"],
+      widgets: [
+        "kpi_members", "kpi_checkins", "kpi_new_members", "kpi_expiring", "kpi_revenue_today", "kpi_revenue_month", "kpi_pos_today", "kpi_debts",
+      ],
       totalMembers: 10, activeMembers: 7, expiredMembers: 3, frozenNow: 2, checkinsToday: 4, checkinsYesterday: 0, checkinsWeek: 20,
       newMembersToday: 1, newMembersMonth: 5, renewalsMonth: 2, expiring7: 3, expiringToday: 1, revenueToday: 500,
       revenueYesterday: 0, revenueMonth: 3_000, revenueLastMonth: 2_000, expensesMonth: 800, debtsTotal: 900, debtors: 2,
+      posToday: 120, posMonth: 1_450,
     };
     const cards = kpiCards(data);
     expect(cards.map((card) => card.widget)).toEqual([
-      "kpi_revenue_today", "kpi_revenue_month", "kpi_checkins", "kpi_members", "kpi_new_members", "kpi_expiring", "kpi_debts",
+      "kpi_revenue_today", "kpi_revenue_month", "kpi_checkins", "kpi_members", "kpi_new_members", "kpi_expiring", "kpi_pos_today",
+      "kpi_debts",
     ]);
     const byWidget = Object.fromEntries(cards.map((card) => [card.widget, card]));
     expect(byWidget.kpi_revenue_today.trend).toBeUndefined();
@@ -167,7 +171,24 @@ describe("key figure cards", () => {
     expect(byWidget.kpi_new_members.hint).toBe("1 today • 2 renewals");
     expect(byWidget.kpi_new_members.link).toBeUndefined();
     expect(byWidget.kpi_expiring.link?.to).toBe("/members?audience=expiring");
+    expect(byWidget.kpi_pos_today).toMatchObject({
+      title: "Store sales today", value: "120 EGP", hint: "1,450 EGP this month", link: { to: "/sales", page: "sales" },
+    });
     expect(kpiCards({ ...data, frozenNow: 0 }).find((card) => card.widget === "kpi_members")?.hint).toBe("of 10 members • 3 expired");
+  });
+});
+
+describe("the store's lists", () => {
+  const row = (label: string | null, amount: number, count: number) => ({ key: `p-${label}`, label, amount, count });
+  it("ranks the best sellers against the first one's count", () => {
+    expect(topProductLines([row("Water", 90, 9), row(null, 30, 3)])).toEqual([
+      { rank: 1, label: "Water", detail: "9 items • 90 EGP", bar: 100 },
+      { rank: 2, label: "p-null", detail: "3 items • 30 EGP", bar: (3 / 9) * 100 },
+    ]);
+    expect(topProductLines([row("Free", 0, 0)])[0].bar).toBe(0);
+  });
+  it.each([[0, "Out of stock"], [-2, "Out of stock"], [3, "3 due"]])("stock %i reads %j", (amount, text) => {
+    expect(lowStockDetail(row("Bar", amount, 5))).toBe(text);
   });
 });
 

@@ -164,6 +164,10 @@ export function kpiCards(data: DashboardData): KpiCard[] {
       widget: "kpi_expiring", title: t("ينتهي خلال 7 أيام"), value: num(data.expiring7),
       hint: t("شامل اللي بتخلص النهارده"), link: { to: "/members?audience=expiring", page: "members" },
     })],
+    ["kpi_pos_today", () => ({
+      widget: "kpi_pos_today", title: t("مبيعات المتجر النهارده"), value: formatMoney(data.posToday),
+      hint: t("{posMonth} الشهر ده", { posMonth: formatMoney(data.posMonth) }), link: { to: "/sales", page: "sales" },
+    })],
     ["kpi_debts", () => ({
       widget: "kpi_debts", title: t("مديونيات الأعضاء"), value: formatMoney(data.debtsTotal),
       hint: t("على {debtors} عضو", { debtors: num(data.debtors) }),
@@ -302,3 +306,26 @@ export const packageLabel = (row: BreakdownRow): string => row.label ?? row.key;
 export const dataTime = (fetchedAt: number): string => `${formatShortDate(fetchedAt)} ${formatTime(fetchedAt)}`;
 
 export const headerDate = (now: Date): string => `${weekdayName(now.getDay())} ${formatShortDate(now)}`;
+
+export interface TopProductLine {
+  rank: number;
+  label: string;
+  detail: string;
+  /** The bar's width in per cent of the best seller's count. */
+  bar: number;
+}
+
+/** The best sellers, each against the first one's count (a first count of 0 counts as 1). */
+export function topProductLines(rows: readonly BreakdownRow[]): TopProductLine[] {
+  const best = rows[0]?.count || 1;
+  return rows.map((row, i) => ({
+    rank: i + 1,
+    label: row.label ?? row.key,
+    detail: t("{count} قطعة • {amount}", { count: formatNumber(row.count), amount: formatMoney(row.amount) }),
+    bar: (row.count / best) * 100,
+  }));
+}
+
+/** A running-low product's stock on hand (`amount` of its row). */
+export const lowStockDetail = (row: BreakdownRow): string =>
+  row.amount <= 0 ? t("نفد") : t("متبقي {amount}", { amount: formatNumber(row.amount) });

@@ -10,6 +10,7 @@ import { DataProvider } from "../data/DataProvider";
 import { firstScreenOf, firstScreenSettled } from "../data/firstScreen";
 import { dropEarlyDashboardRead } from "../finance/dashboardRead";
 import { financeScreens } from "../finance/screens";
+import { storeScreens } from "../store/screens";
 import { memberScreens } from "../members/screens";
 import { ToastHost } from "../shared/ToastHost";
 import { readStorage } from "../lib/storage";
@@ -38,7 +39,7 @@ export const pageScreens: Partial<Record<string, LazyScreen>> = {
   users: lazyScreen(() => import("../auth/UsersPage").then((module) => module.UsersPage)),
   audit: lazyScreen(() => import("../auth/ActivityLogPage").then((module) => module.ActivityLogPage)),
 };
-for (const [key, load] of Object.entries({ ...memberScreens, ...financeScreens })) pageScreens[key] = lazyScreen(load);
+for (const [key, load] of Object.entries({ ...memberScreens, ...financeScreens, ...storeScreens })) pageScreens[key] = lazyScreen(load);
 
 /** The full-window member check-in screen, mounted without the frame once it lands. */
 export const kioskScreen: { Screen?: LazyScreen } = {

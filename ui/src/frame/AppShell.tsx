@@ -1,9 +1,9 @@
 // The frame around every signed-in page: sidebar, top bar, page area and the
 // overlays any page can call up.
 import {
-  ChevronsLeft, ChevronsRight, Keyboard, KeyRound, LogOut, Menu, Monitor, Moon, ScanLine, Sun,
+  ChevronsLeft, ChevronsRight, Keyboard, KeyRound, LogOut, Menu, Monitor, Moon, Plus, ScanLine, Sun,
 } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { Link, Outlet, useLocation, useNavigate } from "react-router";
 import { useAuth } from "../auth/AuthProvider";
 import { ChangePasswordDialog } from "../auth/ChangePasswordDialog";
@@ -21,7 +21,9 @@ import {
 } from "../shared/ui/menu";
 import { Tip } from "../shared/ui/tooltip";
 import { useBranding } from "../theme/BrandingProvider";
+import { AlertsBell } from "./AlertsBell";
 import { pageForPath, pageGroups, pageRegistry } from "./pageRegistry";
+import { opensQuickActions, permittedQuickActions, shortcutTarget } from "./shortcuts";
 
 function isCurrent(path: string, current: string): boolean {
   if (path === "/") return current === "/";
@@ -152,6 +154,57 @@ function AccountMenu({ onPreferences, onShortcuts, onPassword }: {
   );
 }
 
+/** The plus button's menu of the front desk's most common actions; absent when none is permitted. */
+function QuickActionMenu({ open, onOpenChange }: { open: boolean; onOpenChange: (open: boolean) => void }) {
+  const { hasPermission } = useAuth();
+  const navigate = useNavigate();
+  const entries = permittedQuickActions(hasPermission);
+  if (entries.length === 0) return null;
+  return (
+    <DropdownMenu open={open} onOpenChange={onOpenChange} dir={isArabic() ? "rtl" : "ltr"}>
+      <Tip label={t("إجراء سريع (Alt+N)")}>
+        <DropdownMenuTrigger asChild>
+          <Button size="icon" className="h-9 w-9" aria-label={t("إجراء سريع")}>
+            <Plus />
+          </Button>
+        </DropdownMenuTrigger>
+      </Tip>
+      <DropdownMenuContent align="end" className="w-60" data-testid="quick-actions">
+        <DropdownMenuLabel>{t("إجراء سريع")}</DropdownMenuLabel>
+        {entries.map((entry) => (
+          <DropdownMenuItem key={entry.to + entry.label} onSelect={() => navigate(entry.to)}>
+            <span className="flex h-7 w-7 items-center justify-center rounded-lg bg-primary/10 text-primary">
+              <entry.icon className="h-4 w-4" />
+            </span>
+            {t(entry.label)}
+            {entry.keyHint ? <kbd className="kbd ms-auto" dir="ltr">{entry.keyHint}</kbd> : null}
+          </DropdownMenuItem>
+        ))}
+      </DropdownMenuContent>
+    </DropdownMenu>
+  );
+}
+
+/** The frame's keys: function keys to their pages and Alt+N to the quick actions, anywhere in the window. */
+function useFrameKeys(openQuickActions: () => void) {
+  const { hasPermission } = useAuth();
+  const navigate = useNavigate();
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const to = shortcutTarget(event, hasPermission);
+      if (to) {
+        event.preventDefault();
+        navigate(to);
+      } else if (opensQuickActions(event)) {
+        event.preventDefault();
+        openQuickActions();
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [hasPermission, navigate, openQuickActions]);
+}
+
 export function AppShell() {
   const { user, hasPermission, mustChangePassword } = useAuth();
   const { mode, prefs, setPrefs } = useBranding();
@@ -163,6 +216,9 @@ export function AppShell() {
   const [passwordOpen, setPasswordOpen] = useState(false);
   const [preferencesOpen, setPreferencesOpen] = useState(false);
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
+  const [quickOpen, setQuickOpen] = useState(false);
+  const openQuickActions = useCallback(() => setQuickOpen(true), []);
+  useFrameKeys(openQuickActions);
 
   useEffect(() => {
     writeStorage("sidebar_collapsed", collapsed ? "1" : "0");
@@ -214,6 +270,7 @@ export function AppShell() {
               <Menu />
             </Button>
             <div className="ms-auto flex items-center gap-1.5">
+              <QuickActionMenu open={quickOpen} onOpenChange={setQuickOpen} />
               {hasPermission("checkin", "view") ? (
                 <Button asChild variant="soft" className="hidden md:inline-flex">
                   <Link to="/checkin">
@@ -242,6 +299,7 @@ export function AppShell() {
                   {dark ? <Sun /> : <Moon />}
                 </Button>
               </Tip>
+              <AlertsBell />
               <AccountMenu
                 onPreferences={() => setPreferencesOpen(true)}
                 onShortcuts={() => setShortcutsOpen(true)}

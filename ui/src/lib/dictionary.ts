@@ -3,6 +3,8 @@
 // A row keeps the same {placeholders} on both sides (checked by a test).
 // Areas with many screens keep their rows beside them and join here.
 import { financeRows } from "../finance/dictionary";
+import { alertsRows } from "../frame/alertsDictionary";
+import { storeRows } from "../store/dictionary";
 import { membersRows } from "../members/dictionary";
 
 export const frameRows: Readonly<Record<string, string>> = {
@@ -544,4 +546,4 @@ export const frameRows: Readonly<Record<string, string>> = {
   "نثريات": "Petty cash",
 };
 
-export const uiDictionary: Readonly<Record<string, string>> = { ...frameRows, ...membersRows, ...financeRows };
+export const uiDictionary: Readonly<Record<string, string>> = { ...frameRows, ...alertsRows, ...membersRows, ...financeRows, ...storeRows };

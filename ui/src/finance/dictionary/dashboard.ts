@@ -82,4 +82,11 @@ export const dashboardRows: Readonly<Record<string, string>> = {
   "رقم المالك": "Owner's number",
   "عشان يوصله تقرير آخر اليوم على واتساب": "To receive the end-of-day report on WhatsApp",
   "جربها على شاشة عند الباب": "Try it on a screen at the door",
+  // The store's widgets
+  "مبيعات المتجر النهارده": "Store sales today",
+  "{posMonth} الشهر ده": "{posMonth} this month",
+  "الأكثر مبيعًا الشهر ده": "Best sellers this month",
+  "{count} قطعة • {amount}": "{count} items • {amount}",
+  "مفيش مبيعات": "No sales",
+  "متبقي {amount}": "{amount} due",
 };

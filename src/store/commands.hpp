@@ -1,0 +1,10 @@
+#pragma once
+
+namespace zarvo {
+
+class CommandTable;
+
+// Products, the stock ledger, sales, refunds and the inventory report.
+void register_store_commands(CommandTable& t);
+
+}  // namespace zarvo

@@ -1,0 +1,153 @@
+// One line per product for a period: stock and its value now, what sold and earned, what came in
+// and what was written off, with store-wide totals.
+#include "auth/session.hpp"
+#include "commands/command_table.hpp"
+#include "db/database.hpp"
+#include "db/query.hpp"
+#include "members/row_columns.hpp"
+#include "store/store.hpp"
+#include "system/amounts.hpp"
+
+namespace zarvo {
+namespace {
+
+struct InventoryLine {
+    std::string product_id;
+    std::string name;
+    std::optional<std::string> category;
+    std::int64_t stock = 0;
+    std::int64_t min_stock = 0;
+    std::int64_t price = 0;
+    std::int64_t cost = 0;
+    std::int64_t stock_value_cost = 0;
+    std::int64_t stock_value_price = 0;
+    std::int64_t sold_qty = 0;
+    std::int64_t sales_amount = 0;
+    std::int64_t profit = 0;
+    std::int64_t restocked = 0;
+    std::int64_t damaged = 0;
+    bool active = false;
+
+    static constexpr auto json_form() {
+        return record_form(
+            "InventoryLine", field("productId", &InventoryLine::product_id), field("name", &InventoryLine::name),
+            field("category", &InventoryLine::category), field("stock", &InventoryLine::stock),
+            field("minStock", &InventoryLine::min_stock), field("price", &InventoryLine::price),
+            field("cost", &InventoryLine::cost), field("stockValueCost", &InventoryLine::stock_value_cost),
+            field("stockValuePrice", &InventoryLine::stock_value_price), field("soldQty", &InventoryLine::sold_qty),
+            field("salesAmount", &InventoryLine::sales_amount), field("profit", &InventoryLine::profit),
+            field("restocked", &InventoryLine::restocked), field("damaged", &InventoryLine::damaged),
+            field("active", &InventoryLine::active));
+    }
+};
+
+struct InventoryReport {
+    std::vector<InventoryLine> lines;
+    std::int64_t total_stock_cost = 0;
+    std::int64_t total_stock_price = 0;
+    std::int64_t total_sales = 0;
+    std::int64_t total_profit = 0;
+    std::int64_t total_sold_qty = 0;
+    std::int64_t low_stock = 0;
+    std::int64_t out_of_stock = 0;
+    std::int64_t orders_count = 0;
+    std::int64_t refunds_count = 0;
+
+    static constexpr auto json_form() {
+        return record_form(
+            "InventoryReport", field("lines", &InventoryReport::lines),
+            field("totalStockCost", &InventoryReport::total_stock_cost),
+            field("totalStockPrice", &InventoryReport::total_stock_price),
+            field("totalSales", &InventoryReport::total_sales), field("totalProfit", &InventoryReport::total_profit),
+            field("totalSoldQty", &InventoryReport::total_sold_qty), field("lowStock", &InventoryReport::low_stock),
+            field("outOfStock", &InventoryReport::out_of_stock),
+            field("ordersCount", &InventoryReport::orders_count),
+            field("refundsCount", &InventoryReport::refunds_count));
+    }
+};
+
+// Sales are grouped once for the period and joined to every product; only the two movement
+// sums are looked up per product, each one step down the (product, time) index.
+const char* const inventory_lines_sql =
+    "SELECT p.id, p.name, p.category, p.stock_quantity, p.min_stock_alert, p.price, p.cost_price, "
+    "COALESCE(s.qty, 0), COALESCE(s.amount, 0), COALESCE(s.cost, 0), "
+    "COALESCE((SELECT SUM(change) FROM stock_movements m WHERE m.product_id = p.id AND m.reason = 'restock' "
+    "AND m.created_at >= ?1 AND m.created_at < ?2), 0), "
+    "COALESCE((SELECT -SUM(change) FROM stock_movements m WHERE m.product_id = p.id AND m.reason = 'damage' "
+    "AND m.created_at >= ?1 AND m.created_at < ?2), 0), p.active "
+    "FROM products p LEFT JOIN (SELECT oi.product_id, SUM(oi.quantity) AS qty, "
+    "SUM(oi.quantity * oi.unit_price) AS amount, SUM(oi.quantity * oi.unit_cost) AS cost "
+    "FROM order_items oi JOIN orders o ON o.id = oi.order_id "
+    "WHERE o.created_at >= ?1 AND o.created_at < ?2 AND o.payment_status = 'completed' "
+    "GROUP BY oi.product_id) s ON s.product_id = p.id "
+    "ORDER BY COALESCE(s.qty, 0) DESC, p.name";
+
+bool add_checked(std::int64_t& sum, std::int64_t value) { return !__builtin_add_overflow(sum, value, &sum); }
+
+InventoryLine map_inventory_line(const Statement& row) {
+    InventoryLine line;
+    line.product_id = column_text(row, 0);
+    line.name = column_text(row, 1);
+    line.category = column_optional_text(row, 2);
+    line.stock = column_int(row, 3);
+    line.min_stock = column_int(row, 4);
+    line.price = column_int(row, 5);
+    line.cost = column_int(row, 6);
+    line.sold_qty = column_int(row, 7);
+    line.sales_amount = column_int(row, 8);
+    line.restocked = column_int(row, 10);
+    line.damaged = column_int(row, 11);
+    line.active = column_int(row, 12) == 1;
+    // Figures beyond 64 bits come only from rows written around the commands; they are
+    // reported as a fault rather than wrapped into plausible numbers.
+    if (__builtin_mul_overflow(line.stock, line.cost, &line.stock_value_cost) ||
+        __builtin_mul_overflow(line.stock, line.price, &line.stock_value_price) ||
+        __builtin_sub_overflow(line.sales_amount, column_int(row, 9), &line.profit)) {
+        throw DbError(invalid_amount_text(), 0);
+    }
+    return line;
+}
+
+Result<InventoryReport> get_inventory_report(AppState& state, const std::string& token, std::int64_t from,
+                                             std::int64_t to) {
+    auto session = require_session(state, token);
+    if (!session) return session.take_error();
+    if (auto denied = require_any_permission(*session, {{"reports", "view"}, {"inventory", "view"}})) return *denied;
+    const Database& db = session->database();
+
+    auto lines = query_rows(db, inventory_lines_sql, map_inventory_line, from, to);
+    if (!lines) return lines.take_error();
+    InventoryReport report;
+    report.lines = std::move(*lines);
+    for (const InventoryLine& line : report.lines) {
+        bool fits = add_checked(report.total_sales, line.sales_amount) &&
+                    add_checked(report.total_profit, line.profit) &&
+                    add_checked(report.total_sold_qty, line.sold_qty);
+        // Archived goods are off the shelf: their sales count, their stock does not.
+        if (line.active) {
+            fits = fits && add_checked(report.total_stock_cost, line.stock_value_cost) &&
+                   add_checked(report.total_stock_price, line.stock_value_price);
+            if (line.stock <= 0) {
+                ++report.out_of_stock;
+            } else if (line.stock <= line.min_stock) {
+                ++report.low_stock;
+            }
+        }
+        if (!fits) return fail(invalid_amount_text());
+    }
+    report.orders_count = query_i64(
+        db, "SELECT COUNT(*) FROM orders WHERE created_at >= ?1 AND created_at < ?2 AND payment_status = 'completed'",
+        from, to);
+    report.refunds_count = query_i64(
+        db, "SELECT COUNT(*) FROM orders WHERE created_at >= ?1 AND created_at < ?2 AND payment_status = 'refunded'",
+        from, to);
+    return report;
+}
+
+}  // namespace
+
+void register_inventory_report_commands(CommandTable& t) {
+    t.add("get_inventory_report", get_inventory_report, {"token", "from", "to"});
+}
+
+}  // namespace zarvo

@@ -1,0 +1,58 @@
+// The reports page's sales tab: the store's orders of the period summed into revenue, profit,
+// the average invoice, refunds, daily sales and the best sellers.
+import { BarChart3, Receipt, RotateCcw, ShoppingBag, TrendingUp, Wallet } from "lucide-react";
+import { useMemo } from "react";
+import { Bar, BarChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { t } from "../lib/i18n";
+import { HorizontalGrid } from "../shared/chartGrid";
+import { Panel } from "../shared/components";
+import { formatMoney, type Period } from "../shared/format";
+import { ExcelButton, FigureCards, SimpleTable, useReport } from "./reportsKit";
+import { dayTick, paletteColor } from "./reportsLogic";
+import {
+  productSalesFileName, productSalesHeader, productSalesRows, productSalesSheetColumns, salesFigures, salesSummary,
+  type OrderRow,
+} from "./reportsStoreLogic";
+
+const icons = { revenue: Wallet, profit: TrendingUp, average: Receipt, refunds: RotateCcw };
+const tones = { revenue: "green", profit: "primary", average: "blue", refunds: "red" } as const;
+
+export function SalesTab({ period, canExport }: { period: Period; canExport: boolean }) {
+  const orders = useReport<OrderRow[]>("get_orders", { from: period.from, to: period.to });
+  const summary = useMemo(() => (orders ? salesSummary(orders) : null), [orders]);
+  if (!summary) return null;
+  return (
+    <div className="space-y-5" data-testid="sales-tab">
+      <FigureCards figures={salesFigures(summary)} icons={icons} tones={tones} testId="sales-figures" />
+      <Panel title={t("المبيعات اليومية")} icon={BarChart3}>
+        {/* Days are keyed by their full date, so a period over New Year keeps December first. */}
+        <div className="h-64" dir="ltr" data-testid="sales-chart" data-days={summary.days.map((day) => day.date).join(",")}>
+          <ResponsiveContainer width="100%" height="100%">
+            <BarChart data={summary.days} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
+              <HorizontalGrid />
+              <XAxis dataKey="date" tickFormatter={dayTick} tick={{ fontSize: 11 }} />
+              <YAxis tick={{ fontSize: 11 }} width={56} />
+              <Tooltip formatter={(value) => formatMoney(Number(value))} labelFormatter={(date) => dayTick(String(date))} />
+              <Bar dataKey="amount" name={t("المبيعات")} fill={paletteColor(3)} maxBarSize={32} radius={[6, 6, 0, 0]} isAnimationActive={false} />
+            </BarChart>
+          </ResponsiveContainer>
+        </div>
+      </Panel>
+      <Panel
+        title={t("المنتجات الأكثر مبيعًا")}
+        icon={ShoppingBag}
+        bodyClassName="p-0"
+        actions={
+          <ExcelButton
+            show={canExport}
+            rows={summary.products}
+            columns={productSalesSheetColumns}
+            fileName={() => productSalesFileName(period.label)}
+          />
+        }
+      >
+        <SimpleTable header={productSalesHeader()} rows={productSalesRows(summary.products)} testId="product-sales" />
+      </Panel>
+    </div>
+  );
+}

@@ -1,0 +1,31 @@
+// Arabic interface text -> English, for the top bar's bell and quick actions.
+export const alertsRows: Readonly<Record<string, string>> = {
+  // The bell and its sheet
+  "التنبيهات": "Alerts",
+  "التنبيهات{v0}": "Alerts{v0}",
+  "التنبيهات الذكية": "Smart alerts",
+  "متابعة يومية لكل حاجة محتاجة تتعمل النهارده": "A daily list of everything that needs doing today",
+  "كل شيء تمام 👌": "All good 👌",
+  "لا توجد تنبيهات حالياً": "No alerts right now",
+  "اشتراكات تنتهي اليوم": "Subscriptions ending today",
+  "ينتهي اليوم": "Ends today",
+  "تنتهي خلال 3 أيام": "Ending within 3 days",
+  "باقي {subscriptionEndDate} يوم": "{subscriptionEndDate} days left",
+  "انتهت آخر 7 أيام": "Expired in the last 7 days",
+  "منتهي منذ {v0} يوم": "Expired {v0} days ago",
+  "عليهم مبالغ متبقية": "Have balances due",
+  "متبقي {remainingAmount}": "Due {remainingAmount}",
+  "غائبين أكثر من {riskDays} يوم": "Absent for more than {riskDays} days",
+  "آخر زيارة: {lastVisit}": "Last visit: {lastVisit}",
+  "أعياد ميلاد اليوم": "Birthdays today",
+  "🎂 عيد ميلاده النهارده": "🎂 Birthday today",
+  "منتجات قاربت على النفاد": "Products running low",
+  "المخزن": "Inventory",
+  "نفد": "Out of stock",
+  "متبقي {stockQuantity}": "{stockQuantity} left",
+  // Quick actions
+  "إجراء سريع": "Quick action",
+  "إجراء سريع (Alt+N)": "Quick action (Alt+N)",
+  "تسجيل دخول عضو": "Member check-in",
+  "بيع من المتجر": "Store sale",
+};

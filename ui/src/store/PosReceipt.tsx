@@ -1,0 +1,90 @@
+// The receipt of the sale just made, as the back end stored it, with its print.
+import { Printer } from "lucide-react";
+import { t } from "../lib/i18n";
+import { formatDateTime, formatMoney, formatNumber } from "../shared/format";
+import { printPage } from "../shared/print";
+import { Button } from "../shared/ui/button";
+import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shared/ui/dialog";
+import { receiptLineAmount } from "./posLogic";
+import type { OrderRow } from "./types";
+
+// Paper carries the receipt alone: everything beside the open receipt is left off, and the
+// receipt is laid out where the page begins rather than centred over the screen.
+const receiptPrintCss = `@media print {
+  body:has(.pos-receipt-print) > :not(:has(.pos-receipt-print)) { display: none !important; }
+  .pos-receipt-dialog { position: static !important; transform: none !important; max-width: 80mm !important;
+    border: 0 !important; box-shadow: none !important; padding: 0 !important; }
+  .pos-receipt-dialog > :not(.pos-receipt-print) { display: none !important; }
+}`;
+
+export function PosReceipt({
+  order, clubName, footer, onClose, onClosed,
+}: {
+  order: OrderRow | null; clubName: string; footer: string; onClose: () => void; onClosed: () => void;
+}) {
+  return (
+    <Dialog open={order !== null} onOpenChange={(open) => (open ? undefined : onClose())}>
+      <DialogContent
+        className="pos-receipt-dialog max-w-sm"
+        data-testid="pos-receipt"
+        aria-describedby={undefined}
+        onCloseAutoFocus={(event) => {
+          // The focus goes back to the search box, not to the button that made the sale.
+          event.preventDefault();
+          onClosed();
+        }}
+      >
+        <style>{receiptPrintCss}</style>
+        <DialogHeader>
+          <DialogTitle>{t("تم البيع")}</DialogTitle>
+        </DialogHeader>
+        {order ? <ReceiptBody order={order} clubName={clubName} footer={footer} /> : null}
+        <Button variant="outline" className="no-print" onClick={printPage}>
+          <Printer />
+          {t("طباعة الإيصال")}
+        </Button>
+      </DialogContent>
+    </Dialog>
+  );
+}
+
+function ReceiptRow({ label, value, className }: { label: string; value: string; className?: string }) {
+  return (
+    <div className={`flex items-baseline justify-between gap-3 ${className ?? ""}`}>
+      <span className="min-w-0 [overflow-wrap:anywhere]">{label}</span>
+      <span className="num shrink-0 whitespace-nowrap">{value}</span>
+    </div>
+  );
+}
+
+function ReceiptBody({ order, clubName, footer }: { order: OrderRow; clubName: string; footer: string }) {
+  return (
+    <div className="pos-receipt-print print-area space-y-3 rounded-xl border bg-background/40 p-4 text-sm" data-testid="pos-receipt-body">
+      <div className="text-center">
+        <p className="text-base font-bold">{clubName}</p>
+        <p className="num text-xs text-muted-foreground">
+          {formatDateTime(order.createdAt)}
+          {" • "}
+          {order.id}
+        </p>
+      </div>
+      <div className="space-y-1 border-y border-dashed py-2" data-testid="pos-receipt-items">
+        {order.items.map((item, index) => (
+          <ReceiptRow
+            key={`${item.productId}-${index}`}
+            label={`${item.productName ?? ""} × ${formatNumber(item.quantity)}`}
+            value={formatMoney(receiptLineAmount(item))}
+          />
+        ))}
+      </div>
+      {order.discountAmount > 0 ? <ReceiptRow label={t("الخصم")} value={`- ${formatMoney(order.discountAmount)}`} /> : null}
+      <ReceiptRow label={t("الإجمالي")} value={formatMoney(order.totalAmount)} className="text-base font-bold" />
+      {order.loyaltyPointsEarned > 0 ? (
+        <p className="text-center text-xs text-amber-500" data-testid="pos-receipt-points">
+          {t("⭐ كسب {loyaltyPointsEarned} نقطة ولاء", { loyaltyPointsEarned: formatNumber(order.loyaltyPointsEarned) })}
+        </p>
+      ) : null}
+      {footer.trim() !== "" ? <p className="whitespace-pre-line text-center text-xs text-muted-foreground">{footer}</p> : null}
+    </div>
+  );
+}

@@ -1,0 +1,56 @@
+// Texts of the store's inventory screen: Arabic, then English.
+export const inventoryRows: Readonly<Record<string, string>> = {
+  // Header and figures
+  "المنتجات والكميات والتكلفة — كل حركة مخزن بتتسجل": "Products, quantities and cost — every stock movement is logged",
+  "منتج جديد": "New product",
+  "قيمة المخزن (حسب التكلفة)": "Inventory value (cost)",
+  "قيمة البيع {stockPrice} • الربح المتوقع {v1}": "Sale value {stockPrice} • expected profit {v1}",
+  "قرب يخلص": "Running low",
+  "خلصان": "Out of stock",
+  "حركات المخزن (60 يوم)": "Stock movements (60 days)",
+  // Products tab
+  "ابحث بالاسم أو الفئة أو الباركود...": "Search by name, category or barcode...",
+  "النواقص": "Shortages",
+  "مؤرشف": "Archived",
+  "مفيش منتجات": "No products",
+  "عام": "General",
+  "التكلفة": "Cost",
+  "سعر البيع": "Sale price",
+  "الهامش": "Margin",
+  "المخزون": "Stock",
+  "يكفي ~{days} يوم": "Lasts ~{days} days",
+  "اتباع (30 يوم)": "Sold (30 days)",
+  // Stock movements tab
+  "مفيش حركات": "No transactions",
+  "الحركة": "Movement",
+  // Product form
+  "اسم المنتج": "Product name",
+  "الفئة": "Category",
+  "مكملات، مشروبات، إكسسوارات": "Supplements, drinks, accessories",
+  "سعر التكلفة (الشراء)": "Cost price (purchase)",
+  "الكمية الافتتاحية": "Opening quantity",
+  "نبّه لما الكمية توصل": "Alert when quantity reaches",
+  "خاضع للضريبة": "Taxable",
+  "متاح للبيع": "Available for sale",
+  "هامش الربح:": "Profit margin:",
+  "للقطعة)": "per item)",
+  "تم تعديل المنتج": "Product updated",
+  "تم إضافة المنتج": "Product added",
+  // Quantity dialog
+  "تحديث الكمية: {name}": "Update quantity: {name}",
+  "المخزون الحالي:": "Current stock:",
+  "توريد (+)": "Restock (+)",
+  "جرد فعلي (=)": "Physical count (=)",
+  "تالف (−)": "Damaged (−)",
+  "الكمية الفعلية بعد الجرد": "Actual quantity after counting",
+  "الفرق: {v0}{v1}": "Difference: {v0}{v1}",
+  "تكلفة القطعة في التوريد ده": "Cost per item in this restock",
+  "ملاحظة (المورد، رقم الفاتورة...)": "Note (supplier, invoice number...)",
+  "تم تحديث المخزن": "Inventory updated",
+  "{name}: المخزون بقى {n}": "{name}: stock is now {n}",
+  "تعذر التحديث": "Couldn't update",
+  // Delete confirmation
+  "حذف {name}؟": "Delete {name}?",
+  "لو المنتج ليه مبيعات قديمة هيتأرشف بدل ما يتمسح، عشان التقارير.":
+    "If the product has past sales it will be archived instead of deleted, for the reports.",
+};

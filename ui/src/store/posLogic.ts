@@ -1,0 +1,199 @@
+// The till's arithmetic and cart rules, kept apart from the screen so that the figures shown
+// before a sale are the ones the back end will store.
+import type { Settings } from "../data/dataLogic";
+import { westernDigits } from "../members/memberImportLogic";
+import type { CheckoutRequest, OrderRow, Product } from "./types";
+
+export interface CartLine extends Product {
+  quantity: number;
+}
+
+/** The member fields the till needs. */
+export interface PosMember {
+  id: string;
+  fullName: string;
+  phoneNumber: string;
+  totalLoyaltyPoints: number;
+}
+
+export const allCategories = "all";
+
+/** How many members the member picker offers. */
+export const memberPickerLimit = 300;
+
+/** The payment methods offered at the till: cash, card and wallet. */
+export const posPaymentMethods = ["cash", "card", "wallet"] as const;
+
+/** Products on sale: archived ones stay off the till; rows older than the flag count as on sale. */
+export function onSale(products: readonly Product[]): Product[] {
+  return products.filter((product) => (product.active ?? 1) === 1);
+}
+
+const categoryOf = (product: Product, general: string): string => product.category || general;
+
+/** "all", then every category in the order it first appears; an empty one reads `general`. */
+export function categoryChips(products: readonly Product[], general: string): string[] {
+  return [allCategories, ...new Set(products.map((product) => categoryOf(product, general)))];
+}
+
+/** A scanner typing under an Arabic keyboard sends Arabic-Indic digits: compare in Latin ones. */
+const sameBarcode = (barcode: string | null, text: string): boolean =>
+  !!barcode && westernDigits(barcode) === westernDigits(text);
+
+/** The tiles shown: the chosen category, and a name holding the search or a barcode equal to it. */
+export function shownProducts(products: readonly Product[], category: string, search: string, general: string): Product[] {
+  return products.filter(
+    (product) =>
+      (category === allCategories || categoryOf(product, general) === category) &&
+      (search === "" || product.name.includes(search) || sameBarcode(product.barcode, search)),
+  );
+}
+
+/** What Enter in the search box adds: the first product carrying that barcode, else the only tile shown. */
+export function scannedProduct(products: readonly Product[], shown: readonly Product[], search: string): Product | null {
+  const code = search.trim();
+  const byCode = code === "" ? undefined : products.find((product) => sameBarcode(product.barcode, code));
+  if (byCode) return byCode;
+  return shown.length === 1 ? shown[0] : null;
+}
+
+export const quantityInCart = (cart: readonly CartLine[], productId: string): number =>
+  cart.find((line) => line.id === productId)?.quantity ?? 0;
+
+/** The cart with one more unit of `product`, or null when the stock on hand does not allow it. */
+export function addOne(cart: readonly CartLine[], product: Product): CartLine[] | null {
+  const held = quantityInCart(cart, product.id);
+  if (held + 1 > product.stockQuantity) return null;
+  if (held === 0) return [...cart, { ...product, quantity: 1 }];
+  return cart.map((line) => (line.id === product.id ? { ...line, quantity: line.quantity + 1 } : line));
+}
+
+/** A line set to `quantity`, held within 1 and its stock: removing a line is the bin's job. */
+export function setLineQuantity(cart: readonly CartLine[], productId: string, quantity: number): CartLine[] {
+  return cart.map((line) =>
+    line.id === productId ? { ...line, quantity: Math.max(1, Math.min(line.stockQuantity, quantity)) } : line,
+  );
+}
+
+/**
+ * A whole-number setting as the back end reads it: white space around it is ignored, and
+ * anything but an optional sign and ASCII digits gives the fallback.
+ */
+export function settingInteger(settings: Settings, key: string, fallback: number): number {
+  const text = (settings[key] ?? "").trim();
+  return /^[+-]?[0-9]+$/.test(text) ? Number(text) : fallback;
+}
+
+/** A typed amount as a whole number: empty or unreadable is 0, fractions are dropped. */
+export function fieldAmount(text: string): number {
+  const value = Number(westernDigits(text));
+  return Number.isFinite(value) ? Math.trunc(value) : 0;
+}
+
+const clamp = (value: number, low: number, high: number): number => Math.max(low, Math.min(high, value));
+
+export interface PosTotalsInput {
+  lines: ReadonlyArray<Pick<CartLine, "price" | "quantity" | "taxApplicable">>;
+  settings: Settings;
+  /** The discount field's text. */
+  discount: string;
+  /** The points-to-use field's text. */
+  points: string;
+  /** The member's point balance; null for a walk-in customer. */
+  memberPoints: number | null;
+}
+
+export interface PosTotals {
+  taxPercent: number;
+  subtotal: number;
+  tax: number;
+  /** The discount granted, within 0 and subtotal + tax. */
+  discount: number;
+  /** The most points the member can spend on this sale. */
+  maxPoints: number;
+  /** The points sent with the sale. */
+  pointsToUse: number;
+  /** The money the points are worth, and the points that buys. */
+  pointsValue: number;
+  pointsSpent: number;
+  total: number;
+  pointsEarned: number;
+  /** The member's balance after the sale; null without a member. */
+  balanceAfter: number | null;
+}
+
+/** The sale's figures, worked out exactly as checkout will work them out. */
+export function posTotals({ lines, settings, discount, points, memberPoints }: PosTotalsInput): PosTotals {
+  const taxPercent = clamp(settingInteger(settings, "tax_percent", 0), 0, 100);
+  const earnRate = Math.max(0, settingInteger(settings, "loyalty_points_per_100_currency", 10));
+  const pointsPerUnit = Math.max(1, settingInteger(settings, "loyalty_points_per_currency_unit", 10));
+
+  let subtotal = 0;
+  let taxable = 0;
+  for (const line of lines) {
+    if (line.quantity <= 0) continue;
+    subtotal += line.price * line.quantity;
+    if (line.taxApplicable === 1) taxable += line.price * line.quantity;
+  }
+  const tax = Math.trunc((taxable * taxPercent) / 100);
+  const gross = subtotal + tax;
+  const granted = clamp(fieldAmount(discount), 0, Math.max(0, gross));
+
+  const member = memberPoints !== null;
+  const maxPoints = member ? Math.max(0, Math.min(memberPoints, (gross - granted) * pointsPerUnit)) : 0;
+  const pointsToUse = member ? clamp(fieldAmount(points), 0, maxPoints) : 0;
+  const pointsValue = pointsToUse >= 1 ? Math.trunc(pointsToUse / pointsPerUnit) : 0;
+  const pointsSpent = pointsValue * pointsPerUnit;
+
+  const total = Math.max(0, gross - granted - pointsValue);
+  const pointsEarned = member ? Math.trunc((total * earnRate) / 100) : 0;
+  return {
+    taxPercent,
+    subtotal,
+    tax,
+    discount: granted,
+    maxPoints,
+    pointsToUse,
+    pointsValue,
+    pointsSpent,
+    total,
+    pointsEarned,
+    balanceAfter: member ? Math.max(0, memberPoints + pointsEarned - pointsSpent) : null,
+  };
+}
+
+/** The change to hand back, or null while nothing is typed as paid or the amount falls short. */
+export function changeDue(paid: string, total: number): number | null {
+  if (paid.trim() === "") return null;
+  const change = fieldAmount(paid) - total;
+  return change >= 0 ? change : null;
+}
+
+/** What `checkout` is sent for the cart on screen. */
+export function checkoutRequest(
+  cart: readonly CartLine[], member: PosMember | null, customerName: string, totals: PosTotals, method: string,
+): CheckoutRequest {
+  const walkIn = customerName.trim();
+  return {
+    memberId: member ? member.id : null,
+    customerName: member || walkIn === "" ? null : walkIn,
+    items: cart.map((line) => ({ productId: line.id, quantity: line.quantity })),
+    discount: totals.discount,
+    loyaltyPointsToUse: totals.pointsToUse,
+    paymentMethod: method,
+    note: null,
+  };
+}
+
+/** The members the picker lists for `query`: the first ones of the list, by name or phone. */
+export function pickerMembers<T extends PosMember>(members: readonly T[], query: string): T[] {
+  const pool = members.slice(0, memberPickerLimit);
+  const text = westernDigits(query.trim()).toLowerCase();
+  if (text === "") return pool;
+  return pool.filter(
+    (member) => member.fullName.toLowerCase().includes(text) || westernDigits(member.phoneNumber ?? "").includes(text),
+  );
+}
+
+/** A receipt line's amount: quantity × the price it was sold at. */
+export const receiptLineAmount = (item: OrderRow["items"][number]): number => item.quantity * item.unitPrice;
