@@ -110,7 +110,8 @@ const char* payment_method(std::mt19937_64& random) {
 }
 
 // The ledger beside the subscriptions' own payments, in a club's proportions (weights in
-// thousands of rows at the default scale). A refund is a store sale given back.
+// thousands of rows at the default scale). The store's sales and refunds are not drawn here:
+// they come from the generated orders, each naming its order.
 struct LedgerKind {
     const char* kind;
     int weight;
@@ -120,8 +121,7 @@ struct LedgerKind {
 };
 constexpr LedgerKind ledger_kinds[] = {
     {"installment", 16, 100, 1500, 100, nullptr}, {"qr_card", 8, 50, 51, 100, nullptr},
-    {"adjustment", 2, 50, 500, 100, nullptr},      {"pos", 56, 20, 600, 30, nullptr},
-    {"refund", 2, -600, -20, 30, nullptr},         {"day_pass", 24, 50, 51, 0, "Visitor"},
+    {"adjustment", 2, 50, 500, 100, nullptr},      {"day_pass", 24, 50, 51, 0, "Visitor"},
     {"pt", 10, 150, 400, 100, nullptr},            {"pt_session", 5, 150, 300, 0, "Walk-in"},
     {"locker", 8, 100, 300, 100, nullptr},         {"gift", 2, 600, 3000, 100, nullptr},
     {"other", 7, 20, 500, 0, ""},
@@ -163,7 +163,248 @@ struct LedgerRow {
     std::int64_t amount;
     const char* method;
     int taken_by;  // a receptionist's index or `owner`
+    std::optional<std::string> ref_id;  // the order a store payment belongs to
 };
+
+// What the club's shop sells, with the share of the range in each category (per thousand),
+// its price range and what the goods cost as a percentage of the price.
+struct StoreCategory {
+    const char* category;
+    int weight;
+    std::int64_t low, high;
+    std::int64_t cost_percent;
+};
+constexpr StoreCategory store_categories[] = {
+    {"Drinks", 250, 10, 60, 55},        {"Supplements", 200, 300, 3'000, 65}, {"Snacks", 200, 15, 120, 55},
+    {"Apparel", 150, 150, 1'200, 45},   {"Accessories", 150, 50, 800, 50},    {"Equipment", 50, 200, 2'500, 60},
+};
+
+struct StoreProduct {
+    std::string id;
+    std::string name;
+    const char* category;
+    std::int64_t price, cost;
+    bool active;
+    bool has_barcode;
+    std::int64_t balance = 0, lowest = 0;  // the running stock without the opening count, and its low
+};
+
+// One change to a product's stock; `order` is the order's index for a sale or refund.
+struct StockEvent {
+    std::int64_t at;
+    std::size_t product;
+    std::int64_t change;
+    const char* reason;
+    std::int64_t order;
+    int taken_by;
+};
+
+struct StoreOrder {
+    std::int64_t at;
+    int member;  // index into the members, -1 for a walk-in
+    std::size_t first_line, line_count;
+    std::int64_t subtotal = 0, cost_total = 0, discount = 0, total = 0, earned = 0, spent = 0;
+    const char* method;
+    int taken_by;
+    std::optional<std::int64_t> refunded_at;
+    int refunded_by = owner;
+    std::string id;
+};
+
+struct StoreLine {
+    std::size_t product;
+    std::int64_t quantity;
+};
+
+// The club's shop over the years: the range of goods, the till's orders with their lines,
+// refunds, restocks, damaged goods and counts. Every stock change is a movement, and each
+// product opens with just enough stock that its level never goes below zero. The orders'
+// payments (and the refunds' negative ones) join the ledger, naming their order.
+template <class AtDesk, class TakenAt, class UserOf>
+void generate_store(Database& db, const ClubScale& scale, std::mt19937_64& random, const std::vector<MemberSeed>& members,
+                    std::int64_t opened, std::int64_t now, std::vector<LedgerRow>& ledger, AtDesk at_desk,
+                    TakenAt taken_at, UserOf user_of) {
+    if (scale.products <= 0) return;
+    const auto between = [&](std::int64_t low, std::int64_t high) {
+        return low + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(std::max<std::int64_t>(high - low, 1)));
+    };
+    std::vector<StoreProduct> products;
+    products.reserve(static_cast<std::size_t>(scale.products));
+    for (std::int64_t i = 0; i < scale.products; ++i) {
+        const StoreCategory& category = weighted(store_categories, random);
+        const std::int64_t price = between(category.low, category.high + 1);
+        products.push_back(StoreProduct{new_id(), std::string(category.category) + " " + std::to_string(i + 1),
+                                        category.category, price,
+                                        std::max<std::int64_t>(price * category.cost_percent / 100, 1),
+                                        i >= scale.archived_products, random() % 10 != 0});
+    }
+    // A few products sell most: the square skews the choice, as with the visits.
+    const auto popular_product = [&] {
+        const double u = static_cast<double>(random() % 1'000'000) / 1'000'000.0;
+        return static_cast<std::size_t>(u * u * static_cast<double>(products.size()));
+    };
+    const std::int64_t shop_opens = opened + day_ms;
+
+    std::vector<StoreOrder> orders;
+    std::vector<StoreLine> lines;
+    orders.reserve(static_cast<std::size_t>(scale.orders));
+    lines.reserve(static_cast<std::size_t>(scale.order_lines + scale.orders));
+    const std::int64_t widest = std::max<std::int64_t>(2 * scale.order_lines / std::max<std::int64_t>(scale.orders, 1) - 1, 1);
+    for (std::int64_t i = 0; i < scale.orders; ++i) {
+        StoreOrder order{};
+        order.at = at_desk(between(shop_opens, now - 60'000));
+        // One sale in four is drawn for a member, who earns points; one drawn before that member
+        // joined, and the rest, are walk-ins (about one in eight sales ends up a member's).
+        const int member = random() % 4 == 0 ? static_cast<int>(random() % members.size()) : -1;
+        order.member = member >= 0 && members[static_cast<std::size_t>(member)].created_at <= order.at ? member : -1;
+        order.method = payment_method(random);
+        order.taken_by = taken_at(order.at, 5);
+        order.first_line = lines.size();
+        order.line_count = static_cast<std::size_t>(1 + between(0, widest));
+        orders.push_back(std::move(order));
+        for (std::size_t l = 0; l < orders.back().line_count; ++l) {
+            const auto roll = random() % 100;
+            lines.push_back(StoreLine{popular_product(), roll < 80 ? 1 : roll < 95 ? 2 : 3});
+        }
+    }
+    std::sort(orders.begin(), orders.end(), [](const StoreOrder& a, const StoreOrder& b) { return a.at < b.at; });
+
+    std::vector<StockEvent> events;
+    events.reserve(lines.size() * 2 + static_cast<std::size_t>(scale.stock_adjustments));
+    std::vector<std::int64_t> points(members.size(), 0);
+    std::int64_t last_id_ms = 0;
+    for (std::size_t o = 0; o < orders.size(); ++o) {
+        StoreOrder& order = orders[o];
+        // The till names an order after its millisecond, moving on to the next one when taken.
+        last_id_ms = std::max(order.at, last_id_ms + 1);
+        order.id = "ORD-" + std::to_string(last_id_ms);
+        for (std::size_t l = order.first_line; l < order.first_line + order.line_count; ++l) {
+            const StoreProduct& product = products[lines[l].product];
+            order.subtotal += product.price * lines[l].quantity;
+            order.cost_total += product.cost * lines[l].quantity;
+            events.push_back(StockEvent{order.at, lines[l].product, -lines[l].quantity, "sale",
+                                        static_cast<std::int64_t>(o), order.taken_by});
+        }
+        if (order.member >= 0) {
+            std::int64_t& balance = points[static_cast<std::size_t>(order.member)];
+            // Now and then a member pays part with points, ten to the pound, never beyond the bill.
+            if (balance >= 100 && random() % 5 == 0) {
+                const std::int64_t value = std::min(between(10, 50), std::min(balance / 10, order.subtotal));
+                order.discount = value;
+                order.spent = value * 10;
+            }
+            order.total = order.subtotal - order.discount;
+            order.earned = order.total * 10 / 100;
+            balance += order.earned - order.spent;
+        } else {
+            order.total = order.subtotal;
+        }
+        ledger.push_back(LedgerRow{order.at, order.member, nullptr, "pos", order.total, order.method, order.taken_by,
+                                   order.id});
+        if (static_cast<std::int64_t>(random() % 100) >= scale.refunded_percent) continue;
+        const std::int64_t back = at_desk(order.at + between(10, 3 * 24 * 60) * ms_per_minute);
+        if (back <= order.at || back >= now) continue;
+        order.refunded_at = back;
+        order.refunded_by = taken_at(back, 20);
+        for (std::size_t l = order.first_line; l < order.first_line + order.line_count; ++l) {
+            events.push_back(StockEvent{back, lines[l].product, lines[l].quantity, "refund", static_cast<std::int64_t>(o),
+                                        order.refunded_by});
+        }
+        if (order.member >= 0) {
+            std::int64_t& balance = points[static_cast<std::size_t>(order.member)];
+            balance = std::max<std::int64_t>(balance - order.earned + order.spent, 0);
+        }
+        ledger.push_back(LedgerRow{back, order.member, nullptr, "refund", -order.total, order.method, order.refunded_by,
+                                   order.id});
+    }
+    // Restocks mostly, sized to what sells; some goods damaged, some shelves counted and corrected.
+    for (std::int64_t i = 0; i < scale.stock_adjustments; ++i) {
+        const std::int64_t at = at_desk(between(shop_opens, now - 60'000));
+        const auto roll = random() % 10;
+        const std::size_t product = popular_product();
+        if (roll < 6) {
+            events.push_back(StockEvent{at, product, between(10, 41), "restock", -1, taken_at(at, 30)});
+        } else if (roll < 8) {
+            events.push_back(StockEvent{at, product, -between(1, 4), "damage", -1, taken_at(at, 5)});
+        } else {
+            const std::int64_t change = between(1, 5);
+            events.push_back(StockEvent{at, product, random() % 2 ? change : -change, "adjust", -1, taken_at(at, 5)});
+        }
+    }
+    std::stable_sort(events.begin(), events.end(), [](const StockEvent& a, const StockEvent& b) { return a.at < b.at; });
+    for (const StockEvent& event : events) {
+        StoreProduct& product = products[event.product];
+        product.balance += event.change;
+        product.lowest = std::min(product.lowest, product.balance);
+    }
+
+    Statement product_insert = db.prepare(
+        "INSERT INTO products (id, name, category, price, stock_quantity, min_stock_alert, tax_applicable,\n"
+        "       loyalty_points, created_at, cost_price, barcode, active)\n"
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, 0, ?7, ?8, ?9, ?10)");
+    Statement movement = db.prepare(
+        "INSERT INTO stock_movements (product_id, change, reason, unit_cost, note, ref_id, user_id, created_at)\n"
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    for (std::size_t p = 0; p < products.size(); ++p) {
+        const StoreProduct& product = products[p];
+        const std::int64_t initial = -product.lowest + between(3, 30);
+        product_insert.reset();
+        product_insert.bind_all(product.id, product.name, product.category, product.price, initial + product.balance,
+                                std::int64_t{5}, opened, product.cost,
+                                product.has_barcode ? std::optional<std::string>(std::to_string(6'220'000'000'000 + p))
+                                                    : std::nullopt,
+                                product.active ? std::int64_t{1} : std::int64_t{0});
+        product_insert.run();
+        movement.reset();
+        movement.bind_all(product.id, initial, "initial", product.cost, null_value, null_value, user_of(owner), opened);
+        movement.run();
+    }
+    for (const StockEvent& event : events) {
+        const StoreProduct& product = products[event.product];
+        movement.reset();
+        const std::optional<std::string> ref =
+            event.order >= 0 ? std::optional<std::string>(orders[static_cast<std::size_t>(event.order)].id) : std::nullopt;
+        const std::optional<std::string> note =
+            std::string_view(event.reason) == "refund" ? std::optional<std::string>("Returned at the desk") : std::nullopt;
+        movement.bind_all(product.id, event.change, event.reason, product.cost, note, ref, user_of(event.taken_by),
+                          event.at);
+        movement.run();
+    }
+
+    Statement order_insert = db.prepare(
+        "INSERT INTO orders (id, member_id, total_amount, tax_amount, discount_amount, loyalty_points_earned,\n"
+        "       loyalty_points_spent, payment_status, created_at, subtotal, cost_total, payment_method, user_id,\n"
+        "       customer_name, note, refunded_at)\n"
+        "VALUES (?1, ?2, ?3, 0, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, NULL, NULL, ?13)");
+    Statement line_insert = db.prepare(
+        "INSERT INTO order_items (order_id, product_id, quantity, unit_price, unit_cost, product_name)\n"
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    for (const StoreOrder& order : orders) {
+        order_insert.reset();
+        order_insert.bind_all(order.id,
+                              order.member >= 0
+                                  ? std::optional<std::string>(members[static_cast<std::size_t>(order.member)].id)
+                                  : std::nullopt,
+                              order.total, order.discount, order.earned, order.spent,
+                              order.refunded_at ? "refunded" : "completed", order.at, order.subtotal, order.cost_total,
+                              order.method, user_of(order.taken_by), order.refunded_at);
+        order_insert.run();
+        for (std::size_t l = order.first_line; l < order.first_line + order.line_count; ++l) {
+            const StoreProduct& product = products[lines[l].product];
+            line_insert.reset();
+            line_insert.bind_all(order.id, product.id, lines[l].quantity, product.price, product.cost, product.name);
+            line_insert.run();
+        }
+    }
+    Statement member_points = db.prepare("UPDATE members SET total_loyalty_points = ?1 WHERE id = ?2");
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        if (points[m] == 0) continue;
+        member_points.reset();
+        member_points.bind_all(points[m], members[m].id);
+        member_points.run();
+    }
+}
+
 
 }  // namespace
 
@@ -285,9 +526,12 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
             insert.run();
             ledger.push_back(LedgerRow{sold, static_cast<int>(i % scale.members), nullptr,
                                        first ? "subscription" : "renewal", package.price, payment_method(random),
-                                       taken_by});
+                                       taken_by, std::nullopt});
         }
     }
+    generate_store(db, scale, random, members, opened, now, ledger, [&](std::int64_t instant) { return at_desk(instant); },
+                   [&](std::int64_t instant, int owner_percent) { return taken_at(instant, owner_percent); },
+                   user_of);
     {
         while (static_cast<std::int64_t>(ledger.size()) < scale.payments) {
             const LedgerKind& kind = weighted(ledger_kinds, random);
@@ -295,23 +539,23 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
             const int member = named ? static_cast<int>(random() % members.size()) : -1;
             const std::int64_t taken = at_desk(between(named ? members[member].created_at : opened, now));
             ledger.push_back(LedgerRow{taken, member, kind.walk_in, kind.kind, between(kind.low, kind.high),
-                                       payment_method(random), taken_at(taken, 5)});
+                                       payment_method(random), taken_at(taken, 5), std::nullopt});
         }
         // Written in the order the desk took them, as a ledger grows.
         std::sort(ledger.begin(), ledger.end(),
                   [](const LedgerRow& a, const LedgerRow& b) { return a.created_at < b.created_at; });
         Statement insert = db.prepare(
             "INSERT INTO payments (id, member_id, member_name, kind, amount, method, note, ref_id, user_id, created_at)\n"
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, NULL, NULL, ?7, ?8)");
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, NULL, ?7, ?8, ?9)");
         for (const LedgerRow& row : ledger) {
             insert.reset();
             if (row.member >= 0) {
                 const MemberSeed& member = members[static_cast<std::size_t>(row.member)];
-                insert.bind_all(new_id(), member.id, member.name, row.kind, row.amount, row.method,
+                insert.bind_all(new_id(), member.id, member.name, row.kind, row.amount, row.method, row.ref_id,
                                 user_of(row.taken_by), row.created_at);
             } else {
                 insert.bind_all(new_id(), null_value, row.walk_in ? std::optional<std::string>(row.walk_in) : std::nullopt,
-                                row.kind, row.amount, row.method, user_of(row.taken_by), row.created_at);
+                                row.kind, row.amount, row.method, row.ref_id, user_of(row.taken_by), row.created_at);
             }
             insert.run();
             if (row.taken_by == owner) continue;

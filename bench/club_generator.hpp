@@ -18,6 +18,12 @@ struct ClubScale {
     std::int64_t payments = 200'000;  // the subscriptions' own payments among them
     std::int64_t expenses = 15'000;
     std::int64_t messages = 20'000;
+    std::int64_t products = 5'000;
+    std::int64_t archived_products = 500;  // of those, taken off the shelf (active 0)
+    std::int64_t orders = 100'000;         // their "pos" payments are among the payments above
+    std::int64_t order_lines = 250'000;
+    std::int64_t refunded_percent = 2;     // of the orders, given back whole
+    std::int64_t stock_adjustments = 20'000;  // restocks, damaged goods and counts
     std::int64_t years = 3;
 };
 

@@ -527,11 +527,15 @@ ANALYZE idx_members_card;
 -- The earlier index of names alone, which the one above covers.
 DROP INDEX IF EXISTS idx_members_name;
 -- The sales of a period, their lines by order, a product's sale lines (whether it may be
--- deleted, what it sold lately) and a product's movements of a period (the inventory report).
+-- deleted, what it sold lately) and a product's movements of a period. The inventory report
+-- sums one reason's changes per product (restocks, damage), so the reason comes before the
+-- date and the change is in the index: a year's report reads neither the sales' movements
+-- nor the table.
 CREATE INDEX IF NOT EXISTS idx_orders_created ON orders(created_at);
 CREATE INDEX IF NOT EXISTS idx_order_items_order ON order_items(order_id);
 CREATE INDEX IF NOT EXISTS idx_order_items_product ON order_items(product_id);
-CREATE INDEX IF NOT EXISTS idx_stock_mov_product ON stock_movements(product_id, created_at);
+DROP INDEX IF EXISTS idx_stock_mov_product;
+CREATE INDEX IF NOT EXISTS idx_stock_mov_product_reason ON stock_movements(product_id, reason, created_at, change);
 )sql";
 
 // A deleted visit may have been the member's latest, so the latest is looked up again

@@ -61,11 +61,12 @@ DashboardListStatements dashboard_list_statements(const SessionContext& session)
     s.low_stock =
         "SELECT id, name, stock_quantity, min_stock_alert FROM products\n"
         " WHERE active = 1 AND stock_quantity <= min_stock_alert ORDER BY stock_quantity ASC LIMIT 20";
-    // A product deleted since the sale keeps the name copied on its order line.
+    // A product deleted since the sale keeps the name copied on its order line. The month's orders
+    // are found by date first, then their lines, not every line ever sold looked up by order.
     s.top_products =
         "SELECT oi.product_id, COALESCE(p.name, oi.product_name), SUM(oi.quantity * oi.unit_price),"
         " SUM(oi.quantity)\n"
-        " FROM order_items oi JOIN orders o ON o.id = oi.order_id\n"
+        " FROM orders o CROSS JOIN order_items oi ON oi.order_id = o.id\n"
         " LEFT JOIN products p ON p.id = oi.product_id\n"
         " WHERE o.created_at >= ?1 AND o.payment_status = 'completed'\n"
         " GROUP BY oi.product_id ORDER BY 4 DESC LIMIT 8";

@@ -77,7 +77,7 @@ const char* const inventory_lines_sql =
     "AND m.created_at >= ?1 AND m.created_at < ?2), 0), p.active "
     "FROM products p LEFT JOIN (SELECT oi.product_id, SUM(oi.quantity) AS qty, "
     "SUM(oi.quantity * oi.unit_price) AS amount, SUM(oi.quantity * oi.unit_cost) AS cost "
-    "FROM order_items oi JOIN orders o ON o.id = oi.order_id "
+    "FROM orders o CROSS JOIN order_items oi ON oi.order_id = o.id "
     "WHERE o.created_at >= ?1 AND o.created_at < ?2 AND o.payment_status = 'completed' "
     "GROUP BY oi.product_id) s ON s.product_id = p.id "
     "ORDER BY COALESCE(s.qty, 0) DESC, p.name";
