@@ -34,6 +34,7 @@
 #include "members/leaderboard.hpp"
 #include "members/member_list.hpp"
 #include "members/members.hpp"
+#include "store/statements.hpp"
 #include "system/dates.hpp"
 #include "system/settings_store.hpp"
 #include "system/startup.hpp"
@@ -528,54 +529,27 @@ int main(int argc, char** argv) {
         // bound the same way. The checkout writes an order each run, so it comes last and leaves the
         // other lines' figures alone.
         const Target store_target{1.3, 200, 0};
-        const std::string products_sql =
-            "SELECT p.id, p.name, p.category, p.price, p.cost_price, p.stock_quantity, p.min_stock_alert, "
-            "p.tax_applicable, p.loyalty_points, p.barcode, p.active, p.created_at, COALESCE(s.qty, 0) "
-            "FROM products p LEFT JOIN (SELECT oi.product_id, SUM(oi.quantity) AS qty "
-            "FROM orders o CROSS JOIN order_items oi ON oi.order_id = o.id "
-            "WHERE o.created_at >= ?1 AND o.payment_status = 'completed' GROUP BY oi.product_id) s "
-            "ON s.product_id = p.id ORDER BY p.active DESC, p.name ASC";
-        const std::string inventory_sql =
-            "SELECT p.id, p.name, p.category, p.stock_quantity, p.min_stock_alert, p.price, p.cost_price, "
-            "COALESCE(s.qty, 0), COALESCE(s.amount, 0), COALESCE(s.cost, 0), "
-            "COALESCE((SELECT SUM(change) FROM stock_movements m WHERE m.product_id = p.id AND m.reason = 'restock' "
-            "AND m.created_at >= ?1 AND m.created_at < ?2), 0), "
-            "COALESCE((SELECT -SUM(change) FROM stock_movements m WHERE m.product_id = p.id AND m.reason = 'damage' "
-            "AND m.created_at >= ?1 AND m.created_at < ?2), 0), p.active "
-            "FROM products p LEFT JOIN (SELECT oi.product_id, SUM(oi.quantity) AS qty, "
-            "SUM(oi.quantity * oi.unit_price) AS amount, SUM(oi.quantity * oi.unit_cost) AS cost "
-            "FROM orders o CROSS JOIN order_items oi ON oi.order_id = o.id "
-            "WHERE o.created_at >= ?1 AND o.created_at < ?2 AND o.payment_status = 'completed' "
-            "GROUP BY oi.product_id) s ON s.product_id = p.id "
-            "ORDER BY COALESCE(s.qty, 0) DESC, p.name";
         const auto inventory_report_sql = [&](Database& d, std::int64_t from) {
-            run_sql_typed(d, inventory_sql, from, tomorrow_start);
+            run_sql_typed(d, store_sql::inventory_lines, from, tomorrow_start);
             for (const char* status : {"completed", "refunded"}) {
-                run_sql_typed(d, "SELECT COUNT(*) FROM orders WHERE created_at >= ?1 AND created_at < ?2 AND "
-                                 "payment_status = ?3",
-                              from, tomorrow_start, std::string(status));
+                run_sql_typed(d, store_sql::orders_count_by_status, from, tomorrow_start, std::string(status));
             }
         };
-        // The newest 5,000 orders of the period, then their lines from the oldest listed one on.
+        // The newest 5,000 orders of the period, each with its lines read beside it.
         const auto orders_sql = [&](Database& d, std::int64_t from) {
-            Statement orders = d.prepare(
-                "SELECT o.id, o.member_id, m.full_name, o.customer_name, o.subtotal, o.tax_amount, o.discount_amount, "
-                "o.total_amount, o.cost_total, o.loyalty_points_earned, o.loyalty_points_spent, o.payment_method, "
-                "o.payment_status, o.note, u.full_name, o.created_at, o.refunded_at, m.gender "
-                "FROM orders o LEFT JOIN members m ON m.id = o.member_id LEFT JOIN users u ON u.id = o.user_id "
-                "WHERE o.created_at >= ?1 AND o.created_at < ?2 ORDER BY o.created_at DESC LIMIT 5000");
-            orders.bind_all(from, tomorrow_start);
-            std::int64_t oldest = tomorrow_start;
+            Statement orders = d.prepare(store_sql::orders_listing);
+            orders.bind_all(from, tomorrow_start, store_sql::max_listed_orders);
+            Statement lines = d.prepare(store_sql::order_lines);
+            lines.bind_all(from, tomorrow_start);
+            bool line_waiting = lines.step();
             while (orders.step()) {
                 read_row_typed(orders);
-                oldest = orders.int64(15);
+                const std::string_view id = orders.text_view(0);
+                while (line_waiting && lines.text_view(0) == id) {
+                    read_row_typed(lines);
+                    line_waiting = lines.step();
+                }
             }
-            run_sql_typed(d,
-                          "SELECT oi.order_id, oi.product_id, COALESCE(oi.product_name, p.name), oi.quantity, "
-                          "oi.unit_price, oi.unit_cost FROM order_items oi JOIN orders o ON o.id = oi.order_id "
-                          "LEFT JOIN products p ON p.id = oi.product_id "
-                          "WHERE o.created_at >= ?1 AND o.created_at < ?2 ORDER BY oi.id",
-                          oldest, tomorrow_start);
         };
         const auto store_args = [&](std::int64_t from) {
             return Json{{"token", token}, {"from", from}, {"to", tomorrow_start}};
@@ -591,7 +565,7 @@ int main(int argc, char** argv) {
         const std::int64_t movements_from = tomorrow_start - 60 * ms_per_day;
         const std::vector<Case> store_cases = {
             {"store get_products", "get_products", [&] { return Json{{"token", token}}; },
-             [&](Database& d) { run_sql_typed(d, products_sql, now_ms() - 30 * ms_per_day); }, store_target},
+             [&](Database& d) { run_sql_typed(d, store_sql::products_listing, now_ms() - 30 * ms_per_day); }, store_target},
             {"store get_inventory_report (this month)", "get_inventory_report", [&] { return store_args(month_start); },
              [&](Database& d) { inventory_report_sql(d, month_start); }, store_target},
             {"store get_inventory_report (this year)", "get_inventory_report", [&] { return store_args(year_start); },
@@ -605,12 +579,8 @@ int main(int argc, char** argv) {
             {"store get_stock_movements (60 days)", "get_stock_movements",
              [&] { return Json{{"token", token}, {"from", movements_from}, {"to", tomorrow_start}}; },
              [&](Database& d) {
-                 run_sql_typed(d,
-                               "SELECT s.id, s.product_id, p.name, s.change, s.reason, s.unit_cost, s.note, s.ref_id, "
-                               "u.full_name, s.created_at FROM stock_movements s LEFT JOIN products p ON p.id = "
-                               "s.product_id LEFT JOIN users u ON u.id = s.user_id WHERE s.created_at >= ?1 AND "
-                               "s.created_at < ?2 AND (?3 = '' OR s.product_id = ?3) ORDER BY s.created_at DESC LIMIT 3000",
-                               movements_from, tomorrow_start, std::string());
+                 run_sql_typed(d, store_sql::stock_movements_listing, movements_from, tomorrow_start, std::string(),
+                               store_sql::max_listed_movements);
              },
              store_target},
             // Its floor is the reads the sale starts with; the writes are what the 10 ms bound is for.

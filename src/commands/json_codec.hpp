@@ -442,6 +442,19 @@ private:
     bool empty_ = true;
 };
 
+// A piece of JSON already written, borrowed for the moment it is copied into a reply.
+struct PrewrittenJson {
+    std::string_view text;
+};
+
+template <>
+struct JsonCodec<PrewrittenJson> {
+    template <class Out>
+    static void append(Out& out, const PrewrittenJson& value) {
+        out.append(value.text.data(), value.text.size());
+    }
+};
+
 template <>
 struct JsonCodec<JsonArrayText> {
     template <class Out>

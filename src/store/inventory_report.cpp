@@ -5,6 +5,7 @@
 #include "db/database.hpp"
 #include "db/query.hpp"
 #include "members/row_columns.hpp"
+#include "store/statements.hpp"
 #include "store/store.hpp"
 #include "system/amounts.hpp"
 
@@ -66,22 +67,6 @@ struct InventoryReport {
     }
 };
 
-// Sales are grouped once for the period and joined to every product; only the two movement
-// sums are looked up per product, each one step down the (product, time) index.
-const char* const inventory_lines_sql =
-    "SELECT p.id, p.name, p.category, p.stock_quantity, p.min_stock_alert, p.price, p.cost_price, "
-    "COALESCE(s.qty, 0), COALESCE(s.amount, 0), COALESCE(s.cost, 0), "
-    "COALESCE((SELECT SUM(change) FROM stock_movements m WHERE m.product_id = p.id AND m.reason = 'restock' "
-    "AND m.created_at >= ?1 AND m.created_at < ?2), 0), "
-    "COALESCE((SELECT -SUM(change) FROM stock_movements m WHERE m.product_id = p.id AND m.reason = 'damage' "
-    "AND m.created_at >= ?1 AND m.created_at < ?2), 0), p.active "
-    "FROM products p LEFT JOIN (SELECT oi.product_id, SUM(oi.quantity) AS qty, "
-    "SUM(oi.quantity * oi.unit_price) AS amount, SUM(oi.quantity * oi.unit_cost) AS cost "
-    "FROM orders o CROSS JOIN order_items oi ON oi.order_id = o.id "
-    "WHERE o.created_at >= ?1 AND o.created_at < ?2 AND o.payment_status = 'completed' "
-    "GROUP BY oi.product_id) s ON s.product_id = p.id "
-    "ORDER BY COALESCE(s.qty, 0) DESC, p.name";
-
 bool add_checked(std::int64_t& sum, std::int64_t value) { return !__builtin_add_overflow(sum, value, &sum); }
 
 InventoryLine map_inventory_line(const Statement& row) {
@@ -115,7 +100,7 @@ Result<InventoryReport> get_inventory_report(AppState& state, const std::string&
     if (auto denied = require_any_permission(*session, {{"reports", "view"}, {"inventory", "view"}})) return *denied;
     const Database& db = session->database();
 
-    auto lines = query_rows(db, inventory_lines_sql, map_inventory_line, from, to);
+    auto lines = query_rows(db, store_sql::inventory_lines, map_inventory_line, from, to);
     if (!lines) return lines.take_error();
     InventoryReport report;
     report.lines = std::move(*lines);
@@ -135,12 +120,8 @@ Result<InventoryReport> get_inventory_report(AppState& state, const std::string&
         }
         if (!fits) return fail(invalid_amount_text());
     }
-    report.orders_count = query_i64(
-        db, "SELECT COUNT(*) FROM orders WHERE created_at >= ?1 AND created_at < ?2 AND payment_status = 'completed'",
-        from, to);
-    report.refunds_count = query_i64(
-        db, "SELECT COUNT(*) FROM orders WHERE created_at >= ?1 AND created_at < ?2 AND payment_status = 'refunded'",
-        from, to);
+    report.orders_count = query_i64(db, store_sql::orders_count_by_status, from, to, std::string("completed"));
+    report.refunds_count = query_i64(db, store_sql::orders_count_by_status, from, to, std::string("refunded"));
     return report;
 }
 

@@ -1,5 +1,5 @@
 // The sales of a period with their lines, and taking a whole sale back.
-#include <unordered_map>
+#include <string_view>
 
 #include "auth/gender_scope.hpp"
 #include "auth/session.hpp"
@@ -7,6 +7,7 @@
 #include "db/database.hpp"
 #include "db/ledger.hpp"
 #include "members/row_columns.hpp"
+#include "store/statements.hpp"
 #include "store/store.hpp"
 #include "system/dates.hpp"
 #include "system/text.hpp"
@@ -14,76 +15,74 @@
 namespace zarvo {
 namespace {
 
-constexpr std::int64_t max_listed_orders = 5000;
+using OrderLineView = BasicOrderItemRow<std::string_view>;
+using OrderView = BasicOrderRow<std::string_view, PrewrittenJson>;
 
-Result<std::vector<OrderRow>> get_orders(AppState& state, const std::string& token, std::int64_t from,
-                                         std::int64_t to) {
+// The list is written out as it is read: each order's lines are taken from the lines statement
+// while they belong to it (both statements walk the orders in the same order), written into one
+// reused buffer, and the order is written with them. Nothing of a row is kept past its writing.
+Result<JsonArrayText> get_orders(AppState& state, const std::string& token, std::int64_t from, std::int64_t to) {
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     if (auto denied = require_any_permission(*session, {{"sales", "view"}, {"reports", "view"}})) return *denied;
     const Database& db = session->database();
     const std::optional<std::string>& scope = session->gender_scope;
 
-    auto orders = query_rows(
-        db,
-        "SELECT o.id, o.member_id, m.full_name, o.customer_name, o.subtotal, o.tax_amount, o.discount_amount, "
-        "o.total_amount, o.cost_total, o.loyalty_points_earned, o.loyalty_points_spent, o.payment_method, "
-        "o.payment_status, o.note, u.full_name, o.created_at, o.refunded_at, m.gender "
-        "FROM orders o LEFT JOIN members m ON m.id = o.member_id LEFT JOIN users u ON u.id = o.user_id "
-        "WHERE o.created_at >= ?1 AND o.created_at < ?2 ORDER BY o.created_at DESC LIMIT ?3",
-        [&scope](const Statement& row) {
-            OrderRow order;
-            order.id = column_text(row, 0);
+    try {
+        Statement orders = db.prepare(store_sql::orders_listing);
+        orders.bind_all(from, to, store_sql::max_listed_orders);
+        Statement lines = db.prepare(store_sql::order_lines);
+        lines.bind_all(from, to);
+        bool line_waiting = false;
+        bool lines_started = false;
+        JsonArrayWriter list;
+        std::string items;
+        while (orders.step()) {
+            const auto optional = [&](int column) { return column_optional_as<std::string_view>(orders, column); };
+            OrderView order;
+            order.id = column_text_view(orders, 0);
             // A sale to a member outside the caller's scope still counts as money and goods;
             // only who bought stays hidden.
-            const std::optional<std::string> gender = column_optional_text(row, 17);
+            const std::optional<std::string_view> gender = optional(17);
             if (!scope || !gender || *gender == *scope) {
-                order.member_id = column_optional_text(row, 1);
-                order.member_name = column_optional_text(row, 2);
+                order.member_id = optional(1);
+                order.member_name = optional(2);
             }
-            order.customer_name = column_optional_text(row, 3);
-            order.subtotal = column_int(row, 4);
-            order.tax_amount = column_int(row, 5);
-            order.discount_amount = column_int(row, 6);
-            order.total_amount = column_int(row, 7);
-            order.cost_total = column_int(row, 8);
-            order.loyalty_points_earned = column_int(row, 9);
-            order.loyalty_points_spent = column_int(row, 10);
-            order.payment_method = column_text(row, 11);
-            order.payment_status = column_text(row, 12);
-            order.note = column_optional_text(row, 13);
-            order.user_name = column_optional_text(row, 14);
-            order.created_at = column_int(row, 15);
-            order.refunded_at = column_optional_int(row, 16);
-            return order;
-        },
-        from, to, max_listed_orders);
-    if (!orders || orders->empty()) return orders;
+            order.customer_name = optional(3);
+            order.subtotal = column_int(orders, 4);
+            order.tax_amount = column_int(orders, 5);
+            order.discount_amount = column_int(orders, 6);
+            order.total_amount = column_int(orders, 7);
+            order.cost_total = column_int(orders, 8);
+            order.loyalty_points_earned = column_int(orders, 9);
+            order.loyalty_points_spent = column_int(orders, 10);
+            order.payment_method = column_text_view(orders, 11);
+            order.payment_status = column_text_view(orders, 12);
+            order.note = optional(13);
+            order.user_name = optional(14);
+            order.created_at = column_int(orders, store_sql::orders_listing_created_at);
+            order.refunded_at = column_optional_int(orders, 16);
 
-    std::unordered_map<std::string, std::size_t> position;
-    for (std::size_t i = 0; i < orders->size(); ++i) position.emplace((*orders)[i].id, i);
-    // Only the lines from the oldest listed order on are read: a busy period's older sales,
-    // cut off by the limit, would otherwise be read and dropped.
-    const std::int64_t oldest_listed = orders->back().created_at;
-    try {
-        Statement lines = db.prepare(
-            "SELECT oi.order_id, oi.product_id, COALESCE(oi.product_name, p.name), oi.quantity, oi.unit_price, "
-            "oi.unit_cost FROM order_items oi JOIN orders o ON o.id = oi.order_id "
-            "LEFT JOIN products p ON p.id = oi.product_id "
-            "WHERE o.created_at >= ?1 AND o.created_at < ?2 ORDER BY oi.id");
-        lines.bind_all(oldest_listed, to);
-        while (lines.step()) {
-            const auto found = position.find(std::string(column_text_view(lines, 0)));
-            if (found == position.end()) continue;
-            (*orders)[found->second].items.push_back(OrderItemRow{column_text(lines, 1),
-                                                                  column_optional_text(lines, 2),
-                                                                  column_int(lines, 3), column_int(lines, 4),
-                                                                  column_int(lines, 5)});
+            if (!lines_started) {
+                line_waiting = lines.step();
+                lines_started = true;
+            }
+            items.assign(1, '[');
+            while (line_waiting && column_text_view(lines, 0) == order.id) {
+                if (items.size() > 1) items += ',';
+                JsonCodec<OrderLineView>::append(
+                    items, OrderLineView{column_text_view(lines, 1), column_optional_as<std::string_view>(lines, 2),
+                                         column_int(lines, 3), column_int(lines, 4), column_int(lines, 5)});
+                line_waiting = lines.step();
+            }
+            items += ']';
+            order.items = PrewrittenJson{items};
+            list.add(order);
         }
+        return std::move(list).finish();
     } catch (const DbError& error) {
         return fail(error.what());
     }
-    return orders;
 }
 
 struct RefundedOrder {

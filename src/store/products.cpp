@@ -7,6 +7,7 @@
 #include "db/ledger.hpp"
 #include "db/query.hpp"
 #include "members/row_columns.hpp"
+#include "store/statements.hpp"
 #include "store/store.hpp"
 #include "system/amounts.hpp"
 #include "system/dates.hpp"
@@ -101,17 +102,8 @@ Result<std::vector<Product>> get_products(AppState& state, const std::string& to
     const bool show_cost = has_permission(*session, "inventory", "view");
     const std::int64_t since = now_ms() - 30 * ms_per_day;
 
-    // The month's sales are found from the orders' dates, then their lines: started from the
-    // lines, SQLite walked every line ever sold to look its order up.
-    static const char* const listing =
-        "SELECT p.id, p.name, p.category, p.price, p.cost_price, p.stock_quantity, p.min_stock_alert, "
-        "p.tax_applicable, p.loyalty_points, p.barcode, p.active, p.created_at, COALESCE(s.qty, 0) "
-        "FROM products p LEFT JOIN (SELECT oi.product_id, SUM(oi.quantity) AS qty "
-        "FROM orders o CROSS JOIN order_items oi ON oi.order_id = o.id "
-        "WHERE o.created_at >= ?1 AND o.payment_status = 'completed' GROUP BY oi.product_id) s "
-        "ON s.product_id = p.id ORDER BY p.active DESC, p.name ASC";
     return query_rows(
-        session->database(), listing,
+        session->database(), store_sql::products_listing,
         [show_cost](const Statement& row) {
             Product product;
             product.id = column_text(row, 0);

@@ -1,9 +1,12 @@
 // The stock ledger: changing a product's stock by hand, and listing every movement.
+#include <string_view>
+
 #include "auth/session.hpp"
 #include "commands/command_table.hpp"
 #include "db/database.hpp"
 #include "db/ledger.hpp"
 #include "members/row_columns.hpp"
+#include "store/statements.hpp"
 #include "store/store.hpp"
 #include "system/amounts.hpp"
 #include "system/dates.hpp"
@@ -12,27 +15,28 @@
 namespace zarvo {
 namespace {
 
-struct StockMovementRow {
+// One movement of the ledger, written out while its statement row is read.
+struct StockMovementView {
     std::int64_t id = 0;
-    std::string product_id;
-    std::optional<std::string> product_name;  // absent once the product is deleted
+    std::string_view product_id;
+    std::optional<std::string_view> product_name;  // absent once the product is deleted
     std::int64_t change = 0;
-    std::string reason;
+    std::string_view reason;
     std::int64_t unit_cost = 0;
-    std::optional<std::string> note;
-    std::optional<std::string> ref_id;
-    std::optional<std::string> user_name;
+    std::optional<std::string_view> note;
+    std::optional<std::string_view> ref_id;
+    std::optional<std::string_view> user_name;
     std::int64_t created_at = 0;
 
     static constexpr auto json_form() {
-        return record_form("StockMovementRow", field("id", &StockMovementRow::id),
-                           field("productId", &StockMovementRow::product_id),
-                           field("productName", &StockMovementRow::product_name),
-                           field("change", &StockMovementRow::change), field("reason", &StockMovementRow::reason),
-                           field("unitCost", &StockMovementRow::unit_cost), field("note", &StockMovementRow::note),
-                           field("refId", &StockMovementRow::ref_id),
-                           field("userName", &StockMovementRow::user_name),
-                           field("createdAt", &StockMovementRow::created_at));
+        return record_form("StockMovementRow", field("id", &StockMovementView::id),
+                           field("productId", &StockMovementView::product_id),
+                           field("productName", &StockMovementView::product_name),
+                           field("change", &StockMovementView::change), field("reason", &StockMovementView::reason),
+                           field("unitCost", &StockMovementView::unit_cost), field("note", &StockMovementView::note),
+                           field("refId", &StockMovementView::ref_id),
+                           field("userName", &StockMovementView::user_name),
+                           field("createdAt", &StockMovementView::created_at));
     }
 };
 
@@ -83,36 +87,26 @@ Result<std::int64_t> adjust_stock(AppState& state, const std::string& token, con
     return after;
 }
 
-Result<std::vector<StockMovementRow>> get_stock_movements(AppState& state, const std::string& token,
-                                                          std::int64_t from, std::int64_t to,
-                                                          const std::optional<std::string>& product_id) {
+Result<JsonArrayText> get_stock_movements(AppState& state, const std::string& token, std::int64_t from,
+                                          std::int64_t to, const std::optional<std::string>& product_id) {
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     if (auto denied = require_any_permission(*session, {{"inventory", "view"}, {"reports", "view"}})) return *denied;
 
-    static const char* const listing =
-        "SELECT s.id, s.product_id, p.name, s.change, s.reason, s.unit_cost, s.note, s.ref_id, u.full_name, "
-        "s.created_at FROM stock_movements s LEFT JOIN products p ON p.id = s.product_id "
-        "LEFT JOIN users u ON u.id = s.user_id "
-        "WHERE s.created_at >= ?1 AND s.created_at < ?2 AND (?3 = '' OR s.product_id = ?3) "
-        "ORDER BY s.created_at DESC LIMIT 3000";
-    return query_rows(
-        session->database(), listing,
-        [](const Statement& row) {
-            StockMovementRow movement;
-            movement.id = column_int(row, 0);
-            movement.product_id = column_text(row, 1);
-            movement.product_name = column_optional_text(row, 2);
-            movement.change = column_int(row, 3);
-            movement.reason = column_text(row, 4);
-            movement.unit_cost = column_int(row, 5);
-            movement.note = column_optional_text(row, 6);
-            movement.ref_id = column_optional_text(row, 7);
-            movement.user_name = column_optional_text(row, 8);
-            movement.created_at = column_int(row, 9);
-            return movement;
-        },
-        from, to, product_id.value_or(""));
+    try {
+        Statement row = session->database().prepare(store_sql::stock_movements_listing);
+        row.bind_all(from, to, product_id.value_or(""), store_sql::max_listed_movements);
+        JsonArrayWriter list;
+        while (row.step()) {
+            const auto optional = [&](int column) { return column_optional_as<std::string_view>(row, column); };
+            list.add(StockMovementView{column_int(row, 0), column_text_view(row, 1), optional(2), column_int(row, 3),
+                                       column_text_view(row, 4), column_int(row, 5), optional(6), optional(7),
+                                       optional(8), column_int(row, 9)});
+        }
+        return std::move(list).finish();
+    } catch (const DbError& error) {
+        return fail(error.what());
+    }
 }
 
 }  // namespace

@@ -45,26 +45,34 @@ struct Product {
     }
 };
 
-struct OrderItemRow {
-    std::string product_id;
-    std::optional<std::string> product_name;
+// One line of a sale. `Text` is std::string for a line that is kept, std::string_view for one
+// written out while its statement row is read.
+template <class Text>
+struct BasicOrderItemRow {
+    Text product_id;
+    std::optional<Text> product_name;
     std::int64_t quantity = 0;
     std::int64_t unit_price = 0;
     std::int64_t unit_cost = 0;
 
     static constexpr auto json_form() {
-        return record_form("OrderItemRow", field("productId", &OrderItemRow::product_id),
-                           field("productName", &OrderItemRow::product_name),
-                           field("quantity", &OrderItemRow::quantity), field("unitPrice", &OrderItemRow::unit_price),
-                           field("unitCost", &OrderItemRow::unit_cost));
+        return record_form("OrderItemRow", field("productId", &BasicOrderItemRow::product_id),
+                           field("productName", &BasicOrderItemRow::product_name),
+                           field("quantity", &BasicOrderItemRow::quantity),
+                           field("unitPrice", &BasicOrderItemRow::unit_price),
+                           field("unitCost", &BasicOrderItemRow::unit_cost));
     }
 };
+using OrderItemRow = BasicOrderItemRow<std::string>;
 
-struct OrderRow {
-    std::string id;
-    std::optional<std::string> member_id;
-    std::optional<std::string> member_name;
-    std::optional<std::string> customer_name;
+// A sale with its lines. The order list writes each order as it is read, its lines already
+// written out as JSON (`Items` = PrewrittenJson); checkout returns one it keeps whole.
+template <class Text, class Items>
+struct BasicOrderRow {
+    Text id;
+    std::optional<Text> member_id;
+    std::optional<Text> member_name;
+    std::optional<Text> customer_name;
     std::int64_t subtotal = 0;
     std::int64_t tax_amount = 0;
     std::int64_t discount_amount = 0;
@@ -72,28 +80,30 @@ struct OrderRow {
     std::int64_t cost_total = 0;
     std::int64_t loyalty_points_earned = 0;
     std::int64_t loyalty_points_spent = 0;
-    std::string payment_method;
-    std::string payment_status;
-    std::optional<std::string> note;
-    std::optional<std::string> user_name;
+    Text payment_method;
+    Text payment_status;
+    std::optional<Text> note;
+    std::optional<Text> user_name;
     std::int64_t created_at = 0;
     std::optional<std::int64_t> refunded_at;
-    std::vector<OrderItemRow> items;
+    Items items;
 
     static constexpr auto json_form() {
         return record_form(
-            "OrderRow", field("id", &OrderRow::id), field("memberId", &OrderRow::member_id),
-            field("memberName", &OrderRow::member_name), field("customerName", &OrderRow::customer_name),
-            field("subtotal", &OrderRow::subtotal), field("taxAmount", &OrderRow::tax_amount),
-            field("discountAmount", &OrderRow::discount_amount), field("totalAmount", &OrderRow::total_amount),
-            field("costTotal", &OrderRow::cost_total), field("loyaltyPointsEarned", &OrderRow::loyalty_points_earned),
-            field("loyaltyPointsSpent", &OrderRow::loyalty_points_spent),
-            field("paymentMethod", &OrderRow::payment_method), field("paymentStatus", &OrderRow::payment_status),
-            field("note", &OrderRow::note), field("userName", &OrderRow::user_name),
-            field("createdAt", &OrderRow::created_at), field("refundedAt", &OrderRow::refunded_at),
-            field("items", &OrderRow::items));
+            "OrderRow", field("id", &BasicOrderRow::id), field("memberId", &BasicOrderRow::member_id),
+            field("memberName", &BasicOrderRow::member_name), field("customerName", &BasicOrderRow::customer_name),
+            field("subtotal", &BasicOrderRow::subtotal), field("taxAmount", &BasicOrderRow::tax_amount),
+            field("discountAmount", &BasicOrderRow::discount_amount),
+            field("totalAmount", &BasicOrderRow::total_amount), field("costTotal", &BasicOrderRow::cost_total),
+            field("loyaltyPointsEarned", &BasicOrderRow::loyalty_points_earned),
+            field("loyaltyPointsSpent", &BasicOrderRow::loyalty_points_spent),
+            field("paymentMethod", &BasicOrderRow::payment_method),
+            field("paymentStatus", &BasicOrderRow::payment_status), field("note", &BasicOrderRow::note),
+            field("userName", &BasicOrderRow::user_name), field("createdAt", &BasicOrderRow::created_at),
+            field("refundedAt", &BasicOrderRow::refunded_at), field("items", &BasicOrderRow::items));
     }
 };
+using OrderRow = BasicOrderRow<std::string, std::vector<OrderItemRow>>;
 
 // A stock level or a count of units beyond this is a typing slip, not goods on a shelf; with
 // prices under the money bound it also keeps every product of the two inside 64 bits' reach

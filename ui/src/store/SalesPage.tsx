@@ -120,12 +120,12 @@ export function SalesPage() {
           <div className="overflow-x-auto">
             <table className="w-full table-fixed text-sm" data-testid="sales-table">
               <colgroup>
-                <col className="w-[11rem]" />
-                <col className="w-[9rem]" />
-                <col />
-                <col className="w-[6.5rem]" />
-                <col className="w-[8rem]" />
                 <col className="w-[10rem]" />
+                <col className="w-[8.5rem]" />
+                <col />
+                <col className="w-[6rem]" />
+                <col className="w-[7rem]" />
+                <col className="w-[8.5rem]" />
                 <col className="w-10" />
               </colgroup>
               <thead>
