@@ -6,6 +6,7 @@
 #include "members/commands.hpp"
 #include "store/commands.hpp"
 #include "system/commands.hpp"
+#include "training/commands.hpp"
 
 namespace zarvo {
 
@@ -16,6 +17,7 @@ void register_all_commands(CommandTable& t) {
     register_system_commands(t);
     register_finance_commands(t);
     register_store_commands(t);
+    register_training_commands(t);
 }
 
 }  // namespace zarvo

@@ -6,6 +6,7 @@ import { financeRows } from "../finance/dictionary";
 import { alertsRows } from "../frame/alertsDictionary";
 import { storeRows } from "../store/dictionary";
 import { membersRows } from "../members/dictionary";
+import { trainingRows } from "../training/dictionary";
 
 export const frameRows: Readonly<Record<string, string>> = {
   // Sign-in, first run and password change
@@ -546,4 +547,4 @@ export const frameRows: Readonly<Record<string, string>> = {
   "نثريات": "Petty cash",
 };
 
-export const uiDictionary: Readonly<Record<string, string>> = { ...frameRows, ...alertsRows, ...membersRows, ...financeRows, ...storeRows };
+export const uiDictionary: Readonly<Record<string, string>> = { ...frameRows, ...alertsRows, ...membersRows, ...financeRows, ...storeRows, ...trainingRows };

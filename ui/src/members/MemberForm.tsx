@@ -15,7 +15,7 @@ import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Switch } from "../shared/ui/controls";
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shared/ui/dialog";
-import { Input, Label, Textarea } from "../shared/ui/input";
+import { Field, Input, Textarea } from "../shared/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
 import { applyPreset, durationPresets, isPresetChosen } from "./durationPresets";
 import {
@@ -257,14 +257,6 @@ function MemberFormBody({
 
 type SetField = <K extends keyof MemberFormState>(key: K, value: MemberFormState[K]) => void;
 
-function Field({ label, htmlFor, children, className }: { label: ReactNode; htmlFor?: string; children: ReactNode; className?: string }) {
-  return (
-    <div className={cn("grid gap-1.5", className)}>
-      <Label htmlFor={htmlFor}>{label}</Label>
-      {children}
-    </div>
-  );
-}
 
 function MoneyInput({ id, value, onChange }: { id: string; value: string; onChange: (text: string) => void }) {
   return <Input id={id} type="number" min={0} dir="ltr" value={value} onChange={(e) => onChange(e.target.value)} />;

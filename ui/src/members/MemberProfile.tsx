@@ -4,7 +4,7 @@ import {
   Ban, CalendarCheck, CreditCard, Dumbbell, FileText, LogIn, Minus, MoreHorizontal, Pencil, Plus, RefreshCw,
   ShieldCheck, Snowflake, Wallet,
 } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { cn } from "../lib/cn";
@@ -32,6 +32,9 @@ import {
   sessionBar, subscriptionKindLabel, type MemberTimeline,
 } from "./profileLogic";
 import type { Member } from "./types";
+
+// Training's generator comes in its own chunk, only when a member's plan is asked for.
+const PlanGeneratorDialog = lazy(() => import("../training").then((module) => ({ default: module.PlanGeneratorDialog })));
 
 export interface MemberProfileProps {
   open: boolean;
@@ -200,11 +203,13 @@ export function MemberProfile({
   const { timeline, reload: reloadTimeline } = useTimeline(member?.id ?? null, open);
   const qrImage = useQrImage(member?.qrCode);
   const [cardMember, setCardMember] = useState<Member | null>(null);
+  const [planMember, setPlanMember] = useState<Member | null>(null);
   const [busy, setBusy] = useState(false);
 
   // Another member (or a closed sheet) takes the card with it.
   useEffect(() => {
     setCardMember(null);
+    setPlanMember(null);
   }, [member?.id, open]);
 
   if (!member) return null;
@@ -352,6 +357,10 @@ export function MemberProfile({
                     <FileText />
                     {t("تقرير الشهر (PDF)")}
                   </DropdownMenuItem>
+                  <DropdownMenuItem onSelect={() => setPlanMember(member)}>
+                    <Dumbbell />
+                    {t("برنامج تمرين وتغذية")}
+                  </DropdownMenuItem>
                 </DropdownMenuContent>
               </DropdownMenu>
             ) : null}
@@ -441,6 +450,11 @@ export function MemberProfile({
         </SheetContent>
       </Dialog>
       <DigitalCardDialog member={cardMember} onClose={() => setCardMember(null)} />
+      {planMember ? (
+        <Suspense fallback={null}>
+          <PlanGeneratorDialog member={planMember} onClose={() => setPlanMember(null)} />
+        </Suspense>
+      ) : null}
     </>
   );
 }

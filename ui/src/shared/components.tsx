@@ -8,7 +8,7 @@ import {
 } from "react";
 import { Link } from "react-router";
 import { cn } from "../lib/cn";
-import { t } from "../lib/i18n";
+import { t, textDirection } from "../lib/i18n";
 import { fontScaleOptions, logoSrc } from "../theme/branding";
 import { useBranding } from "../theme/BrandingProvider";
 import { customPeriod, periodPresets, shiftDays, toDateText, type Period } from "./format";
@@ -252,6 +252,22 @@ export function ConfirmDialog({
         </div>
       </AlertDialogContent>
     </AlertDialog>
+  );
+}
+
+/**
+ * A dialog around a form mounted afresh at each opening, so the form starts from the record it
+ * was opened on; closing it (Escape, the close button, outside) calls `onClose`.
+ */
+export function FormDialog({
+  open, onClose, testId, className, children,
+}: { open: boolean; onClose: () => void; testId: string; className?: string; children: ReactNode }) {
+  return (
+    <Dialog open={open} onOpenChange={(isOpen) => (isOpen ? undefined : onClose())}>
+      <DialogContent className={cn("max-h-[calc(100vh-2rem)] overflow-y-auto", className)} data-testid={testId} dir={textDirection()}>
+        {open ? children : null}
+      </DialogContent>
+    </Dialog>
   );
 }
 

@@ -1,17 +1,17 @@
 // The inventory page's two dialogs: the product form, which adds a product or edits one
 // (and so restores an archived one), and the quantity dialog, which logs a restock, a
 // count or damaged goods as one stock movement.
-import { useState, type ReactNode } from "react";
+import { useState } from "react";
 import { cn } from "../lib/cn";
 import { failureText, invokeCommand } from "../lib/commands";
 import { t, textDirection } from "../lib/i18n";
-import { SegmentedControl } from "../shared/components";
+import { FormDialog, SegmentedControl } from "../shared/components";
 import { formatMoney, formatNumber } from "../shared/format";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Switch } from "../shared/ui/controls";
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shared/ui/dialog";
-import { Input, Label } from "../shared/ui/input";
+import { Field, Input } from "../shared/ui/input";
 import {
   adjustRequest, emptyProduct, marginPercent, productRecord, stockChange, type ProductDraft, type StockReason,
 } from "./inventoryLogic";
@@ -19,14 +19,6 @@ import { signedChange } from "./stockMovements";
 import { isolated } from "./salesLogic";
 import type { Product } from "./types";
 
-function Field({ id, label, children }: { id: string; label: ReactNode; children: ReactNode }) {
-  return (
-    <div className="grid gap-1.5">
-      <Label htmlFor={id}>{label}</Label>
-      {children}
-    </div>
-  );
-}
 
 function SwitchRow({ label, checked, onChange }: { label: string; checked: boolean; onChange: (on: boolean) => void }) {
   return (
@@ -42,12 +34,9 @@ export function ProductFormDialog({
   product, onClose, onSaved,
 }: { product: ProductDraft | null; onClose: () => void; onSaved: () => void }) {
   return (
-    <Dialog open={product !== null} onOpenChange={(open) => (open ? undefined : onClose())}>
-      <DialogContent className="max-h-[calc(100vh-2rem)] max-w-xl overflow-y-auto" data-testid="product-dialog" dir={textDirection()}>
-        {/* Mounted afresh at each opening, so the form starts from the chosen product. */}
-        {product ? <ProductForm initial={product} onClose={onClose} onSaved={onSaved} /> : null}
-      </DialogContent>
-    </Dialog>
+    <FormDialog open={product !== null} onClose={onClose} testId="product-dialog" className="max-w-xl">
+      {product ? <ProductForm initial={product} onClose={onClose} onSaved={onSaved} /> : null}
+    </FormDialog>
   );
 }
 
@@ -82,11 +71,11 @@ function ProductForm({ initial, onClose, onSaved }: { initial: ProductDraft; onC
         <DialogTitle>{editing ? t("تعديل منتج") : t("منتج جديد")}</DialogTitle>
       </DialogHeader>
       <div className="grid gap-3">
-        <Field id="product-name" label={t("اسم المنتج")}>
+        <Field htmlFor="product-name" label={t("اسم المنتج")}>
           <Input id="product-name" autoFocus value={draft.name} onChange={(e) => set({ name: e.target.value })} />
         </Field>
         <div className="grid gap-3 sm:grid-cols-2">
-          <Field id="product-category" label={t("الفئة")}>
+          <Field htmlFor="product-category" label={t("الفئة")}>
             <Input
               id="product-category"
               placeholder={t("مكملات، مشروبات، إكسسوارات")}
@@ -94,15 +83,15 @@ function ProductForm({ initial, onClose, onSaved }: { initial: ProductDraft; onC
               onChange={(e) => set({ category: e.target.value })}
             />
           </Field>
-          <Field id="product-barcode" label={t("باركود")}>
+          <Field htmlFor="product-barcode" label={t("باركود")}>
             <Input id="product-barcode" dir="ltr" value={draft.barcode ?? ""} onChange={(e) => set({ barcode: e.target.value })} />
           </Field>
-          <Field id="product-cost" label={t("سعر التكلفة (الشراء)")}>{numberInput("product-cost", "costPrice")}</Field>
-          <Field id="product-price" label={t("سعر البيع")}>{numberInput("product-price", "price")}</Field>
+          <Field htmlFor="product-cost" label={t("سعر التكلفة (الشراء)")}>{numberInput("product-cost", "costPrice")}</Field>
+          <Field htmlFor="product-price" label={t("سعر البيع")}>{numberInput("product-price", "price")}</Field>
           {editing ? null : (
-            <Field id="product-stock" label={t("الكمية الافتتاحية")}>{numberInput("product-stock", "stockQuantity")}</Field>
+            <Field htmlFor="product-stock" label={t("الكمية الافتتاحية")}>{numberInput("product-stock", "stockQuantity")}</Field>
           )}
-          <Field id="product-alert" label={t("نبّه لما الكمية توصل")}>
+          <Field htmlFor="product-alert" label={t("نبّه لما الكمية توصل")}>
             {numberInput("product-alert", "minStockAlert", draft.minStockAlert ?? emptyProduct.minStockAlert)}
           </Field>
         </div>
@@ -180,7 +169,7 @@ function QuantityForm({ product, onClose, onSaved }: { product: Product; onClose
           { value: "damage", label: t("تالف (−)") },
         ]}
       />
-      <Field id="stock-quantity" label={counting ? t("الكمية الفعلية بعد الجرد") : t("الكمية")}>
+      <Field htmlFor="stock-quantity" label={counting ? t("الكمية الفعلية بعد الجرد") : t("الكمية")}>
         <Input
           id="stock-quantity"
           type="number"
@@ -198,7 +187,7 @@ function QuantityForm({ product, onClose, onSaved }: { product: Product; onClose
         </p>
       ) : null}
       {reason === "restock" ? (
-        <Field id="stock-unit-cost" label={t("تكلفة القطعة في التوريد ده")}>
+        <Field htmlFor="stock-unit-cost" label={t("تكلفة القطعة في التوريد ده")}>
           <Input id="stock-unit-cost" type="number" dir="ltr" value={unitCostText} onChange={(e) => setUnitCostText(e.target.value)} />
         </Field>
       ) : null}

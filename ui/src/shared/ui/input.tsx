@@ -1,4 +1,4 @@
-import { forwardRef, type InputHTMLAttributes, type LabelHTMLAttributes, type TextareaHTMLAttributes } from "react";
+import { forwardRef, type InputHTMLAttributes, type LabelHTMLAttributes, type ReactNode, type TextareaHTMLAttributes } from "react";
 import { cn } from "../../lib/cn";
 
 export const Input = forwardRef<HTMLInputElement, InputHTMLAttributes<HTMLInputElement>>(
@@ -44,5 +44,17 @@ export function Label({ className, ...props }: LabelHTMLAttributes<HTMLLabelElem
       )}
       {...props}
     />
+  );
+}
+
+/** A form's field: its label over its control. */
+export function Field({
+  label, htmlFor, children, className,
+}: { label: ReactNode; htmlFor?: string; children: ReactNode; className?: string }) {
+  return (
+    <div className={cn("grid min-w-0 gap-1.5", className)}>
+      <Label htmlFor={htmlFor}>{label}</Label>
+      {children}
+    </div>
   );
 }

@@ -1,0 +1,17 @@
+#include "training/commands.hpp"
+
+#include "system/text.hpp"
+#include "training/training.hpp"
+
+namespace zarvo {
+
+std::string invalid_status_text() { return pick_text("حالة غير صحيحة", "Invalid status"); }
+
+void register_training_commands(CommandTable& t) {
+    register_trainer_commands(t);
+    register_booking_commands(t);
+    register_program_commands(t);
+    register_workout_plan_commands(t);
+}
+
+}  // namespace zarvo

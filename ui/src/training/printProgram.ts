@@ -1,0 +1,106 @@
+// A member program on paper: the week pattern with one tick column per week, the diet and
+// the tips. Every stored or typed text is escaped before it reaches the document.
+import { t } from "../lib/i18n";
+import { formatDate, formatNumber } from "../shared/format";
+import { brandColorCss, documentHeadHtml, escapeHtml, printDocument } from "../shared/print";
+import { checkKey, goalLabel, levelLabel, type CheckMap } from "./programLogic";
+import type { ProgramEditorState } from "./types";
+
+export interface ProgramPrintOptions {
+  appName: string;
+  logo: string;
+  primary: string;
+  memberName: string | null;
+  checks: CheckMap;
+}
+
+type PrintedProgram = Pick<ProgramEditorState, "title" | "goal" | "level" | "weeks" | "startDate" | "notes" | "data">;
+
+const css = [
+  ".meta{margin-top:6px;}",
+  ".day{margin:14px 0 4px;font-size:13.5px;}",
+  "td.week,th.week{width:26px;text-align:center;padding:4px 2px;}",
+  ".note{font-size:11px;}",
+  ".pre{white-space:pre-wrap;}",
+].join("\n");
+
+function statBox(label: string, value: string): string {
+  return `<div class="stat"><span class="muted">${escapeHtml(label)}</span><strong class="num">${escapeHtml(value)}</strong></div>`;
+}
+
+export function programPrintDocument(program: PrintedProgram, options: ProgramPrintOptions): { title: string; body: string; css: string } {
+  const { data } = program;
+  const heading = options.memberName ? `${program.title} — ${options.memberName}` : program.title;
+  const meta = [
+    options.appName,
+    goalLabel(program.goal),
+    levelLabel(program.level),
+    `${formatNumber(program.weeks)} ${t("أسابيع")}`,
+    program.startDate ? `${t("من")} ${formatDate(program.startDate)}` : "",
+  ].filter((part) => part !== "");
+  const parts: string[] = [
+    documentHeadHtml(options.logo, heading),
+    `<div class="meta muted">${meta.map(escapeHtml).join(" • ")}</div>`,
+  ];
+
+  const { macros } = data;
+  if (macros.calories !== 0) {
+    parts.push(
+      '<div class="grid" style="margin-top:12px">' +
+        statBox(t("السعرات"), formatNumber(macros.calories)) +
+        statBox(t("بروتين"), `${formatNumber(macros.protein)} ${t("جم")}`) +
+        statBox(t("كارب"), `${formatNumber(macros.carbs)} ${t("جم")}`) +
+        statBox(t("دهون"), `${formatNumber(macros.fat)} ${t("جم")}`) +
+        "</div>",
+    );
+  }
+
+  const weeks = Array.from({ length: Math.max(1, program.weeks) }, (_, index) => index + 1);
+  parts.push(`<h2>${escapeHtml(t("جدول التمارين والمتابعة الأسبوعية"))}</h2>`);
+  data.days.forEach((day, dayIndex) => {
+    parts.push(`<h3 class="day">${escapeHtml(day.day)} — ${escapeHtml(day.title)}</h3>`);
+    const head =
+      `<tr><th>${escapeHtml(t("التمرين"))}</th><th>${escapeHtml(t("المجموعات"))}</th><th>${escapeHtml(t("الوزن"))}</th>` +
+      weeks.map((week) => `<th class="week">أ${week}</th>`).join("") +
+      "</tr>";
+    const rows = day.exercises.map((exercise, exIndex) => {
+      const notes = exercise.notes ? `<div class="muted note">${escapeHtml(exercise.notes)}</div>` : "";
+      const weight = typeof exercise.weight === "number" ? escapeHtml(exercise.weight) : "";
+      const ticks = weeks
+        .map((week) => `<td class="week">${options.checks.has(checkKey(week, dayIndex, exIndex)) ? "✔" : "☐"}</td>`)
+        .join("");
+      return `<tr><td>${escapeHtml(exercise.name)}${notes}</td><td class="num">${escapeHtml(exercise.sets)}</td><td class="num">${weight}</td>${ticks}</tr>`;
+    });
+    if (day.cardio && day.cardio.trim() !== "") {
+      rows.push(`<tr><td colspan="${3 + weeks.length}">🏃 ${escapeHtml(day.cardio)}</td></tr>`);
+    }
+    parts.push(`<table><thead>${head}</thead><tbody>${rows.join("")}</tbody></table>`);
+  });
+
+  if (data.meals.length > 0) {
+    parts.push(`<h2>${escapeHtml(t("النظام الغذائي"))}</h2><table><tbody>`);
+    for (const meal of data.meals) {
+      const options = (meal.options ?? []).map((option) => `<div>${escapeHtml(option)}</div>`).join("");
+      const time = meal.time ? `<div class="muted">${escapeHtml(meal.time)}</div>` : "";
+      parts.push(`<tr><td><strong>${escapeHtml(meal.title)}</strong>${time}</td><td>${options}</td></tr>`);
+    }
+    parts.push("</tbody></table>");
+  }
+  if (data.tips.length > 0) {
+    parts.push(`<h2>${escapeHtml(t("نصايح"))}</h2><ul>${data.tips.map((tip) => `<li>${escapeHtml(tip)}</li>`).join("")}</ul>`);
+  }
+  if (program.notes) {
+    parts.push(`<h2>${escapeHtml(t("ملاحظات المدرب"))}</h2><div class="pre">${escapeHtml(program.notes)}</div>`);
+  }
+
+  return {
+    title: t("برنامج {v0}", { v0: options.memberName || program.title }),
+    body: parts.join("\n"),
+    css: `${brandColorCss(options.primary)}\n${css}`,
+  };
+}
+
+export function printProgram(program: PrintedProgram, options: ProgramPrintOptions): void {
+  const document = programPrintDocument(program, options);
+  printDocument(document.title, document.body, document.css);
+}
