@@ -91,8 +91,8 @@ export interface ProgramInput {
   notes: string | null;
 }
 
-/** A row of `get_programs`. */
-export interface ProgramSummary {
+/** What a program's list row and its full record both begin with. */
+export interface ProgramHead {
   id: string;
   memberId: string | null;
   memberName: string | null;
@@ -104,6 +104,10 @@ export interface ProgramSummary {
   startDate: string | null;
   status: string;
   isTemplate: boolean;
+}
+
+/** A row of `get_programs`. */
+export interface ProgramSummary extends ProgramHead {
   totalItems: number;
   doneItems: number;
   lastDoneAt: number | null;
@@ -122,18 +126,7 @@ export interface ProgramCheck {
 }
 
 /** The result of `get_program`. */
-export interface ProgramDetail {
-  id: string;
-  memberId: string | null;
-  memberName: string | null;
-  memberPhone: string | null;
-  title: string;
-  goal: string | null;
-  level: string | null;
-  weeks: number;
-  startDate: string | null;
-  status: string;
-  isTemplate: boolean;
+export interface ProgramDetail extends ProgramHead {
   data: string;
   notes: string | null;
   trainerId: string | null;
