@@ -4,6 +4,7 @@
 #include "commands/command_table.hpp"
 #include "finance/commands.hpp"
 #include "members/commands.hpp"
+#include "messaging/commands.hpp"
 #include "store/commands.hpp"
 #include "system/commands.hpp"
 #include "training/commands.hpp"
@@ -18,6 +19,7 @@ void register_all_commands(CommandTable& t) {
     register_finance_commands(t);
     register_store_commands(t);
     register_training_commands(t);
+    register_messaging_commands(t);
 }
 
 }  // namespace zarvo

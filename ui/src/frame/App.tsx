@@ -13,6 +13,7 @@ import { financeScreens } from "../finance/screens";
 import { storeScreens } from "../store/screens";
 import { memberScreens } from "../members/screens";
 import { trainingScreens } from "../training/screens";
+import { messagingScreens } from "../messaging/screens";
 import { ToastHost } from "../shared/ToastHost";
 import { readStorage } from "../lib/storage";
 import { TooltipProvider } from "../shared/ui/tooltip";
@@ -40,7 +41,7 @@ export const pageScreens: Partial<Record<string, LazyScreen>> = {
   users: lazyScreen(() => import("../auth/UsersPage").then((module) => module.UsersPage)),
   audit: lazyScreen(() => import("../auth/ActivityLogPage").then((module) => module.ActivityLogPage)),
 };
-for (const [key, load] of Object.entries({ ...memberScreens, ...financeScreens, ...storeScreens, ...trainingScreens })) pageScreens[key] = lazyScreen(load);
+for (const [key, load] of Object.entries({ ...memberScreens, ...financeScreens, ...storeScreens, ...trainingScreens, ...messagingScreens })) pageScreens[key] = lazyScreen(load);
 
 /** The full-window member check-in screen, mounted without the frame once it lands. */
 export const kioskScreen: { Screen?: LazyScreen } = {

@@ -7,6 +7,7 @@ import { alertsRows } from "../frame/alertsDictionary";
 import { storeRows } from "../store/dictionary";
 import { membersRows } from "../members/dictionary";
 import { trainingRows } from "../training/dictionary";
+import { messagingRows } from "../messaging/dictionary";
 
 export const frameRows: Readonly<Record<string, string>> = {
   // Sign-in, first run and password change
@@ -547,4 +548,4 @@ export const frameRows: Readonly<Record<string, string>> = {
   "نثريات": "Petty cash",
 };
 
-export const uiDictionary: Readonly<Record<string, string>> = { ...frameRows, ...alertsRows, ...membersRows, ...financeRows, ...storeRows, ...trainingRows };
+export const uiDictionary: Readonly<Record<string, string>> = { ...frameRows, ...alertsRows, ...membersRows, ...financeRows, ...storeRows, ...trainingRows, ...messagingRows };

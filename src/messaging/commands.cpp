@@ -1,0 +1,13 @@
+#include "messaging/commands.hpp"
+
+#include "messaging/messaging.hpp"
+
+namespace zarvo {
+
+void register_messaging_commands(CommandTable& t) {
+    register_template_commands(t);
+    register_message_log_commands(t);
+    register_wa_send_commands(t);
+}
+
+}  // namespace zarvo
