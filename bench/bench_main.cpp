@@ -34,6 +34,7 @@
 #include "members/leaderboard.hpp"
 #include "members/member_list.hpp"
 #include "members/members.hpp"
+#include "messaging/message_logs.hpp"
 #include "store/statements.hpp"
 #include "system/dates.hpp"
 #include "system/settings_store.hpp"
@@ -114,13 +115,15 @@ std::string target_verdict(const Target& target, double ratio, double command_ms
 }
 
 // Files of an older generator describe a lighter club than today's: members without a
-// photo, a ledger kept by the owner alone with no shift ever closed, or a shop that never sold.
+// photo, a ledger kept by the owner alone with no shift ever closed, a shop that never sold, or
+// a send log of a tenth of today's size.
 bool made_by_current_generator(const fs::path& path) {
     Database db(path.string());
     Statement statement = db.prepare(
         "SELECT NOT EXISTS (SELECT 1 FROM members WHERE photo IS NULL)"
         "   AND EXISTS (SELECT 1 FROM shift_closings)"
-        "   AND EXISTS (SELECT 1 FROM orders)");
+        "   AND EXISTS (SELECT 1 FROM orders)"
+        "   AND (SELECT MAX(id) FROM message_logs) >= 200000");
     statement.expect_row();
     return statement.boolean(0);
 }
@@ -603,6 +606,31 @@ int main(int argc, char** argv) {
              Target{0, 10, 0}},
         };
         cases.insert(cases.end(), store_cases.begin(), store_cases.end());
+
+        // The messages page and today's messages in the top bar, which every signed-in page reads.
+        const Target messaging_target{1.3, 50, 0};
+        const std::vector<Case> messaging_cases = {
+            {"messaging get_messaged_today", "get_messaged_today",
+             [&] { return Json{{"token", token}, {"tzOffset", club_offset_minutes}}; },
+             [&](Database& d) {
+                 run_sql_typed(d, messaged_since_select, today_start);
+             },
+             messaging_target},
+            {"messaging get_message_logs (500)", "get_message_logs",
+             [&] { return Json{{"token", token}, {"limit", 500}}; },
+             [&](Database& d) {
+                 run_sql_typed(d, std::string(message_log_select) + " ORDER BY l.created_at DESC LIMIT ?1",
+                               std::int64_t{500});
+             },
+             messaging_target},
+            {"messaging get_templates", "get_templates", [&] { return Json{{"token", token}}; },
+             [&](Database& d) {
+                 run_sql_typed(d, "SELECT id, category, title, body, is_system, created_at FROM message_templates "
+                                  "ORDER BY category, created_at");
+             },
+             messaging_target},
+        };
+        cases.insert(cases.end(), messaging_cases.begin(), messaging_cases.end());
 
         const auto measure = [&](const char* heading) {
             std::printf("\n%s\n%-38s %12s %12s %8s %12s\n", heading, "command", "command ms", "SQL ms", "ratio",

@@ -608,10 +608,15 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
         Statement insert = db.prepare(
             "INSERT INTO message_logs (member_id, member_name, phone, template_title, body, user_id, created_at)\n"
             "VALUES (?1, ?2, '01000000000', 'Renewal', 'Your subscription ends soon', ?3, ?4)");
+        // Today's few hundred are what the top bar's list asks for on every page.
+        const std::int64_t today_starts = day_start(local_day(now));
         for (std::int64_t i = 0; i < scale.messages; ++i) {
             const MemberSeed& member = any_member();
+            const bool sent_today = i >= scale.messages - scale.messages_today;
+            const std::int64_t sent_at =
+                sent_today ? between(std::max(today_starts, member.created_at), now) : between(member.created_at, now);
             insert.reset();
-            insert.bind_all(member.id, member.name, facts.admin_user_id, between(member.created_at, now));
+            insert.bind_all(member.id, member.name, facts.admin_user_id, sent_at);
             insert.run();
         }
     }

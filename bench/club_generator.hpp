@@ -17,7 +17,8 @@ struct ClubScale {
     std::int64_t subscriptions = 60'000;
     std::int64_t payments = 200'000;  // the subscriptions' own payments among them
     std::int64_t expenses = 15'000;
-    std::int64_t messages = 20'000;
+    std::int64_t messages = 200'000;
+    std::int64_t messages_today = 300;  // of those, sent since the club's midnight
     std::int64_t products = 5'000;
     std::int64_t archived_products = 500;  // of those, taken off the shelf (active 0)
     std::int64_t orders = 100'000;         // their "pos" payments are among the payments above

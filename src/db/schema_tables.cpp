@@ -443,6 +443,9 @@ CREATE INDEX IF NOT EXISTS idx_freezes_member ON subscription_freezes(member_id)
 CREATE INDEX IF NOT EXISTS idx_members_phone ON members(phone_number);
 -- A member's newest messages on the timeline.
 CREATE INDEX IF NOT EXISTS idx_message_logs_member ON message_logs(member_id, created_at);
+-- The send log newest first and the members messaged since midnight: without it both read the
+-- whole log (a sort of every row for the first).
+CREATE INDEX IF NOT EXISTS idx_message_logs_created ON message_logs(created_at);
 )sql";
 
 constexpr std::string_view second_batch = R"sql(

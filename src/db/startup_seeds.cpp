@@ -2,6 +2,7 @@
 
 #include "auth/roles.hpp"
 #include "db/database.hpp"
+#include "messaging/messaging.hpp"
 #include "system/finance_backfill.hpp"
 
 namespace zarvo {
@@ -10,6 +11,7 @@ void run_startup_seeds(Database& db) {
     (void)db;
     seed_roles_and_permissions(db);
     backfill_finance_v1(db);
+    seed_message_templates(db);
 }
 
 }  // namespace zarvo

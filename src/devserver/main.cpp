@@ -1,11 +1,12 @@
-// zarvo-devserver [--port N]: the back end on 127.0.0.1 for tests and for the interface
-// in a browser. Never part of the desktop program.
+// zarvo-devserver [--port N] [--wa-base-url URL]: the back end on 127.0.0.1 for tests and
+// for the interface in a browser. Never part of the desktop program.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "devserver/dev_server.hpp"
+#include "messaging/wa_send.hpp"
 #include "shell/fatal.hpp"
 #include "system/external_links.hpp"
 #include "system/startup.hpp"
@@ -13,7 +14,11 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: zarvo-devserver [--port N]   (N from 0 to 65535; 0 picks a free port)\n");
+    std::fprintf(stderr,
+                 "usage: zarvo-devserver [--port N] [--wa-base-url URL]\n"
+                 "  --port N          N from 0 to 65535; 0 picks a free port\n"
+                 "  --wa-base-url URL send WhatsApp Cloud API requests to a stand-in of the service at\n"
+                 "                    http://127.0.0.1:<port> or http://localhost:<port>\n");
     return 2;
 }
 
@@ -44,6 +49,9 @@ int main(int argc, char** argv) {
         const std::string_view argument = argv[i];
         if (argument == "--port" && i + 1 < argc) {
             if (!parse_port(argv[++i], port)) return usage();
+        } else if (argument == "--wa-base-url" && i + 1 < argc) {
+            // Browser tests answer for the Cloud API on this machine; nothing else is accepted.
+            if (!zarvo::set_wa_base_url(argv[++i])) return usage();
         } else {
             return usage();
         }

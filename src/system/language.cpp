@@ -5,6 +5,7 @@
 #include "auth/roles.hpp"
 #include "db/database.hpp"
 #include "db/default_settings.hpp"
+#include "messaging/messaging.hpp"
 #include "system/commands.hpp"
 #include "system/settings_store.hpp"
 #include "system/text.hpp"
@@ -56,6 +57,8 @@ Result<void> set_language(AppState& state, const std::string& lang) {
         // language with all its texts, and the flag untouched.
         Transaction transaction(db);
         set_setting(db, "language", language);
+        // The flag is set only after the commit, so the target language is passed as it is.
+        relocalize_system_templates(db, english);
         relocalize_defaults(db, english);
         transaction.commit();
     } catch (const DbError& error) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string_view>
 
 #include "auth/session.hpp"
@@ -46,11 +47,16 @@ Result<void> save_wa_config(AppState& state, const std::string& token, const WaC
     if (auto denied = require_permission(*session, "settings", "edit")) return *denied;
     Database& db = session->database();
 
+    // The id becomes part of the Cloud API request's path: digits only, or nothing to clear it.
+    const std::string_view phone_number_id = trim_unicode(config.phone_number_id);
+    if (!std::all_of(phone_number_id.begin(), phone_number_id.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return fail(pick_text("الـ Phone number ID لازم يكون أرقام بس", "Phone number ID must be digits only"));
+    }
     const std::string_view access_token = trim_unicode(config.token);
     const std::string_view template_lang = trim_unicode(config.template_lang);
     try {
         Transaction transaction(db);
-        set_setting(db, "wa_phone_id", trim_unicode(config.phone_number_id));
+        set_setting(db, "wa_phone_id", phone_number_id);
         // The page never receives the stored token, so it sends an empty one back when
         // the staff did not type a new one: that keeps the stored token.
         if (!access_token.empty()) set_setting(db, "wa_token", access_token);

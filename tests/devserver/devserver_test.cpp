@@ -393,14 +393,15 @@ TEST_F(DevServerTest, CallsFromManyClientsAtOnceAreAllAnswered) {
     for (int client = 0; client < clients; ++client) {
         threads.emplace_back([&, client] {
             for (int round = 0; round < rounds && failures[client].empty(); ++round) {
-                const std::string id = "client-" + std::to_string(client) + "-" + std::to_string(round);
+                // Phone-number ids are digits: "9", the client, the round.
+                const std::string id = "9" + std::to_string(client) + std::to_string(round);
                 const HttpReply saved = invoke("save_wa_config", R"({"token":")" + token + R"(","config":[")" + id +
                                                                      R"(","t","welcome","ar"]})");
                 if (saved.body != R"({"ok":true,"value":null})") failures[client] = "save: " + saved.body;
                 const HttpReply read = invoke("get_wa_config", R"({"token":")" + token + R"("})");
                 const Json config = Json::parse(read.body, nullptr, false);
                 if (!config.is_object() || config["ok"] != true || !config["value"].is_object() ||
-                    !config["value"].value("phoneNumberId", std::string()).starts_with("client-")) {
+                    !config["value"].value("phoneNumberId", std::string()).starts_with("9")) {
                     failures[client] = "read: " + read.body;
                 }
             }

@@ -13,6 +13,8 @@ import { withLanguage } from "./layout-support.mjs";
 
 // A desk role that may check members in but sees no widget.
 const VIEWER = { fullName: "Karim Nabil", email: "karim@club.test", password: "karim-pass-1" };
+// Sees the balances due but may not message anyone.
+const CLERK = { fullName: "Laila Samir", email: "laila@club.test", password: "laila-pass-1" };
 
 // A 1 × 1 picture, enough to tell a photo from the initials.
 const PHOTO = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==";
@@ -53,6 +55,7 @@ describe("the dashboard in the browser", { skip }, () => {
     await invoke(server, "save_settings", { token, values: { monthly_target: "100000" } });
 
     await addStaff(server, token, VIEWER, "Dashboard only", ["dashboard:view", "checkin:view", "checkin:create"]);
+    await addStaff(server, token, CLERK, "Balances", ["dashboard:view", "members:view", "widget:list_debts", "widget:leaderboard"]);
   });
 
   after(async () => {
@@ -112,6 +115,41 @@ describe("the dashboard in the browser", { skip }, () => {
     await page.getByText("شغل النهارده").waitFor();
     await screenshot(page, "dashboard-ar");
     await page.context().close();
+  });
+
+  test("a list's WhatsApp button and the leaderboard's congratulation open the composer for the members they name", async () => {
+    const page = await signedInPage(browser, server, "/", MANAGER);
+    await dashboardReady(page);
+    const composer = page.getByTestId("composer");
+    const cardOf = (testId) => page.locator("[data-widget]").filter({ has: page.getByTestId(testId) });
+    const cases = [
+      // Ali owes; Ali and Sara end within the week and both visited this month.
+      { card: cardOf("list-debts"), button: "list-whatsapp", label: "WhatsApp (1)", title: "WhatsApp message to Ali Hassan", category: "debt" },
+      { card: cardOf("list-expiring"), button: "list-whatsapp", label: "WhatsApp (2)", title: "Bulk WhatsApp message — 2 members", category: "renewal" },
+      { card: cardOf("leaderboard"), button: "leaderboard-congratulate", label: "Congratulate them", title: "Bulk WhatsApp message — 2 members", category: "milestone" },
+    ];
+    for (const { card, button, label, title, category } of cases) {
+      await card.scrollIntoViewIfNeeded();
+      const action = card.getByTestId(button);
+      // The count waits for the frame's members: the numbers are read from their records.
+      await action.filter({ hasText: label }).waitFor();
+      await action.click();
+      await composer.getByTestId("composer-title").filter({ hasText: title }).waitFor();
+      assert.equal(await composer.getByTestId(`composer-category-${category}`).getAttribute("aria-pressed"), "true", title);
+      await page.keyboard.press("Escape");
+      await composer.waitFor({ state: "detached" });
+    }
+    await page.context().close();
+
+    const clerk = await signedInPage(browser, server, "/", CLERK);
+    await dashboardReady(clerk);
+    // The bell counts from the frame's members: once it shows, the lists could have counted numbers too.
+    await clerk.getByTestId("alerts-badge").waitFor();
+    await clerk.getByTestId("list-debts").getByText("Ali Hassan").waitFor();
+    await clerk.getByTestId("leaderboard").waitFor();
+    assert.equal(await clerk.getByTestId("list-whatsapp").count(), 0);
+    assert.equal(await clerk.getByTestId("leaderboard-congratulate").count(), 0);
+    await clerk.context().close();
   });
 
   test("a check-in role without widgets sees the header, Today's work and the no-stats message", async () => {

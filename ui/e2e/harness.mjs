@@ -30,13 +30,22 @@ const patienceMs = 60_000;
 
 const servers = [];
 
-/** A devserver on a fresh empty database in its own folder. */
-export async function startServer() {
+/**
+ * A devserver on a fresh empty database in its own folder; `extraArgs` go on its command line
+ * (such as `--wa-base-url`). `server.links` collects the links the page asked to open, in order.
+ */
+export async function startServer(extraArgs = []) {
   const dir = mkdtempSync(join(tmpdir(), "zarvo-e2e-"));
   writeFileSync(join(dir, "zarvo.db"), "");
-  const child = spawn(devserverPath, ["--port", "0"], { cwd: dir, stdio: ["ignore", "pipe", "pipe"] });
-  const server = { child, dir, url: "" };
+  const child = spawn(devserverPath, ["--port", "0", ...extraArgs], { cwd: dir, stdio: ["ignore", "pipe", "pipe"] });
+  const server = { child, dir, url: "", links: [] };
   servers.push(server);
+  let pendingLine = "";
+  child.stdout.on("data", (chunk) => {
+    const lines = (pendingLine + chunk).split("\n");
+    pendingLine = lines.pop();
+    for (const line of lines) if (line.startsWith("open_external: ")) server.links.push(line.slice("open_external: ".length));
+  });
   server.url = await new Promise((resolveUrl, reject) => {
     let output = "";
     const timer = setTimeout(() => reject(new Error(`devserver did not start: ${output}`)), patienceMs);
@@ -84,10 +93,11 @@ export const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", passwor
 
 /**
  * A devserver on a fresh database past its first run: the interface language chosen and
- * `manager` made the first manager, with a token of that manager's own sign-in.
+ * `manager` made the first manager, with a token of that manager's own sign-in; `serverArgs`
+ * as for `startServer`.
  */
-export async function openClub(manager, { language = "en" } = {}) {
-  const server = await startServer();
+export async function openClub(manager, { language = "en", serverArgs = [] } = {}) {
+  const server = await startServer(serverArgs);
   await invoke(server, "set_language", { lang: language });
   await invoke(server, "create_first_admin", { req: manager });
   const { token } = await invoke(server, "login", { req: { email: manager.email, password: manager.password } });

@@ -124,9 +124,10 @@ describe("member dialogs in the browser", { skip }, () => {
     assert.match(preview, new RegExp(`new subscription end date: ${shownDate(dateText(34))}`));
     await dialog.locator("#freeze-days").fill("31");
     assert.equal(await dialog.getByRole("button", { name: "Confirm freeze" }).isDisabled(), true, "above the allowance");
+    assert.equal(await dialog.getByRole("button", { name: "Confirm + notify member" }).isDisabled(), true, "above the allowance");
     await dialog.locator("#freeze-days").fill("14");
     await dialog.getByPlaceholder("Reason (travel, injury, exams...)").fill("Travel");
-    assert.equal(await dialog.getByRole("button", { name: "Confirm + notify member" }).count(), 0);
+    assert.equal(await dialog.getByRole("button", { name: "Confirm + notify member" }).isDisabled(), false);
     await screenshot(page, "freeze-dialog-en");
 
     const frozen = await toastAfter(page, () => dialog.getByRole("button", { name: "Confirm freeze" }).click());

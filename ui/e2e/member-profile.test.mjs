@@ -154,6 +154,16 @@ describe("member profile in the browser", { skip }, () => {
     const bytes = readFileSync(await file.path());
     assert.equal(bytes.subarray(1, 4).toString(), "PNG");
     await screenshot(page, "digital-card-en");
+
+    // The chat opens with the card's greeting, whether or not this browser let the picture be copied.
+    const chat = page.waitForRequest((sent) => sent.url().endsWith("/invoke/open_external"));
+    await dialog.getByRole("button", { name: "Open chat" }).click();
+    const link = new URL(JSON.parse((await chat).postData()).url);
+    assert.equal(link.searchParams.get("phone"), "201012345678");
+    assert.equal(
+      link.searchParams.get("text"),
+      "Hi Sara 👋\nThis is your membership card at *Kestrum* — save it on your phone and use it at the kiosk 📲",
+    );
     await page.context().close();
   });
 

@@ -81,6 +81,14 @@ describe("the store on the bell, the dashboard and the reports", { skip }, () =>
       subscriptionStartDate: localDateText(-30), subscriptionEndDate: localDateText(0), packageId: null, offerId: null, qrCode: null,
       photo: null, paidAmount: 500, remainingAmount: 0,
     }, "cash");
+    // Two balances due, listed on the bell but not counted on it.
+    for (const [id, fullName, phoneNumber, remainingAmount] of [["m-ali", "Ali Hassan", "01011111111", 300], ["m-hany", "Hany Fawzy", "0100", 100]]) {
+      await addMember(server, token, {
+        id, fullName, gender: "male", phoneNumber, subscriptionPrice: 500, subscriptionStartDate: localDateText(-10),
+        subscriptionEndDate: localDateText(20), packageId: null, offerId: null, qrCode: null, photo: null,
+        paidAmount: 500 - remainingAmount, remainingAmount,
+      }, "cash");
+    }
     await addStaff(server, token, DESK, "Desk", ["dashboard:view", "members:view"]);
     await addStaff(server, token, KEEPER, "Storekeeper", ["dashboard:view", "inventory:view"]);
   });
@@ -114,7 +122,36 @@ describe("the store on the bell, the dashboard and the reports", { skip }, () =>
     assert.equal(flat(await desk.getByTestId("alerts-today").innerText()), "Subscriptions ending today 1 SF Sara Fathy Ends today");
     assert.equal(await desk.getByTestId("alerts-low-stock").count(), 0);
     assert.ok(!(await commandsSent(desk)).includes("get_products"));
+    // Without messages:create the sheet offers no message at all.
+    await desk.getByTestId("alerts-debts").waitFor();
+    assert.equal(await desk.locator('[data-testid="alerts-message-all"], [data-testid="alerts-message-one"]').count(), 0);
     await desk.context().close();
+  });
+
+  test("the bell's WhatsApp buttons open the composer for a whole group or one member, over the sheet", async () => {
+    const page = await signedInPage(browser, server, "/", MANAGER);
+    await page.getByTestId("dashboard").waitFor();
+    await page.getByTestId("alerts-bell").click();
+    const sheet = page.getByTestId("alerts-sheet");
+    const composer = page.getByTestId("composer");
+    const debts = sheet.getByTestId("alerts-debts");
+    const today = sheet.getByTestId("alerts-today");
+    const cases = [
+      // The whole group, the short number included: the composer sets it aside itself.
+      { act: () => debts.getByTestId("alerts-message-all").click(), title: "Bulk WhatsApp message — 2 members", category: "debt" },
+      { act: () => today.getByTestId("alerts-message-one").click(), title: "WhatsApp message to Sara Fathy", category: "renewal" },
+    ];
+    for (const { act, title, category } of cases) {
+      await act();
+      await composer.getByTestId("composer-title").filter({ hasText: title }).waitFor();
+      assert.equal(await composer.getByTestId(`composer-category-${category}`).getAttribute("aria-pressed"), "true", title);
+      await page.keyboard.press("Escape");
+      await composer.waitFor({ state: "detached" });
+      // Closing the composer leaves the sheet open behind it.
+      assert.ok(await sheet.isVisible());
+    }
+    assert.equal(flat(await debts.getByTestId("alerts-message-all").innerText()), "Message all");
+    await page.context().close();
   });
 
   test("the dashboard shows the day's sale in the store's figure and best sellers", async () => {

@@ -12,9 +12,11 @@ import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { markFirstScreenDrawn, markFirstScreenShown } from "../data/firstScreen";
 import { firstName } from "../members/checkinLogic";
+import { LazyComposer } from "../members/LazyComposer";
 import type { Member } from "../members/types";
 import { failureText, invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
+import { useComposerRequest, type ComposerRequest } from "../messaging/composerRequest";
 import { readStorage, writeStorage } from "../lib/storage";
 import { EmptyState, StatCard, useAppDisplayName, type StatTone } from "../shared/components";
 import { formatMoney, formatNumber, formatShortDate, toDateText } from "../shared/format";
@@ -27,7 +29,8 @@ import {
 } from "./dashboardCards";
 import {
   checkinTimeDetail, checklistSteps, dashboardRefreshMs, dashboardScope, dataTime, expiringDetail, greeting,
-  headerDate, kpiCards, lastVisitDetail, sessionsLeftDetail, todaysWork, type DashboardData, type DashboardMemberItem,
+  headerDate, kpiCards, lastVisitDetail, leaderboardMessageRequest, listMessageRequest, sessionsLeftDetail, todaysWork,
+  type DashboardData, type DashboardMemberItem,
 } from "./dashboardLogic";
 import { firstDashboardRead } from "./dashboardRead";
 import { useFinanceOverlays } from "./overlays";
@@ -140,6 +143,9 @@ function DashboardBody({
   const dataDate = toDateText(new Date(fetchedAt));
   const todayText = toDateText(today);
   const cards = kpiCards(data);
+  const composer = useComposerRequest();
+  const canMessage = hasPermission("messages", "create");
+  const congratulate = data.leaderboard && canMessage ? leaderboardMessageRequest(data.leaderboard, membersById) : null;
 
   const refreshLabel = fetching ? t("جاري التحديث…") : failed ? t("إعادة المحاولة") : t("تحديث");
 
@@ -309,12 +315,20 @@ function DashboardBody({
               total={list.total}
               target={list.target}
               canOpenMembers={canOpenMembers}
+              message={canMessage ? list.message : null}
+              onMessage={composer.open}
             />
           </WidgetBlock>
         ))}
+        {/* The crowd meter and churn radar cards come here; the radar's "win them back" hands its ids to
+            `composer.open(churnMessageRequest(ids, membersById))`. */}
         {granted.has("leaderboard") && data.leaderboard ? (
           <WidgetBlock widget="leaderboard" belowFold>
-            <LeaderboardCard rows={data.leaderboard} canOpenMembers={canOpenMembers} />
+            <LeaderboardCard
+              rows={data.leaderboard}
+              canOpenMembers={canOpenMembers}
+              onCongratulate={congratulate && congratulate.members.length > 0 ? () => composer.open(congratulate) : undefined}
+            />
           </WidgetBlock>
         ) : null}
         {granted.has("top_products") && data.topProducts ? (
@@ -328,6 +342,8 @@ function DashboardBody({
           </WidgetBlock>
         ) : null}
       </div>
+
+      <LazyComposer {...composer.props} />
     </div>
   );
 }
@@ -341,6 +357,8 @@ interface MemberList {
   rows: MemberListRow[];
   total?: number | null;
   target?: string;
+  /** Whom the list's WhatsApp action writes to; null without the action or anyone to reach. */
+  message: ComposerRequest | null;
 }
 
 /** The member lists in the screen's order, each with its widget; some only when they have rows. */
@@ -349,40 +367,47 @@ function memberLists(
 ): MemberList[] {
   const rows = (items: readonly DashboardMemberItem[] | null, detail: (item: DashboardMemberItem) => string): MemberListRow[] =>
     (items ?? []).map((item) => ({ item, detail: detail(item) }));
-  const lists: Array<MemberList & { items: readonly DashboardMemberItem[] | null; always: boolean }> = [
+  type ListSource = Omit<MemberList, "message"> & {
+    key: keyof DashboardData; items: readonly DashboardMemberItem[] | null; always: boolean;
+  };
+  const lists: ListSource[] = [
     {
-      widget: "list_expiring", testId: "list-expiring", title: t("اشتراكات بتخلص خلال 7 أيام"), icon: Hourglass, items: data.expiring,
-      always: true, rows: rows(data.expiring, (item) => expiringDetail(item.endDate, today)), total: data.expiring7,
+      widget: "list_expiring", key: "expiring", testId: "list-expiring", title: t("اشتراكات بتخلص خلال 7 أيام"), icon: Hourglass,
+      items: data.expiring, always: true, rows: rows(data.expiring, (item) => expiringDetail(item.endDate, today)), total: data.expiring7,
       target: "/members?audience=expiring",
     },
     {
-      widget: "list_expiring", testId: "list-recently-expired", title: t("اشتراكات خلصت آخر 3 أيام"), icon: CalendarX,
-      items: data.recentlyExpired, always: false, rows: rows(data.recentlyExpired, (item) => expiringDetail(item.endDate, today)),
+      widget: "list_expiring", key: "recentlyExpired", testId: "list-recently-expired", title: t("اشتراكات خلصت آخر 3 أيام"),
+      icon: CalendarX, items: data.recentlyExpired, always: false,
+      rows: rows(data.recentlyExpired, (item) => expiringDetail(item.endDate, today)),
       target: "/members?audience=recently_expired",
     },
     {
-      widget: "list_expiring", testId: "list-low-sessions", title: t("حصص قربت تخلص"), icon: Hourglass, items: data.lowSessions,
-      always: false, rows: rows(data.lowSessions, (item) => sessionsLeftDetail(membersById.get(item.id))),
+      widget: "list_expiring", key: "lowSessions", testId: "list-low-sessions", title: t("حصص قربت تخلص"), icon: Hourglass,
+      items: data.lowSessions, always: false, rows: rows(data.lowSessions, (item) => sessionsLeftDetail(membersById.get(item.id))),
     },
     {
-      widget: "list_at_risk", testId: "list-at-risk", title: t("مهددين بالانقطاع"), icon: AlertTriangle, items: data.atRisk,
-      hint: t("أعضاء اشتراكهم ساري ومش بييجوا — كلمهم قبل ما يمشوا"), always: true,
+      widget: "list_at_risk", key: "atRisk", testId: "list-at-risk", title: t("مهددين بالانقطاع"), icon: AlertTriangle,
+      items: data.atRisk, hint: t("أعضاء اشتراكهم ساري ومش بييجوا — كلمهم قبل ما يمشوا"), always: true,
       rows: rows(data.atRisk, (item) => lastVisitDetail(item.lastVisit)),
     },
     {
-      widget: "list_debts", testId: "list-debts", title: t("مديونيات"), icon: HandCoins, items: data.debts, always: true,
-      rows: rows(data.debts, (item) => formatMoney(item.remaining)),
+      widget: "list_debts", key: "debts", testId: "list-debts", title: t("مديونيات"), icon: HandCoins, items: data.debts,
+      always: true, rows: rows(data.debts, (item) => formatMoney(item.remaining)),
     },
     {
-      widget: "list_birthdays", testId: "list-birthdays", title: t("أعياد ميلاد النهارده 🎂"), icon: Cake, items: data.birthdays,
-      always: false, rows: rows(data.birthdays, () => t("كل سنة وانت طيب")),
+      widget: "list_birthdays", key: "birthdays", testId: "list-birthdays", title: t("أعياد ميلاد النهارده 🎂"), icon: Cake,
+      items: data.birthdays, always: false, rows: rows(data.birthdays, () => t("كل سنة وانت طيب")),
     },
     {
-      widget: "list_recent_checkins", testId: "list-recent-checkins", title: t("آخر من دخل الزارفو"), icon: UserCheck,
-      items: data.recentCheckins, always: true, rows: rows(data.recentCheckins, (item) => checkinTimeDetail(item.lastVisit)),
+      widget: "list_recent_checkins", key: "recentCheckins", testId: "list-recent-checkins", title: t("آخر من دخل الزارفو"),
+      icon: UserCheck, items: data.recentCheckins, always: true,
+      rows: rows(data.recentCheckins, (item) => checkinTimeDetail(item.lastVisit)),
     },
   ];
-  return lists.filter((list) => granted.has(list.widget) && list.items && (list.always || list.items.length > 0));
+  return lists
+    .filter((list) => granted.has(list.widget) && list.items && (list.always || list.items.length > 0))
+    .map((list) => ({ ...list, message: listMessageRequest(list.key, list.items, membersById) }));
 }
 
 /** The first-run checklist: a super admin's, once the frame's data is in, while a step is open and it was not hidden. */

@@ -12,7 +12,8 @@ import { HorizontalGrid } from "../shared/chartGrid";
 import { cn } from "../lib/cn";
 import { t } from "../lib/i18n";
 import { ChartBox } from "../shared/ChartBox";
-import { EmptyState, Panel } from "../shared/components";
+import type { ComposerRequest } from "../messaging/composerRequest";
+import { EmptyState, Panel, WhatsAppIcon } from "../shared/components";
 import { labelInterval } from "../shared/kitLogic";
 import { MemberAvatar } from "../shared/MemberAvatar";
 import { formatMoney, formatNumber, weekdayName } from "../shared/format";
@@ -286,22 +287,34 @@ export interface MemberListRow {
 }
 
 export function MemberListCard({
-  title, icon, hint, rows, total, target, canOpenMembers, testId,
+  title, icon, hint, rows, total, target, canOpenMembers, testId, message, onMessage,
 }: {
   title: string; icon?: typeof Flame; hint?: string; rows: readonly MemberListRow[]; total?: number | null;
   target?: string; canOpenMembers: boolean; testId: string;
+  /** Whom the WhatsApp action writes to; without it the card has no such action. */
+  message?: ComposerRequest | null;
+  onMessage?: (request: ComposerRequest) => void;
 }) {
   const shownTarget = canOpenMembers ? target : undefined;
   return (
     <Panel
       title={
-        <span className="flex items-center gap-2">
+        // The chip may go under the title, so a WhatsApp action beside them fits a narrow card.
+        <span className="flex flex-wrap items-center gap-x-2 gap-y-1">
           {title}
           <span className="chip-muted num" data-testid="count-chip">{countChip(rows.length, total, !!shownTarget)}</span>
         </span>
       }
       icon={icon}
       bodyClassName="p-0"
+      actions={
+        message && onMessage ? (
+          <Button variant="whatsapp" size="sm" onClick={() => onMessage(message)} data-testid="list-whatsapp">
+            <WhatsAppIcon />
+            <span className="num">{t("واتساب")} ({formatNumber(message.members.length)})</span>
+          </Button>
+        ) : null
+      }
     >
       <div data-testid={testId}>
         {hint ? <p className="border-b px-4 py-2 text-xs text-muted-foreground">{hint}</p> : null}
@@ -340,9 +353,23 @@ export function MemberListCard({
 
 const rankColours = ["text-amber-400", "text-slate-300", "text-orange-400"];
 
-export function LeaderboardCard({ rows, canOpenMembers }: { rows: readonly LeaderboardRow[]; canOpenMembers: boolean }) {
+export function LeaderboardCard({
+  rows, canOpenMembers, onCongratulate,
+}: { rows: readonly LeaderboardRow[]; canOpenMembers: boolean; onCongratulate?: () => void }) {
   return (
-    <Panel title={t("لوحة الشرف — الأكثر التزامًا الشهر ده")} icon={Trophy} bodyClassName="p-0">
+    <Panel
+      title={t("لوحة الشرف — الأكثر التزامًا الشهر ده")}
+      icon={Trophy}
+      bodyClassName="p-0"
+      actions={
+        rows.length > 0 && onCongratulate ? (
+          <Button variant="whatsapp" size="sm" onClick={onCongratulate} data-testid="leaderboard-congratulate">
+            <WhatsAppIcon />
+            {t("هنّيهم")}
+          </Button>
+        ) : null
+      }
+    >
       {rows.length === 0 ? (
         <p className="px-4 py-6 text-center text-sm text-muted-foreground">{t("مفيش حضور الشهر ده")}</p>
       ) : (

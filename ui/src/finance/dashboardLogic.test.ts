@@ -3,9 +3,11 @@ import { applyLanguage } from "../lib/i18n";
 import { formatDate, weekdayName } from "../shared/format";
 import {
   cellOpacity, checklistPercent, checklistSteps, countChip, dashboardScope, dayAxisLabel, expiringDetail, goalView, greeting,
-  heatmapHours, heatmapPeakText, kpiCards, lowStockDetail, sessionsLeftDetail, topProductLines, todaysWork, trend, type ChecklistInput, type DashboardData,
-  type DashboardMemberItem,
+  heatmapHours, heatmapPeakText, kpiCards, leaderboardMessageRequest, listMessageRequest, lowStockDetail, sessionsLeftDetail,
+  churnMessageRequest, topProductLines, todaysWork, trend, type ChecklistInput, type DashboardData, type DashboardMemberItem,
+  type LeaderboardRow,
 } from "./dashboardLogic";
+import type { Member } from "../members/types";
 
 beforeAll(() => applyLanguage("en"));
 afterAll(() => applyLanguage("ar"));
@@ -250,5 +252,62 @@ describe("setup checklist", () => {
     const steps = checklistSteps({ ...ready, ...change });
     expect(steps.findIndex((step) => !step.done)).toBe(open);
     expect(checklistPercent(steps)).toBe(83);
+  });
+});
+
+describe("whom a WhatsApp action writes to", () => {
+  const loaded = (id: string, phoneNumber: string) => ({ id, fullName: `Member ${id}`, phoneNumber }) as Member;
+  const membersById = new Map([
+    ["ok", loaded("ok", "01012345678")],
+    ["dashes", loaded("dashes", "010-123-45")],
+    ["indic", loaded("indic", "٠١٠١٢٣٤٥٦٧٨")],
+    ["second", loaded("second", "+20 100 000 0000")],
+  ]);
+  // The list's own phone always looks valid: only the loaded record decides.
+  const listed = (...ids: string[]) => ids.map((id) => member(id, "2026-12-20"));
+
+  it.each([
+    ["expiring", "renewal", undefined],
+    ["recentlyExpired", "expired", undefined],
+    ["lowSessions", "renewal", "حصصك قربت تخلص"],
+    ["atRisk", "absence", undefined],
+    ["debts", "debt", undefined],
+    ["birthdays", "birthday", undefined],
+  ] as const)("%s starts on %s", (list, category, title) => {
+    expect(listMessageRequest(list, listed("ok"), membersById)).toEqual({
+      members: [membersById.get("ok")], defaultCategory: category, defaultTemplateTitle: title,
+    });
+  });
+
+  it("offers nothing on the latest check-ins", () => {
+    expect(listMessageRequest("recentCheckins", listed("ok"), membersById)).toBeNull();
+  });
+
+  it("takes loaded members with 9 ASCII digits, in the list's order, once each; unknown ids and short or Arabic-Indic numbers stay out", () => {
+    const request = listMessageRequest("debts", listed("second", "unknown", "dashes", "ok", "indic", "second"), membersById);
+    expect(request?.members.map((m) => m.id)).toEqual(["second", "ok"]);
+  });
+
+  it("has no action when nobody listed can be reached", () => {
+    expect(listMessageRequest("atRisk", listed("dashes", "indic", "unknown"), membersById)).toBeNull();
+    expect(listMessageRequest("atRisk", [], membersById)).toBeNull();
+    expect(listMessageRequest("atRisk", null, membersById)).toBeNull();
+  });
+
+  it("wins churning members back with the come-back offer, dropping ids not loaded", () => {
+    expect(churnMessageRequest(["unknown", "indic", "ok"], membersById)).toEqual({
+      members: [membersById.get("indic"), membersById.get("ok")],
+      defaultCategory: "absence",
+      defaultTemplateTitle: "وحشتنا — رجّعناك بعرض",
+    });
+  });
+
+  it("congratulates the leaderboard as loaded, leaving numbers to the composer", () => {
+    const row = (memberId: string) => ({ memberId, name: memberId, phone: "", photo: null, visits: 9, days: 9 }) as LeaderboardRow;
+    expect(leaderboardMessageRequest([row("ok"), row("gone"), row("dashes")], membersById)).toEqual({
+      members: [membersById.get("ok"), membersById.get("dashes")],
+      defaultCategory: "milestone",
+      defaultTemplateTitle: "متصدر لوحة الشرف",
+    });
   });
 });

@@ -1,8 +1,11 @@
 // What the dashboard computes from `get_dashboard`'s answer: the query's scope, the greeting,
 // the key figure cards and their trends, the monthly target's projection, the heat map's
-// columns and peak text, the member lists' details and count chip, Today's work and the
-// setup checklist. Nothing here touches the page.
+// columns and peak text, the member lists' details and count chip, whom each WhatsApp action
+// writes to, Today's work and the setup checklist. Nothing here touches the page.
 import { t } from "../lib/i18n";
+import type { Member } from "../members/types";
+import { hasValidPhone } from "../messaging/chat";
+import type { ComposerRequest } from "../messaging/composerRequest";
 import { formatDate, formatHour, formatMoney, formatNumber, formatRelative, formatShortDate, formatTime, parseDateText, toDateText, weekdayName } from "../shared/format";
 import { percentChange } from "../shared/kitLogic";
 import type { LeaderboardRow } from "../members/kioskLogic";
@@ -329,3 +332,58 @@ export function topProductLines(rows: readonly BreakdownRow[]): TopProductLine[]
 /** A running-low product's stock on hand (`amount` of its row). */
 export const lowStockDetail = (row: BreakdownRow): string =>
   row.amount <= 0 ? t("نفد") : t("متبقي {amount}", { amount: formatNumber(row.amount) });
+
+/** The loaded records of `ids`, in their order and each once; an id the frame has not loaded is left out. */
+export function loadedMembers(ids: readonly string[], membersById: ReadonlyMap<string, Member>): Member[] {
+  const seen = new Set<string>();
+  const members: Member[] = [];
+  for (const id of ids) {
+    const member = membersById.get(id);
+    if (!member || seen.has(id)) continue;
+    seen.add(id);
+    members.push(member);
+  }
+  return members;
+}
+
+/** The member lists that offer WhatsApp, by their field of the answer; template titles in Arabic. */
+export const listMessages: Readonly<Partial<Record<keyof DashboardData, { category: string; templateTitle?: string }>>> = {
+  expiring: { category: "renewal" },
+  recentlyExpired: { category: "expired" },
+  lowSessions: { category: "renewal", templateTitle: "حصصك قربت تخلص" },
+  atRisk: { category: "absence" },
+  debts: { category: "debt" },
+  birthdays: { category: "birthday" },
+};
+
+/**
+ * What a member list's WhatsApp action opens: the listed members whose loaded record has a
+ * number WhatsApp can reach. Null for a list without the action or with nobody to write to.
+ * The list's own phone is not trusted: the loaded record is what the composer sends to.
+ */
+export function listMessageRequest(
+  list: keyof DashboardData, items: readonly DashboardMemberItem[] | null, membersById: ReadonlyMap<string, Member>,
+): ComposerRequest | null {
+  const message = listMessages[list];
+  if (!message) return null;
+  const members = loadedMembers((items ?? []).map((item) => item.id), membersById)
+    .filter((member) => hasValidPhone(member.phoneNumber));
+  if (members.length === 0) return null;
+  return { members, defaultCategory: message.category, defaultTemplateTitle: message.templateTitle };
+}
+
+/** The churn radar's "win them back": the chosen ids among the loaded members, with the come-back offer. */
+export const churnMessageRequest = (ids: readonly string[], membersById: ReadonlyMap<string, Member>): ComposerRequest => ({
+  members: loadedMembers(ids, membersById),
+  defaultCategory: "absence",
+  defaultTemplateTitle: "وحشتنا — رجّعناك بعرض",
+});
+
+/** Congratulating the leaderboard: its members as loaded, with the top-of-the-board template. */
+export const leaderboardMessageRequest = (
+  rows: readonly LeaderboardRow[], membersById: ReadonlyMap<string, Member>,
+): ComposerRequest => ({
+  members: loadedMembers(rows.map((row) => row.memberId), membersById),
+  defaultCategory: "milestone",
+  defaultTemplateTitle: "متصدر لوحة الشرف",
+});

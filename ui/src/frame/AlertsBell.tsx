@@ -9,15 +9,18 @@ import { useData } from "../data/DataProvider";
 import { firstScreenOf, firstScreenSettled } from "../data/firstScreen";
 import { invokeCommand } from "../lib/commands";
 import { isArabic, t } from "../lib/i18n";
-import { EmptyState } from "../shared/components";
+import { LazyComposer } from "../members/LazyComposer";
+import { useComposerRequest } from "../messaging/composerRequest";
+import { EmptyState, WhatsAppIcon } from "../shared/components";
 import { MemberAvatar } from "../shared/MemberAvatar";
 import { Button } from "../shared/ui/button";
 import { Dialog, DialogDescription, DialogTitle, SheetContent } from "../shared/ui/dialog";
 import { Tip } from "../shared/ui/tooltip";
 import {
-  badgeText, bellLabel, computeAlerts, lowStockOf, lowStockPollMs, shownMembersPerGroup, stockChip, type AlertKey,
-  type AlertsValue, type StockProduct,
+  badgeText, bellLabel, computeAlerts, groupMessageRequest, lowStockOf, lowStockPollMs, shownMembersPerGroup, stockChip,
+  type AlertKey, type AlertsValue, type StockProduct,
 } from "./alertsLogic";
+
 
 const groupLook: Record<AlertKey, { icon: LucideIcon; color: string }> = {
   today: { icon: CalendarClock, color: "#f87171" },
@@ -97,6 +100,10 @@ export function AlertsBell() {
 
 export function AlertsSheet({ open, onOpenChange, alerts }: { open: boolean; onOpenChange: (open: boolean) => void; alerts: AlertsValue }) {
   const navigate = useNavigate();
+  const { hasPermission } = useAuth();
+  const canMessage = hasPermission("messages", "create");
+  // Closing the composer only clears its target: the sheet stays open behind it.
+  const composer = useComposerRequest();
   const go = (to: string) => {
     onOpenChange(false);
     navigate(to);
@@ -127,6 +134,18 @@ export function AlertsSheet({ open, onOpenChange, alerts }: { open: boolean; onO
                   <Icon className="h-4 w-4 shrink-0" style={{ color }} />
                   <h3 className="min-w-0 flex-1 truncate text-sm font-semibold">{group.label}</h3>
                   <span className="chip-muted num" data-testid="alerts-count">{group.members.length}</span>
+                  {canMessage ? (
+                    <Button
+                      variant="whatsapp"
+                      size="sm"
+                      className="h-7 px-2"
+                      onClick={() => composer.open(groupMessageRequest(group))}
+                      data-testid="alerts-message-all"
+                    >
+                      <WhatsAppIcon />
+                      {t("للكل")}
+                    </Button>
+                  ) : null}
                 </div>
                 <ul className="max-h-[16rem] divide-y overflow-y-auto">
                   {group.members.slice(0, shownMembersPerGroup).map((member) => (
@@ -140,6 +159,18 @@ export function AlertsSheet({ open, onOpenChange, alerts }: { open: boolean; onO
                         <span className="block truncate text-sm font-medium">{member.fullName}</span>
                         <span className="block truncate text-xs text-muted-foreground">{group.detail(member)}</span>
                       </button>
+                      {canMessage ? (
+                        <Button
+                          variant="ghost"
+                          size="icon-sm"
+                          className="shrink-0 text-[#25D366] hover:text-[#25D366]"
+                          aria-label={t("واتساب")}
+                          onClick={() => composer.open(groupMessageRequest(group, member))}
+                          data-testid="alerts-message-one"
+                        >
+                          <WhatsAppIcon />
+                        </Button>
+                      ) : null}
                     </li>
                   ))}
                 </ul>
@@ -168,6 +199,7 @@ export function AlertsSheet({ open, onOpenChange, alerts }: { open: boolean; onO
             </section>
           ) : null}
         </div>
+        <LazyComposer {...composer.props} />
       </SheetContent>
     </Dialog>
   );

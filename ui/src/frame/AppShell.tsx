@@ -20,6 +20,7 @@ import {
   DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuLabel, DropdownMenuSeparator, DropdownMenuTrigger,
 } from "../shared/ui/menu";
 import { Tip } from "../shared/ui/tooltip";
+import { TodaysMessagesButton } from "../messaging/TodaysMessagesButton";
 import { useBranding } from "../theme/BrandingProvider";
 import { AlertsBell } from "./AlertsBell";
 import { pageForPath, pageGroups, pageRegistry } from "./pageRegistry";
@@ -299,6 +300,7 @@ export function AppShell() {
                   {dark ? <Sun /> : <Moon />}
                 </Button>
               </Tip>
+              <TodaysMessagesButton />
               <AlertsBell />
               <AccountMenu
                 onPreferences={() => setPreferencesOpen(true)}

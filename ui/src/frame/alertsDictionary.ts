@@ -19,6 +19,7 @@ export const alertsRows: Readonly<Record<string, string>> = {
   "آخر زيارة: {lastVisit}": "Last visit: {lastVisit}",
   "أعياد ميلاد اليوم": "Birthdays today",
   "🎂 عيد ميلاده النهارده": "🎂 Birthday today",
+  "للكل": "Message all",
   "منتجات قاربت على النفاد": "Products running low",
   "المخزن": "Inventory",
   "نفد": "Out of stock",

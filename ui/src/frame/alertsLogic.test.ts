@@ -2,7 +2,9 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import type { Member } from "../members/types";
 import { addDays, todayText, toDateText } from "../shared/format";
-import { badgeText, bellLabel, computeAlerts, lowStockOf, riskDaysOf, stockChip, type StockProduct } from "./alertsLogic";
+import {
+  badgeText, bellLabel, computeAlerts, groupMessageRequest, lowStockOf, riskDaysOf, stockChip, type StockProduct,
+} from "./alertsLogic";
 
 beforeAll(() => applyLanguage("en"));
 afterAll(() => applyLanguage("ar"));
@@ -86,5 +88,24 @@ describe("the bell's alerts", () => {
   ])("a total of %i shows %j on the badge and is named %j", (total, badge, label) => {
     if (total > 0) expect(badgeText(total)).toBe(badge);
     expect(bellLabel(total)).toBe(label);
+  });
+});
+
+describe("messaging from the bell", () => {
+  it("writes to the whole group of 60, not the 50 listed, or to one member, on the group's category", () => {
+    const crowd = Array.from({ length: 60 }, (_, i) => member(`soon-${i}`, 2));
+    const [soon] = computeAlerts({ ...input, members: crowd }).groups;
+    expect(soon.members).toHaveLength(60);
+    const all = groupMessageRequest(soon);
+    expect(all.members).toHaveLength(60);
+    expect(all.defaultCategory).toBe("renewal");
+    expect(groupMessageRequest(soon, crowd[7])).toEqual({ members: [crowd[7]], defaultCategory: "renewal" });
+  });
+
+  it("starts each group on its own category", () => {
+    const { groups } = computeAlerts(input);
+    expect(groups.map((group) => [group.key, groupMessageRequest(group).defaultCategory])).toEqual([
+      ["today", "renewal"], ["soon", "renewal"], ["expired", "expired"], ["debts", "debt"], ["risk", "absence"], ["birthday", "birthday"],
+    ]);
   });
 });

@@ -2,6 +2,7 @@
 // the data provider already holds, and the products running low. Nothing here touches the page.
 import { t } from "../lib/i18n";
 import type { Member } from "../members/types";
+import type { ComposerRequest } from "../messaging/composerRequest";
 import { isActive } from "../store/inventoryLogic";
 import type { Product } from "../store/types";
 import { daysFromToday, formatMoney, formatRelative, toDateText } from "../shared/format";
@@ -129,3 +130,12 @@ export const bellLabel = (total: number): string => t("التنبيهات{v0}", 
 
 /** The rows a group lists; the rest are counted in its chip only. */
 export const shownMembersPerGroup = 50;
+
+/**
+ * The composer for a group, or for one of its members, starting on the group's category. A whole
+ * group goes in full: the rows listed stop at 50, the message does not.
+ */
+export const groupMessageRequest = (group: AlertGroup, member?: Member): ComposerRequest => ({
+  members: member ? [member] : [...group.members],
+  defaultCategory: group.category,
+});

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { opensQuickActions, permittedQuickActions, shortcutTarget } from "./shortcuts";
+import { opensQuickActions, opensTodaysMessages, permittedQuickActions, shortcutTarget } from "./shortcuts";
 
 const holding = (...keys: string[]) => (resource: string, action: string) => keys.includes(`${resource}:${action}`);
 
@@ -27,5 +27,14 @@ describe("the frame's keys and quick actions", () => {
     [{ key: "n", altKey: true }, true], [{ key: "N", altKey: true }, true], [{ key: "n" }, false], [{ key: "m", altKey: true }, false],
   ])("%j opens the quick actions: %s", (press, opens) => {
     expect(opensQuickActions(press)).toBe(opens);
+  });
+
+  it.each([
+    ["F7", ["messages:create"], true],
+    ["F7", ["messages:view", "messages:edit"], false],
+    ["F6", ["messages:create"], false],
+  ])("%s with %j opens today's messages: %s", (key, keys, opens) => {
+    expect(opensTodaysMessages({ key }, holding(...keys))).toBe(opens);
+    expect(shortcutTarget({ key }, holding(...keys))).toBeNull();
   });
 });

@@ -45,6 +45,13 @@ export function shortcutTarget(press: { key: string }, can: Can): string | null 
   return entry && can(entry.resource, entry.action) ? entry.to : null;
 }
 
+/**
+ * F7 opens today's messages for a user who may send them; like the keys above it acts also
+ * while typing in a field, and without the permission its default action stays.
+ */
+export const opensTodaysMessages = (press: { key: string }, can: Can): boolean =>
+  press.key === "F7" && can("messages", "create");
+
 /** Alt+N opens the quick-action menu. */
 export const opensQuickActions = (press: { key: string; altKey?: boolean }): boolean =>
   !!press.altKey && (press.key === "n" || press.key === "N");

@@ -517,8 +517,6 @@ export const frameRows: Readonly<Record<string, string>> = {
   "مجلد النسخ:": "Backup folder:",
   "• آخر نسخة تلقائية: {lastBackup}": "• Last automatic backup: {lastBackup}",
   "نسخة احتياطية الآن": "Back up now",
-  "اتحفظت بيانات الربط ✅": "Connection details saved ✅",
-  "التوكن المحفوظ فضل زي ما هو": "The saved token was kept",
   "اتصل بواتساب بنجاح ✅": "WhatsApp connected successfully ✅",
   "اتحفظ بس الاتصال فشل": "Saved, but the connection failed",
   "واتساب بيبعت لوحده (يحتاج إنترنت)": "WhatsApp sends by itself (needs internet)",

@@ -1,5 +1,6 @@
 // One day of visits: who came, when, how, and who recorded it; the day's
-// figures and busy hours; recording a visit by hand and removing a mistaken one.
+// figures and busy hours; recording a visit by hand, removing a mistaken one, and a
+// WhatsApp message to one visitor or to all of the day's.
 import {
   ChevronLeft, ChevronRight, ClipboardList, Clock, CreditCard, Download, Search, Trash2, UserPlus, Users,
 } from "lucide-react";
@@ -11,7 +12,8 @@ import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { invokeCommand } from "../lib/commands";
 import { isArabic, t, textDirection } from "../lib/i18n";
-import { Avatar, ConfirmDialog, EmptyState, PageHeader, Panel, StatCard } from "../shared/components";
+import { useComposerRequest } from "../messaging/composerRequest";
+import { Avatar, ConfirmDialog, EmptyState, PageHeader, Panel, StatCard, WhatsAppIcon } from "../shared/components";
 import { exportExcel } from "../shared/exportExcel";
 import { formatDate, formatHour, formatTime, parseDateText, shiftDays, toDateText, todayText, weekdayName } from "../shared/format";
 import { useMemberPhoto } from "../shared/memberPhotos";
@@ -21,17 +23,18 @@ import { Button } from "../shared/ui/button";
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import { Input } from "../shared/ui/input";
 import {
-  checkinCandidates, checkinOutcome, checkinPool, dayFigures, dayQuery,
+  checkinCandidates, checkinOutcome, checkinPool, dayFigures, dayQuery, dayVisitors,
   exportFileName, hourBars, isManual, manualCheckinLimit, methodLabel, subscriptionActive,
   type AttendanceRow, type CheckinResult, type HourBar,
 } from "./attendanceLogic";
+import { LazyComposer } from "./LazyComposer";
 import type { Member } from "./types";
 
 const failureMessage = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
 
 export function AttendancePage() {
   const { hasPermission } = useAuth();
-  const { members, reloadMembers } = useData();
+  const { members, membersById, reloadMembers } = useData();
   const [day, setDay] = useState(todayText);
   const [rows, setRows] = useState<AttendanceRow[]>([]);
   const [pickerOpen, setPickerOpen] = useState(false);
@@ -45,6 +48,17 @@ export function AttendancePage() {
   const canCheckIn = hasPermission("checkin", "create");
   const canDelete = hasPermission("attendance", "delete");
   const canExport = hasPermission("reports", "export");
+  const canMessage = hasPermission("messages", "create");
+
+  const composer = useComposerRequest();
+  const openComposer = composer.open;
+  // Read through a ref, so the rows' button keeps one handler while the member list is re-read.
+  const membersNow = useRef(membersById);
+  membersNow.current = membersById;
+  const messageMember = useCallback((memberId: string) => {
+    const member = membersNow.current.get(memberId);
+    if (member) openComposer({ members: [member], defaultCategory: "motivation" });
+  }, [openComposer]);
 
   const load = useCallback(async (dateText: string) => {
     const ticket = ++latestLoad.current;
@@ -65,6 +79,7 @@ export function AttendancePage() {
   }, [day, load]);
 
   const figures = useMemo(() => dayFigures(rows), [rows]);
+  const visitors = useMemo(() => (canMessage ? dayVisitors(rows, membersById) : []), [canMessage, rows, membersById]);
   const bars = useMemo(() => hourBars(figures.hours), [figures]);
   const today = todayText();
   const shown = parseDateText(day);
@@ -178,8 +193,28 @@ export function AttendancePage() {
           <EmptyState icon={ClipboardList} title={t("لا يوجد حضور في هذا اليوم")} />
         </div>
       ) : (
-        <DayTable rows={rows} canDelete={canDelete} onDelete={setDeleting} />
+        <DayTable
+          rows={rows}
+          canDelete={canDelete}
+          onDelete={setDeleting}
+          messageable={canMessage ? membersById : null}
+          onMessage={messageMember}
+        />
       )}
+
+      {canMessage && rows.length > 0 ? (
+        <div className="mt-4 flex justify-end">
+          <Button
+            variant="whatsapp"
+            disabled={visitors.length === 0}
+            onClick={() => openComposer({ members: visitors, defaultCategory: "motivation" })}
+          >
+            <WhatsAppIcon />
+            {t("رسالة لكل حضور اليوم")}
+          </Button>
+        </div>
+      ) : null}
+      <LazyComposer {...composer.props} />
 
       <MemberPicker open={pickerOpen} onOpenChange={setPickerOpen} members={members} onPick={checkIn} />
 
@@ -203,9 +238,13 @@ export function AttendancePage() {
 const dayRowHeight = 61;
 const dayHeaderHeight = 41;
 
-// The day's columns: fixed widths around the member's, which takes the rest.
-const dayColumns = "grid grid-cols-[7rem_minmax(0,1fr)_7rem_7rem_10rem]";
-const dayColumnsWithDelete = "grid grid-cols-[7rem_minmax(0,1fr)_7rem_7rem_10rem_4rem]";
+// The day's columns: fixed widths around the member's, which takes the rest; the actions'
+// column is as wide as the buttons the user is given.
+const dayColumns = [
+  "grid grid-cols-[7rem_minmax(0,1fr)_7rem_7rem_10rem]",
+  "grid grid-cols-[7rem_minmax(0,1fr)_7rem_7rem_10rem_4rem]",
+  "grid grid-cols-[7rem_minmax(0,1fr)_7rem_7rem_10rem_6.5rem]",
+];
 
 /**
  * A busy day has thousands of visits: only the rows in view are drawn, under a header that
@@ -214,8 +253,15 @@ const dayColumnsWithDelete = "grid grid-cols-[7rem_minmax(0,1fr)_7rem_7rem_10rem
  * whole table out again, and measure it, many times a second while the list scrolled.
  */
 const DayTable = memo(function DayTable({
-  rows, canDelete, onDelete,
-}: { rows: AttendanceRow[]; canDelete: boolean; onDelete: (row: AttendanceRow) => void }) {
+  rows, canDelete, onDelete, messageable, onMessage,
+}: {
+  rows: AttendanceRow[];
+  canDelete: boolean;
+  onDelete: (row: AttendanceRow) => void;
+  /** The members a row may message (those still in the list); null without the right to message. */
+  messageable: ReadonlyMap<string, Member> | null;
+  onMessage: (memberId: string) => void;
+}) {
   const scroller = useRef<HTMLDivElement>(null);
   const virtualizer = useVirtualizer({
     count: rows.length,
@@ -226,7 +272,8 @@ const DayTable = memo(function DayTable({
     overscan: 10,
   });
   const view = useViewWatch(virtualizer.range);
-  const columns = canDelete ? dayColumnsWithDelete : dayColumns;
+  const actionCount = (canDelete ? 1 : 0) + (messageable ? 1 : 0);
+  const columns = dayColumns[actionCount];
   return (
     <div ref={scroller} className="surface max-h-[70vh] overflow-auto" data-testid="attendance-scroller">
       <div role="table" className="min-w-[44rem] text-sm" data-testid="attendance-table">
@@ -241,7 +288,7 @@ const DayTable = memo(function DayTable({
             <div role="columnheader" className="px-4 text-start font-medium">{t("الاشتراك")}</div>
             <div role="columnheader" className="px-4 text-start font-medium">{t("الطريقة")}</div>
             <div role="columnheader" className="px-4 text-start font-medium">{t("سجّله")}</div>
-            {canDelete ? <div role="columnheader" /> : null}
+            {actionCount > 0 ? <div role="columnheader" /> : null}
           </div>
         </div>
         <div role="rowgroup" className="relative" style={{ height: virtualizer.getTotalSize() }}>
@@ -255,6 +302,9 @@ const DayTable = memo(function DayTable({
               index={item.index}
               canDelete={canDelete}
               onDelete={onDelete}
+              hasActions={actionCount > 0}
+              canMessage={messageable?.has(rows[item.index].memberId) ?? false}
+              onMessage={onMessage}
             />
           ))}
         </div>
@@ -265,7 +315,7 @@ const DayTable = memo(function DayTable({
 
 // A row already drawn is left alone while the list scrolls past it.
 const DayRow = memo(function DayRow({
-  row, top, columns, view, index, canDelete, onDelete,
+  row, top, columns, view, index, canDelete, onDelete, hasActions, canMessage, onMessage,
 }: {
   row: AttendanceRow;
   top: number;
@@ -274,6 +324,9 @@ const DayRow = memo(function DayRow({
   index: number;
   canDelete: boolean;
   onDelete: (row: AttendanceRow) => void;
+  hasActions: boolean;
+  canMessage: boolean;
+  onMessage: (memberId: string) => void;
 }) {
   return (
     <div
@@ -299,11 +352,18 @@ const DayRow = memo(function DayRow({
         <span className={isManual(row.method) ? "chip-warning" : "chip-info"}>{methodLabel(row.method)}</span>
       </div>
       <div role="cell" className="truncate px-4 text-muted-foreground">{row.userName || "—"}</div>
-      {canDelete ? (
-        <div role="cell" className="px-4 text-end">
-          <Button size="icon-sm" variant="ghost" aria-label={t("حذف")} onClick={() => onDelete(row)}>
-            <Trash2 className="text-destructive" />
-          </Button>
+      {hasActions ? (
+        <div role="cell" className="flex justify-end gap-1 px-4">
+          {canMessage ? (
+            <Button size="icon-sm" variant="ghost" aria-label={t("رسالة واتساب")} onClick={() => onMessage(row.memberId)}>
+              <WhatsAppIcon className="text-[#25D366]" />
+            </Button>
+          ) : null}
+          {canDelete ? (
+            <Button size="icon-sm" variant="ghost" aria-label={t("حذف")} onClick={() => onDelete(row)}>
+              <Trash2 className="text-destructive" />
+            </Button>
+          ) : null}
         </div>
       ) : null}
     </div>

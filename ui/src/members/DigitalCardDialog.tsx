@@ -4,7 +4,8 @@ import { Copy, Download, Loader2 } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useData } from "../data/DataProvider";
 import { t } from "../lib/i18n";
-import { useAppDisplayName } from "../shared/components";
+import { openWhatsAppChat } from "../messaging/chat";
+import { useAppDisplayName, WhatsAppIcon } from "../shared/components";
 import { loadMemberPhoto } from "../shared/memberPhotos";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
@@ -12,7 +13,7 @@ import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, D
 import { logoSrc } from "../theme/branding";
 import { useBranding } from "../theme/BrandingProvider";
 import { drawMemberCard } from "./memberCard";
-import { cardFileName } from "./profileLogic";
+import { cardChatText, cardFileName } from "./profileLogic";
 import type { Member } from "./types";
 
 interface DrawnCard {
@@ -28,7 +29,7 @@ const canvasBlob = (canvas: HTMLCanvasElement): Promise<Blob> =>
   new Promise((resolve, reject) => canvas.toBlob((blob) => (blob ? resolve(blob) : reject(new Error("toBlob"))), "image/png"));
 
 export function DigitalCardDialog({ member, onClose }: { member: Member | null; onClose: () => void }) {
-  const { settings, packagesById } = useData();
+  const { settings, packagesById, wa } = useData();
   const { shown } = useBranding();
   const clubName = useAppDisplayName(settings.zarvo_name);
   const [card, setCard] = useState<DrawnCard | null>(null);
@@ -62,6 +63,13 @@ export function DigitalCardDialog({ member, onClose }: { member: Member | null; 
     } catch {
       toast({ title: t("النسخ مش مدعوم هنا — حمّل الصورة وابعتها"), variant: "destructive" });
     }
+  };
+
+  // The picture goes on the clipboard first, so it is there to paste once the chat opens.
+  const openChat = async () => {
+    if (!member) return;
+    await copy();
+    await openWhatsAppChat(member.phoneNumber, cardChatText(member, clubName), wa);
   };
 
   const download = () => {
@@ -101,6 +109,10 @@ export function DigitalCardDialog({ member, onClose }: { member: Member | null; 
           <Button variant="outline" onClick={download} disabled={!card}>
             <Download />
             {t("تحميل")}
+          </Button>
+          <Button variant="whatsapp" onClick={() => void openChat()} disabled={!card}>
+            <WhatsAppIcon />
+            {t("افتح الشات")}
           </Button>
         </DialogFooter>
       </DialogContent>

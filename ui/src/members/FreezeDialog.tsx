@@ -5,6 +5,7 @@ import { useCallback, useEffect, useState } from "react";
 import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
+import { WhatsAppIcon } from "../shared/components";
 import { formatDate, todayText } from "../shared/format";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
@@ -66,7 +67,7 @@ export function FreezeDialog({ open, onOpenChange, member, onDone }: FreezeDialo
   const running = runningFreeze(summary, today);
   const canConfirm = canConfirmFreeze(preview.days, summary, busy);
 
-  const confirm = (freezing: Member) => run(t("تعذر التجميد"), async () => {
+  const confirm = (freezing: Member, notify: boolean) => run(t("تعذر التجميد"), async () => {
     const updated = await invokeCommand<Member>("freeze_member", {
       memberId: freezing.id,
       startDate,
@@ -75,7 +76,7 @@ export function FreezeDialog({ open, onOpenChange, member, onDone }: FreezeDialo
     });
     toast({ title: t("تم تجميد الاشتراك ❄️"), description: t("الانتهاء الجديد: {newEnd}", { newEnd: formatDate(preview.newEnd) }) });
     // The reply is the member as stored; the list fills `frozenUntil`, so it is set here for the host.
-    onDone({ ...updated, frozenUntil: preview.freezeEnd }, false);
+    onDone({ ...updated, frozenUntil: preview.freezeEnd }, notify);
     onOpenChange(false);
   });
 
@@ -172,10 +173,16 @@ export function FreezeDialog({ open, onOpenChange, member, onDone }: FreezeDialo
             {t("❄️ مجمّد من")} {formatDate(startDate)} {t("حتى")} {formatDate(preview.freezeEnd)}{" "}
             {t("— الانتهاء الجديد للاشتراك:")} <b>{formatDate(preview.newEnd)}</b>
           </p>
-          <Button className="w-full" disabled={!canConfirm} onClick={() => void confirm(member)}>
-            <Snowflake />
-            {t("تأكيد التجميد")}
-          </Button>
+          <div className="grid grid-cols-2 gap-2">
+            <Button disabled={!canConfirm} onClick={() => void confirm(member, false)}>
+              <Snowflake />
+              {t("تأكيد التجميد")}
+            </Button>
+            <Button variant="whatsapp" disabled={!canConfirm} onClick={() => void confirm(member, true)}>
+              <WhatsAppIcon />
+              {t("تأكيد + إبلاغ العضو")}
+            </Button>
+          </div>
         </div>
       )}
 

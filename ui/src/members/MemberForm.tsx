@@ -4,6 +4,7 @@ import { Check, Loader2, Receipt, RefreshCw, TriangleAlert, UserPlus, X } from "
 import { useEffect, useMemo, useRef, useState, type Dispatch, type ReactNode, type SetStateAction } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
+import { openWhatsAppChat, type ChatOptions } from "../messaging/chat";
 import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
@@ -12,7 +13,8 @@ import { formatMoney, goalLabels, paymentMethodLabels, todayText } from "../shar
 import { MemberAvatar } from "../shared/MemberAvatar";
 import { forgetMemberPhoto, loadMemberPhoto } from "../shared/memberPhotos";
 import { toast } from "../shared/toast";
-import { Button } from "../shared/ui/button";
+import { ToastAction } from "../shared/ToastHost";
+import { Button, buttonVariants } from "../shared/ui/button";
 import { Switch } from "../shared/ui/controls";
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import { Field, Input, Textarea } from "../shared/ui/input";
@@ -21,7 +23,7 @@ import { applyPreset, durationPresets, isPresetChosen } from "./durationPresets"
 import {
   changeStartDate, choosePackage, computeBill, duplicatePhoneMember, formPaymentMethods, genderChoices, goalKeys,
   initialFormState, isOnSale, isReferralReward, memberRecord, noChoice, offerChoiceLabel, offerChoices,
-  packageCardDetail, packageCards, referrerMatches, saveProblem, savedMember, userScope, type Bill,
+  packageCardDetail, packageCards, referralThanksText, referrerMatches, saveProblem, savedMember, userScope, type Bill,
   type MemberFormState, type MemberPrefill, type MemberRecord,
 } from "./memberFormLogic";
 import { PhotoCapture } from "./PhotoCapture";
@@ -111,13 +113,23 @@ async function giveCard(record: MemberRecord): Promise<{ saved: MemberRecord; ca
 }
 
 // One notification shows at a time, so the one that needs the desk's attention is the one shown.
-function announceSaved(saved: MemberRecord, editing: boolean, answer: unknown, cardFailure: string | null) {
+function announceSaved(saved: MemberRecord, editing: boolean, answer: unknown, cardFailure: string | null, wa: ChatOptions) {
   if (cardFailure !== null) {
     toast({ title: t("تم الحفظ بدون كارت"), description: cardFailure, variant: "destructive" });
   } else if (!editing && isReferralReward(answer)) {
+    const thanks = referralThanksText(answer, saved.fullName);
     toast({
       title: t("🤝 {referrerName} كسب {days} أيام هدية", { referrerName: answer.referrerName, days: answer.days }),
       description: t("اشتراكه اتمد لحد {newEndDate}", { newEndDate: answer.newEndDate }),
+      action: (
+        <ToastAction
+          altText={t("ابعتله شكر")}
+          className={buttonVariants({ variant: "whatsapp", size: "sm" })}
+          onClick={() => void openWhatsAppChat(answer.referrerPhone, thanks, wa)}
+        >
+          {t("ابعتله شكر")}
+        </ToastAction>
+      ),
     });
   } else {
     toast({
@@ -181,7 +193,7 @@ function MemberFormBody({
     }
     forgetMemberPhoto(record.id);
     const { saved, cardFailure } = form.cardWanted && !record.qrCode ? await giveCard(record) : { saved: record, cardFailure: null };
-    announceSaved(saved, editing, answer, cardFailure);
+    announceSaved(saved, editing, answer, cardFailure, wa);
     setSaving(false);
     onSaved?.(savedMember(saved, member, Date.now()));
     onOpenChange(false);

@@ -10,7 +10,7 @@ import { useData } from "../data/DataProvider";
 import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
 import { t, textDirection } from "../lib/i18n";
-import { EmptyState, useAppDisplayName } from "../shared/components";
+import { EmptyState, useAppDisplayName, WhatsAppIcon } from "../shared/components";
 import {
   formatDate, formatMoney, formatNumber, formatRelative, formatShortDate, formatTime, goalLabels,
 } from "../shared/format";
@@ -44,7 +44,7 @@ export interface MemberProfileProps {
   onRenew: (m: Member) => void;
   onCollect: (m: Member) => void;
   onFreeze: (m: Member) => void;
-  /** Kept for the WhatsApp composer; the profile offers no WhatsApp action of its own yet. */
+  /** Asks the host for the message composer, with a prepared text where the profile has one. */
   onWhatsApp?: (m: Member, text?: string) => void;
 }
 
@@ -310,6 +310,12 @@ export function MemberProfile({
 
           {/* Actions */}
           <div className="mt-4 flex flex-wrap gap-2">
+            {actions.whatsapp && onWhatsApp ? (
+              <Button size="sm" variant="whatsapp" onClick={() => onWhatsApp(member)}>
+                <WhatsAppIcon />
+                {t("واتساب")}
+              </Button>
+            ) : null}
             {actions.checkin ? (
               <Button size="sm" variant="success" disabled={busy} onClick={() => void checkIn()}>
                 <LogIn />

@@ -12,7 +12,8 @@ import { markFirstScreenDrawn, markFirstScreenShown } from "../data/firstScreen"
 import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
 import { isArabic, t } from "../lib/i18n";
-import { ConfirmDialog, EmptyState, PageHeader, SegmentedControl } from "../shared/components";
+import { useComposerRequest } from "../messaging/composerRequest";
+import { ConfirmDialog, EmptyState, PageHeader, SegmentedControl, WhatsAppIcon } from "../shared/components";
 import { exportExcel } from "../shared/exportExcel";
 import { formatDate, formatMoney, formatNumber, formatRelative, todayText } from "../shared/format";
 import { MemberAvatar } from "../shared/MemberAvatar";
@@ -25,17 +26,18 @@ import { Checkbox, Select, SelectContent, SelectItem, SelectTrigger, SelectValue
 import { Tip } from "../shared/ui/tooltip";
 import { CollectBalanceDialog } from "./CollectBalanceDialog";
 import { FreezeDialog } from "./FreezeDialog";
+import { LazyComposer } from "./LazyComposer";
 import { MemberForm, type MemberPrefill } from "./MemberForm";
 import { MemberImportDialog } from "./MemberImportDialog";
 import { MemberProfile } from "./MemberProfile";
 import {
-  afterAudienceChoice, audienceCounts, audienceFrom, defaultSort, dueTodayFrom, exportColumns, exportFileName,
-  exportSheetName, filterRows, genderLabel, newMemberKeys, newMemberRequest, pageCount, pageRange, pagingFor, pageRows, pagingKey,
-  prepareRows, rowMenuItems, selectedMembers, selectionFor, selectionScope, shownPage, sortChoices, sortRows,
-  wholePageSelected, withoutKeys, withPage, type GenderFilter, type ListFilters, type MemberRow, type Paging,
-  type Selection, type SortKey,
+  afterAudienceChoice, audienceCategory, audienceCounts, audienceFrom, bulkWhatsApp, defaultSort, dueTodayFrom,
+  exportColumns, exportFileName, exportSheetName, filterRows, genderLabel, newMemberKeys, newMemberRequest, pageCount,
+  pageRange, pagingFor, pageRows, pagingKey, prepareRows, rowMenuItems, rowMessageCategory, selectedMembers,
+  selectionFor, selectionScope, shownPage, sortChoices, sortRows, wholePageSelected, withoutKeys, withPage,
+  type GenderFilter, type ListFilters, type MemberRow, type Paging, type Selection, type SortKey,
 } from "./membersListLogic";
-import { absenceDaysFrom, memberFilters, type MemberFilterKey } from "./memberStatus";
+import { absenceDaysFrom, memberFilters, type MemberFilterKey, type TemplateCategory } from "./memberStatus";
 import { RenewDialog } from "./RenewDialog";
 import type { Member } from "./types";
 
@@ -78,6 +80,7 @@ export function MembersPage() {
     edit: hasPermission("members", "edit"),
     delete: hasPermission("members", "delete"),
     export: hasPermission("reports", "export"),
+    message: hasPermission("messages", "create"),
   };
 
   // ---- what the list shows
@@ -122,9 +125,14 @@ export function MembersPage() {
   if (selection !== selectionState) setSelection(selection);
   const selectedIds = selection.ids;
   const setSelectedIds = (ids: ReadonlySet<string>) => setSelection({ scope, ids });
-  const selectedCount = useMemo(
-    () => selectedMembers(selectedIds, audience, results, members).length,
+  const selected = useMemo(
+    () => selectedMembers(selectedIds, audience, results, members),
     [selectedIds, audience, results, members],
+  );
+  const selectedCount = selected.length;
+  const bulk = useMemo(
+    () => (may.message && !previewing ? bulkWhatsApp(audience, selected, results) : null),
+    [may.message, previewing, audience, selected, results],
   );
   const shownIds = shown.map((row) => row.member.id);
   const toggleMember = useCallback((id: string, on: boolean) => {
@@ -144,6 +152,13 @@ export function MembersPage() {
   const freeze = useMemberDialog();
   const [importOpen, setImportOpen] = useState(false);
   const [deleting, setDeleting] = useState<Member | null>(null);
+  const composer = useComposerRequest();
+  const openComposer = composer.open;
+  const messageMember = useCallback(
+    (member: Member, category: TemplateCategory | undefined) => openComposer({ members: [member], defaultCategory: category }),
+    [openComposer],
+  );
+  const messageAudience = (targets: Member[]) => openComposer({ members: targets, defaultCategory: audienceCategory(audience) });
 
   const openEdit = useCallback((member: Member) => setForm({ open: true, member, prefill: null }), []);
   const openProfile = useCallback((member: Member) => setProfileId(member.id), []);
@@ -203,8 +218,12 @@ export function MembersPage() {
     freeze: freeze.show,
     edit: openEdit,
     remove: setDeleting,
-  }), [toggleMember, openProfile, renewal.show, collection.show, freeze.show, openEdit]);
-  const menuRights = useMemo(() => ({ edit: may.edit, delete: may.delete }), [may.edit, may.delete]);
+    message: messageMember,
+  }), [toggleMember, openProfile, renewal.show, collection.show, freeze.show, openEdit, messageMember]);
+  const menuRights = useMemo(
+    () => ({ edit: may.edit, delete: may.delete, message: may.message }),
+    [may.edit, may.delete, may.message],
+  );
 
   const range = pageRange(page, results.length);
   const BackIcon = isArabic() ? ChevronRight : ChevronLeft;
@@ -326,10 +345,31 @@ export function MembersPage() {
               {t("تحديد كل النتائج ({length})", { length: formatNumber(results.length) })}
             </Button>
           ) : null}
+          {bulk ? (
+            <Button
+              size="sm"
+              variant="whatsapp"
+              disabled={bulk.countsTargets && bulk.selection.length === 0}
+              onClick={() => messageAudience(bulk.selection)}
+            >
+              <WhatsAppIcon />
+              {bulk.countsTargets
+                ? `${t("واتساب للمحددين")} (${formatNumber(bulk.selection.length)})`
+                : t("واتساب للمحددين")}
+            </Button>
+          ) : null}
           <Button size="sm" variant="ghost" onClick={() => setSelectedIds(new Set())}>
             {t("إلغاء التحديد")}
           </Button>
         </div>
+      ) : null}
+
+      {bulk?.results ? (
+        <ResultsWhatsAppBar
+          targets={bulk.results.targets}
+          invalid={bulk.results.invalid}
+          onMessage={messageAudience}
+        />
       ) : null}
 
       {results.length === 0 ? (
@@ -414,11 +454,22 @@ export function MembersPage() {
         onRenew={renewal.show}
         onCollect={collection.show}
         onFreeze={freeze.show}
+        onWhatsApp={(member, text) => openComposer({ members: [member], initialText: text })}
       />
       <RenewDialog open={renewal.open} onOpenChange={renewal.onOpenChange} member={renewal.member} onDone={reload} />
       <CollectBalanceDialog open={collection.open} onOpenChange={collection.onOpenChange} member={collection.member} onDone={reload} />
-      <FreezeDialog open={freeze.open} onOpenChange={freeze.onOpenChange} member={freeze.member} onDone={reload} />
+      <FreezeDialog
+        open={freeze.open}
+        onOpenChange={freeze.onOpenChange}
+        member={freeze.member}
+        onDone={(frozen, notify) => {
+          reload();
+          // The reply carries the new end date and the last frozen day, which the freeze template names.
+          if (frozen && notify) openComposer({ members: [frozen], defaultCategory: "freeze" });
+        }}
+      />
       {may.create ? <MemberImportDialog open={importOpen} onOpenChange={setImportOpen} onDone={reload} /> : null}
+      <LazyComposer {...composer.props} />
 
       <ConfirmDialog
         open={deleting !== null}
@@ -437,6 +488,22 @@ export function MembersPage() {
   );
 }
 
+function ResultsWhatsAppBar({
+  targets, invalid, onMessage,
+}: { targets: Member[]; invalid: number; onMessage: (targets: Member[]) => void }) {
+  return (
+    <div className="surface mb-4 flex flex-wrap items-center gap-3 px-4 py-2.5 text-sm" data-testid="member-results-whatsapp">
+      <Button size="sm" variant="whatsapp" onClick={() => onMessage(targets)}>
+        <WhatsAppIcon />
+        {`${t("واتساب للنتائج (")}${formatNumber(targets.length)})`}
+      </Button>
+      {invalid > 0 ? (
+        <span className="text-xs text-muted-foreground">{t("أرقام غير صالحة: {v0}", { v0: formatNumber(invalid) })}</span>
+      ) : null}
+    </div>
+  );
+}
+
 interface RowActions {
   select: (id: string, on: boolean) => void;
   profile: (member: Member) => void;
@@ -445,6 +512,7 @@ interface RowActions {
   freeze: (member: Member) => void;
   edit: (member: Member) => void;
   remove: (member: Member) => void;
+  message: (member: Member, category: TemplateCategory | undefined) => void;
 }
 
 // A row draws again only when its own member, its tick or the user's rights change.
@@ -452,7 +520,7 @@ const MemberTableRow = memo(function MemberTableRow({
   row, packageName, selected, may, actions,
 }: {
   row: MemberRow; packageName: string | undefined; selected: boolean;
-  may: { edit: boolean; delete: boolean }; actions: RowActions;
+  may: { edit: boolean; delete: boolean; message: boolean }; actions: RowActions;
 }) {
   const { member, chip, commitment } = row;
   const items = rowMenuItems(row, may);
@@ -506,6 +574,18 @@ const MemberTableRow = memo(function MemberTableRow({
       </td>
       <td className="px-4 py-3">
         <div className="flex items-center justify-end gap-1">
+          {may.message ? (
+            <Tip label={t("رسالة واتساب")}>
+              <Button
+                size="icon-sm"
+                variant="ghost"
+                aria-label={t("رسالة واتساب")}
+                onClick={() => actions.message(member, rowMessageCategory(row))}
+              >
+                <WhatsAppIcon className="text-[#25D366]" />
+              </Button>
+            </Tip>
+          ) : null}
           {may.edit ? (
             <Tip label={t("تجديد")}>
               <Button size="icon-sm" variant="ghost" aria-label={t("تجديد")} onClick={() => actions.renew(member)}>

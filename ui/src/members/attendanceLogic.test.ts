@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import { columnWidth, sheetTitle, workbookFileName, cellValue } from "../shared/exportExcel";
 import {
-  checkinCandidates, checkinOutcome, checkinPool, dayFigures, dayQuery, dayRange, exportFileName, hourBars, hourCounts, methodLabel,
+  checkinCandidates, checkinOutcome, checkinPool, dayFigures, dayQuery, dayRange, dayVisitors, exportFileName, hourBars, hourCounts, methodLabel,
   spacers, subscriptionActive, type AttendanceRow,
 } from "./attendanceLogic";
 import type { Member } from "./types";
@@ -147,5 +147,17 @@ describe("spreadsheet export rules", () => {
     expect(exportFileName("../../x\\y\u0007")).toBe("attendance-xy");
     applyLanguage("ar");
     expect(exportFileName("2026-03-09")).toBe("حضور-2026-03-09");
+  });
+});
+
+describe("the day's visitors to message", () => {
+  it("holds each member once, newest visit first, leaving out visits of members no longer in the list", () => {
+    const ali = member("ali", "Ali", "2026-12-31");
+    const mona = member("mona", "Mona", "2025-01-01");
+    const byId = new Map([ali, mona].map((m) => [m.id, m] as const));
+    // Newest first, as the day list comes: Mona twice, a deleted member, then Ali.
+    const rows = [at(18, 0, "mona"), at(12, 0, "gone"), at(10, 0, "ali"), at(9, 0, "mona")];
+    expect(dayVisitors(rows, byId).map((m) => m.id)).toEqual(["mona", "ali"]);
+    expect(dayVisitors([], byId)).toEqual([]);
   });
 });

@@ -186,3 +186,19 @@ export const methodLabel = (method: string): string => (isManual(method) ? t("ي
 
 export const exportFileName = (dateText: string): string =>
   safeFileName(t("حضور-{date}", { date: dateText }), "attendance");
+
+/**
+ * The day's visitors to message, each once, newest visit first: the members of the rows still
+ * in the member list (a deleted member's visits stay in the log with nobody to write to).
+ */
+export function dayVisitors(rows: readonly AttendanceRow[], membersById: ReadonlyMap<string, Member>): Member[] {
+  const seen = new Set<string>();
+  const visitors: Member[] = [];
+  for (const row of rows) {
+    if (seen.has(row.memberId)) continue;
+    seen.add(row.memberId);
+    const member = membersById.get(row.memberId);
+    if (member) visitors.push(member);
+  }
+  return visitors;
+}

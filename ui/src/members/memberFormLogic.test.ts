@@ -4,7 +4,7 @@ import { addDays } from "../shared/format";
 import { applyPreset, durationPresets, isPresetChosen } from "./durationPresets";
 import {
   changeStartDate, choosePackage, computeBill, duplicatePhoneMember, genderChoices, initialFormState, memberRecord,
-  noChoice, offerChoices, packageCardDetail, packageCards, referrerMatches, saveProblem, userScope,
+  noChoice, offerChoices, packageCardDetail, packageCards, referralThanksText, referrerMatches, saveProblem, userScope,
   type MemberFormState,
 } from "./memberFormLogic";
 import type { Member, Offer, Package } from "./types";
@@ -303,5 +303,27 @@ describe("saving", () => {
     expect(memberRecord({ ...state, photo: "data:image/jpeg;base64,AAA" }, bill, edited, 5)).toMatchObject({
       id: "9", qrCode, qrCardFee, vipStatus: 1, totalLoyaltyPoints: 40, photo: "data:image/jpeg;base64,AAA",
     });
+  });
+});
+
+describe("the referrer's thank-you", () => {
+  const reward = { referrerName: "Karim Fathy", days: 7, newEndDate: "2025-08-01" };
+
+  it("names both members by first name, with the days and the new end in bold", () => {
+    expect(referralThanksText(reward, "Omar Said Hassan")).toBe(
+      "Thank you, Karim 🙏\n" +
+        "Your friend Omar signed up with us, and we added *7 bonus days* — Your subscription now runs until *2025-08-01* 🎁",
+    );
+  });
+
+  it("is put together from the Arabic pieces in Arabic", () => {
+    applyLanguage("ar");
+    try {
+      expect(referralThanksText({ ...reward, referrerName: "كريم" }, "عمر سعيد")).toBe(
+        "شكرًا يا كريم 🙏\nصاحبك عمر اشترك معانا، وضفنالك *7 أيام هدية* — اشتراكك بقى لحد *2025-08-01* 🎁",
+      );
+    } finally {
+      applyLanguage("en");
+    }
   });
 });

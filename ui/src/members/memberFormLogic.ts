@@ -3,6 +3,7 @@
 // from the dialog.
 import { t } from "../lib/i18n";
 import { addDays } from "../shared/format";
+import { firstName } from "./checkinLogic";
 import { offerDiscount } from "./plansLogic";
 import type { Member, Offer, Package } from "./types";
 
@@ -283,6 +284,15 @@ export interface ReferralReward {
 
 export function isReferralReward(value: unknown): value is ReferralReward {
   return typeof value === "object" && value !== null && typeof (value as ReferralReward).referrerName === "string";
+}
+
+/** The thank-you the desk sends the referrer from the reward notice; asterisks are WhatsApp's bold. */
+export function referralThanksText(reward: Pick<ReferralReward, "referrerName" | "days" | "newEndDate">, newMemberName: string): string {
+  return [
+    `${t("شكرًا يا")} ${firstName(reward.referrerName)} 🙏`,
+    `${t("صاحبك")} ${firstName(newMemberName)} ${t("اشترك معانا، وضفنالك")} *${reward.days} ${t("أيام هدية")}* — ` +
+      `${t("اشتراكك بقى لحد")} *${reward.newEndDate}* 🎁`,
+  ].join("\n");
 }
 
 /** The full member handed to the screen that opened the form: the record over what it had. */

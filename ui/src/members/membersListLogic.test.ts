@@ -2,9 +2,9 @@ import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import { shiftDays, toDateText } from "../shared/format";
 import {
-  afterAudienceChoice, audienceCounts, audienceFrom, collatorFor, defaultSort, dueTodayFrom, exportColumns,
+  afterAudienceChoice, audienceCategory, audienceCounts, audienceFrom, bulkWhatsApp, collatorFor, defaultSort, dueTodayFrom, exportColumns,
   exportFileName, filterRows, newMemberRequest, pageCount, pageRange, pageRows, pagingFor, pagingKey, prepareRows,
-  rowMenuItems, selectedMembers, selectionFor, selectionScope, shownPage, sortRows, wholePageSelected, withPage,
+  rowMenuItems, rowMessageCategory, selectedMembers, selectionFor, selectionScope, shownPage, sortRows, wholePageSelected, withPage,
   type ListFilters, type MemberRow, type SortKey,
 } from "./membersListLogic";
 import type { Member, Package } from "./types";
@@ -179,6 +179,61 @@ describe("row menu", () => {
     ["without edit or delete rights", { remainingAmount: 100 }, { edit: false, delete: false }, ["profile"]],
   ])("%s", (_, fields, may, items) => {
     expect(rowMenuItems(rowsOf([member(fields)])[0], may)).toEqual(items);
+  });
+});
+
+describe("WhatsApp", () => {
+  it.each<[string, Partial<Member>, string | undefined]>([
+    ["expired, even with a balance", { subscriptionEndDate: inDays(-1), remainingAmount: 100 }, "expired"],
+    ["3 days left", { subscriptionEndDate: inDays(3) }, "renewal"],
+    ["7 days left, with a balance", { subscriptionEndDate: inDays(7), remainingAmount: 100 }, "renewal"],
+    ["ending today", { subscriptionEndDate: today }, "renewal"],
+    ["30 days left and a balance", { subscriptionEndDate: inDays(30), remainingAmount: 100 }, "debt"],
+    ["30 days left and nothing due", { subscriptionEndDate: inDays(30) }, undefined],
+  ])("a row's message to a member %s starts from %s", (_, fields, category) => {
+    expect(rowMessageCategory(rowsOf([member(fields)])[0])).toBe(category);
+  });
+
+  it("starts an audience's message from the audience's category", () => {
+    expect(audienceCategory("expiring")).toBe("renewal");
+    expect(audienceCategory("recently_expired")).toBe("expired");
+    expect(audienceCategory("all")).toBe("motivation");
+  });
+
+  // Five members ending this week, two of them with numbers WhatsApp cannot reach.
+  const week = [
+    member({ id: "w1", subscriptionEndDate: inDays(1), phoneNumber: "01011112222" }),
+    member({ id: "w2", subscriptionEndDate: inDays(2), phoneNumber: "0101111" }),
+    member({ id: "w3", subscriptionEndDate: inDays(3), phoneNumber: "+20 101 111 2222" }),
+    member({ id: "w4", subscriptionEndDate: inDays(4), phoneNumber: "٠١٠١١١١٢٢٢٢" }),
+    member({ id: "w5", subscriptionEndDate: inDays(5), phoneNumber: "010-1111-2222" }),
+  ];
+  const ids = (members: readonly Member[]) => members.map((m) => m.id);
+
+  it("offers the expiring results with reachable numbers when nothing is selected, and counts the rest", () => {
+    const results = filterRows(rowsOf(week), { ...everyone, audience: "expiring" }, today);
+    const bulk = bulkWhatsApp("expiring", [], results);
+    expect(ids(bulk.results?.targets ?? [])).toEqual(["w1", "w3", "w5"]);
+    expect(bulk.results?.invalid).toBe(2);
+  });
+
+  it("writes to the reachable selected members in the expiring audiences, and shows no results bar then", () => {
+    const rows = rowsOf(week);
+    const bulk = bulkWhatsApp("recently_expired", [week[1], week[2]], rows);
+    expect(bulk).toEqual({ selection: [week[2]], countsTargets: true, results: null });
+    // A selection of bad numbers only leaves the button with nobody to write to.
+    expect(bulkWhatsApp("expiring", [week[1], week[3]], rows).selection).toEqual([]);
+  });
+
+  it("has no results bar when no result can be reached", () => {
+    expect(bulkWhatsApp("expiring", [], rowsOf([week[1], week[3]])).results).toBeNull();
+    expect(bulkWhatsApp("expiring", [], []).results).toBeNull();
+  });
+
+  it("hands every selected member to the composer outside the expiring audiences, bad numbers too", () => {
+    const bulk = bulkWhatsApp("debts", [week[0], week[1]], rowsOf(week));
+    expect(bulk).toEqual({ selection: [week[0], week[1]], countsTargets: false, results: null });
+    expect(bulkWhatsApp("all", [], rowsOf(week)).results).toBeNull();
   });
 });
 

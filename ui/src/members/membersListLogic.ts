@@ -2,10 +2,11 @@
 // which members a choice of audience, package, gender and search keeps, their order,
 // the pages, the selection, the row menu, the address query and the spreadsheet export.
 import { getLanguage, isArabic, t, type Language } from "../lib/i18n";
+import { hasValidPhone } from "../messaging/chat";
 import type { ExcelColumn } from "../shared/exportExcel";
 import {
   commitmentLevel, filterBit, memberAudiences, memberFilters, memberStatusChip, remainingSessions, statusClock,
-  type CommitmentLevel, type MemberFilterKey, type StatusChip, type StatusClock,
+  type CommitmentLevel, type MemberFilterKey, type StatusChip, type StatusClock, type TemplateCategory,
 } from "./memberStatus";
 import type { MemberPrefill } from "./MemberForm";
 import type { Member, Package } from "./types";
@@ -225,6 +226,50 @@ export function withPage(ids: ReadonlySet<string>, pageIds: readonly string[], s
 
 export const wholePageSelected = (ids: ReadonlySet<string>, pageIds: readonly string[]): boolean =>
   pageIds.length > 0 && pageIds.every((id) => ids.has(id));
+
+// ---------------------------------------------------------------- WhatsApp
+
+/**
+ * The template a message from a row's WhatsApp button starts from: what the member most needs
+ * to hear, ended before ending soon before owing; none for a member with nothing pending.
+ */
+export function rowMessageCategory(row: MemberRow): TemplateCategory | undefined {
+  if (row.chip.days < 0) return "expired";
+  if (row.chip.days <= 7) return "renewal";
+  if ((row.member.remainingAmount ?? 0) > 0) return "debt";
+  return undefined;
+}
+
+export const audienceCategory = (audience: MemberFilterKey): TemplateCategory =>
+  memberFilters.find((filter) => filter.key === audience)?.category ?? "motivation";
+
+export interface BulkWhatsApp {
+  /** Whom "WhatsApp the selected" writes to. */
+  selection: Member[];
+  /** True where only reachable numbers are written to: the button then shows their count and is off without any. */
+  countsTargets: boolean;
+  /** The results bar: in the expiring audiences, with nothing selected and a reachable number among the results. */
+  results: { targets: Member[]; invalid: number } | null;
+}
+
+/**
+ * The bulk WhatsApp actions of the list. The expiring audiences are the daily renewal round,
+ * written to result by result, so they leave out the numbers WhatsApp cannot reach and say how
+ * many; elsewhere the composer gets the selection as it stands and marks the bad numbers itself.
+ */
+export function bulkWhatsApp(audience: MemberFilterKey, selected: readonly Member[], results: readonly MemberRow[]): BulkWhatsApp {
+  if (!isExpiringAudience(audience)) return { selection: [...selected], countsTargets: false, results: null };
+  if (selected.length > 0) {
+    return { selection: selected.filter((member) => hasValidPhone(member.phoneNumber)), countsTargets: true, results: null };
+  }
+  const targets: Member[] = [];
+  for (const row of results) if (hasValidPhone(row.member.phoneNumber)) targets.push(row.member);
+  return {
+    selection: [],
+    countsTargets: true,
+    results: targets.length > 0 ? { targets, invalid: results.length - targets.length } : null,
+  };
+}
 
 // ---------------------------------------------------------------- row menu
 

@@ -2,7 +2,7 @@ import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import { shiftDays, toDateText } from "../shared/format";
 import {
-  attendanceGrid, blockBanner, blockRequest, cardFileName, cardTexts, closingMessage, freezeLabel, measurementSummary,
+  attendanceGrid, blockBanner, blockRequest, cardChatText, cardFileName, cardTexts, closingMessage, freezeLabel, measurementSummary,
   monthAttendance, monthlyReportDocument, paymentKindLabel, profileActions, sessionBar, type Can, type ReportInput,
 } from "./profileLogic";
 import type { Member } from "./types";
@@ -71,9 +71,9 @@ describe("actions offered", () => {
   const viewerOnly: Can = (resource, action) => resource === "members" && action === "view";
   const desk: Can = (resource, action) => !(resource === "members" && action === "edit");
 
-  it("an ended subscription can be renewed but not checked in or frozen", () => {
+  it("an ended subscription can be renewed and messaged but not checked in or frozen", () => {
     const actions = profileActions(member({ subscriptionEndDate: toDateText(shiftDays(now, -1)) }), all);
-    expect(actions).toMatchObject({ checkin: false, freeze: false, renew: true, edit: true, more: true, block: true });
+    expect(actions).toMatchObject({ checkin: false, freeze: false, renew: true, edit: true, more: true, block: true, whatsapp: true });
   });
 
   it("a subscription ending today still checks in and freezes", () => {
@@ -84,9 +84,9 @@ describe("actions offered", () => {
   it("without the right to edit members only the check-in stays", () => {
     const owing = member({ remainingAmount: 200, sessionsTotal: 10, sessionsUsed: 2 });
     expect(profileActions(owing, desk)).toEqual({
-      checkin: true, renew: false, collect: false, freeze: false, edit: false, more: false, block: false, sessions: false,
+      whatsapp: true, checkin: true, renew: false, collect: false, freeze: false, edit: false, more: false, block: false, sessions: false,
     });
-    expect(profileActions(owing, viewerOnly).checkin).toBe(false);
+    expect(profileActions(owing, viewerOnly)).toMatchObject({ checkin: false, whatsapp: false });
   });
 
   it("collecting needs a balance and the session buttons need a pack", () => {
@@ -256,5 +256,19 @@ describe("digital card", () => {
     ["../../etc/x", "1", "card-etcx.png"],
   ])("code %s names the file", (qrCode, id, expected) => {
     expect(cardFileName({ qrCode, id })).toBe(expected);
+  });
+
+  it("greets the member by first name in the chat the card is pasted into", () => {
+    expect(cardChatText({ fullName: "  Karim Fathy Ali" }, "Kestrum")).toBe(
+      "Hi Karim 👋\nThis is your membership card at *Kestrum* — save it on your phone and use it at the kiosk 📲",
+    );
+    applyLanguage("ar");
+    try {
+      expect(cardChatText({ fullName: "كريم فتحي" }, "كيستروم")).toBe(
+        "أهلاً يا كريم 👋\nده كارت عضويتك في *كيستروم* — احفظه على موبايلك وادخل بيه من الكشك 📲",
+      );
+    } finally {
+      applyLanguage("en");
+    }
   });
 });

@@ -9,6 +9,7 @@ import {
 } from "../shared/format";
 import { initials } from "../shared/kitLogic";
 import { isHexColor } from "../theme/colors";
+import { firstName } from "./checkinLogic";
 import { memberStatusChip, remainingSessions } from "./memberStatus";
 import type { Member } from "./types";
 
@@ -118,6 +119,7 @@ export function sessionBar(total: number, used: number): { segments: number; mut
 export type Can = (resource: string, action: string) => boolean;
 
 export interface ProfileActions {
+  whatsapp: boolean;
   checkin: boolean;
   renew: boolean;
   collect: boolean;
@@ -134,6 +136,7 @@ export function profileActions(member: Member, can: Can): ProfileActions {
   const inForce = memberStatusChip(member).days >= 0;
   const edits = can("members", "edit");
   return {
+    whatsapp: can("messages", "create"),
     checkin: can("checkin", "create") && inForce,
     renew: edits,
     collect: edits && member.remainingAmount > 0,
@@ -409,6 +412,13 @@ export function cardTexts(input: CardTextInput): CardText[] {
 export const cardInitials = (name: string): string => (name.trim() ? initials(name) : "");
 
 /** The downloaded card's file name, named after the code, else the member id. */
+/** The text that goes with the card picture into the member's chat, where the picture is pasted. */
+export const cardChatText = (member: Pick<Member, "fullName">, clubName: string): string =>
+  t("أهلاً يا {v0} 👋\nده كارت عضويتك في *{zarvo}* — احفظه على موبايلك وادخل بيه من الكشك 📲", {
+    v0: firstName(member.fullName),
+    zarvo: clubName,
+  });
+
 export function cardFileName(member: Pick<Member, "id" | "qrCode">): string {
   return `card-${safeFileName(member.qrCode || member.id, "member")}.png`;
 }

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 const invokeCommand = vi.fn();
 vi.mock("../lib/commands", () => ({ invokeCommand: (...args: unknown[]) => invokeCommand(...args) }));
 
-const { buildChatLink, normalizePhone, openWhatsAppChat } = await import("./chat");
+const { buildChatLink, hasValidPhone, normalizePhone, openWhatsAppChat } = await import("./chat");
 
 describe("normalizePhone", () => {
   it.each([
@@ -26,6 +26,21 @@ describe("normalizePhone", () => {
     expect(normalizePhone("01012345678")).toBe("201012345678");
     expect(normalizePhone(null)).toBe("20");
     expect(normalizePhone(undefined)).toBe("20");
+  });
+});
+
+describe("hasValidPhone", () => {
+  it.each([
+    ["ten digits", "0101234567", true],
+    ["exactly nine digits among blanks and a plus", "+20 1 2345 67", true],
+    ["eight digits with hyphens between them", "0101-23-45", false],
+    ["a number only in Arabic-Indic digits", "٠١٠١٢٣٤٥٦٧٨", false],
+    ["Arabic-Indic digits beside too few ASCII ones", "0101٢٣٤٥٦٧٨", false],
+    ["letters only", "no phone", false],
+    ["empty", "", false],
+    ["absent", null, false],
+  ])("%s", (_case, phone, expected) => {
+    expect(hasValidPhone(phone)).toBe(expected);
   });
 });
 

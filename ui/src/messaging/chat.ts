@@ -26,6 +26,14 @@ export function normalizePhone(phone?: string | null, countryCode = "20"): strin
   return countryCode + digits;
 }
 
+/**
+ * Whether WhatsApp can reach the number at all: at least 9 ASCII digits. Arabic-Indic digits do
+ * not count here, so a number typed only in them is sent nowhere until it is written out again.
+ */
+export function hasValidPhone(phone?: string | null): boolean {
+  return (phone ?? "").replace(/[^0-9]/g, "").length >= 9;
+}
+
 // A half of an emoji left alone by an edit has no UTF-8 form, and the encoder throws on it:
 // it goes as the replacement mark, the rest of the text as typed.
 const loneSurrogate = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;

@@ -56,7 +56,11 @@ export interface TodaysBrief {
   total: number;
   done: number;
   messaged: ReadonlySet<string>;
-  refresh: () => Promise<void>;
+  /**
+   * Reads the messaged set (and the freezes) again; resolves with the fresh set, or null when
+   * `get_messaged_today` failed (the previous set then stays).
+   */
+  refresh: () => Promise<ReadonlySet<string> | null>;
   /** False until `get_messaged_today` has answered for this brief at least once. */
   messagedLoaded: boolean;
 }

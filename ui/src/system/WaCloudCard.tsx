@@ -4,6 +4,7 @@ import { LoaderCircle, Send } from "lucide-react";
 import { useEffect, useState } from "react";
 import { invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
+import { loadWaConfig, resetWaConfigCache, verifyCloudConnection } from "../messaging/cloud";
 import { Panel, SegmentedControl } from "../shared/components";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
@@ -11,21 +12,9 @@ import { Input, Label } from "../shared/ui/input";
 import { SwitchRow, type Binding } from "./settingsFields";
 import { canSaveWaConfig, emptyWaConfig, type WaConfigForm, type WaConfigView } from "./settingsLogic";
 
-const GRAPH_API = "https://graph.facebook.com/v21.0";
 const BUSINESS_MANAGER = "business.facebook.com";
 
 const failureMessage = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
-
-/** Asks the Cloud API who the phone-number id belongs to; the answer proves the token works. */
-async function testCloudConnection(form: WaConfigForm): Promise<{ verified_name?: string; display_phone_number?: string }> {
-  const response = await fetch(
-    `${GRAPH_API}/${encodeURIComponent(form.phoneNumberId.trim())}?fields=verified_name,display_phone_number`,
-    { headers: { Authorization: `Bearer ${form.token.trim()}` } },
-  );
-  const answer = await response.json().catch(() => ({}));
-  if (!response.ok) throw new Error(answer?.error?.message ?? `HTTP ${response.status}`);
-  return answer;
-}
 
 export function WaCloudCard({ binding }: { binding: Binding }) {
   const [form, setForm] = useState<WaConfigForm>(emptyWaConfig);
@@ -36,8 +25,8 @@ export function WaCloudCard({ binding }: { binding: Binding }) {
 
   useEffect(() => {
     let live = true;
-    invokeCommand<WaConfigView>("get_wa_config")
-      .then((stored) => {
+    loadWaConfig(true)
+      .then((stored: WaConfigView) => {
         if (!live) return;
         setForm({
           phoneNumberId: stored.phoneNumberId, token: "", templateName: stored.templateName,
@@ -68,13 +57,10 @@ export function WaCloudCard({ binding }: { binding: Binding }) {
         setTokenSet(true);
         setTokenLast4(form.token.trim().slice(-4));
       }
-      // The stored token never comes back to the screen, so only a freshly typed one can be tried.
-      if (form.token.trim() === "") {
-        toast({ title: t("اتحفظت بيانات الربط ✅"), description: t("التوكن المحفوظ فضل زي ما هو") });
-        return;
-      }
+      resetWaConfigCache();
       try {
-        const answer = await testCloudConnection(form);
+        // The back end tests the stored details, so a token kept from before is tested too.
+        const answer = await verifyCloudConnection();
         toast({
           title: t("اتصل بواتساب بنجاح ✅"),
           description: `${answer.verified_name ?? ""} ${answer.display_phone_number ?? ""}`,

@@ -89,4 +89,6 @@ export const dashboardRows: Readonly<Record<string, string>> = {
   "{count} قطعة • {amount}": "{count} items • {amount}",
   "مفيش مبيعات": "No sales",
   "متبقي {amount}": "{amount} due",
+  // WhatsApp actions of the lists and the leaderboard
+  "هنّيهم": "Congratulate them",
 };

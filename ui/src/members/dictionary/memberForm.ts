@@ -57,6 +57,13 @@ export const memberFormRows: Readonly<Record<string, string>> = {
   "كود العضوية: {qrCode}": "Membership code: {qrCode}",
   "🤝 {referrerName} كسب {days} أيام هدية": "🤝 {referrerName} earned {days} bonus days",
   "اشتراكه اتمد لحد {newEndDate}": "Their subscription now runs until {newEndDate}",
+  "ابعتله شكر": "Send them a thank-you",
+  // The thank-you to the referrer, in pieces around the names, days and date
+  "شكرًا يا": "Thank you,",
+  "صاحبك": "Your friend",
+  "اشترك معانا، وضفنالك": "signed up with us, and we added",
+  "أيام هدية": "bonus days",
+  "اشتراكك بقى لحد": "Your subscription now runs until",
 
   // The photo and the camera
   "الصورة": "Photo",

@@ -24,6 +24,9 @@ export const membersListRows: Readonly<Record<string, string>> = {
   "عضو": "members",
   "تحديد كل النتائج ({length})": "Select all results ({length})",
   "إلغاء التحديد": "Clear selection",
+  "واتساب للمحددين": "WhatsApp the selected",
+  "واتساب للنتائج (": "WhatsApp the results (",
+  "أرقام غير صالحة: {v0}": "Invalid numbers: {v0}",
   "تحديد أعضاء الصفحة": "Select members on this page",
   "تحديد {fullName}": "Select {fullName}",
   // Table
@@ -40,6 +43,7 @@ export const membersListRows: Readonly<Record<string, string>> = {
   "زيارة/شهر": "visits/month",
   "متبقي {remainingAmount}": "Due {remainingAmount}",
   "خالص": "Paid up",
+  "رسالة واتساب": "WhatsApp message",
   "تجديد": "Renew",
   "الملف الكامل": "Full profile",
   "تحصيل المتبقي": "Collect the balance",

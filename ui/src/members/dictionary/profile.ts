@@ -82,4 +82,7 @@ export const profileRows: Readonly<Record<string, string>> = {
   "الكارت اتنسخ ✅": "Card copied ✅",
   "افتح شات العضو على واتساب واعمل لصق (Ctrl+V)": "Open the member's WhatsApp chat and paste (Ctrl+V)",
   "النسخ مش مدعوم هنا — حمّل الصورة وابعتها": "Copying isn't supported here — download the image and send it",
+  "افتح الشات": "Open chat",
+  "أهلاً يا {v0} 👋\nده كارت عضويتك في *{zarvo}* — احفظه على موبايلك وادخل بيه من الكشك 📲":
+    "Hi {v0} 👋\nThis is your membership card at *{zarvo}* — save it on your phone and use it at the kiosk 📲",
 };
