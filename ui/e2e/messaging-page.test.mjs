@@ -156,6 +156,8 @@ describe("WhatsApp messages page in the browser", { skip }, () => {
   test("the page's tabs, the template editor, the composer and today's dialog, in both languages", async () => {
     for (const lang of languages) {
       const ar = lang === "ar";
+      // The club's own language, so the shipped templates are shown in it as a club would see them.
+      await invoke(server, "set_language", { lang });
       const page = await managerPage(browser, server, "/messages", lang, smallest);
       await page.getByTestId("todays-panel").waitFor();
       await screenshot(page, `messages-today-${lang}`);
@@ -195,5 +197,6 @@ describe("WhatsApp messages page in the browser", { skip }, () => {
       await screenshot(page, `messages-todays-dialog-${lang}`);
       await page.context().close();
     }
+    await invoke(server, "set_language", { lang: "en" });
   });
 });
