@@ -2,6 +2,7 @@
 
 #include "auth/commands.hpp"
 #include "commands/command_table.hpp"
+#include "features/commands.hpp"
 #include "finance/commands.hpp"
 #include "members/commands.hpp"
 #include "messaging/commands.hpp"
@@ -20,6 +21,7 @@ void register_all_commands(CommandTable& t) {
     register_store_commands(t);
     register_training_commands(t);
     register_messaging_commands(t);
+    register_feature_commands(t);
 }
 
 }  // namespace zarvo

@@ -1,0 +1,7 @@
+#include "features/features.hpp"
+
+namespace zarvo {
+
+void register_class_commands(CommandTable&) {}
+
+}  // namespace zarvo

@@ -1,0 +1,14 @@
+#include "features/commands.hpp"
+
+#include "features/features.hpp"
+
+namespace zarvo {
+
+void register_feature_commands(CommandTable& t) {
+    register_class_commands(t);
+    register_gift_commands(t);
+    register_locker_commands(t);
+    register_family_commands(t);
+}
+
+}  // namespace zarvo
