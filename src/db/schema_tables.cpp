@@ -529,6 +529,12 @@ CREATE INDEX IF NOT EXISTS idx_members_card ON members(id, full_name, gender, ph
 ANALYZE idx_members_card;
 -- The earlier index of names alone, which the one above covers.
 DROP INDEX IF EXISTS idx_members_name;
+-- Family groups by their members: the groups list with every member's card in name order,
+-- and the release of a group's members, from this index alone. `family_id` is the members'
+-- last column, behind the photo, so without it each of those walks every member's photo.
+-- Only members in a group are indexed, a small part of the club.
+CREATE INDEX IF NOT EXISTS idx_members_family ON members(family_id, full_name, id, phone_number,
+    subscription_end_date, remaining_amount, gender) WHERE family_id IS NOT NULL;
 -- The sales of a period, their lines by order, a product's sale lines (whether it may be
 -- deleted, what it sold lately) and a product's movements of a period. The inventory report
 -- sums one reason's changes per product (restocks, damage), so the reason comes before the

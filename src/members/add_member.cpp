@@ -3,6 +3,7 @@
 #include "auth/session.hpp"
 #include "db/ledger.hpp"
 #include "db/query.hpp"
+#include "features/gift_cards.hpp"
 #include "system/dates.hpp"
 #include "system/ids.hpp"
 #include "system/settings_store.hpp"
@@ -14,9 +15,11 @@ namespace {
 bool is_blank(const std::optional<std::string>& text) { return !text || trim_unicode(*text).empty(); }
 
 // Checked before anything is written, so a refused gift card leaves no member behind.
-// Gift cards cannot be redeemed yet, so no code names a card that could pay.
-std::optional<Error> check_gift_code(const Database&, const std::string&) {
-    return fail(pick_text("كود الهدية مش موجود", "Gift code not found"));
+std::optional<Error> check_gift_code(const Database& db, const std::string& code) {
+    auto card = find_gift_card(db, code);
+    if (!card) return card.take_error();
+    if (!*card) return fail(pick_text("كود الهدية مش موجود", "Gift code not found"));
+    return gift_card_refusal(**card);
 }
 
 }  // namespace
@@ -93,13 +96,26 @@ Result<std::optional<ReferralReward>> add_member(AppState& state, const std::str
     if (member.qr_code) assign_member_code(db, member.id, *member.qr_code);
     write_audit(db, session->user_id, "create_member", "members", member.id, member.full_name);
 
+    if (has_gift) {
+        // The card was checked above; redeeming only an active card still refuses it if it was used
+        // in between, and the early return rolls the whole registration back.
+        auto card = redeem_gift_card(db, *gift_code, member.id);
+        if (!card) return card.take_error();
+        // The gift pays the subscription, so none of its money came through the desk; the card
+        // fee still did.
+        db.execute("DELETE FROM payments WHERE member_id = ?1 AND kind = 'subscription' AND created_at = ?2",
+                   member.id, created_at);
+        if (card_fee >= 1) {
+            record_payment(db, PaymentEntry{member.id, member.full_name, "qr_card", card_fee, method, std::nullopt,
+                                            std::nullopt, session->user_id, created_at});
+        }
+        write_audit(db, session->user_id, "redeem_gift", "gifts", card->code, member.full_name);
+    }
+
     std::optional<ReferralReward> reward;
     // Links to other areas, in this order, inside the same transaction:
-    // 1. a gift card that pays the subscription (club features): redeem it for this member, remove the
-    //    "subscription" payment written above, record the card fee as "qr_card" when it is 1 or more,
-    //    and audit "redeem_gift";
-    // 2. the sales lead this member comes from (growth): mark it won when `lead_id` is not empty;
-    // 3. the referrer (growth): apply the referral reward when `referred_by` is not empty, audit
+    // 1. the sales lead this member comes from (growth): mark it won when `lead_id` is not empty;
+    // 2. the referrer (growth): apply the referral reward when `referred_by` is not empty, audit
     //    "referral_reward" and answer with the reward.
     (void)lead_id;
     (void)referred_by;

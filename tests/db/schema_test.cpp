@@ -152,7 +152,7 @@ TEST(Schema, ANewFileHasEveryTableIndexAndAddedColumn) {
     testing::TestApp app;
     Database& db = app.db();
     EXPECT_EQ(names_of(db, "table").size(), 45u);
-    EXPECT_EQ(names_of(db, "index").size(), 29u);
+    EXPECT_EQ(names_of(db, "index").size(), 30u);
     EXPECT_EQ(query_i64(db, "PRAGMA foreign_keys"), 1);
 
     const auto members = column_names(db, "members");

@@ -253,6 +253,7 @@ TEST_F(SubscriptionsReportTest, RefusalsAndArgumentErrors) {
 TEST_F(SubscriptionsReportTest, ADatabaseErrorInTheMemberFiguresFailsTheReport) {
     exec("DROP INDEX idx_members_list");
     exec("DROP INDEX idx_members_ending");
+    exec("DROP INDEX idx_members_family");
     exec("ALTER TABLE members DROP COLUMN remaining_amount");
     const std::string error = app.error("get_subscriptions_report", report_args(day, day + ms_per_day));
     EXPECT_NE(error.find("remaining_amount"), std::string::npos) << error;
