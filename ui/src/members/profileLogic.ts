@@ -1,3 +1,4 @@
+import type { MessageLogRow } from "../messaging/types";
 // The rules behind the member profile, its monthly report and its digital card, kept
 // apart from the components so each can be checked alone. Days are the computer's local
 // calendar days throughout: the front desk counts a late-evening visit on the evening's day.
@@ -47,16 +48,7 @@ export interface PaymentRow {
   createdAt: number;
 }
 
-export interface MessageLogRow {
-  id: number;
-  memberId: string | null;
-  memberName: string | null;
-  phone: string | null;
-  templateTitle: string | null;
-  body: string;
-  userName: string | null;
-  createdAt: number;
-}
+export type { MessageLogRow } from "../messaging/types";
 
 export interface MemberTimeline {
   subscriptions: SubscriptionRow[];
