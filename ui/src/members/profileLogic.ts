@@ -1,7 +1,7 @@
-import type { MessageLogRow } from "../messaging/types";
 // The rules behind the member profile, its monthly report and its digital card, kept
 // apart from the components so each can be checked alone. Days are the computer's local
 // calendar days throughout: the front desk counts a late-evening visit on the evening's day.
+import type { MessageLogRow } from "../messaging/types";
 import { t } from "../lib/i18n";
 import { safeFileName } from "../shared/fileNames";
 import { escapeHtml } from "../shared/print";
