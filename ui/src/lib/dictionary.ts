@@ -8,6 +8,7 @@ import { storeRows } from "../store/dictionary";
 import { membersRows } from "../members/dictionary";
 import { trainingRows } from "../training/dictionary";
 import { messagingRows } from "../messaging/dictionary";
+import { featureRows } from "../features/dictionary";
 
 export const frameRows: Readonly<Record<string, string>> = {
   // Sign-in, first run and password change
@@ -546,4 +547,4 @@ export const frameRows: Readonly<Record<string, string>> = {
   "نثريات": "Petty cash",
 };
 
-export const uiDictionary: Readonly<Record<string, string>> = { ...frameRows, ...alertsRows, ...membersRows, ...financeRows, ...storeRows, ...trainingRows, ...messagingRows };
+export const uiDictionary: Readonly<Record<string, string>> = { ...frameRows, ...alertsRows, ...membersRows, ...financeRows, ...storeRows, ...trainingRows, ...messagingRows, ...featureRows };

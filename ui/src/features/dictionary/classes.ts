@@ -1,0 +1,2 @@
+export const classesRows: Readonly<Record<string, string>> = {
+};

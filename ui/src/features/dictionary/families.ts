@@ -1,0 +1,2 @@
+export const familiesRows: Readonly<Record<string, string>> = {
+};

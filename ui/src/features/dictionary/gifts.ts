@@ -1,0 +1,2 @@
+export const giftsRows: Readonly<Record<string, string>> = {
+};

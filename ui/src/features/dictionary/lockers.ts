@@ -1,0 +1,2 @@
+export const lockersRows: Readonly<Record<string, string>> = {
+};
