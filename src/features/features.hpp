@@ -14,6 +14,12 @@ void register_class_commands(CommandTable& t);
 void register_gift_commands(CommandTable& t);
 void register_locker_commands(CommandTable& t);
 void register_family_commands(CommandTable& t);
+void register_clock_commands(CommandTable& t);
+void register_trainer_pay_commands(CommandTable& t);
+void register_contract_commands(CommandTable& t);
+void register_challenge_commands(CommandTable& t);
+void register_face_commands(CommandTable& t);
+void register_crowd_commands(CommandTable& t);
 
 // ---- Lockers, and the members other features list (lockers.cpp, hidden_members.cpp) ----
 class Database;

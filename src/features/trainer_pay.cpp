@@ -1,0 +1,10 @@
+#include "commands/command_table.hpp"
+#include "features/features.hpp"
+
+namespace zarvo {
+
+void register_trainer_pay_commands(CommandTable& t) {
+    (void)t;
+}
+
+}  // namespace zarvo
