@@ -37,6 +37,7 @@
 #include "messaging/message_logs.hpp"
 #include "store/statements.hpp"
 #include "system/dates.hpp"
+#include "system/ids.hpp"
 #include "system/settings_store.hpp"
 #include "system/startup.hpp"
 
@@ -116,14 +117,16 @@ std::string target_verdict(const Target& target, double ratio, double command_ms
 
 // Files of an older generator describe a lighter club than today's: members without a
 // photo, a ledger kept by the owner alone with no shift ever closed, a shop that never sold, or
-// a send log of a tenth of today's size.
+// a send log of a tenth of today's size, or a club without classes and families.
 bool made_by_current_generator(const fs::path& path) {
     Database db(path.string());
     Statement statement = db.prepare(
         "SELECT NOT EXISTS (SELECT 1 FROM members WHERE photo IS NULL)"
         "   AND EXISTS (SELECT 1 FROM shift_closings)"
         "   AND EXISTS (SELECT 1 FROM orders)"
-        "   AND (SELECT MAX(id) FROM message_logs) >= 200000");
+        "   AND (SELECT MAX(id) FROM message_logs) >= 200000"
+        "   AND EXISTS (SELECT 1 FROM class_bookings)"
+        "   AND EXISTS (SELECT 1 FROM family_groups)");
     statement.expect_row();
     return statement.boolean(0);
 }
@@ -291,6 +294,84 @@ std::string female_manager(Database& db) {
     db.execute("INSERT INTO user_roles (user_id, role_id) VALUES (?1, ?2)", id, role);
     transaction.commit();
     return id;
+}
+
+// The ids the statement gives in its first column, in order.
+template <class... Values>
+std::vector<std::string> id_column(const Database& db, std::string_view sql, const Values&... values) {
+    Statement statement = db.prepare(sql);
+    statement.bind_all(values...);
+    std::vector<std::string> ids;
+    while (statement.step()) ids.push_back(statement.text(0));
+    return ids;
+}
+
+// A class's places in queue order, as the classes page lists them.
+constexpr std::string_view class_bookings_sql =
+    "SELECT b.member_id, m.full_name, m.phone_number, m.gender, b.status, b.created_at "
+    "FROM class_bookings b LEFT JOIN members m ON m.id = b.member_id "
+    "WHERE b.class_id = ?1 AND b.status != 'cancelled' ORDER BY b.created_at, b.rowid";
+
+// Two classes far in the future that the booking lines use, one for the command and one for its
+// floor, both full (`capacity` booked) with five members queued, the same members in the same
+// order: every booking joins the queue and every cancellation moves the first in line up.
+// Remade on every run, so each run starts from the same state.
+std::pair<std::string, std::string> full_bench_classes(Database& db, const std::vector<std::string>& members,
+                                                       std::int64_t capacity) {
+    const std::string command_class = "bench-class-command", floor_class = "bench-class-floor";
+    // 1 January 2100, 18:00 at the club.
+    const std::int64_t starts = 4'102'444'800'000 - club_offset_minutes * 60'000 + 18 * 3'600'000;
+    Transaction transaction(db);
+    for (const std::string& id : {command_class, floor_class}) {
+        db.execute("DELETE FROM class_bookings WHERE class_id = ?1", id);
+        db.execute("INSERT OR REPLACE INTO classes (id, title, trainer_id, start_ts, duration_min, capacity, price, "
+                   "note, created_at) VALUES (?1, 'Bench spinning', NULL, ?2, 60, ?3, 0, NULL, ?4)",
+                   id, starts, capacity, now_ms());
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            db.execute("INSERT INTO class_bookings (id, class_id, member_id, status, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
+                       id + "-" + std::to_string(i), id, members[i],
+                       static_cast<std::int64_t>(i) < capacity ? "booked" : "waitlist", static_cast<std::int64_t>(i + 1));
+        }
+    }
+    transaction.commit();
+    return {command_class, floor_class};
+}
+
+// `book_class`'s statements for a member joining a class.
+void book_class_sql(Database& db, const std::string& class_id, const std::string& member_id) {
+    run_sql_typed(db, "SELECT capacity FROM classes WHERE id = ?1", class_id);
+    run_sql_typed(db, "SELECT status FROM class_bookings WHERE class_id = ?1 AND member_id = ?2", class_id, member_id);
+    const std::string_view spots =
+        "SELECT COALESCE(SUM(status IN ('booked', 'attended')), 0), COALESCE(SUM(status = 'waitlist'), 0) "
+        "FROM class_bookings WHERE class_id = ?1";
+    run_sql_typed(db, spots, class_id);
+    db.execute("INSERT INTO class_bookings (id, class_id, member_id, status, created_at) VALUES (?1, ?2, ?3, 'waitlist', ?4) "
+               "ON CONFLICT (class_id, member_id) DO UPDATE SET status = excluded.status, created_at = excluded.created_at",
+               new_id(), class_id, member_id, now_ms());
+    run_sql_typed(db, spots, class_id);
+}
+
+// `cancel_class_booking`'s statements for a member holding a spot in a full class with a queue:
+// the spot is given up and the first in line takes it, whose row is read back.
+void cancel_class_booking_sql(Database& db, const std::string& class_id, const std::string& member_id) {
+    run_sql_typed(db, "SELECT capacity FROM classes WHERE id = ?1", class_id);
+    run_sql_typed(db, "SELECT status FROM class_bookings WHERE class_id = ?1 AND member_id = ?2", class_id, member_id);
+    Transaction transaction(db);
+    db.execute("UPDATE class_bookings SET status = 'cancelled' WHERE class_id = ?1 AND member_id = ?2", class_id,
+               member_id);
+    run_sql_typed(db,
+                  "SELECT COALESCE(SUM(status IN ('booked', 'attended')), 0), COALESCE(SUM(status = 'waitlist'), 0) "
+                  "FROM class_bookings WHERE class_id = ?1",
+                  class_id);
+    const std::vector<std::string> next = id_column(
+        db, "SELECT member_id FROM class_bookings WHERE class_id = ?1 AND status = 'waitlist' ORDER BY created_at, rowid "
+            "LIMIT 1", class_id);
+    if (!next.empty()) {
+        db.execute("UPDATE class_bookings SET status = 'booked' WHERE class_id = ?1 AND member_id = ?2", class_id,
+                   next.front());
+    }
+    run_sql_typed(db, class_bookings_sql, class_id);
+    transaction.commit();
 }
 
 }  // namespace
@@ -631,6 +712,92 @@ int main(int argc, char** argv) {
              messaging_target},
         };
         cases.insert(cases.end(), messaging_cases.begin(), messaging_cases.end());
+
+        // The club features as the desk uses them: this week's classes, a booking into a full class
+        // and a cancellation that moves the queue, the lockers, the gift cards and the families.
+        const Target features_target{1.3, 0, 0};
+        const Target booking_target{1.3, 5, 0};
+        const std::int64_t days_since_saturday = ((today_start + club_offset_minutes * 60'000) / ms_per_day + 5) % 7;
+        const std::int64_t week_start = today_start - days_since_saturday * ms_per_day;
+        const std::int64_t week_end = week_start + 7 * ms_per_day;
+        // Members of neither bench class: the ones who fill them, then the ones who book.
+        const std::int64_t class_capacity = std::max(20, runs);
+        const std::vector<std::string> class_members = id_column(
+            db, "SELECT id FROM members ORDER BY created_at DESC LIMIT ?1", class_capacity + 5 + runs);
+        const std::vector<std::string> seated(class_members.begin(), class_members.begin() + class_capacity + 5);
+        const std::vector<std::string> newcomers(class_members.begin() + class_capacity + 5, class_members.end());
+        const auto [command_class, floor_class] = full_bench_classes(db, seated, class_capacity);
+        std::size_t next_booking = 0, next_floor_booking = 0, next_cancel = 0, next_floor_cancel = 0;
+        const auto next_of = [](const std::vector<std::string>& ids, std::size_t& next) {
+            return ids.at(next++ % ids.size());
+        };
+        const std::vector<std::string> family_members =
+            id_column(db, "SELECT id FROM members WHERE family_id IS NOT NULL ORDER BY family_id LIMIT ?1",
+                      static_cast<std::int64_t>(2 * runs + 8));
+        // One turn for the command and its floor, so neither reads a member the other just read.
+        std::size_t next_family_member = 0;
+        const std::vector<Case> features_cases = {
+            {"features get_classes (one week)", "get_classes",
+             [&] { return Json{{"token", token}, {"from", week_start}, {"to", week_end}}; },
+             [&](Database& d) {
+                 const std::string classes_sql =
+                     "SELECT c.id, c.title, c.trainer_id, t.full_name, c.start_ts, c.duration_min, c.capacity, "
+                     "c.price, c.note FROM classes c LEFT JOIN trainers t ON t.id = c.trainer_id "
+                     "WHERE c.start_ts >= ?1 AND c.start_ts < ?2 ORDER BY c.start_ts";
+                 Statement classes = d.prepare(classes_sql);
+                 classes.bind_all(week_start, week_end);
+                 std::vector<std::string> ids;
+                 while (classes.step()) {
+                     read_row_typed(classes);
+                     ids.push_back(classes.text(0));
+                 }
+                 for (const std::string& id : ids) run_sql_typed(d, class_bookings_sql, id);
+             },
+             features_target},
+            {"features book_class (full, queued)", "book_class",
+             [&] { return Json{{"token", token}, {"classId", command_class}, {"memberId", next_of(newcomers, next_booking)}}; },
+             [&](Database& d) { book_class_sql(d, floor_class, next_of(newcomers, next_floor_booking)); }, booking_target},
+            {"features cancel_class_booking (queue)", "cancel_class_booking",
+             [&] { return Json{{"token", token}, {"classId", command_class}, {"memberId", next_of(seated, next_cancel)}}; },
+             [&](Database& d) { cancel_class_booking_sql(d, floor_class, next_of(seated, next_floor_cancel)); },
+             booking_target},
+            {"features get_lockers", "get_lockers", [&] { return Json{{"token", token}}; },
+             [&](Database& d) {
+                 run_sql_typed(d,
+                               "SELECT l.id, l.number, l.size, l.price_month, l.member_id, m.full_name, m.phone_number, "
+                               "l.start_date, l.end_date, l.note, m.gender FROM lockers l LEFT JOIN members m ON m.id = "
+                               "l.member_id ORDER BY CAST(l.number AS INTEGER), l.number");
+             },
+             features_target},
+            {"features get_gifts", "get_gifts", [&] { return Json{{"token", token}}; },
+             [&](Database& d) {
+                 run_sql_typed(d,
+                               "SELECT g.code, g.package_id, p.name, g.amount, g.buyer_name, g.buyer_phone, "
+                               "g.recipient_name, g.recipient_phone, g.message, g.status, g.created_at, g.expires_at, "
+                               "g.redeemed_member_id, g.redeemed_at FROM gift_cards g LEFT JOIN packages p ON p.id = "
+                               "g.package_id ORDER BY g.created_at DESC LIMIT ?1",
+                               std::int64_t{500});
+             },
+             features_target},
+            {"features get_families", "get_families", [&] { return Json{{"token", token}}; },
+             [&](Database& d) {
+                 run_sql_typed(d, "SELECT id, name, discount_pct FROM family_groups ORDER BY created_at DESC, rowid DESC");
+                 run_sql_typed(d,
+                               "SELECT family_id, id, full_name, phone_number, subscription_end_date, remaining_amount, "
+                               "gender FROM members WHERE family_id IS NOT NULL ORDER BY family_id, full_name, id");
+             },
+             Target{1.3, 200, 0}},
+            {"features get_member_family_discount", "get_member_family_discount",
+             [&] { return Json{{"token", token}, {"memberId", next_of(family_members, next_family_member)}}; },
+             [&](Database& d) {
+                 run_sql_typed(d,
+                               "SELECT f.discount_pct, f.name FROM members m JOIN family_groups f ON f.id = m.family_id "
+                               "WHERE m.id = ?1",
+                               next_of(family_members, next_family_member));
+             },
+             features_target},
+        };
+        cases.insert(cases.end(), features_cases.begin(), features_cases.end());
 
         const auto measure = [&](const char* heading) {
             std::printf("\n%s\n%-38s %12s %12s %8s %12s\n", heading, "command", "command ms", "SQL ms", "ratio",

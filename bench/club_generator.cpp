@@ -1,6 +1,7 @@
 #include "club_generator.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <optional>
 #include <stdexcept>
@@ -143,6 +144,11 @@ constexpr ExpenseKind expense_kinds[] = {
     {"Petty cash", 482, 10, 200, false},
 };
 
+// A whole number in [low, high), or low when the range is empty.
+std::int64_t draw_between(std::mt19937_64& random, std::int64_t low, std::int64_t high) {
+    return low + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(std::max<std::int64_t>(high - low, 1)));
+}
+
 template <class Kind, std::size_t N>
 const Kind& weighted(const Kind (&kinds)[N], std::mt19937_64& random) {
     int total = 0;
@@ -225,9 +231,7 @@ void generate_store(Database& db, const ClubScale& scale, std::mt19937_64& rando
                     std::int64_t opened, std::int64_t now, std::vector<LedgerRow>& ledger, AtDesk at_desk,
                     TakenAt taken_at, UserOf user_of) {
     if (scale.products <= 0) return;
-    const auto between = [&](std::int64_t low, std::int64_t high) {
-        return low + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(std::max<std::int64_t>(high - low, 1)));
-    };
+    const auto between = [&](std::int64_t low, std::int64_t high) { return draw_between(random, low, high); };
     std::vector<StoreProduct> products;
     products.reserve(static_cast<std::size_t>(scale.products));
     for (std::int64_t i = 0; i < scale.products; ++i) {
@@ -406,6 +410,174 @@ void generate_store(Database& db, const ClubScale& scale, std::mt19937_64& rando
 }
 
 
+
+// ---- Club features: group classes, lockers, gift cards and family groups ----
+
+const char* const trainer_names[] = {"Hany Mostafa", "Rana Khaled", "Tamer Nabil", "Dina Farouk",
+                                     "Sherif Gamal", "Yasmin Adel", "Mahmoud Saad", "Laila Hamdy"};
+const char* const class_titles[] = {"Spinning", "Yoga", "Zumba", "CrossFit", "Pilates", "Body pump", "Boxing", "Aerobics"};
+const char* const locker_sizes[] = {"small", "medium", "large"};
+constexpr std::int64_t locker_prices[] = {100, 150, 200};
+constexpr std::int64_t family_discounts[] = {5, 10, 10, 15, 20};
+constexpr std::int64_t gift_valid_days = 180;
+
+// The members who had joined by `instant`: the members are made in time order, evenly spread.
+std::size_t members_joined_by(const std::vector<MemberSeed>& members, std::int64_t instant) {
+    const auto after = std::upper_bound(members.begin(), members.end(), instant,
+                                        [](std::int64_t at, const MemberSeed& member) { return at < member.created_at; });
+    return static_cast<std::size_t>(after - members.begin());
+}
+
+// A week's timetable repeated over the years up to two weeks ahead, each class full of bookings:
+// the past ones mostly attended, the coming ones booked with a queue where the class is small.
+void generate_classes(Database& db, const ClubScale& scale, std::mt19937_64& random,
+                      const std::vector<MemberSeed>& members, std::int64_t opened, std::int64_t now) {
+    std::vector<std::string> trainers;
+    for (const char* name : trainer_names) {
+        trainers.push_back(new_id());
+        db.execute("INSERT INTO trainers (id, full_name, specialty, phone, active, created_at) VALUES (?1, ?2, 'Classes', "
+                   "'01200000000', 1, ?3)",
+                   trainers.back(), name, opened);
+    }
+    struct Slot {
+        std::int64_t offset;  // from the week's first local midnight
+        const char* title;
+        std::size_t trainer;
+        std::int64_t capacity;
+    };
+    std::vector<Slot> timetable;
+    for (std::int64_t i = 0; i < scale.classes_per_week; ++i) {
+        const std::int64_t hour = 8 + draw_between(random, 0, 14);
+        timetable.push_back(Slot{(i % 7) * day_ms + hour * hour_ms, class_titles[random() % std::size(class_titles)],
+                                 static_cast<std::size_t>(random() % trainers.size()),
+                                 std::int64_t{15} + 5 * draw_between(random, 0, 3)});
+    }
+    Statement add_class = db.prepare(
+        "INSERT INTO classes (id, title, trainer_id, start_ts, duration_min, capacity, price, note, created_at)\n"
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, NULL, ?8)");
+    Statement add_booking = db.prepare(
+        "INSERT INTO class_bookings (id, class_id, member_id, status, created_at) VALUES (?1, ?2, ?3, ?4, ?5)");
+    const std::int64_t until = now + 14 * day_ms;
+    for (std::int64_t week = day_start(local_day(opened)); week < until; week += 7 * day_ms) {
+        for (const Slot& slot : timetable) {
+            const std::int64_t starts = week + slot.offset;
+            if (starts < opened || starts >= until) continue;
+            const std::string class_id = new_id();
+            add_class.reset();
+            add_class.bind_all(class_id, slot.title, trainers[slot.trainer], starts, 60, slot.capacity,
+                               random() % 4 == 0 ? 100 : 0, starts - 7 * day_ms);
+            add_class.run();
+            const std::size_t joined = std::max<std::size_t>(members_joined_by(members, starts), 1);
+            std::vector<std::size_t> taken;
+            const std::int64_t wanted = std::min<std::int64_t>(scale.bookings_per_class, static_cast<std::int64_t>(joined));
+            std::int64_t held = 0;
+            for (std::int64_t b = 0; b < wanted; ++b) {
+                std::size_t member = random() % joined;
+                while (std::find(taken.begin(), taken.end(), member) != taken.end()) member = random() % joined;
+                taken.push_back(member);
+                const char* status = "waitlist";
+                if (random() % 20 == 0) {
+                    status = "cancelled";
+                } else if (held < slot.capacity) {
+                    ++held;
+                    status = starts < now && random() % 5 != 0 ? "attended" : "booked";
+                }
+                add_booking.reset();
+                add_booking.bind_all(new_id(), class_id, members[member].id, status,
+                                     starts - 6 * day_ms + b * 10 * ms_per_minute);
+                add_booking.run();
+            }
+        }
+    }
+}
+
+void generate_lockers(Database& db, const ClubScale& scale, std::mt19937_64& random,
+                      const std::vector<MemberSeed>& members, std::int64_t opened, const std::string& today) {
+    Statement add = db.prepare(
+        "INSERT INTO lockers (id, number, size, price_month, member_id, start_date, end_date, note, created_at)\n"
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, NULL, ?8)");
+    // Renters are drawn among the newer half, who are more often current.
+    std::vector<std::size_t> renters;
+    while (static_cast<std::int64_t>(renters.size()) < scale.rented_lockers) {
+        const std::size_t member = members.size() / 2 + random() % (members.size() - members.size() / 2);
+        if (std::find(renters.begin(), renters.end(), member) == renters.end()) renters.push_back(member);
+    }
+    for (std::int64_t i = 0; i < scale.lockers; ++i) {
+        const std::size_t size = static_cast<std::size_t>(i * 3 / std::max<std::int64_t>(scale.lockers, 1));
+        add.reset();
+        add.bind_all(new_id(), std::to_string(i + 1), locker_sizes[size], locker_prices[size]);
+        if (i < scale.rented_lockers) {
+            // A few are overdue: their month ran out and the member has not come to renew.
+            const std::string end = add_days(today, draw_between(random, -10, 90));
+            add.bind(5, members[renters[static_cast<std::size_t>(i)]].id)
+                .bind(6, add_days(end, -30 * draw_between(random, 1, 4)))
+                .bind(7, end);
+        } else {
+            add.bind(5, null_value).bind(6, null_value).bind(7, null_value);
+        }
+        add.bind(8, opened);
+        add.run();
+    }
+}
+
+// Sold evenly over the years; most of the older cards have been redeemed by a new member.
+void generate_gift_cards(Database& db, const ClubScale& scale, std::mt19937_64& random,
+                         const std::vector<MemberSeed>& members, std::int64_t opened, std::int64_t now,
+                         const std::string& admin_user_id) {
+    Statement add = db.prepare(
+        "INSERT INTO gift_cards (code, package_id, amount, buyer_name, buyer_phone, recipient_name, recipient_phone,\n"
+        "       message, status, created_at, expires_at, user_id, redeemed_member_id, redeemed_at)\n"
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
+    const std::int64_t step = (now - opened) / std::max<std::int64_t>(scale.gift_cards, 1);
+    for (std::int64_t i = 0; i < scale.gift_cards; ++i) {
+        const std::int64_t sold = opened + i * step + draw_between(random, 0, step);
+        const Package& package = packages[random() % std::size(packages)];
+        const bool by_package = random() % 3 != 0;
+        const bool redeemed = sold < now - 30 * day_ms && random() % 10 < 7;
+        const std::string code = "GIFT-" + std::to_string(100'000 + i);
+        add.reset();
+        add.bind_all(code, by_package ? std::optional<std::string>(package.id) : std::nullopt,
+                     by_package ? package.price : 500 * draw_between(random, 1, 7), "Buyer " + std::to_string(i + 1),
+                     "011" + std::to_string(20'000'000 + i), "Friend " + std::to_string(i + 1),
+                     "012" + std::to_string(30'000'000 + i), std::optional<std::string>("Happy birthday!"),
+                     redeemed ? "redeemed" : "active", sold,
+                     add_days(date_from_ms(sold, club_offset_minutes), gift_valid_days), admin_user_id);
+        if (redeemed) {
+            const std::int64_t at = sold + draw_between(random, 1, 30) * day_ms;
+            add.bind(13, members[std::min(members_joined_by(members, at), members.size() - 1)].id).bind(14, at);
+        } else {
+            add.bind(13, null_value).bind(14, null_value);
+        }
+        add.run();
+    }
+}
+
+// Groups of two, and of three until the members run out: 1,500 groups hold 3,500 members.
+void generate_families(Database& db, const ClubScale& scale, std::mt19937_64& random,
+                       const std::vector<MemberSeed>& members, std::int64_t opened, std::int64_t now) {
+    std::vector<std::size_t> order(members.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    Statement add = db.prepare("INSERT INTO family_groups (id, name, discount_pct, created_at) VALUES (?1, ?2, ?3, ?4)");
+    Statement join = db.prepare("UPDATE members SET family_id = ?1 WHERE id = ?2");
+    std::size_t next = 0;
+    for (std::int64_t group = 0; group < scale.families; ++group) {
+        const std::int64_t groups_left = scale.families - group;
+        const std::int64_t members_left = scale.family_members - static_cast<std::int64_t>(next);
+        const std::int64_t size = members_left > 2 * groups_left ? 3 : 2;
+        const std::string id = new_id();
+        add.reset();
+        add.bind_all(id, "Family " + std::to_string(group + 1),
+                     family_discounts[random() % std::size(family_discounts)], draw_between(random, opened, now));
+        add.run();
+        for (std::int64_t m = 0; m < size && next < order.size(); ++m) {
+            join.reset();
+            join.bind_all(id, members[order[next++]].id);
+            join.run();
+        }
+    }
+}
+
 }  // namespace
 
 ClubFacts generate_club_database(const std::filesystem::path& path, const ClubScale& scale) {
@@ -418,9 +590,7 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
     Database db(path.string());
     db.exec("PRAGMA foreign_keys = ON");
     std::mt19937_64 random(20241201);
-    const auto between = [&](std::int64_t low, std::int64_t high) {
-        return low + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(std::max<std::int64_t>(high - low, 1)));
-    };
+    const auto between = [&](std::int64_t low, std::int64_t high) { return draw_between(random, low, high); };
     const std::int64_t now = now_ms();
     const std::int64_t opened = now - scale.years * 365 * day_ms;
     const std::string today = date_from_ms(now, club_offset_minutes);
@@ -667,6 +837,10 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
             }
         }
     }
+    generate_classes(db, scale, random, members, opened, now);
+    generate_lockers(db, scale, random, members, opened, today);
+    generate_gift_cards(db, scale, random, members, opened, now, facts.admin_user_id);
+    generate_families(db, scale, random, members, opened, now);
     transaction.commit();
     return facts;
 }

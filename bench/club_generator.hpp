@@ -25,6 +25,13 @@ struct ClubScale {
     std::int64_t order_lines = 250'000;
     std::int64_t refunded_percent = 2;     // of the orders, given back whole
     std::int64_t stock_adjustments = 20'000;  // restocks, damaged goods and counts
+    std::int64_t classes_per_week = 50;
+    std::int64_t bookings_per_class = 20;
+    std::int64_t lockers = 300;
+    std::int64_t rented_lockers = 250;  // of those
+    std::int64_t gift_cards = 5'000;
+    std::int64_t families = 1'500;
+    std::int64_t family_members = 3'500;  // the members the families hold between them
     std::int64_t years = 3;
 };
 

@@ -113,9 +113,10 @@ Result<std::vector<FamilyGroup>> get_families(AppState& state, const std::string
     while (rows.step()) {
         const auto group = group_at.find(column_text(rows, 0));
         if (group == group_at.end()) continue;  // a group that was deleted behind the members' backs
-        const bool shown = !session->gender_scope || column_text(rows, 6) == *session->gender_scope;
+        const bool shown = !outside_gender_scope(*session, column_optional_text(rows, 6));
         (*groups)[group->second].members.push_back(FamilyMember{column_text(rows, 1),
-                                                                shown ? column_text(rows, 2) : "—",
+                                                                shown ? column_text(rows, 2)
+                                                                      : std::string(hidden_member_name),
                                                                 shown ? column_text(rows, 3) : "",
                                                                 column_text(rows, 4), column_int(rows, 5)});
     }

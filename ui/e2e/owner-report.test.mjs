@@ -73,6 +73,11 @@ const pageDate = (page) =>
 const flagsOf = (page) =>
   page.evaluate(() => Object.fromEntries(Object.keys(localStorage).filter((key) => key.startsWith("owner_report_")).map((key) => [key, localStorage.getItem(key)])));
 
+/** The flags that mark a day's report as sent. The frame's reminder adds its own flag once the
+ *  report time has passed, and the first two tests run at whatever hour the machine has. */
+const sentFlagsOf = async (page) =>
+  Object.fromEntries(Object.entries(await flagsOf(page)).filter(([key]) => !key.endsWith("_nag")));
+
 describe("the owner's report in the browser", { skip }, () => {
   let browser;
 
@@ -128,7 +133,7 @@ describe("the owner's report in the browser", { skip }, () => {
     await dialog.getByRole("button", { name: "add it in Settings" }).click();
     await page.waitForURL(/\/settings$/);
     await dialog.waitFor({ state: "detached" });
-    assert.deepEqual(await flagsOf(page), {});
+    assert.deepEqual(await sentFlagsOf(page), {});
 
     // The settings' test button opens its chat the same way, in the mode the form shows unsaved.
     await page.getByRole("button", { name: "WhatsApp Web", exact: true }).click();
@@ -141,7 +146,7 @@ describe("the owner's report in the browser", { skip }, () => {
     const { server, token } = await openClub(MANAGER);
     const opened = openedLinks(server);
     await recordDay(server, token);
-    await invoke(server, "save_settings", { token, values: { owner_phone: OWNER_PHONE } });
+    await invoke(server, "save_settings", { token, values: { owner_phone: OWNER_PHONE, owner_report_time: "00:00" } });
 
     for (const lang of ["en", "ar"]) {
       const page = await signedInPage(browser, server, withLanguage("/cashbox", lang), MANAGER);
@@ -165,7 +170,7 @@ describe("the owner's report in the browser", { skip }, () => {
       assert.equal(address, "whatsapp://send?phone=201012345678");
       assert.equal(decodeURIComponent(message), edited);
       await dialog.waitFor({ state: "detached" });
-      assert.deepEqual(await flagsOf(page), { [`owner_report_${await pageDate(page)}`]: "1" });
+      assert.deepEqual(await sentFlagsOf(page), { [`owner_report_${await pageDate(page)}`]: "1" });
       await page.context().close();
     }
   });

@@ -1,9 +1,10 @@
 // The one dialog in which a member is registered or edited: personal data and photo, the
 // subscription, the card and the money received, with the bill beside it as it is filled in.
-import { Check, Loader2, Receipt, RefreshCw, TriangleAlert, UserPlus, X } from "lucide-react";
+import { Check, Gift as GiftIcon, Loader2, Receipt, RefreshCw, TriangleAlert, UserPlus, X } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type Dispatch, type ReactNode, type SetStateAction } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
+import type { Gift } from "../features/types";
 import { openWhatsAppChat, type ChatOptions } from "../messaging/chat";
 import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
@@ -21,7 +22,7 @@ import { Field, Input, Textarea } from "../shared/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
 import { applyPreset, durationPresets, isPresetChosen } from "./durationPresets";
 import {
-  changeStartDate, choosePackage, computeBill, duplicatePhoneMember, formPaymentMethods, genderChoices, goalKeys,
+  applyGift, canCheckGift, changeStartDate, choosePackage, computeBill, duplicatePhoneMember, formPaymentMethods, genderChoices, goalKeys,
   initialFormState, isOnSale, isReferralReward, memberRecord, noChoice, offerChoiceLabel, offerChoices,
   packageCardDetail, packageCards, referralThanksText, referrerMatches, saveProblem, savedMember, userScope, type Bill,
   type MemberFormState, type MemberPrefill, type MemberRecord,
@@ -98,7 +99,7 @@ async function writeMember(record: MemberRecord, form: MemberFormState, editing:
     }
   }
   return invokeCommand("add_member", {
-    member: record, paymentMethod: form.paymentMethod, referredBy: form.referrerId, leadId, giftCode: null,
+    member: record, paymentMethod: form.paymentMethod, referredBy: form.referrerId, leadId, giftCode: form.gift?.code ?? null,
   });
 }
 
@@ -238,6 +239,20 @@ function MemberFormBody({
           </div>
 
           {editing ? null : (
+            <GiftField
+              code={form.giftCode}
+              gift={form.gift}
+              onCode={(code) => set("giftCode", code)}
+              onChecked={(gift) => {
+                const giftPackage = gift.packageId ? (packagesById.get(gift.packageId) ?? null) : null;
+                if (giftPackage) packageTouched.current = true;
+                setForm((current) => applyGift(current, gift, giftPackage));
+              }}
+              onCleared={(keepCode) => setForm((current) => ({ ...current, gift: null, giftCode: keepCode ? current.giftCode : "" }))}
+            />
+          )}
+
+          {editing ? null : (
             <ReferrerField
               referrer={form.referrerId ? (membersById.get(form.referrerId) ?? null) : null}
               onChoose={(id) => set("referrerId", id)}
@@ -324,6 +339,66 @@ function PersonalFields({
         </Select>
       </Field>
     </div>
+  );
+}
+
+function GiftField({
+  code, gift, onCode, onChecked, onCleared,
+}: {
+  code: string;
+  gift: Gift | null;
+  onCode: (code: string) => void;
+  onChecked: (gift: Gift) => void;
+  onCleared: (keepCode: boolean) => void;
+}) {
+  const [checking, setChecking] = useState(false);
+
+  async function check() {
+    setChecking(true);
+    try {
+      const found = await invokeCommand<Gift>("check_gift", { code: code.trim() });
+      onChecked(found);
+      toast({
+        title: t("كارت هدية صالح 🎁"),
+        description: t("من {buyerName} — هيتسجل مدفوع بالكامل", { buyerName: found.buyerName }),
+      });
+    } catch (failure) {
+      onCleared(true);
+      toast({ title: failureMessage(failure), variant: "destructive" });
+    } finally {
+      setChecking(false);
+    }
+  }
+
+  if (gift) {
+    return (
+      <div className="flex items-center gap-3 rounded-xl border border-emerald-500/30 bg-emerald-500/5 p-3 text-sm" data-testid="gift-checked">
+        <span className="min-w-0 flex-1">
+          {t("🎁 هدية من")} <b>{gift.buyerName}</b> — <bdi className="font-mono">{gift.code}</bdi> {t("(مدفوعة)")}
+        </span>
+        <Button type="button" size="sm" variant="ghost" onClick={() => onCleared(false)}>
+          {t("إلغاء")}
+        </Button>
+      </div>
+    );
+  }
+  return (
+    <Field label={t("عنده كارت هدية؟")} htmlFor="member-gift">
+      <div className="flex gap-2">
+        <Input
+          id="member-gift"
+          dir="ltr"
+          className="font-mono"
+          placeholder={t("GIFT-XXXX-XXXX (اختياري)")}
+          value={code}
+          onChange={(e) => onCode(e.target.value.toUpperCase())}
+        />
+        <Button type="button" variant="outline" disabled={!canCheckGift(code) || checking} onClick={() => void check()}>
+          {checking ? <Loader2 className="animate-spin" /> : <GiftIcon />}
+          {t("تحقق")}
+        </Button>
+      </div>
+    </Field>
   );
 }
 

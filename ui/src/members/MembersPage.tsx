@@ -2,13 +2,15 @@
 // memory, each member's subscription, commitment and balance, and every member action,
 // each in its own dialog.
 import {
-  Ban, ChevronLeft, ChevronRight, Download, FileUp, MoreVertical, RefreshCw, Search, Trash2, UserPlus, Users, X,
+  Ban, ChevronLeft, ChevronRight, Download, FileUp, HeartHandshake, MoreVertical, RefreshCw, Search, Trash2, UserPlus,
+  Users, X,
 } from "lucide-react";
 import { memo, useCallback, useDeferredValue, useEffect, useMemo, useState, useTransition } from "react";
 import { useSearchParams } from "react-router";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { markFirstScreenDrawn, markFirstScreenShown } from "../data/firstScreen";
+import { FamiliesDialog } from "../features/FamiliesDialog";
 import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
 import { isArabic, t } from "../lib/i18n";
@@ -151,6 +153,7 @@ export function MembersPage() {
   const collection = useMemberDialog();
   const freeze = useMemberDialog();
   const [importOpen, setImportOpen] = useState(false);
+  const [familiesOpen, setFamiliesOpen] = useState(false);
   const [deleting, setDeleting] = useState<Member | null>(null);
   const composer = useComposerRequest();
   const openComposer = composer.open;
@@ -241,6 +244,10 @@ export function MembersPage() {
         }
         actions={
           <>
+            <Button variant="outline" onClick={() => setFamiliesOpen(true)}>
+              <HeartHandshake />
+              {t("العائلات")}
+            </Button>
             {may.export ? (
               <Button variant="outline" disabled={previewing} onClick={() => void exportList()}>
                 <Download />
@@ -468,6 +475,7 @@ export function MembersPage() {
           if (frozen && notify) openComposer({ members: [frozen], defaultCategory: "freeze" });
         }}
       />
+      <FamiliesDialog open={familiesOpen} onOpenChange={setFamiliesOpen} />
       {may.create ? <MemberImportDialog open={importOpen} onOpenChange={setImportOpen} onDone={reload} /> : null}
       <LazyComposer {...composer.props} />
 

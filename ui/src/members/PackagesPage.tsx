@@ -1,9 +1,10 @@
 // The packages the club sells: by duration or as a pack of sessions, with
 // their price, validity and freeze allowance.
-import { Package as PackageIcon, Pencil, Plus, Trash2 } from "lucide-react";
+import { Gift, Package as PackageIcon, Pencil, Plus, Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
+import { GiftCardsDialog } from "../features/GiftCardsDialog";
 import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
@@ -27,6 +28,7 @@ export function PackagesPage() {
   const { hasPermission } = useAuth();
   const [draft, setDraft] = useState<Package | null>(null);
   const [deleting, setDeleting] = useState<Package | null>(null);
+  const [giftsOpen, setGiftsOpen] = useState(false);
 
   const canEdit = hasPermission("packages", "edit");
   const canDelete = hasPermission("packages", "delete");
@@ -48,12 +50,18 @@ export function PackagesPage() {
         title={t("الباقات")}
         description={t("باقات بالمدة (شهر، 3 شهور...) أو بعدد حصص (10 حصص، 12 تدريب خاص...)")}
         actions={
-          hasPermission("packages", "create") ? (
-            <Button onClick={() => setDraft(newPackage())}>
-              <Plus />
-              {t("باقة جديدة")}
+          <>
+            <Button variant="outline" onClick={() => setGiftsOpen(true)}>
+              <Gift />
+              {t("اشتراكات الهدايا")}
             </Button>
-          ) : null
+            {hasPermission("packages", "create") ? (
+              <Button onClick={() => setDraft(newPackage())}>
+                <Plus />
+                {t("باقة جديدة")}
+              </Button>
+            ) : null}
+          </>
         }
       />
 
@@ -112,6 +120,7 @@ export function PackagesPage() {
       )}
 
       <PackageDialog draft={draft} onClose={() => setDraft(null)} onSaved={reload} />
+      <GiftCardsDialog open={giftsOpen} onClose={() => setGiftsOpen(false)} />
 
       <ConfirmDialog
         open={deleting !== null}

@@ -2,8 +2,9 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import { addDays } from "../shared/format";
 import { applyPreset, durationPresets, isPresetChosen } from "./durationPresets";
+import type { Gift } from "../features/types";
 import {
-  changeStartDate, choosePackage, computeBill, duplicatePhoneMember, genderChoices, initialFormState, memberRecord,
+  applyGift, canCheckGift, changeStartDate, choosePackage, computeBill, duplicatePhoneMember, genderChoices, initialFormState, memberRecord,
   noChoice, offerChoices, packageCardDetail, packageCards, referralThanksText, referrerMatches, saveProblem, userScope,
   type MemberFormState,
 } from "./memberFormLogic";
@@ -303,6 +304,36 @@ describe("saving", () => {
     expect(memberRecord({ ...state, photo: "data:image/jpeg;base64,AAA" }, bill, edited, 5)).toMatchObject({
       id: "9", qrCode, qrCardFee, vipStatus: 1, totalLoyaltyPoints: 40, photo: "data:image/jpeg;base64,AAA",
     });
+  });
+});
+
+describe("a gift card", () => {
+  const month = pkg("month", 1000, 30);
+  const quarter = pkg("quarter", 2500, 90);
+  const gift = (packageId: string | null): Gift => ({
+    code: "GIFT-AB2C-9XYZ", packageId, packageName: null, amount: 2500, buyerName: "Omar", buyerPhone: null,
+    recipientName: "Sara", recipientPhone: null, message: null, status: "active", createdAt: 1, expiresAt: null,
+    redeemedMemberId: null, redeemedAt: null,
+  });
+
+  it("pays the whole bill whatever the paid field shows, on the gift's package", () => {
+    const form = applyGift(newForm([month, quarter], { paid: "300", offerId: "o", fullName: "Sara", phone: "0100" }), gift("quarter"), quarter);
+    expect(form).toMatchObject({ packageId: "quarter", startDate: "2025-06-10", endDate: "2025-09-08" });
+    const bill = computeBill(form, { pkg: quarter, offer: offer("o", "percent", 10), settingCardFee: 50 });
+    expect(bill).toMatchObject({ total: 2300, paid: 2300, balance: 0, status: "paid" });
+    expect(memberRecord(form, bill, null, 1)).toMatchObject({ paidAmount: 2300, remainingAmount: 0, paymentStatus: "paid" });
+  });
+
+  it("keeps the chosen package when the gift names none", () => {
+    expect(applyGift(newForm([month]), gift(null), null).packageId).toBe("month");
+  });
+
+  it.each([
+    { code: "GIFT-AB", ok: false },
+    { code: "  GIFT-AB  ", ok: false },
+    { code: "GIFT-AB2", ok: true },
+  ])("'$code' can be checked: $ok", ({ code, ok }) => {
+    expect(canCheckGift(code)).toBe(ok);
   });
 });
 

@@ -1,6 +1,7 @@
 // The member form's values: where they start, the bill they add up to, the checks
 // before saving and the record that is sent. Pure, so every rule can be tested apart
 // from the dialog.
+import type { Gift } from "../features/types";
 import { t } from "../lib/i18n";
 import { addDays } from "../shared/format";
 import { firstName } from "./checkinLogic";
@@ -44,6 +45,9 @@ export interface MemberFormState {
   paid: string;
   paymentMethod: string;
   referrerId: string | null;
+  giftCode: string;
+  /** The gift card `check_gift` accepted; while set, the subscription counts as paid by it. */
+  gift: Gift | null;
 }
 
 /** The methods the form offers: the shell's first four (a transfer is not taken at the desk). */
@@ -96,6 +100,8 @@ export function initialFormState(options: {
       paid: String(member.paidAmount ?? 0),
       paymentMethod: "cash",
       referrerId: null,
+      giftCode: "",
+      gift: null,
     };
   }
   const firstOnSale = packages.find(isOnSale);
@@ -116,6 +122,8 @@ export function initialFormState(options: {
     paid: "",
     paymentMethod: "cash",
     referrerId: null,
+    giftCode: "",
+    gift: null,
   };
 }
 
@@ -129,6 +137,15 @@ export function choosePackage(form: MemberFormState, pkg: Package | null): Membe
 export function changeStartDate(form: MemberFormState, startDate: string, pkg: Package | null): MemberFormState {
   if (!pkg || !startDate) return { ...form, startDate };
   return { ...form, startDate, endDate: addDays(startDate, pkg.durationDays) };
+}
+
+/** A lookup is worth making from eight typed characters on (the bare code part of "GIFT-XXXX-XXXX"). */
+export const canCheckGift = (code: string): boolean => code.trim().length >= 8;
+
+/** A checked gift, and the package it was bought for when that package is known. */
+export function applyGift(form: MemberFormState, gift: Gift, pkg: Package | null): MemberFormState {
+  const withGift = { ...form, gift };
+  return pkg ? choosePackage(withGift, pkg) : withGift;
 }
 
 /** A money field's value: empty is 0, anything unreadable is NaN (and is refused on saving). */
@@ -165,7 +182,8 @@ export function computeBill(
   let cardFee = 0;
   if (form.cardWanted) cardFee = member?.qrCode ? (member.qrCardFee ?? 0) : settingCardFee;
   const total = Math.max(0, price - discount) + cardFee;
-  const paid = moneyFromField(form.paid);
+  // A gift card has paid the whole bill, whatever the paid field shows.
+  const paid = form.gift ? total : moneyFromField(form.paid);
   const balance = Math.max(0, total - paid);
   return { price, discount, cardFee, total, paid, balance, status: paymentStatusFor(balance, paid) };
 }

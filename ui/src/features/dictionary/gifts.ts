@@ -1,2 +1,39 @@
 export const giftsRows: Readonly<Record<string, string>> = {
+  // The dialog's list
+  "اشتراكات الهدايا": "Gift subscriptions",
+  "حد يشتري اشتراك هدية لصاحبه — بياخد كارت مطبوع عليه كود، واللي هياخد الهدية يكتب الكود وهو بيسجل":
+    "Someone buys a gift subscription for a friend — they get a printed card with a code, and the recipient enters the code when registering",
+  "كارت هدية جديد": "New gift card",
+  "لسه مفيش هدايا": "No gifts yet",
+  "فكرة حلوة للمناسبات والأعياد": "A great idea for occasions and holidays",
+  "من {buyerName}": "From {buyerName}",
+  "اتستخدم": "Used",
+  "صالح لحد {v0}": "Valid until {v0}",
+  "نسخ الكود": "Copy code",
+  "اتنسخ": "Copied",
+  "إرسال": "Send",
+
+  // The sale form
+  "اختار الباقة": "Choose the package",
+  "اسم المشتري": "Buyer's name",
+  "موبايل المشتري": "Buyer's mobile",
+  "اسم اللي هياخد الهدية": "Recipient's name",
+  "موبايله (اختياري)": "Their mobile (optional)",
+  "رسالة على الكارت": "Message on the card",
+  "مناسبة سعيدة — يلا نبدأ سوا 💪": "Happy occasion — let's start together 💪",
+  "اعمل الكارت واطبعه": "Create and print the card",
+  "تم عمل كارت الهدية ✅": "Gift card created ✅",
+
+  // The note to the recipient, word for word
+  "مهاديك اشتراك": "gifted you a subscription",
+  "في *{club}*.": "at *{club}*.",
+  "كود الهدية": "Gift code",
+  "تعالى قدّمه في الاستقبال وابدأ": "Come present it at reception and get started",
+
+  // The printed card
+  "هدية لـ {recipientName}": "Gift for {recipientName}",
+  "كارت اشتراك هدية": "Gift subscription card",
+  "مهداة إلى": "Gifted to",
+  "قدّم الكود ده في الاستقبال": "Present this code at reception",
+  "صالح لحد": "Valid until",
 };

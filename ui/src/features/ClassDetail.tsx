@@ -1,0 +1,194 @@
+// One class: booking members onto it, who is booked and who waits, attendance, and the
+// way to change or delete it.
+import { Pencil, Trash2, X } from "lucide-react";
+import { useState } from "react";
+import { useData } from "../data/DataProvider";
+import type { Member } from "../members/types";
+import { invokeCommand } from "../lib/commands";
+import { t, textDirection } from "../lib/i18n";
+import { MemberAvatar } from "../shared/MemberAvatar";
+import { formatMoney, formatShortDate, formatTime, weekdayName } from "../shared/format";
+import { toast } from "../shared/toast";
+import { Button } from "../shared/ui/button";
+import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../shared/ui/dialog";
+import { Input } from "../shared/ui/input";
+import { bookedText, bookingSuggestions, isFull } from "./classesLogic";
+import { showFailure } from "./notify";
+import type { BookClassResult, ClassBookingRow, ClassRow } from "./types";
+
+export function ClassDetail({
+  row, canEdit, canDelete, onClose, onChanged, onPromoted, onEdit,
+}: {
+  row: ClassRow;
+  canEdit: boolean;
+  canDelete: boolean;
+  onClose: () => void;
+  onChanged: () => Promise<void>;
+  onPromoted: (member: ClassBookingRow, row: ClassRow) => void;
+  onEdit: () => void;
+}) {
+  const { members } = useData();
+  const [query, setQuery] = useState("");
+  const [busy, setBusy] = useState(false);
+  const suggestions = canEdit ? bookingSuggestions(query, members, row) : [];
+  const ids = { classId: row.id };
+
+  // One command at a time: a second click on a row that is changing would act on stale data.
+  async function run(act: () => Promise<void>) {
+    if (busy) return;
+    setBusy(true);
+    try {
+      await act();
+    } catch (failure) {
+      showFailure(failure);
+    } finally {
+      setBusy(false);
+    }
+  }
+
+  const book = (member: Member) => run(async () => {
+    const result = await invokeCommand<BookClassResult>("book_class", { ...ids, memberId: member.id });
+    toast({ title: bookedText(result) });
+    setQuery("");
+    await onChanged();
+  });
+
+  const cancel = (memberId: string) => run(async () => {
+    const promoted = await invokeCommand<ClassBookingRow | null>("cancel_class_booking", { ...ids, memberId });
+    if (promoted) onPromoted(promoted, row);
+    await onChanged();
+  });
+
+  const toggleAttended = (booking: ClassBookingRow) => run(async () => {
+    await invokeCommand("mark_class_attended", { ...ids, memberId: booking.memberId, attended: booking.status !== "attended" });
+    await onChanged();
+  });
+
+  const remove = () => run(async () => {
+    await invokeCommand("delete_class", { id: row.id });
+    onClose();
+    await onChanged();
+  });
+
+  return (
+    <Dialog open onOpenChange={(open) => { if (!open) onClose(); }}>
+      <DialogContent className="max-h-[calc(100vh-2rem)] max-w-lg overflow-y-auto" data-testid="class-detail" dir={textDirection()}>
+        <DialogHeader>
+          <DialogTitle className="break-words [overflow-wrap:anywhere]"><bdi>{row.title}</bdi></DialogTitle>
+          <DialogDescription asChild>
+            <div className="grid gap-0.5" data-testid="class-detail-when">
+              <span>
+                {weekdayName(new Date(row.startTs).getDay())} {formatShortDate(row.startTs)} • <span className="num">{formatTime(row.startTs)}</span>
+                {" • "}<span className="num">{row.durationMin}</span> {t("دقيقة")}
+              </span>
+              {row.trainerName ? <span>{t("المدرب: {trainerName}", { trainerName: row.trainerName })}</span> : null}
+              {row.price > 0 ? <span><span className="num">{formatMoney(row.price)}</span></span> : null}
+            </div>
+          </DialogDescription>
+        </DialogHeader>
+
+        {canEdit ? (
+          <div className="grid gap-1">
+            <Input
+              value={query}
+              onChange={(e) => setQuery(e.target.value)}
+              placeholder={isFull(row) ? t("الحصة مليانة — الحجز هيروح لقايمة الانتظار") : t("احجز لعضو — دوّر بالاسم أو الموبايل")}
+              aria-label={t("احجز لعضو — دوّر بالاسم أو الموبايل")}
+              data-testid="class-member-search"
+            />
+            {suggestions.length > 0 ? (
+              <ul className="grid gap-0.5 rounded-xl border p-1" data-testid="class-suggestions">
+                {suggestions.map((member) => (
+                  <li key={member.id}>
+                    <button
+                      type="button"
+                      disabled={busy}
+                      onClick={() => void book(member)}
+                      className="flex w-full items-center gap-2 rounded-lg px-2 py-1.5 text-start text-sm hover:bg-accent"
+                    >
+                      <MemberAvatar memberId={member.id} name={member.fullName} size={24} />
+                      <bdi className="min-w-0 truncate">{member.fullName}</bdi>
+                    </button>
+                  </li>
+                ))}
+              </ul>
+            ) : null}
+          </div>
+        ) : null}
+
+        <section className="grid gap-2" data-testid="class-booked">
+          <h3 className="flex items-center justify-between text-sm font-semibold">
+            {t("المحجوزين")}
+            <span className="num">{row.booked.length}/{row.capacity}</span>
+          </h3>
+          {row.booked.length === 0 ? (
+            <p className="text-sm text-muted-foreground">{t("لسه محدش حجز")}</p>
+          ) : (
+            row.booked.map((booking) => (
+              <div key={booking.memberId} className="flex items-center gap-2" data-testid="class-booked-row">
+                <MemberAvatar memberId={booking.memberId} name={booking.name} size={28} />
+                <bdi className="min-w-0 flex-1 truncate text-sm">{booking.name}</bdi>
+                {canEdit ? (
+                  <>
+                    <Button
+                      size="sm"
+                      variant={booking.status === "attended" ? "success" : "outline"}
+                      aria-pressed={booking.status === "attended"}
+                      disabled={busy}
+                      onClick={() => void toggleAttended(booking)}
+                    >
+                      {booking.status === "attended" ? t("حضر") : t("دخل")}
+                    </Button>
+                    <Button
+                      size="icon-sm" variant="ghost" aria-label={t("إلغاء الحجز")} title={t("إلغاء الحجز")}
+                      disabled={busy} onClick={() => void cancel(booking.memberId)}
+                    >
+                      <X className="text-destructive" />
+                    </Button>
+                  </>
+                ) : null}
+              </div>
+            ))
+          )}
+        </section>
+
+        {row.waitlist.length > 0 ? (
+          <section className="grid gap-2 rounded-xl border border-amber-500/40 bg-amber-500/5 p-3" data-testid="class-waitlist">
+            <h3 className="text-sm font-semibold text-amber-500">{t("قايمة الانتظار")}</h3>
+            {row.waitlist.map((booking, i) => (
+              <div key={booking.memberId} className="flex items-center gap-2" data-testid="class-waitlist-row">
+                <span className="num w-6 shrink-0 text-center text-sm font-semibold text-amber-500">{i + 1}</span>
+                <bdi className="min-w-0 flex-1 truncate text-sm">{booking.name}</bdi>
+                {canEdit ? (
+                  <Button
+                    size="icon-sm" variant="ghost" aria-label={t("شيله من الانتظار")} title={t("شيله من الانتظار")}
+                    disabled={busy} onClick={() => void cancel(booking.memberId)}
+                  >
+                    <X className="text-destructive" />
+                  </Button>
+                ) : null}
+              </div>
+            ))}
+          </section>
+        ) : null}
+
+        {canEdit || canDelete ? (
+          <DialogFooter className="border-t pt-4">
+            {canEdit ? (
+              <Button variant="outline" onClick={onEdit}>
+                <Pencil />
+                {t("تعديل")}
+              </Button>
+            ) : null}
+            {canDelete ? (
+              <Button variant="destructive" disabled={busy} onClick={() => void remove()}>
+                <Trash2 />
+                {t("امسح الحصة")}
+              </Button>
+            ) : null}
+          </DialogFooter>
+        ) : null}
+      </DialogContent>
+    </Dialog>
+  );
+}

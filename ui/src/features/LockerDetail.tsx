@@ -1,0 +1,206 @@
+// One locker: who has it until when, renting or renewing it for some months, freeing it, and
+// deleting a free one.
+import { Check, Lock, LockOpen, Trash2 } from "lucide-react";
+import { useMemo, useState } from "react";
+import { useAuth } from "../auth/AuthProvider";
+import { useData } from "../data/DataProvider";
+import { cn } from "../lib/cn";
+import { invokeCommand } from "../lib/commands";
+import { t } from "../lib/i18n";
+import { openWhatsAppChat } from "../messaging/chat";
+import { FormDialog, WhatsAppIcon } from "../shared/components";
+import { formatDate, formatMoney, paymentMethodLabels } from "../shared/format";
+import { MemberAvatar } from "../shared/MemberAvatar";
+import { toast } from "../shared/toast";
+import { Button } from "../shared/ui/button";
+import { DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../shared/ui/dialog";
+import { Field, Input } from "../shared/ui/input";
+import { ChoiceField } from "./ChoiceField";
+import {
+  lockerPaymentMethods, lockerReminderText, lockerSizeLabel, lockerStatus, monthsLabel, rentalMonths,
+} from "./lockersLogic";
+import { searchMembers } from "./memberSearch";
+import { showFailure } from "./notify";
+import type { LockerRow } from "./types";
+
+export function LockerDetail({
+  locker, onClose, onChanged,
+}: { locker: LockerRow | null; onClose: () => void; onChanged: () => unknown }) {
+  return (
+    <FormDialog open={locker !== null} onClose={onClose} testId="locker-detail" className="max-w-lg">
+      {locker ? <LockerDetailBody locker={locker} onClose={onClose} onChanged={onChanged} /> : null}
+    </FormDialog>
+  );
+}
+
+interface Renter {
+  id: string;
+  name: string;
+}
+
+function LockerDetailBody({ locker, onClose, onChanged }: { locker: LockerRow; onClose: () => void; onChanged: () => unknown }) {
+  const { hasPermission } = useAuth();
+  const { membersById, wa } = useData();
+  const rented = locker.memberId !== null;
+  const late = lockerStatus(locker) === "late";
+  const [chosen, setChosen] = useState<Renter | null>(null);
+  const [months, setMonths] = useState(1);
+  const [method, setMethod] = useState("cash");
+  const [busy, setBusy] = useState(false);
+  const renter: Renter | null = locker.memberId ? { id: locker.memberId, name: locker.memberName ?? "" } : chosen;
+  const amount = locker.priceMonth * months;
+
+  // Every outcome closes the dialog and shows the page anew; a failure keeps both.
+  async function run(call: () => Promise<unknown>, done: () => void) {
+    setBusy(true);
+    try {
+      await call();
+      done();
+      onClose();
+      await onChanged();
+    } catch (failure) {
+      showFailure(failure);
+    } finally {
+      setBusy(false);
+    }
+  }
+
+  const rent = () => {
+    if (!renter) return;
+    let end = "";
+    void run(
+      async () => {
+        end = await invokeCommand<string>("assign_locker", { id: locker.id, memberId: renter.id, months, amount, method });
+      },
+      () =>
+        toast({
+          title: t("خزنة {number} ✅", { number: locker.number }),
+          description: t("مع {fullName} لحد {end}", {
+            fullName: membersById.get(renter.id)?.fullName ?? renter.name, end: formatDate(end),
+          }),
+        }),
+    );
+  };
+  const release = () =>
+    void run(
+      () => invokeCommand("release_locker", { id: locker.id }),
+      () => toast({ title: t("خزنة {number} بقت فاضية", { number: locker.number }) }),
+    );
+  const remove = () => void run(() => invokeCommand("delete_locker", { id: locker.id }), () => undefined);
+
+  return (
+    <>
+      <DialogHeader>
+        <DialogTitle className="flex items-center gap-2">
+          {rented ? <Lock className="h-5 w-5 text-primary" /> : <LockOpen className="h-5 w-5 text-emerald-500" />}
+          {t("خزنة رقم")} <span className="num">{locker.number}</span>
+        </DialogTitle>
+        <DialogDescription>
+          {t("{v0} • {priceMonth} في الشهر", { v0: lockerSizeLabel(locker.size), priceMonth: formatMoney(locker.priceMonth) })}
+        </DialogDescription>
+      </DialogHeader>
+
+      {rented && renter ? (
+        <div className="flex items-center gap-3 rounded-xl border p-3" data-testid="locker-renter">
+          <MemberAvatar memberId={renter.id} name={renter.name} size={40} />
+          <div className="min-w-0 flex-1">
+            <div className="truncate font-semibold">{renter.name}</div>
+            <div className={cn("text-xs", late ? "font-semibold text-red-500" : "text-muted-foreground")}>
+              {late
+                ? t("متأخرة من {v0}", { v0: formatDate(locker.endDate) })
+                : t("لحد {v0}", { v0: formatDate(locker.endDate) })}
+            </div>
+          </div>
+          {locker.memberPhone ? (
+            <Button
+              size="sm"
+              variant="whatsapp"
+              onClick={() => void openWhatsAppChat(locker.memberPhone ?? "", lockerReminderText(locker, late), wa)}
+            >
+              <WhatsAppIcon />
+              {t("فكّره")}
+            </Button>
+          ) : null}
+        </div>
+      ) : (
+        <RenterField chosen={chosen} onChoose={setChosen} />
+      )}
+
+      <ChoiceField
+        label={rented ? t("جدّد لمدة") : t("المدة")}
+        value={String(months)}
+        onChange={(value) => setMonths(Number(value))}
+        options={rentalMonths.map((n) => ({ value: String(n), label: monthsLabel(n) }))}
+      />
+      <ChoiceField
+        label={t("الدفع")}
+        value={method}
+        onChange={setMethod}
+        options={lockerPaymentMethods.map((key) => ({ value: key, label: paymentMethodLabels[key] }))}
+      />
+      <div className="flex items-center justify-between rounded-xl bg-muted/40 p-3 text-sm" data-testid="locker-due">
+        <span className="text-muted-foreground">{t("المستحق:")}</span>
+        <span className="num font-bold">{formatMoney(amount)}</span>
+      </div>
+
+      <DialogFooter className="flex-wrap gap-2">
+        <Button disabled={!renter || busy} onClick={rent}>
+          <Check />
+          {rented ? t("تجديد") : t("أجّر الخزنة")}
+        </Button>
+        {rented ? (
+          <Button variant="outline" disabled={busy} onClick={release}>
+            <LockOpen />
+            {t("فضّي الخزنة")}
+          </Button>
+        ) : null}
+        {!rented && hasPermission("lockers", "delete") ? (
+          <Button variant="ghost" className="text-destructive" disabled={busy} onClick={remove}>
+            <Trash2 />
+            {t("حذف")}
+          </Button>
+        ) : null}
+      </DialogFooter>
+    </>
+  );
+}
+
+function RenterField({ chosen, onChoose }: { chosen: Renter | null; onChoose: (renter: Renter | null) => void }) {
+  const { members } = useData();
+  const [query, setQuery] = useState("");
+  const matches = useMemo(() => searchMembers(query, members), [query, members]);
+
+  if (chosen) {
+    return (
+      <div className="flex items-center gap-3 rounded-xl border border-primary/30 bg-primary/5 p-3" data-testid="locker-chosen">
+        <MemberAvatar memberId={chosen.id} name={chosen.name} size={36} />
+        <span className="min-w-0 flex-1 truncate font-medium">{chosen.name}</span>
+        <Button size="sm" variant="ghost" onClick={() => onChoose(null)}>
+          {t("تغيير")}
+        </Button>
+      </div>
+    );
+  }
+  return (
+    <Field label={t("العضو")} htmlFor="locker-member">
+      <Input id="locker-member" placeholder={t("ابحث بالاسم أو الموبايل")} value={query} onChange={(e) => setQuery(e.target.value)} />
+      {matches.length > 0 ? (
+        <ul className="grid gap-1 rounded-xl border p-1" data-testid="locker-matches">
+          {matches.map((member) => (
+            <li key={member.id}>
+              <button
+                type="button"
+                className="flex w-full items-center gap-2 rounded-lg px-2 py-1.5 text-start text-sm hover:bg-accent"
+                onClick={() => onChoose({ id: member.id, name: member.fullName })}
+              >
+                <MemberAvatar memberId={member.id} name={member.fullName} size={28} />
+                <span className="min-w-0 flex-1 truncate">{member.fullName}</span>
+                <span dir="ltr" className="num text-xs text-muted-foreground">{member.phoneNumber}</span>
+              </button>
+            </li>
+          ))}
+        </ul>
+      ) : null}
+    </Field>
+  );
+}

@@ -1,0 +1,76 @@
+// The families dialog's rules: what a group owes, which members the search offers, and what
+// saving a group sends and says.
+import { t } from "../lib/i18n";
+import type { Member } from "../members/types";
+import type { FamilyGroup } from "./types";
+
+/** What the editor holds: a new group while `id` is null. */
+export interface FamilyEditor {
+  id: string | null;
+  name: string;
+  discountPct: number;
+  memberIds: string[];
+}
+
+// Most families get the same modest discount, so a new group starts with it.
+const usualDiscountPct = 10;
+// The back end keeps a group's percentage within these bounds.
+const maxDiscountPct = 90;
+const minSearchLength = 2;
+const maxSuggestions = 6;
+const minGroupSize = 2;
+
+export const newFamilyEditor = (): FamilyEditor => ({ id: null, name: "", discountPct: usualDiscountPct, memberIds: [] });
+
+export const familyEditorFor = (group: FamilyGroup): FamilyEditor => ({
+  id: group.id,
+  name: group.name,
+  discountPct: group.discountPct,
+  memberIds: group.members.map((member) => member.id),
+});
+
+/** What the group's members still owe between them. */
+export const familyDebt = (group: FamilyGroup): number =>
+  group.members.reduce((sum, member) => sum + member.remaining, 0);
+
+/** Members to add: those not yet in the group whose name or phone holds what is typed. */
+export function familySuggestions(query: string, members: readonly Member[], chosenIds: readonly string[]): Member[] {
+  const needle = query.trim().toLowerCase();
+  if (needle.length < minSearchLength) return [];
+  const chosen = new Set(chosenIds);
+  const matches: Member[] = [];
+  for (const member of members) {
+    if (chosen.has(member.id)) continue;
+    if (!(member.fullName ?? "").toLowerCase().includes(needle) && !(member.phoneNumber ?? "").includes(needle)) continue;
+    matches.push(member);
+    if (matches.length === maxSuggestions) break;
+  }
+  return matches;
+}
+
+export const withMember = (editor: FamilyEditor, memberId: string): FamilyEditor =>
+  editor.memberIds.includes(memberId) ? editor : { ...editor, memberIds: [...editor.memberIds, memberId] };
+
+export const withoutMember = (editor: FamilyEditor, memberId: string): FamilyEditor => ({
+  ...editor,
+  memberIds: editor.memberIds.filter((id) => id !== memberId),
+});
+
+export const canSaveFamily = (editor: FamilyEditor): boolean =>
+  editor.name.trim() !== "" && editor.memberIds.length >= minGroupSize;
+
+// A cleared or fractional number field must not make the command refuse its argument's type.
+const wholePct = (pct: number): number => (Number.isFinite(pct) ? Math.round(pct) : 0);
+
+export function saveFamilyRequest(editor: FamilyEditor) {
+  return { id: editor.id, name: editor.name, discountPct: wholePct(editor.discountPct), memberIds: editor.memberIds };
+}
+
+/**
+ * The saved toast's description, with the percentage the group now carries (a typed 150 is
+ * kept as 90); none when there is no discount.
+ */
+export function familySavedDescription(editor: FamilyEditor): string | undefined {
+  const pct = Math.min(Math.max(wholePct(editor.discountPct), 0), maxDiscountPct);
+  return pct === 0 ? undefined : t("خصم {discountPct}% هيتطبق تلقائي عند التجديد", { discountPct: pct });
+}
