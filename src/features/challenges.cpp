@@ -1,10 +1,224 @@
+// Visit challenges: a goal of distinct visit days between two dates. Standing is never stored;
+// it is counted from the visit log at every read, so a deleted visit or an edited challenge
+// shows at once.
+#include "features/challenges.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
+#include "auth/session.hpp"
 #include "commands/command_table.hpp"
+#include "db/database.hpp"
+#include "db/query.hpp"
 #include "features/features.hpp"
+#include "members/row_columns.hpp"
+#include "system/dates.hpp"
+#include "system/ids.hpp"
+#include "system/text.hpp"
 
 namespace zarvo {
+namespace {
+
+constexpr std::int64_t most_challenges_listed = 24;
+constexpr std::size_t most_leaders_listed = 50;
+
+std::string challenge_not_found_text() { return pick_text("التحدي مش موجود", "Challenge not found"); }
+
+// The club's day of a visit, as the calendar date of its whole seconds (SQLite's date() of
+// them) would give it.
+std::int64_t club_day_of(std::int64_t instant) {
+    const std::int64_t seconds = instant / 1000 + club_offset_minutes * 60;
+    return seconds / 86400 - (seconds % 86400 < 0 ? 1 : 0);
+}
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// Each member's distinct visit days in the window, from one pass over the time index. The
+// visits come in time order, so a member's visits of one day follow each other in that
+// member's own sequence: counting the changes of day counts the days, with no grouping or
+// sorting of the month's visits and no member lookup per visit.
+std::vector<std::pair<std::string, std::int64_t>> visit_days_by_member(const Database& db,
+                                                                      const ChallengeWindow& window) {
+    struct Days {
+        std::int64_t last_day;
+        std::int64_t count;
+    };
+    std::unordered_map<std::string, Days, TextHash, std::equal_to<>> members;
+    Statement visits = db.prepare(
+        "SELECT member_id, timestamp FROM attendance_logs INDEXED BY idx_attendance_ts_member_user\n"
+        " WHERE timestamp >= ?1 AND timestamp < ?2 ORDER BY timestamp");
+    visits.bind_all(window.from, window.to);
+    while (visits.step()) {
+        const std::string_view member_id = visits.text_view(0);
+        const std::int64_t day = club_day_of(visits.int64(1));
+        auto member = members.find(member_id);
+        if (member == members.end()) {
+            members.emplace(std::string(member_id), Days{day, 1});
+        } else if (member->second.last_day != day) {
+            member->second = Days{day, member->second.count + 1};
+        }
+    }
+    std::vector<std::pair<std::string, std::int64_t>> days;
+    days.reserve(members.size());
+    for (auto& [member_id, counted] : members) days.emplace_back(member_id, counted.count);
+    // Most days first; the id only makes equal counts come in the same order each time.
+    std::sort(days.begin(), days.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    return days;
+}
+
+// One member's distinct visit days in the window; 0 when they cannot be read.
+std::int64_t member_visit_days(const Database& db, std::string_view member_id, const ChallengeWindow& window) noexcept {
+    try {
+        Statement visits = db.prepare(
+            "SELECT timestamp FROM attendance_logs WHERE member_id = ?1 AND timestamp >= ?2 AND timestamp < ?3\n"
+            " ORDER BY timestamp");
+        visits.bind_all(member_id, window.from, window.to);
+        std::int64_t days = 0;
+        std::int64_t last_day = 0;
+        while (visits.step()) {
+            const std::int64_t day = club_day_of(visits.int64(0));
+            if (days == 0 || day != last_day) ++days;
+            last_day = day;
+        }
+        return days;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void add_standing(const SessionContext& session, ChallengeRow& challenge) {
+    const Database& db = session.database();
+    Statement member = db.prepare("SELECT full_name, phone_number, gender FROM members WHERE id = ?1");
+    const ChallengeWindow window = challenge_window(challenge.start_date, challenge.end_date);
+    for (const auto& [member_id, days] : visit_days_by_member(db, window)) {
+        member.reset();
+        member.bind_all(member_id);
+        if (!member.step()) continue;  // visits left behind by a member who is gone
+        ++challenge.participants;
+        if (days >= challenge.target) ++challenge.completed;
+        if (challenge.leaders.size() >= most_leaders_listed) continue;
+        if (outside_gender_scope(session, column_optional_text(member, 2))) {
+            challenge.leaders.push_back({member_id, std::string(hidden_member_name), "", days});
+        } else {
+            challenge.leaders.push_back(
+                {member_id, column_text(member, 0), column_optional_text(member, 1).value_or(""), days});
+        }
+    }
+}
+
+Result<std::vector<ChallengeRow>> get_challenges(AppState& state, const std::string& token) {
+    auto session = require_session(state, token);
+    if (!session) return session.take_error();
+    if (auto denied = require_permission(*session, "challenges", "view")) return *denied;
+
+    auto challenges = query_rows(
+        session->database(),
+        "SELECT id, title, target, start_date, end_date, prize FROM challenges ORDER BY start_date DESC LIMIT ?1",
+        [](const Statement& row) {
+            return ChallengeRow{column_text(row, 0), column_text(row, 1), column_int(row, 2),
+                                column_text(row, 3), column_text(row, 4), column_optional_text(row, 5),
+                                0,                   0,                   {}};
+        },
+        most_challenges_listed);
+    if (!challenges) return challenges.take_error();
+    for (ChallengeRow& challenge : *challenges) add_standing(*session, challenge);
+    return challenges;
+}
+
+// The dates are kept as sent: only their order is tested, as texts.
+Result<void> save_challenge(AppState& state, const std::string& token, const std::optional<std::string>& id,
+                            const std::string& title, std::int64_t target, const std::string& start_date,
+                            const std::string& end_date, const std::optional<std::string>& prize) {
+    auto session = require_session(state, token);
+    if (!session) return session.take_error();
+    if (auto denied = require_permission(*session, "challenges", "create")) return *denied;
+    const std::string trimmed_title = trim_copy(title);
+    if (trimmed_title.empty() || target <= 0 || end_date < start_date) {
+        return fail(pick_text("بيانات التحدي ناقصة", "The challenge details are incomplete"));
+    }
+    Database& db = session->database();
+
+    if (id && !id->empty()) {
+        const std::int64_t changed =
+            db.execute("UPDATE challenges SET title = ?2, target = ?3, start_date = ?4, end_date = ?5, prize = ?6 "
+                       "WHERE id = ?1",
+                       *id, trimmed_title, target, start_date, end_date, prize);
+        if (changed == 0) return fail(challenge_not_found_text());
+        return done;
+    }
+    db.execute("INSERT INTO challenges (id, title, kind, target, start_date, end_date, prize, created_at) "
+               "VALUES (?1, ?2, 'visits', ?3, ?4, ?5, ?6, ?7)",
+               new_id(), trimmed_title, target, start_date, end_date, prize, now_ms());
+    return done;
+}
+
+// The visits stay: a challenge is only a way of counting them.
+Result<void> delete_challenge(AppState& state, const std::string& token, const std::string& id) {
+    auto session = require_session(state, token);
+    if (!session) return session.take_error();
+    if (auto denied = require_permission(*session, "challenges", "create")) return *denied;
+    if (session->database().execute("DELETE FROM challenges WHERE id = ?1", id) == 0) {
+        return fail(challenge_not_found_text());
+    }
+    return done;
+}
+
+}  // namespace
+
+ChallengeWindow challenge_window(std::string_view start_date, std::string_view end_date) {
+    ChallengeWindow window{0, std::numeric_limits<std::int64_t>::max()};
+    if (auto from = parse_date_ms(start_date, club_offset_minutes)) window.from = *from;
+    if (auto last_day = parse_date_ms(end_date, club_offset_minutes)) {
+        if (__builtin_add_overflow(*last_day, ms_per_day, &window.to)) {
+            window.to = std::numeric_limits<std::int64_t>::max();
+        }
+    }
+    return window;
+}
+
+std::optional<ChallengeProgress> challenge_progress_at(const Database& db, std::string_view member_id, bool counted,
+                                                       std::int64_t now) noexcept {
+    try {
+        if (now < 0) now = 0;
+        const std::string today = date_from_ms(now, club_offset_minutes);
+        Statement in_force = db.prepare(
+            "SELECT title, target, start_date, end_date FROM challenges\n"
+            " WHERE start_date <= ?1 AND end_date >= ?1 ORDER BY start_date DESC LIMIT 1");
+        in_force.bind_all(today);
+        if (!in_force.step()) return std::nullopt;
+        ChallengeProgress progress{column_text(in_force, 0), 0, column_int(in_force, 1), false};
+        const ChallengeWindow window = challenge_window(column_text(in_force, 2), column_text(in_force, 3));
+
+        progress.progress = member_visit_days(db, member_id, window);
+        const std::int64_t today_starts = parse_date_ms(today, club_offset_minutes).value_or(0);
+        const std::int64_t visits_today = query_i64(
+            db, "SELECT COUNT(*) FROM attendance_logs WHERE member_id = ?1 AND timestamp >= ?2 AND timestamp < ?3",
+            member_id, today_starts, today_starts + ms_per_day);
+        // Only the visit that brings the count to the target, and only the first of its day.
+        progress.just_completed = counted && visits_today == 1 && progress.progress == progress.target;
+        return progress;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<ChallengeProgress> checkin_challenge_progress(const Database& db, std::string_view member_id,
+                                                            bool counted) noexcept {
+    return challenge_progress_at(db, member_id, counted, now_ms());
+}
 
 void register_challenge_commands(CommandTable& t) {
-    (void)t;
+    t.add("get_challenges", get_challenges, {"token"});
+    t.add("save_challenge", save_challenge, {"token", "id", "title", "target", "startDate", "endDate", "prize"});
+    t.add("delete_challenge", delete_challenge, {"token", "id"});
 }
 
 }  // namespace zarvo

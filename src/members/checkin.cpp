@@ -5,6 +5,7 @@
 #include "auth/gender_scope.hpp"
 #include "auth/session.hpp"
 #include "db/query.hpp"
+#include "features/challenges.hpp"
 #include "members/freezes.hpp"
 #include "members/visible_member.hpp"
 #include "system/dates.hpp"
@@ -111,7 +112,7 @@ Result<CheckinResult> log_checkin(AppState& state, const std::string& token, con
     // until then a check-in reports no streak, no badges and no challenge.
     result.streak_weeks = 0;
     result.new_badges.clear();
-    result.challenge.reset();
+    result.challenge = checkin_challenge_progress(db, member_id, counted);
     return result;
 }
 
