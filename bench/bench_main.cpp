@@ -22,6 +22,7 @@
 #include "club_generator.hpp"
 #include "commands/command_table.hpp"
 #include "db/database.hpp"
+#include "features/challenges.hpp"
 #include "finance/attendance_analytics.hpp"
 #include "finance/cash_report.hpp"
 #include "finance/dashboard.hpp"
@@ -117,7 +118,8 @@ std::string target_verdict(const Target& target, double ratio, double command_ms
 
 // Files of an older generator describe a lighter club than today's: members without a
 // photo, a ledger kept by the owner alone with no shift ever closed, a shop that never sold, or
-// a send log of a tenth of today's size, or a club without classes and families.
+// a send log of a tenth of today's size, or a club without classes and families, without
+// private sessions, challenges or a staff clock, or whose members have no face prints.
 bool made_by_current_generator(const fs::path& path) {
     Database db(path.string());
     Statement statement = db.prepare(
@@ -126,7 +128,11 @@ bool made_by_current_generator(const fs::path& path) {
         "   AND EXISTS (SELECT 1 FROM orders)"
         "   AND (SELECT MAX(id) FROM message_logs) >= 200000"
         "   AND EXISTS (SELECT 1 FROM class_bookings)"
-        "   AND EXISTS (SELECT 1 FROM family_groups)");
+        "   AND EXISTS (SELECT 1 FROM family_groups)"
+        "   AND EXISTS (SELECT 1 FROM pt_sessions)"
+        "   AND EXISTS (SELECT 1 FROM challenges)"
+        "   AND EXISTS (SELECT 1 FROM staff_attendance)"
+        "   AND EXISTS (SELECT 1 FROM members WHERE face_descriptor IS NOT NULL)");
     statement.expect_row();
     return statement.boolean(0);
 }
@@ -159,6 +165,90 @@ std::int64_t run_sql_typed(const Database& db, std::string_view sql, const Value
     std::int64_t seen = 0;
     while (statement.step()) seen += read_row_typed(statement);
     return seen;
+}
+
+// A check-in's statements: the member, a running freeze and the last visit, the visit written
+// and committed, the member's counts, then the standing in the challenge in force today (its
+// row, the member's visits in its window, the member's visits today).
+void checkin_sql(Database& d, const std::string& member_id, const std::string& user_id) {
+    const std::int64_t now = now_ms();
+    const std::string today = date_from_ms(now, club_offset_minutes);
+    run_sql(d, std::string("SELECT ") + member_columns + " FROM members m WHERE m.id = ?1", 26, member_id);
+    Transaction transaction(d);
+    run_sql(d,
+            "SELECT id FROM subscription_freezes WHERE member_id = ?1 AND status IN ('active', "
+            "'scheduled') AND start_date <= ?2 AND end_date >= ?2 LIMIT 1",
+            1, member_id, today);
+    run_sql(d, "SELECT MAX(timestamp) FROM attendance_logs WHERE member_id = ?1", 1, member_id);
+    d.execute("INSERT INTO attendance_logs (member_id, timestamp, method, user_id) VALUES (?1, ?2, ?3, ?4)", member_id,
+              now, "barcode", user_id);
+    transaction.commit();
+    run_sql(d, "SELECT COUNT(*) FROM attendance_logs WHERE member_id = ?1", 1, member_id);
+    run_sql(d, "SELECT COUNT(*) FROM attendance_logs WHERE member_id = ?1 AND timestamp >= ?2", 1, member_id,
+            now - 30 * ms_per_day);
+
+    Statement in_force = d.prepare(
+        "SELECT title, target, start_date, end_date FROM challenges WHERE start_date <= ?1 AND end_date >= ?1 "
+        "ORDER BY start_date DESC LIMIT 1");
+    in_force.bind_all(today);
+    if (!in_force.step()) return;
+    read_row_typed(in_force);
+    const ChallengeWindow window = challenge_window(in_force.text(2), in_force.text(3));
+    run_sql_typed(d,
+                  "SELECT timestamp FROM attendance_logs WHERE member_id = ?1 AND timestamp >= ?2 AND timestamp < ?3 "
+                  "ORDER BY timestamp",
+                  member_id, window.from, window.to);
+    const std::int64_t today_start = *parse_date_ms(today, club_offset_minutes);
+    run_sql_typed(d, "SELECT COUNT(*) FROM attendance_logs WHERE member_id = ?1 AND timestamp >= ?2 AND timestamp < ?3",
+                  member_id, today_start, today_start + ms_per_day);
+}
+
+// The challenges page's statements: the newest 24 challenges, every member's name, phone and
+// gender, and each challenge's visits in time order.
+void challenges_sql(const Database& db) {
+    std::vector<ChallengeWindow> windows;
+    {
+        Statement challenges = db.prepare(
+            "SELECT id, title, target, start_date, end_date, prize FROM challenges ORDER BY start_date DESC LIMIT 24");
+        while (challenges.step()) {
+            read_row_typed(challenges);
+            windows.push_back(challenge_window(challenges.text_view(3), challenges.text_view(4)));
+        }
+    }
+    run_sql_typed(db, "SELECT id, full_name, phone_number, gender FROM members");
+    for (const ChallengeWindow& window : windows) {
+        run_sql_typed(db,
+                      "SELECT member_id, timestamp FROM attendance_logs INDEXED BY idx_attendance_ts_member_user "
+                      "WHERE timestamp >= ?1 AND timestamp < ?2 ORDER BY timestamp",
+                      window.from, window.to);
+    }
+}
+
+// The payout card's statements: the active trainers, every trainer's private sessions in
+// [from, to) in one grouped pass, then each active trainer's classes and class places.
+void trainer_payouts_sql(const Database& db, std::int64_t from, std::int64_t to) {
+    std::vector<std::string> trainers;
+    {
+        Statement statement = db.prepare(
+            "SELECT id, full_name, COALESCE(commission_pct, 0), COALESCE(pt_rate, 0), COALESCE(monthly_salary, 0) "
+            "FROM trainers WHERE active = 1 ORDER BY full_name");
+        while (statement.step()) {
+            read_row_typed(statement);
+            trainers.push_back(statement.text(0));
+        }
+    }
+    run_sql_typed(db,
+                  "SELECT trainer_id, COUNT(*), COALESCE(SUM(amount), 0), COALESCE(SUM(commission), 0) FROM pt_sessions "
+                  "WHERE created_at >= ?1 AND created_at < ?2 GROUP BY trainer_id",
+                  from, to);
+    for (const std::string& trainer : trainers) {
+        run_sql_typed(db, "SELECT COUNT(*) FROM classes WHERE trainer_id = ?1 AND start_ts >= ?2 AND start_ts < ?3",
+                      trainer, from, to);
+        run_sql_typed(db,
+                      "SELECT COUNT(*) FROM class_bookings b JOIN classes k ON k.id = b.class_id WHERE k.trainer_id = "
+                      "?1 AND k.start_ts >= ?2 AND k.start_ts < ?3 AND b.status IN ('booked', 'attended')",
+                      trainer, from, to);
+    }
 }
 
 // The cash report's own statements for [from, to), one user or every user: its payments and
@@ -503,22 +593,7 @@ int main(int argc, char** argv) {
              [&](Database& d) { run_sql(d, lookup_sql, 26, phone); }},
             {"log_checkin", "log_checkin",
              [&] { return Json{{"token", token}, {"memberId", arrival()}, {"method", "barcode"}}; },
-             [&](Database& d) {
-                 const std::string id = arrival();
-                 run_sql(d, std::string("SELECT ") + member_columns + " FROM members m WHERE m.id = ?1", 26, id);
-                 Transaction transaction(d);
-                 run_sql(d,
-                         "SELECT id FROM subscription_freezes WHERE member_id = ?1 AND status IN ('active', "
-                         "'scheduled') AND start_date <= ?2 AND end_date >= ?2 LIMIT 1",
-                         1, id, today);
-                 run_sql(d, "SELECT MAX(timestamp) FROM attendance_logs WHERE member_id = ?1", 1, id);
-                 d.execute("INSERT INTO attendance_logs (member_id, timestamp, method, user_id) VALUES (?1, ?2, ?3, ?4)",
-                           id, now_ms(), "barcode", admin_id);
-                 transaction.commit();
-                 run_sql(d, "SELECT COUNT(*) FROM attendance_logs WHERE member_id = ?1", 1, id);
-                 run_sql(d, "SELECT COUNT(*) FROM attendance_logs WHERE member_id = ?1 AND timestamp >= ?2", 1, id,
-                         now - 30 * ms_per_day);
-             }},
+             [&](Database& d) { checkin_sql(d, arrival(), admin_id); }},
             {"get_daily_attendance", "get_daily_attendance",
              [&] { return Json{{"token", token}, {"startTimestamp", day_list_start}, {"endTimestamp", day_list_end}}; },
              [&](Database& d) { run_sql(d, daily_attendance_sql(true, ""), 9, day_list_start, day_list_end); }},
@@ -798,6 +873,63 @@ int main(int argc, char** argv) {
              features_target},
         };
         cases.insert(cases.end(), features_cases.begin(), features_cases.end());
+
+        // The club features of the back office and the floor: the challenges page, the crowd meter,
+        // the recognizer's face prints, this month's trainer payouts, the staff clock's last week,
+        // and a check-in of a regular while this month's challenge is in force.
+        const std::string next_month = add_days(today.substr(0, 8) + "01", 31).substr(0, 8) + "01";
+        const std::int64_t next_month_start = *parse_date_ms(next_month, club_offset_minutes);
+        const std::string week_ago = add_days(today, -6);
+        // This month's most frequent visitors who may check in, a different one each run.
+        const std::vector<std::string> regulars = id_column(
+            db,
+            "SELECT a.member_id FROM attendance_logs a JOIN members m ON m.id = a.member_id WHERE a.timestamp >= ?1 "
+            "AND m.sessions_total = 0 AND m.blocked = 0 GROUP BY a.member_id ORDER BY COUNT(*) DESC LIMIT ?2",
+            month_start, static_cast<std::int64_t>(2 * runs + 8));
+        std::size_t next_regular = 0;
+        const auto crowd_sql = [&](Database& d) {
+            const std::int64_t at = now_ms();
+            for (const char* key : {"avg_stay_min", "zarvo_capacity"}) {
+                run_sql_typed(d, "SELECT value FROM settings WHERE key = ?1", std::string(key));
+            }
+            run_sql_typed(d, "SELECT COUNT(DISTINCT member_id) FROM attendance_logs WHERE timestamp >= ?1",
+                          at - 90 * ms_per_minute);
+            run_sql_typed(d, "SELECT timestamp FROM attendance_logs WHERE timestamp >= ?1", at - 56 * ms_per_day);
+        };
+        const std::vector<Case> features2_cases = {
+            {"features2 get_challenges", "get_challenges", [&] { return Json{{"token", token}}; },
+             [&](Database& d) { challenges_sql(d); }, Target{1.3, 200, 0}},
+            {"features2 get_crowd", "get_crowd",
+             [&] { return Json{{"token", token}, {"tzOffset", club_offset_minutes}}; }, crowd_sql,
+             Target{1.3, 50, 0}},
+            {"features2 get_face_descriptors", "get_face_descriptors", [&] { return Json{{"token", token}}; },
+             [&](Database& d) {
+                 run_sql_typed(d,
+                               "SELECT id, full_name, face_descriptor FROM members WHERE face_descriptor IS NOT NULL "
+                               "AND face_descriptor != ''");
+             },
+             Target{1.3, 0, 0}, 5},
+            {"features2 get_trainer_payouts (month)", "get_trainer_payouts",
+             [&] { return Json{{"token", token}, {"from", month_start}, {"to", next_month_start}}; },
+             [&](Database& d) { trainer_payouts_sql(d, month_start, next_month_start); }, Target{1.3, 200, 0}},
+            {"features2 get_staff_attendance (7 days)", "get_staff_attendance",
+             [&] {
+                 return Json{{"token", token}, {"fromDate", week_ago}, {"toDate", today},
+                             {"tzOffset", club_offset_minutes}};
+             },
+             [&](Database& d) {
+                 run_sql_typed(d,
+                               "SELECT s.user_id, COALESCE(u.full_name, u.email), s.date, s.check_in, s.check_out, "
+                               "u.shift_start FROM staff_attendance s LEFT JOIN users u ON u.id = s.user_id WHERE "
+                               "s.date >= ?1 AND s.date <= ?2 ORDER BY s.date DESC, s.check_in",
+                               week_ago, today);
+             },
+             Target{1.3, 0, 0}},
+            {"features2 log_checkin (challenge)", "log_checkin",
+             [&] { return Json{{"token", token}, {"memberId", next_of(regulars, next_regular)}, {"method", "barcode"}}; },
+             [&](Database& d) { checkin_sql(d, next_of(regulars, next_regular), admin_id); }, Target{1.3, 5, 0}},
+        };
+        cases.insert(cases.end(), features2_cases.begin(), features2_cases.end());
 
         const auto measure = [&](const char* heading) {
             std::printf("\n%s\n%-38s %12s %12s %8s %12s\n", heading, "command", "command ms", "SQL ms", "ratio",

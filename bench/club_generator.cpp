@@ -1,6 +1,8 @@
 #include "club_generator.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <optional>
@@ -112,7 +114,8 @@ const char* payment_method(std::mt19937_64& random) {
 
 // The ledger beside the subscriptions' own payments, in a club's proportions (weights in
 // thousands of rows at the default scale). The store's sales and refunds are not drawn here:
-// they come from the generated orders, each naming its order.
+// they come from the generated orders, each naming its order; nor are the private sessions'
+// "pt" payments, which come from the generated sessions.
 struct LedgerKind {
     const char* kind;
     int weight;
@@ -123,7 +126,7 @@ struct LedgerKind {
 constexpr LedgerKind ledger_kinds[] = {
     {"installment", 16, 100, 1500, 100, nullptr}, {"qr_card", 8, 50, 51, 100, nullptr},
     {"adjustment", 2, 50, 500, 100, nullptr},      {"day_pass", 24, 50, 51, 0, "Visitor"},
-    {"pt", 10, 150, 400, 100, nullptr},            {"pt_session", 5, 150, 300, 0, "Walk-in"},
+    {"pt_session", 5, 150, 300, 0, "Walk-in"},
     {"locker", 8, 100, 300, 100, nullptr},         {"gift", 2, 600, 3000, 100, nullptr},
     {"other", 7, 20, 500, 0, ""},
 };
@@ -414,7 +417,11 @@ void generate_store(Database& db, const ClubScale& scale, std::mt19937_64& rando
 // ---- Club features: group classes, lockers, gift cards and family groups ----
 
 const char* const trainer_names[] = {"Hany Mostafa", "Rana Khaled", "Tamer Nabil", "Dina Farouk",
-                                     "Sherif Gamal", "Yasmin Adel", "Mahmoud Saad", "Laila Hamdy"};
+                                     "Sherif Gamal", "Yasmin Adel", "Mahmoud Saad", "Laila Hamdy",
+                                     "Ahmed Zaki", "Mariam Fouad", "Khaled Ezz", "Heba Sami",
+                                     "Mostafa Kamal", "Nada Wael", "Amr Lotfy", "Reem Nasser",
+                                     "Islam Hegazy", "Aya Mansour", "Hossam Reda", "Farida Saleh"};
+constexpr std::size_t class_trainers = 8;  // the first of the trainers teach the timetable
 const char* const class_titles[] = {"Spinning", "Yoga", "Zumba", "CrossFit", "Pilates", "Body pump", "Boxing", "Aerobics"};
 const char* const locker_sizes[] = {"small", "medium", "large"};
 constexpr std::int64_t locker_prices[] = {100, 150, 200};
@@ -431,14 +438,8 @@ std::size_t members_joined_by(const std::vector<MemberSeed>& members, std::int64
 // A week's timetable repeated over the years up to two weeks ahead, each class full of bookings:
 // the past ones mostly attended, the coming ones booked with a queue where the class is small.
 void generate_classes(Database& db, const ClubScale& scale, std::mt19937_64& random,
-                      const std::vector<MemberSeed>& members, std::int64_t opened, std::int64_t now) {
-    std::vector<std::string> trainers;
-    for (const char* name : trainer_names) {
-        trainers.push_back(new_id());
-        db.execute("INSERT INTO trainers (id, full_name, specialty, phone, active, created_at) VALUES (?1, ?2, 'Classes', "
-                   "'01200000000', 1, ?3)",
-                   trainers.back(), name, opened);
-    }
+                      const std::vector<MemberSeed>& members, const std::vector<std::string>& trainers,
+                      std::int64_t opened, std::int64_t now) {
     struct Slot {
         std::int64_t offset;  // from the week's first local midnight
         const char* title;
@@ -578,6 +579,153 @@ void generate_families(Database& db, const ClubScale& scale, std::mt19937_64& ra
     }
 }
 
+// ---- Club features II: trainer pay, private sessions, challenges, the staff clock, face prints ----
+
+struct TrainerSeed {
+    std::string id;
+    const char* name;
+    std::int64_t commission_pct;
+};
+
+// The class trainers are paid a salary, some with a little per private session; the personal
+// trainers live mostly on their sessions' commission.
+std::vector<TrainerSeed> generate_trainers(Database& db, const ClubScale& scale, std::mt19937_64& random,
+                                           std::int64_t opened) {
+    std::vector<TrainerSeed> trainers;
+    const auto between = [&](std::int64_t low, std::int64_t high) { return draw_between(random, low, high); };
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max<std::int64_t>(scale.trainers, 0)),
+                                                    std::size(trainer_names));
+    for (std::size_t i = 0; i < std::max(count, class_trainers); ++i) {
+        const bool teaches = i < class_trainers;
+        const std::int64_t pct = teaches ? 10 * between(0, 2) : 5 * between(4, 9);
+        const std::int64_t rate = random() % 3 == 0 ? 50 : 0;
+        const std::int64_t salary = teaches ? 500 * between(8, 15) : (random() % 2 ? 2'000 : 0);
+        trainers.push_back(TrainerSeed{new_id(), trainer_names[i], pct});
+        db.execute("INSERT INTO trainers (id, full_name, specialty, phone, active, created_at, commission_pct, pt_rate,\n"
+                   "       monthly_salary)\n"
+                   "VALUES (?1, ?2, ?3, '01200000000', 1, ?4, ?5, ?6, ?7)",
+                   trainers.back().id, trainer_names[i], teaches ? "Classes" : "Personal training", opened, pct, rate,
+                   salary);
+    }
+    return trainers;
+}
+
+// Private sessions sold at the desk over the years, a few personal trainers selling most; each one's "pt"
+// payment joins the ledger, naming its session, as recording a session writes it.
+template <class AtDesk, class TakenAt, class UserOf>
+void generate_pt_sessions(Database& db, const ClubScale& scale, std::mt19937_64& random,
+                          const std::vector<MemberSeed>& members, const std::vector<TrainerSeed>& trainers,
+                          std::int64_t opened, std::int64_t now, std::vector<LedgerRow>& ledger, AtDesk at_desk,
+                          TakenAt taken_at, UserOf user_of) {
+    struct Sold {
+        std::int64_t at;
+        std::size_t trainer;
+        int member;  // -1 for a guest
+        std::int64_t amount;
+        const char* method;
+        int taken_by;
+    };
+    std::vector<Sold> sessions;
+    sessions.reserve(static_cast<std::size_t>(scale.pt_sessions));
+    for (std::int64_t i = 0; i < scale.pt_sessions; ++i) {
+        const double u = static_cast<double>(random() % 1'000'000) / 1'000'000.0;
+        Sold sold{at_desk(draw_between(random, opened + day_ms, now - 60'000)),
+                  trainers.size() - 1 - static_cast<std::size_t>(u * u * static_cast<double>(trainers.size())), -1,
+                  10 * draw_between(random, 15, 51), payment_method(random), 0};
+        const std::size_t joined = members_joined_by(members, sold.at);
+        if (joined > 0 && random() % 10 != 0) sold.member = static_cast<int>(random() % joined);
+        sold.taken_by = taken_at(sold.at);
+        sessions.push_back(sold);
+    }
+    std::sort(sessions.begin(), sessions.end(), [](const Sold& a, const Sold& b) { return a.at < b.at; });
+    Statement insert = db.prepare(
+        "INSERT INTO pt_sessions (id, trainer_id, member_id, amount, commission, method, note, user_id, created_at)\n"
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, NULL, ?7, ?8)");
+    for (const Sold& sold : sessions) {
+        const TrainerSeed& trainer = trainers[sold.trainer];
+        const std::string id = new_id();
+        insert.reset();
+        insert.bind_all(id, trainer.id,
+                        sold.member >= 0 ? std::optional<std::string>(members[static_cast<std::size_t>(sold.member)].id)
+                                         : std::nullopt,
+                        sold.amount, sold.amount * trainer.commission_pct / 100, sold.method,
+                        user_of(sold.taken_by), sold.at);
+        insert.run();
+        ledger.push_back(LedgerRow{sold.at, sold.member, nullptr, "pt", sold.amount, sold.method, sold.taken_by, id});
+    }
+}
+
+const char* const month_names[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+const char* const challenge_prizes[] = {"A free month", "Club T-shirt", "Protein shaker", "Two free PT sessions"};
+
+// One challenge a month, the latest being this month's, each a goal of visit days in its month.
+void generate_challenges(Database& db, const ClubScale& scale, std::mt19937_64& random, const std::string& today) {
+    const int year = std::stoi(today.substr(0, 4)), month = std::stoi(today.substr(5, 2));
+    const auto first_of = [](int months) {  // months counted from year 0
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d-%02d-01", months / 12, months % 12 + 1);
+        return std::string(text);
+    };
+    const int this_month = year * 12 + month - 1;
+    for (int m = this_month - static_cast<int>(scale.challenges) + 1; m <= this_month; ++m) {
+        const std::string start = first_of(m);
+        const std::string title = std::string(month_names[m % 12]) + " " + std::to_string(m / 12) + " challenge";
+        db.execute("INSERT INTO challenges (id, title, kind, target, start_date, end_date, prize, created_at)\n"
+                   "VALUES (?1, ?2, 'visits', ?3, ?4, ?5, ?6, ?7)",
+                   new_id(), title, draw_between(random, 10, 21), start, add_days(first_of(m + 1), -1),
+                   challenge_prizes[random() % std::size(challenge_prizes)],
+                   parse_date_ms(start, club_offset_minutes).value_or(0) - 5 * day_ms);
+    }
+}
+
+struct ClockingStaff {
+    std::string user_id;
+    std::int64_t shift_start;  // from local midnight
+    std::int64_t shift_length;
+    std::function<bool(std::int64_t)> works_on;  // by local day
+};
+
+// Every staff member clocks in on arrival and out on leaving, each day they work: mostly a few
+// minutes early, one arrival in seven late, now and then a clock-out forgotten. Today's shifts
+// are clocked in as far as they have begun and still open where they have not ended.
+void generate_staff_clock(Database& db, std::mt19937_64& random, const std::vector<ClockingStaff>& staff,
+                          std::int64_t opened, std::int64_t now) {
+    Statement insert = db.prepare(
+        "INSERT INTO staff_attendance (id, user_id, date, check_in, check_out) VALUES (?1, ?2, ?3, ?4, ?5)");
+    for (std::int64_t day = local_day(opened); day <= local_day(now); ++day) {
+        for (const ClockingStaff& person : staff) {
+            if (!person.works_on(day)) continue;
+            const std::int64_t starts = day_start(day) + person.shift_start;
+            const std::int64_t check_in = random() % 7 == 0 ? starts + draw_between(random, 1, 46) * ms_per_minute
+                                                            : starts - draw_between(random, 0, 16) * ms_per_minute;
+            if (check_in > now) continue;
+            const std::int64_t check_out = starts + person.shift_length + draw_between(random, 0, 21) * ms_per_minute;
+            const bool forgotten = random() % 100 == 0;
+            insert.reset();
+            insert.bind_all(new_id(), person.user_id, date_from_ms(check_in, club_offset_minutes), check_in,
+                            check_out > now || forgotten ? std::nullopt : std::optional<std::int64_t>(check_out));
+            insert.run();
+        }
+    }
+}
+
+// A face print as the enrolment dialog stores it: 128 numbers of five decimals at most, as JSON.
+std::string face_print(std::mt19937_64& random) {
+    std::string print = "[";
+    for (int i = 0; i < 128; ++i) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%.5f", static_cast<double>(draw_between(random, -25'000, 25'001)) / 1e5);
+        std::string_view text = number;
+        while (text.back() == '0') text.remove_suffix(1);
+        if (text.back() == '.') text.remove_suffix(1);
+        if (text == "-0") text = "0";
+        print += (i ? "," : "");
+        print += text;
+    }
+    return print + "]";
+}
+
 }  // namespace
 
 ClubFacts generate_club_database(const std::filesystem::path& path, const ClubScale& scale) {
@@ -595,6 +743,9 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
     const std::int64_t opened = now - scale.years * 365 * day_ms;
     const std::string today = date_from_ms(now, club_offset_minutes);
     ClubFacts facts{new_id(), {}};
+    // The later club features draw from a stream of their own, so what was drawn before them
+    // stays as it was.
+    std::mt19937_64 features(20261215);
 
     Transaction transaction(db);
     db.execute("INSERT OR REPLACE INTO settings (key, value) VALUES ('auto_backup', '0')");
@@ -613,6 +764,30 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
     const auto user_of = [&](int taken_by) -> const std::string& {
         return taken_by == owner ? facts.admin_user_id : facts.receptionist_user_ids[static_cast<std::size_t>(taken_by)];
     };
+    // Who clocks in: the receptionists on their rota, from the opening or the changeover, and the
+    // coaches on the floor six days a week, in shifts of their own.
+    std::vector<ClockingStaff> clocking;
+    for (int r = 0; r < receptionist_count; ++r) {
+        clocking.push_back(ClockingStaff{facts.receptionist_user_ids[static_cast<std::size_t>(r)],
+                                         works_evenings(r) ? changeover_at : opens_at, closes_at - changeover_at,
+                                         [r](std::int64_t day) { return works_on(day, r); }});
+    }
+    constexpr std::int64_t coach_shifts[] = {9, 10, 16, 17};
+    for (std::int64_t c = 0; c < scale.coaches; ++c) {
+        const std::string id = new_id();
+        db.execute("INSERT INTO users (id, email, full_name, password_hash, active, created_at, is_super_admin)\n"
+                   "VALUES (?1, ?2, ?3, 'not-a-login', 1, ?4, 0)",
+                   id, "coach" + std::to_string(c + 1) + "@club.bench", "Coach " + std::to_string(c + 1), opened);
+        db.execute("INSERT INTO user_roles (user_id, role_id) SELECT ?1, id FROM roles WHERE name = 'Trainer'", id);
+        clocking.push_back(ClockingStaff{id, coach_shifts[c % std::ssize(coach_shifts)] * hour_ms, 7 * hour_ms,
+                                         [c](std::int64_t day) { return (day + c) % 7 != 0; }});
+    }
+    for (const ClockingStaff& person : clocking) {
+        char shift[8];
+        std::snprintf(shift, sizeof shift, "%02d:%02d", static_cast<int>(person.shift_start / hour_ms),
+                      static_cast<int>(person.shift_start % hour_ms / ms_per_minute));
+        db.execute("UPDATE users SET shift_start = ?2 WHERE id = ?1", person.user_id, std::string(shift));
+    }
     for (const Package& package : packages) {
         db.execute("INSERT INTO packages (id, name, price, duration_days, created_at, sessions) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                    package.id, package.name, package.price, package.days, opened, package.sessions);
@@ -624,8 +799,8 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
         Statement insert = db.prepare(
             "INSERT INTO members (id, full_name, gender, phone_number, subscription_price, subscription_start_date,\n"
             "       subscription_end_date, package_id, qr_code, paid_amount, remaining_amount, payment_status, photo,\n"
-            "       created_at, sessions_total, sessions_used)\n"
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
+            "       created_at, sessions_total, sessions_used, face_descriptor)\n"
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)");
         Statement code = db.prepare(
             "INSERT INTO qr_codes (code, batch_id, created_at, assigned_member_id, code_format) VALUES (?1, 'B-1', ?2, ?3, 'qr')");
         const std::int64_t step = (now - opened) / scale.members;
@@ -651,6 +826,7 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
                 insert.bind(13, null_value);
             }
             insert.bind(14, created_at).bind(15, package.sessions).bind(16, package.sessions ? between(0, package.sessions) : 0);
+            insert.bind(17, face_print(features));
             insert.run();
             code.reset();
             code.bind_all(qr, opened, seed.id);
@@ -702,6 +878,13 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
     generate_store(db, scale, random, members, opened, now, ledger, [&](std::int64_t instant) { return at_desk(instant); },
                    [&](std::int64_t instant, int owner_percent) { return taken_at(instant, owner_percent); },
                    user_of);
+    const std::vector<TrainerSeed> trainers = generate_trainers(db, scale, features, opened);
+    generate_pt_sessions(db, scale, features, members, trainers, opened, now, ledger,
+                         [&](std::int64_t instant) { return at_desk(instant); },
+                         [&](std::int64_t instant) {
+                             return features() % 20 == 0 ? owner : receptionist_at(instant, features);
+                         },
+                         user_of);
     {
         while (static_cast<std::int64_t>(ledger.size()) < scale.payments) {
             const LedgerKind& kind = weighted(ledger_kinds, random);
@@ -837,10 +1020,14 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
             }
         }
     }
-    generate_classes(db, scale, random, members, opened, now);
+    std::vector<std::string> class_trainer_ids;
+    for (std::size_t t = 0; t < class_trainers; ++t) class_trainer_ids.push_back(trainers[t].id);
+    generate_classes(db, scale, random, members, class_trainer_ids, opened, now);
     generate_lockers(db, scale, random, members, opened, today);
     generate_gift_cards(db, scale, random, members, opened, now, facts.admin_user_id);
     generate_families(db, scale, random, members, opened, now);
+    generate_challenges(db, scale, features, today);
+    generate_staff_clock(db, features, clocking, opened, now);
     transaction.commit();
     return facts;
 }

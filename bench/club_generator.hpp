@@ -15,7 +15,7 @@ struct ClubScale {
     std::int64_t freezes = 5'000;
     std::int64_t running_freezes = 300;  // of those, still running or still to come
     std::int64_t subscriptions = 60'000;
-    std::int64_t payments = 200'000;  // the subscriptions' own payments among them
+    std::int64_t payments = 250'000;  // the subscriptions' and the private sessions' own payments among them
     std::int64_t expenses = 15'000;
     std::int64_t messages = 200'000;
     std::int64_t messages_today = 300;  // of those, sent since the club's midnight
@@ -32,6 +32,10 @@ struct ClubScale {
     std::int64_t gift_cards = 5'000;
     std::int64_t families = 1'500;
     std::int64_t family_members = 3'500;  // the members the families hold between them
+    std::int64_t trainers = 20;     // each with pay terms; the first eight teach the classes
+    std::int64_t pt_sessions = 50'000;
+    std::int64_t challenges = 24;   // one a month up to this month's, which is in force today
+    std::int64_t coaches = 4;       // floor staff who clock in and out beside the six receptionists
     std::int64_t years = 3;
 };
 

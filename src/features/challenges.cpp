@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
-#include <unordered_map>
 #include <utility>
 
 #include "auth/session.hpp"
@@ -14,6 +13,7 @@
 #include "db/database.hpp"
 #include "db/query.hpp"
 #include "features/features.hpp"
+#include "finance/member_id_map.hpp"
 #include "members/row_columns.hpp"
 #include "system/dates.hpp"
 #include "system/ids.hpp"
@@ -34,44 +34,66 @@ std::int64_t club_day_of(std::int64_t instant) {
     return seconds / 86400 - (seconds % 86400 < 0 ? 1 : 0);
 }
 
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+// Every member's name, phone and gender, read in one pass of the members' covering index, and
+// the place of each id among them. A month's participants are most of a busy club, so a seek
+// per participant and challenge (hundreds of thousands for two years of monthly challenges)
+// cost seconds where this costs milliseconds.
+struct MemberCard {
+    std::string id;
+    std::string name;
+    std::string phone;
+    std::optional<std::string> gender;
+};
+struct MemberCards {
+    std::vector<MemberCard> cards;
+    MemberIdMap<std::size_t> place_of;
+};
+
+MemberCards member_cards(const Database& db) {
+    MemberCards members;
+    Statement rows = db.prepare("SELECT id, full_name, phone_number, gender FROM members");
+    while (rows.step()) {
+        members.cards.push_back(MemberCard{column_text(rows, 0), column_text(rows, 1),
+                                           column_optional_text(rows, 2).value_or(""), column_optional_text(rows, 3)});
+    }
+    for (std::size_t place = 0; place < members.cards.size(); ++place) {
+        members.place_of.find_or_add(members.cards[place].id).first = place;
+    }
+    return members;
+}
+
+struct VisitDays {
+    std::size_t member;  // place among the member cards
+    std::int64_t days;
 };
 
 // Each member's distinct visit days in the window, from one pass over the time index. The
 // visits come in time order, so a member's visits of one day follow each other in that
 // member's own sequence: counting the changes of day counts the days, with no grouping or
-// sorting of the month's visits and no member lookup per visit.
-std::vector<std::pair<std::string, std::int64_t>> visit_days_by_member(const Database& db,
-                                                                      const ChallengeWindow& window) {
-    struct Days {
-        std::int64_t last_day;
-        std::int64_t count;
-    };
-    std::unordered_map<std::string, Days, TextHash, std::equal_to<>> members;
+// sorting of the month's visits. Visits of a member who is gone are left out.
+std::vector<VisitDays> visit_days_by_member(const Database& db, const MemberCards& members,
+                                            const ChallengeWindow& window) {
+    constexpr std::int64_t no_day = std::numeric_limits<std::int64_t>::min();
+    std::vector<std::int64_t> last_day(members.cards.size(), no_day);
+    std::vector<VisitDays> counted;
+    std::vector<std::size_t> counted_at(members.cards.size());
     Statement visits = db.prepare(
         "SELECT member_id, timestamp FROM attendance_logs INDEXED BY idx_attendance_ts_member_user\n"
         " WHERE timestamp >= ?1 AND timestamp < ?2 ORDER BY timestamp");
     visits.bind_all(window.from, window.to);
     while (visits.step()) {
-        const std::string_view member_id = visits.text_view(0);
+        const std::size_t* member = members.place_of.find(visits.text_view(0));
+        if (!member) continue;
+        const std::size_t place = *member;
         const std::int64_t day = club_day_of(visits.int64(1));
-        auto member = members.find(member_id);
-        if (member == members.end()) {
-            members.emplace(std::string(member_id), Days{day, 1});
-        } else if (member->second.last_day != day) {
-            member->second = Days{day, member->second.count + 1};
+        if (last_day[place] == no_day) {
+            counted_at[place] = counted.size();
+            counted.push_back(VisitDays{place, 0});
         }
+        if (last_day[place] != day) ++counted[counted_at[place]].days;
+        last_day[place] = day;
     }
-    std::vector<std::pair<std::string, std::int64_t>> days;
-    days.reserve(members.size());
-    for (auto& [member_id, counted] : members) days.emplace_back(member_id, counted.count);
-    // Most days first; the id only makes equal counts come in the same order each time.
-    std::sort(days.begin(), days.end(), [](const auto& a, const auto& b) {
-        return a.second != b.second ? a.second > b.second : a.first < b.first;
-    });
-    return days;
+    return counted;
 }
 
 // One member's distinct visit days in the window; 0 when they cannot be read.
@@ -94,22 +116,24 @@ std::int64_t member_visit_days(const Database& db, std::string_view member_id, c
     }
 }
 
-void add_standing(const SessionContext& session, ChallengeRow& challenge) {
-    const Database& db = session.database();
-    Statement member = db.prepare("SELECT full_name, phone_number, gender FROM members WHERE id = ?1");
+void add_standing(const SessionContext& session, const MemberCards& members, ChallengeRow& challenge) {
     const ChallengeWindow window = challenge_window(challenge.start_date, challenge.end_date);
-    for (const auto& [member_id, days] : visit_days_by_member(db, window)) {
-        member.reset();
-        member.bind_all(member_id);
-        if (!member.step()) continue;  // visits left behind by a member who is gone
-        ++challenge.participants;
-        if (days >= challenge.target) ++challenge.completed;
-        if (challenge.leaders.size() >= most_leaders_listed) continue;
-        if (outside_gender_scope(session, column_optional_text(member, 2))) {
-            challenge.leaders.push_back({member_id, std::string(hidden_member_name), "", days});
+    std::vector<VisitDays> standing = visit_days_by_member(session.database(), members, window);
+    challenge.participants = static_cast<std::int64_t>(standing.size());
+    challenge.completed = std::count_if(standing.begin(), standing.end(),
+                                        [&](const VisitDays& member) { return member.days >= challenge.target; });
+    // Most days first; the id only makes equal counts come in the same order each time.
+    const auto leaders_end =
+        standing.begin() + static_cast<std::ptrdiff_t>(std::min(most_leaders_listed, standing.size()));
+    std::partial_sort(standing.begin(), leaders_end, standing.end(), [&](const VisitDays& a, const VisitDays& b) {
+        return a.days != b.days ? a.days > b.days : members.cards[a.member].id < members.cards[b.member].id;
+    });
+    for (auto leader = standing.begin(); leader != leaders_end; ++leader) {
+        const MemberCard& member = members.cards[leader->member];
+        if (outside_gender_scope(session, member.gender)) {
+            challenge.leaders.push_back({member.id, std::string(hidden_member_name), "", leader->days});
         } else {
-            challenge.leaders.push_back(
-                {member_id, column_text(member, 0), column_optional_text(member, 1).value_or(""), days});
+            challenge.leaders.push_back({member.id, member.name, member.phone, leader->days});
         }
     }
 }
@@ -129,7 +153,9 @@ Result<std::vector<ChallengeRow>> get_challenges(AppState& state, const std::str
         },
         most_challenges_listed);
     if (!challenges) return challenges.take_error();
-    for (ChallengeRow& challenge : *challenges) add_standing(*session, challenge);
+    if (challenges->empty()) return challenges;
+    const MemberCards members = member_cards(session->database());
+    for (ChallengeRow& challenge : *challenges) add_standing(*session, members, challenge);
     return challenges;
 }
 

@@ -1,6 +1,7 @@
 // Trainer pay: each trainer's terms (a salary, a share of private sessions, a fixed amount per
 // session), the private sessions sold at the desk, and the monthly payout overview.
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "auth/gender_scope.hpp"
@@ -142,15 +143,31 @@ Result<std::vector<TrainerPayout>> get_trainer_payouts(AppState& state, const st
                               });
     if (!payouts) return payouts.take_error();
 
-    for (TrainerPayout& payout : *payouts) {
+    // Every trainer's sessions in one pass: the sessions have no index, so a sum per trainer
+    // read the whole table once for each of them.
+    struct SessionSums {
+        std::int64_t sessions = 0;
+        std::int64_t revenue = 0;
+        std::int64_t commission = 0;
+    };
+    std::map<std::string, SessionSums, std::less<>> sums_by_trainer;
+    {
         Statement sums = db.prepare(
-            "SELECT COUNT(*), COALESCE(SUM(amount), 0), COALESCE(SUM(commission), 0) FROM pt_sessions\n"
-            " WHERE trainer_id = ?1 AND created_at >= ?2 AND created_at < ?3");
-        sums.bind_all(payout.trainer_id, from, to);
-        sums.expect_row();
-        payout.sessions = column_int(sums, 0);
-        payout.revenue = column_int(sums, 1);
-        payout.commission = column_int(sums, 2);
+            "SELECT trainer_id, COUNT(*), COALESCE(SUM(amount), 0), COALESCE(SUM(commission), 0) FROM pt_sessions\n"
+            " WHERE created_at >= ?1 AND created_at < ?2 GROUP BY trainer_id");
+        sums.bind_all(from, to);
+        while (sums.step()) {
+            sums_by_trainer.emplace(column_text(sums, 0),
+                                    SessionSums{column_int(sums, 1), column_int(sums, 2), column_int(sums, 3)});
+        }
+    }
+
+    for (TrainerPayout& payout : *payouts) {
+        if (const auto sums = sums_by_trainer.find(payout.trainer_id); sums != sums_by_trainer.end()) {
+            payout.sessions = sums->second.sessions;
+            payout.revenue = sums->second.revenue;
+            payout.commission = sums->second.commission;
+        }
         // The class counts are shown beside the pay and add nothing to it: a failed count reads 0.
         payout.classes = query_i64(db, "SELECT COUNT(*) FROM classes WHERE trainer_id = ?1 AND start_ts >= ?2 "
                                        "AND start_ts < ?3",

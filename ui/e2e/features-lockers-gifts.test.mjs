@@ -5,8 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
-  MANAGER, addMember, addPackage, addStaff, invoke, launchBrowser, openClub, signedInPage,
-  skipWithoutDevserver as skip, stopServers, toastAfter,
+  addMember, addPackage, addStaff, invoke, keepPrints, launchBrowser, MANAGER, openClub, signedInPage, skipWithoutDevserver as skip, stopServers, toastAfter,
 } from "./harness.mjs";
 import { languages, managerPage, windowChecks, windowSizes, withLanguage } from "./layout-support.mjs";
 import { memberInput, until } from "./messaging-support.mjs";
@@ -14,14 +13,6 @@ import { memberInput, until } from "./messaging-support.mjs";
 const dayMs = 86_400_000;
 const toastLines = (text) => text.split("\n").map((line) => line.trim()).filter(Boolean);
 
-// Runs in every frame, the hidden print frames included: a print is noted in the top page with
-// the printed document's title and text, and no print dialog opens.
-function keepPrints() {
-  window.print = () => {
-    const printed = (window.top.__printed ??= []);
-    printed.push({ title: document.title, text: document.body?.innerText ?? "" });
-  };
-}
 
 /** The figure a counter card shows, by its label. */
 const counter = (page, label) =>

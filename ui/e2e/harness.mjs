@@ -252,3 +252,13 @@ export async function screenshot(page, name) {
   mkdirSync(screenshotDir, { recursive: true });
   await page.screenshot({ path: join(screenshotDir, `${name}.png`), animations: "disabled" });
 }
+
+/** For `page.addInitScript`: runs in every frame, the hidden print frames included, and notes
+ *  each print in the top page (`window.__printed`) with the printed document's title and text
+ *  instead of opening a print dialog. */
+export function keepPrints() {
+  window.print = () => {
+    const printed = (window.top.__printed ??= []);
+    printed.push({ title: document.title, text: document.body?.innerText ?? "" });
+  };
+}

@@ -66,9 +66,7 @@ describe("trainers and appointments pages in the browser", { skip }, () => {
   test("a trainer added with a bare name is edited, paused and deleted", async () => {
     const page = await signedInPage(browser, server, "/trainers", MANAGER);
     await page.getByText("No trainers").waitFor();
-    const slot = page.getByTestId("trainer-payouts-slot");
-    assert.equal(await slot.count(), 1, "the payouts card has its place");
-    assert.equal(await slot.isVisible(), false, "and shows nothing of its own");
+    await page.getByTestId("trainer-payouts").getByText("Add trainers first").waitFor();
 
     await page.getByRole("button", { name: "New trainer" }).click();
     const editor = page.getByTestId("trainer-editor");

@@ -14,6 +14,7 @@ import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "
 import { Input, Label } from "../shared/ui/input";
 import { PasswordInput } from "../shared/ui/password-input";
 import { Checkbox } from "../shared/ui/select";
+import { StaffAttendanceCard } from "../features/StaffAttendanceCard";
 import { useAuth } from "./AuthProvider";
 import { roleLabel, type RoleRow } from "./rolesLogic";
 import {
@@ -197,6 +198,8 @@ export function UsersPage() {
           </tbody>
         </table>
       </div>
+
+      <StaffAttendanceCard users={users.filter((row) => row.active)} />
 
       <Dialog open={formOpen} onOpenChange={setFormOpen}>
         <DialogContent className="max-h-[90vh] max-w-xl overflow-y-auto">

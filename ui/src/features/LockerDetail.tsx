@@ -1,7 +1,7 @@
 // One locker: who has it until when, renting or renewing it for some months, freeing it, and
 // deleting a free one.
 import { Check, Lock, LockOpen, Trash2 } from "lucide-react";
-import { useMemo, useState } from "react";
+import { useState } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { cn } from "../lib/cn";
@@ -14,12 +14,11 @@ import { MemberAvatar } from "../shared/MemberAvatar";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../shared/ui/dialog";
-import { Field, Input } from "../shared/ui/input";
 import { ChoiceField } from "./ChoiceField";
 import {
   lockerPaymentMethods, lockerReminderText, lockerSizeLabel, lockerStatus, monthsLabel, rentalMonths,
 } from "./lockersLogic";
-import { searchMembers } from "./memberSearch";
+import { MemberPicker } from "./MemberPicker";
 import { showFailure } from "./notify";
 import type { LockerRow } from "./types";
 
@@ -123,7 +122,13 @@ function LockerDetailBody({ locker, onClose, onChanged }: { locker: LockerRow; o
           ) : null}
         </div>
       ) : (
-        <RenterField chosen={chosen} onChoose={setChosen} />
+        <MemberPicker
+          label={t("العضو")}
+          placeholder={t("ابحث بالاسم أو الموبايل")}
+          chosen={chosen}
+          onChoose={(member) => setChosen(member && { id: member.id, name: member.fullName })}
+          idPrefix="locker"
+        />
       )}
 
       <ChoiceField
@@ -162,45 +167,5 @@ function LockerDetailBody({ locker, onClose, onChanged }: { locker: LockerRow; o
         ) : null}
       </DialogFooter>
     </>
-  );
-}
-
-function RenterField({ chosen, onChoose }: { chosen: Renter | null; onChoose: (renter: Renter | null) => void }) {
-  const { members } = useData();
-  const [query, setQuery] = useState("");
-  const matches = useMemo(() => searchMembers(query, members), [query, members]);
-
-  if (chosen) {
-    return (
-      <div className="flex items-center gap-3 rounded-xl border border-primary/30 bg-primary/5 p-3" data-testid="locker-chosen">
-        <MemberAvatar memberId={chosen.id} name={chosen.name} size={36} />
-        <span className="min-w-0 flex-1 truncate font-medium">{chosen.name}</span>
-        <Button size="sm" variant="ghost" onClick={() => onChoose(null)}>
-          {t("تغيير")}
-        </Button>
-      </div>
-    );
-  }
-  return (
-    <Field label={t("العضو")} htmlFor="locker-member">
-      <Input id="locker-member" placeholder={t("ابحث بالاسم أو الموبايل")} value={query} onChange={(e) => setQuery(e.target.value)} />
-      {matches.length > 0 ? (
-        <ul className="grid gap-1 rounded-xl border p-1" data-testid="locker-matches">
-          {matches.map((member) => (
-            <li key={member.id}>
-              <button
-                type="button"
-                className="flex w-full items-center gap-2 rounded-lg px-2 py-1.5 text-start text-sm hover:bg-accent"
-                onClick={() => onChoose({ id: member.id, name: member.fullName })}
-              >
-                <MemberAvatar memberId={member.id} name={member.fullName} size={28} />
-                <span className="min-w-0 flex-1 truncate">{member.fullName}</span>
-                <span dir="ltr" className="num text-xs text-muted-foreground">{member.phoneNumber}</span>
-              </button>
-            </li>
-          ))}
-        </ul>
-      ) : null}
-    </Field>
   );
 }

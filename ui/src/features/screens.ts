@@ -4,4 +4,5 @@ import type { ScreenLoader } from "../frame/lazyScreen";
 export const featureScreens: Record<string, ScreenLoader> = {
   classes: () => import("./ClassesPage").then((module) => module.ClassesPage),
   lockers: () => import("./LockersPage").then((module) => module.LockersPage),
+  challenges: () => import("./ChallengesPage").then((module) => module.ChallengesPage),
 };

@@ -11,6 +11,7 @@ import { Link } from "react-router";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { markFirstScreenDrawn, markFirstScreenShown } from "../data/firstScreen";
+import { CrowdMeter } from "../features/CrowdMeter";
 import { firstName } from "../members/checkinLogic";
 import { LazyComposer } from "../members/LazyComposer";
 import type { Member } from "../members/types";
@@ -320,7 +321,13 @@ function DashboardBody({
             />
           </WidgetBlock>
         ))}
-        {/* The crowd meter and churn radar cards come here; the radar's "win them back" hands its ids to
+        {granted.has("crowd_meter") ? (
+          // Two columns wide: the gauge and the day's forecast stand side by side.
+          <WidgetBlock widget="crowd_meter" belowFold className="md:col-span-2">
+            <CrowdMeter />
+          </WidgetBlock>
+        ) : null}
+        {/* The churn radar card comes here; the radar's "win them back" hands its ids to
             `composer.open(churnMessageRequest(ids, membersById))`. */}
         {granted.has("leaderboard") && data.leaderboard ? (
           <WidgetBlock widget="leaderboard" belowFold>

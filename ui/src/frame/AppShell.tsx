@@ -7,6 +7,7 @@ import { useCallback, useEffect, useState } from "react";
 import { Link, Outlet, useLocation, useNavigate } from "react-router";
 import { useAuth } from "../auth/AuthProvider";
 import { ChangePasswordDialog } from "../auth/ChangePasswordDialog";
+import { ClockedInDot, ClockMenuItem, useClock } from "../features/ClockControl";
 import { FinanceOverlaysProvider } from "../finance/overlays";
 import { cn } from "../lib/cn";
 import { isArabic, t } from "../lib/i18n";
@@ -104,6 +105,7 @@ function AccountMenu({ onPreferences, onShortcuts, onPassword }: {
 }) {
   const { user, logout, isSuperAdmin } = useAuth();
   const navigate = useNavigate();
+  const clock = useClock(user?.id);
   if (!user) return null;
   const roleLine = isSuperAdmin
     ? t("مدير عام")
@@ -114,19 +116,23 @@ function AccountMenu({ onPreferences, onShortcuts, onPassword }: {
     <DropdownMenu dir={isArabic() ? "rtl" : "ltr"}>
       <DropdownMenuTrigger asChild>
         <button type="button" aria-label={t("قائمة الحساب")} className="flex items-center gap-2 rounded-xl p-1 hover:bg-accent">
-          <Avatar name={user.fullName} size={34} />
+          <span className="relative">
+            <Avatar name={user.fullName} size={34} />
+            <ClockedInDot clock={clock} />
+          </span>
           <span className="hidden text-start md:block">
             <span className="block text-sm font-semibold leading-tight">{user.fullName}</span>
             <span className="block text-[11px] text-muted-foreground">{roleLine}</span>
           </span>
         </button>
       </DropdownMenuTrigger>
-      <DropdownMenuContent align="end" className="w-56">
+      <DropdownMenuContent align="end" className="w-64">
         <DropdownMenuLabel>
           <div className="font-semibold">{user.fullName}</div>
           <div dir="ltr" className="truncate text-start text-xs text-muted-foreground">{user.email}</div>
         </DropdownMenuLabel>
         <DropdownMenuSeparator />
+        <ClockMenuItem clock={clock} />
         <DropdownMenuItem onSelect={onPreferences}>
           <Monitor />
           {t("تفضيلات العرض")}

@@ -1,6 +1,6 @@
 // The reception's front door: a card reader or the keyboard names a member, the
 // visit is recorded and the outcome is shown, toasted, beeped and spoken.
-import { CheckCircle2, Clock, Eye, Loader2, RotateCcw, ScanLine, User, XCircle, type LucideIcon } from "lucide-react";
+import { CheckCircle2, Clock, Eye, Loader2, RotateCcw, ScanFace, ScanLine, User, XCircle, type LucideIcon } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
 import { Link } from "react-router";
 import { useAuth } from "../auth/AuthProvider";
@@ -17,25 +17,56 @@ import { Switch } from "../shared/ui/controls";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import { Input, Label } from "../shared/ui/input";
 import {
-  announceOutcome, cancelSpeech, cleanScannedCode, isAdmitted, isRepeatScan, lookupAndCheckIn, memberProfilePath,
-  offersRenewal, offersRetry, outcomeDetail, outcomeTitle, outcomeToast, packageLabel, rememberScan, scanOutcomes,
-  type AcceptedScan, type ScanIcon, type ScanOutcome,
+  announceOutcome, cancelSpeech, cleanScannedCode, faceCheckIn, faceRefusal, faceSpeech, isAdmitted, isRepeatScan, lookupAndCheckIn,
+  memberForFace, memberProfilePath, offersRenewal, offersRetry, outcomeDetail, outcomeTitle, outcomeToast, packageLabel,
+  readFaceSwitch, rememberScan, scanOutcomes, speak, stationFaceCheckIn, writeFaceSwitch,
+  type AcceptedScan, type FaceCheckinAnswer, type ScanIcon, type ScanOutcome,
 } from "./checkinLogic";
+import { FaceRecognizer } from "../features/FaceRecognizer";
 import type { Member } from "./types";
 
-// Face check-in is not offered yet: the camera recogniser is not part of this build. Its
-// header button comes with it; `faceCheckIn` in checkinLogic holds what a match must do.
 export function CheckinPage() {
+  const [faceOn, setFaceOn] = useState(() => readFaceSwitch(window.localStorage));
+  const switchFace = () => {
+    writeFaceSwitch(window.localStorage, !faceOn);
+    setFaceOn(!faceOn);
+  };
   return (
     <div className="mx-auto max-w-5xl">
       <PageHeader
         title={t("تسجيل الدخول")}
         description={t("امسح كارت العضو أو اكتب الكود / رقم الموبايل — أو فعّل الدخول بالوش — اختصار سريع F2")}
         icon={ScanLine}
+        actions={
+          <Button variant={faceOn ? "default" : "outline"} onClick={switchFace} aria-pressed={faceOn}>
+            <ScanFace />
+            {faceOn ? t("إيقاف الدخول بالوش") : t("الدخول بالوش")}
+          </Button>
+        }
       />
+      {faceOn && <StationFaceCheckin />}
       <ScanStation />
     </div>
   );
+}
+
+function StationFaceCheckin() {
+  const { membersById, reloadMembers } = useData();
+  const onMatch = async (memberId: string, name: string) => {
+    let answer: FaceCheckinAnswer;
+    try {
+      const member = await memberForFace(memberId, membersById, invokeCommand);
+      answer = member
+        ? await stationFaceCheckIn(member, invokeCommand)
+        : await faceCheckIn(memberId, name, invokeCommand);
+    } catch (failure) {
+      answer = faceRefusal(name, failure instanceof Error ? failure.message : String(failure));
+    }
+    speak(answer.spoken, faceSpeech);
+    toast({ ...answer.toast });
+    if (answer.ok) void reloadMembers();
+  };
+  return <FaceRecognizer onMatch={(id, name) => void onMatch(id, name)} className="mx-auto mb-4 max-w-md" />;
 }
 
 const outcomeIcons: Record<ScanIcon, LucideIcon> = { check: CheckCircle2, clock: Clock, cross: XCircle };

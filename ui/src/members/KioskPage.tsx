@@ -1,6 +1,6 @@
 // The self check-in screen at the club's door: members scan their own card, hear a greeting
 // and see their figures; the month's most regular members stand beside a large clock.
-import { Expand, Flame, LogOut, Medal, ScanLine, Snowflake, Trophy, X } from "lucide-react";
+import { Expand, Flame, LogOut, Medal, ScanFace, ScanLine, Snowflake, Trophy, X } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
 import { useNavigate } from "react-router";
 import { useData } from "../data/DataProvider";
@@ -8,7 +8,7 @@ import { currentSeason, seasonOf } from "../frame/season";
 import { cn } from "../lib/cn";
 import { CommandError, invokeCommand, tzOffset } from "../lib/commands";
 import { numberLocale, t, textDirection } from "../lib/i18n";
-import { writeStorage } from "../lib/storage";
+import { readStorage, writeStorage } from "../lib/storage";
 import { BrandLogo, useAppDisplayName } from "../shared/components";
 import { daysFromToday, formatNumber, monthName } from "../shared/format";
 import { MemberAvatar } from "../shared/MemberAvatar";
@@ -21,7 +21,9 @@ import {
   refusalTone, resultShownMs, subscriptionRefused, welcomeSentence, welcomeTone,
   type CheckinResult, type LeaderboardRow,
 } from "./kioskLogic";
-import { firstName } from "./checkinLogic";
+import { firstName, memberForFace } from "./checkinLogic";
+import { CrowdMeter } from "../features/CrowdMeter";
+import { FaceRecognizer } from "../features/FaceRecognizer";
 import type { Member } from "./types";
 
 interface KioskResult {
@@ -42,7 +44,7 @@ function say(text: string) {
 
 export function KioskPage() {
   const navigate = useNavigate();
-  const { settings } = useData();
+  const { settings, membersById } = useData();
   const appName = useAppDisplayName(settings.zarvo_name || "Kestrum");
   const [scanned, setScanned] = useState("");
   const [busy, setBusy] = useState(false);
@@ -61,6 +63,9 @@ export function KioskPage() {
   exitOpenRef.current = exitOpen;
 
   useEffect(() => writeStorage("kiosk_tried", "1"), []);
+
+  const [faceOn, setFaceOn] = useState(() => readStorage("kiosk_face") === "1");
+  useEffect(() => writeStorage("kiosk_face", faceOn ? "1" : "0"), [faceOn]);
 
   useEffect(() => {
     const timer = window.setInterval(() => setNow(new Date()), 1_000);
@@ -153,6 +158,15 @@ export function KioskPage() {
     }
   };
 
+  const faceMatch = async (memberId: string) => {
+    try {
+      const member = await memberForFace(memberId, membersById, invokeCommand);
+      if (member) await admit(member);
+    } catch {
+      // A member who cannot be read now is seen again at a later tick.
+    }
+  };
+
   const openExit = () => {
     setPassword("");
     setExitError("");
@@ -189,6 +203,15 @@ export function KioskPage() {
           <div className="text-sm text-muted-foreground">{today}</div>
         </div>
         <Button
+          variant={faceOn ? "default" : "outline"}
+          title={t("الدخول بالوش")}
+          aria-pressed={faceOn}
+          onClick={() => setFaceOn((on) => !on)}
+        >
+          <ScanFace className="h-5 w-5" />
+          {t("بالوش")}
+        </Button>
+        <Button
           variant="outline"
           size="icon"
           title={t("ملء الشاشة")}
@@ -204,21 +227,30 @@ export function KioskPage() {
 
       <div className="grid flex-1 gap-6 p-8 lg:grid-cols-[1fr_360px]">
         <main className="flex flex-col items-center justify-center rounded-3xl border border-border/60 bg-card/60 p-8 text-center">
+          {/* Kept mounted under a result, so the camera and the recognizer's hold-offs stay; the
+              clock and the greeting are ordered before it. */}
+          {faceOn && (
+            <FaceRecognizer
+              onMatch={(id) => void faceMatch(id)}
+              paused={busy}
+              className={cn("mt-8 w-full max-w-md", result && "hidden")}
+            />
+          )}
           {result ? (
             <KioskResultCard result={result} />
           ) : (
             <>
-              <div className="text-8xl font-black tabular-nums tracking-tight" data-testid="kiosk-clock">{clock}</div>
+              <div className="order-first text-8xl font-black tabular-nums tracking-tight" data-testid="kiosk-clock">{clock}</div>
               {season && (
-                <div className="mt-4 text-2xl font-bold text-primary">
+                <div className="order-first mt-4 text-2xl font-bold text-primary">
                   {seasonOf(season).greeting}
                   {settings.season_hours ? t(" — مواعيدنا: {season_hours}", { season_hours: settings.season_hours }) : ""}
                 </div>
               )}
-              <ScanLine className="mt-10 h-24 w-24 animate-pulse text-primary" />
+              {!faceOn && <ScanLine className="mt-10 h-24 w-24 animate-pulse text-primary" />}
               <div className="mt-6 text-3xl font-bold">{kioskMessage}</div>
               <div className="mt-2 text-muted-foreground">
-                {t("قرّب الكارت من الماسح أو اكتب رقم العضوية واضغط Enter")}
+                {faceOn ? t("بص للكاميرا أو امسح الكارت") : t("قرّب الكارت من الماسح أو اكتب رقم العضوية واضغط Enter")}
               </div>
               {busy && <div className="mt-4 text-lg text-primary">{t("جاري التحقق…")}</div>}
               {count > 0 && (
@@ -244,6 +276,9 @@ export function KioskPage() {
         </main>
 
         <aside className="rounded-3xl border border-border/60 bg-card/60 p-6">
+          <div className="mb-6 empty:hidden">
+            <CrowdMeter compact />
+          </div>
           <div className="flex items-center gap-2 text-xl font-bold">
             <Trophy className="h-6 w-6 text-amber-500" />
             {t("لوحة الشرف")}

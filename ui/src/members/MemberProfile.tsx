@@ -1,8 +1,8 @@
 // The side sheet in which the front desk sees everything about one member and acts on it.
 // The members screen opens it and opens the dialogs its callbacks ask for.
 import {
-  Ban, CalendarCheck, CreditCard, Dumbbell, FileText, LogIn, Minus, MoreHorizontal, Pencil, Plus, RefreshCw,
-  ShieldCheck, Snowflake, Wallet,
+  Ban, CalendarCheck, CreditCard, Dumbbell, FileSignature, FileText, LogIn, Minus, MoreHorizontal, Pencil, Plus, RefreshCw,
+  ScanFace, ShieldCheck, Snowflake, Wallet,
 } from "lucide-react";
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useAuth } from "../auth/AuthProvider";
@@ -24,6 +24,7 @@ import { logoSrc } from "../theme/branding";
 import { useBranding } from "../theme/BrandingProvider";
 import type { CheckinResult } from "./checkinLogic";
 import { DigitalCardDialog } from "./DigitalCardDialog";
+import { FaceEnrollDialog } from "../features/FaceEnrollDialog";
 import { MeasurementsTab } from "./MeasurementsTab";
 import { commitmentLevel, isFrozen, memberStatusChip, remainingSessions } from "./memberStatus";
 import { printMonthlyReport } from "./monthlyReport";
@@ -35,6 +36,8 @@ import type { Member } from "./types";
 
 // Training's generator comes in its own chunk, only when a member's plan is asked for.
 const PlanGeneratorDialog = lazy(() => import("../training").then((module) => ({ default: module.PlanGeneratorDialog })));
+// The contract dialog likewise, only when a contract is opened.
+const ContractDialog = lazy(() => import("../features/ContractDialog").then((module) => ({ default: module.ContractDialog })));
 
 export interface MemberProfileProps {
   open: boolean;
@@ -204,12 +207,16 @@ export function MemberProfile({
   const qrImage = useQrImage(member?.qrCode);
   const [cardMember, setCardMember] = useState<Member | null>(null);
   const [planMember, setPlanMember] = useState<Member | null>(null);
+  const [contractMember, setContractMember] = useState<Member | null>(null);
+  const [faceMember, setFaceMember] = useState<Member | null>(null);
   const [busy, setBusy] = useState(false);
 
   // Another member (or a closed sheet) takes the card with it.
   useEffect(() => {
     setCardMember(null);
     setPlanMember(null);
+    setFaceMember(null);
+    setContractMember(null);
   }, [member?.id, open]);
 
   if (!member) return null;
@@ -367,6 +374,14 @@ export function MemberProfile({
                     <Dumbbell />
                     {t("برنامج تمرين وتغذية")}
                   </DropdownMenuItem>
+                  <DropdownMenuItem onSelect={() => setFaceMember(member)}>
+                    <ScanFace />
+                    {t("سجّل الوش للدخول")}
+                  </DropdownMenuItem>
+                  <DropdownMenuItem onSelect={() => setContractMember(member)}>
+                    <FileSignature />
+                    {t("عقد الاشتراك والتوقيع")}
+                  </DropdownMenuItem>
                 </DropdownMenuContent>
               </DropdownMenu>
             ) : null}
@@ -456,9 +471,15 @@ export function MemberProfile({
         </SheetContent>
       </Dialog>
       <DigitalCardDialog member={cardMember} onClose={() => setCardMember(null)} />
+      <FaceEnrollDialog member={faceMember} onClose={() => setFaceMember(null)} />
       {planMember ? (
         <Suspense fallback={null}>
           <PlanGeneratorDialog member={planMember} onClose={() => setPlanMember(null)} />
+        </Suspense>
+      ) : null}
+      {contractMember ? (
+        <Suspense fallback={null}>
+          <ContractDialog member={contractMember} onClose={() => setContractMember(null)} />
         </Suspense>
       ) : null}
     </>

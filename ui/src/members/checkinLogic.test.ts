@@ -3,8 +3,8 @@ import { CommandError } from "../lib/commands";
 import { applyLanguage } from "../lib/i18n";
 import {
   announceOutcome, cleanScannedCode, faceCheckIn, isRepeatScan, lookupAndCheckIn, lookupCode, offersRenewal,
-  offersRetry, outcomeDetail, outcomeToast, packageLabel, readFaceSwitch, rememberScan, speak, stationSpeech,
-  writeFaceSwitch, type CheckinResult, type Invoke, type ScanOutcome, type SoundHost,
+  offersRetry, outcomeDetail, outcomeToast, packageLabel, readFaceSwitch, rememberScan, speak, stationFaceCheckIn,
+  stationSpeech, writeFaceSwitch, type CheckinResult, type Invoke, type ScanOutcome, type SoundHost,
 } from "./checkinLogic";
 import type { Member, Package } from "./types";
 
@@ -306,6 +306,19 @@ describe("face check-in", () => {
       spoken: "Sorry Omar, please see reception",
       toast: { title: "Omar Said Ali: ⛔ This member is blocked from entry — Reason: Unpaid", description: "", variant: "destructive" },
     });
+  });
+
+  it("tests the end date at the station: an ended subscription records nothing and goes to reception", async () => {
+    const backEnd = fakeBackEnd({}, () => result());
+    const ended = await stationFaceCheckIn(member({ subscriptionEndDate: "2001-01-31" }), backEnd.invoke);
+    expect(backEnd.calls).toEqual([]);
+    expect(ended).toEqual({
+      ok: false,
+      spoken: "Sorry Omar, please see reception",
+      toast: { title: "Omar Said Ali: Subscription expired", description: "", variant: "destructive" },
+    });
+    expect((await stationFaceCheckIn(member(), backEnd.invoke)).ok).toBe(true);
+    expect(backEnd.calls).toEqual([["log_checkin", { memberId: "m-1", method: "face" }]]);
   });
 
   it("keeps the face switch in storage as 1 or 0 and treats anything else, or a broken storage, as off", () => {

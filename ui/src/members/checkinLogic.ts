@@ -286,10 +286,7 @@ export interface FaceCheckinAnswer {
   toast: ToastContent;
 }
 
-/**
- * A face recognised by the camera: the visit is recorded without the end-date test
- * the card road makes (the back end admits an expired member).
- */
+/** A face recognised by the camera: records the visit and words the answer. */
 export async function faceCheckIn(memberId: string, fullName: string, invoke: Invoke, method = "face"): Promise<FaceCheckinAnswer> {
   const first = firstName(fullName);
   try {
@@ -306,11 +303,36 @@ export async function faceCheckIn(memberId: string, fullName: string, invoke: In
       },
     };
   } catch (failure) {
-    const message = failure instanceof Error ? failure.message : String(failure ?? "");
-    return {
-      ok: false,
-      spoken: t("عذراً {first}. راجع الاستقبال", { first }),
-      toast: { title: `${fullName}: ${message}`, description: "", variant: "destructive" },
-    };
+    return faceRefusal(fullName, failure instanceof Error ? failure.message : String(failure ?? ""));
   }
+}
+
+/** A recognised member who may not come in: sent to reception, with the reason toasted. */
+export function faceRefusal(fullName: string, reason: string): FaceCheckinAnswer {
+  return {
+    ok: false,
+    spoken: t("عذراً {first}. راجع الاستقبال", { first: firstName(fullName) }),
+    toast: { title: `${fullName}: ${reason}`, description: "", variant: "destructive" },
+  };
+}
+
+/** The recognised member's record: from the loaded list, else from a fresh read of it. */
+export async function memberForFace(memberId: string, known: ReadonlyMap<string, Member>, invoke: Invoke): Promise<Member | null> {
+  const member = known.get(memberId);
+  if (member) return member;
+  const members = await invoke<Member[]>("get_members", {});
+  return members.find((candidate) => candidate.id === memberId) ?? null;
+}
+
+/**
+ * The station's face road: like the card road, an ended subscription records nothing
+ * (the back end itself would admit the member) and sends the member to reception.
+ */
+export async function stationFaceCheckIn(
+  member: Pick<Member, "id" | "fullName" | "subscriptionEndDate">,
+  invoke: Invoke,
+  isValid: (endDate: string | null | undefined) => boolean = isSubscriptionInForce,
+): Promise<FaceCheckinAnswer> {
+  if (isValid(member.subscriptionEndDate)) return faceCheckIn(member.id, member.fullName, invoke);
+  return faceRefusal(member.fullName, t("الاشتراك منتهي"));
 }

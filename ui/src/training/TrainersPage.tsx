@@ -1,8 +1,9 @@
-// The club's trainers: a card each, the editor and deleting. Below the cards sits the place
-// where the trainer payouts card is mounted.
+// The club's trainers: a card each, the editor and deleting. Below the cards sit the month's
+// trainer payouts.
 import { Dumbbell, Pencil, Phone, Plus, Trash2, Users } from "lucide-react";
 import { useState } from "react";
 import { useAuth } from "../auth/AuthProvider";
+import { TrainerPayoutsCard } from "../features/TrainerPayoutsCard";
 import { invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { Avatar, ConfirmDialog, EmptyState, PageHeader } from "../shared/components";
@@ -66,8 +67,8 @@ export function TrainersPage() {
         </div>
       )}
 
-      {/* The trainer payouts card of club features is mounted here. */}
-      <div className="mt-6 empty:hidden" data-testid="trainer-payouts-slot" />
+      {/* Read again whenever the trainers are, so a trainer added or paused shows there too. */}
+      <TrainerPayoutsCard className="mt-6" reloadKey={trainers} />
 
       <TrainerEditor trainer={editing} onClose={() => setEditing(null)} onSaved={() => void load()} />
       <ConfirmDialog

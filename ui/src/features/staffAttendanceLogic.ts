@@ -1,0 +1,113 @@
+// The staff attendance card's figures: who came how often, for how long and how late, and
+// the printed report of the same period.
+import { t } from "../lib/i18n";
+import { formatTime, shiftDays, toDateText } from "../shared/format";
+import { documentHeadHtml, escapeHtml } from "../shared/print";
+
+export interface StaffAttendanceRow {
+  userId: string;
+  name: string;
+  date: string;
+  checkIn: number;
+  checkOut: number | null;
+  minutes: number;
+  lateMin: number;
+}
+
+/** One staff member's period: distinct days present, time worked, and the late arrivals. */
+export interface StaffTotals {
+  name: string;
+  dates: Set<string>;
+  minutes: number;
+  lateMinutes: number;
+  lateDays: number;
+}
+
+export function attendanceTotals(rows: readonly StaffAttendanceRow[]): Map<string, StaffTotals> {
+  const totals = new Map<string, StaffTotals>();
+  for (const row of rows) {
+    let entry = totals.get(row.userId);
+    if (!entry) {
+      entry = { name: row.name, dates: new Set(), minutes: 0, lateMinutes: 0, lateDays: 0 };
+      totals.set(row.userId, entry);
+    }
+    entry.dates.add(row.date);
+    entry.minutes += row.minutes;
+    if (row.lateMin > 0) {
+      entry.lateMinutes += row.lateMin;
+      entry.lateDays += 1;
+    }
+  }
+  return totals;
+}
+
+/** Whole hours and the minutes left over: "2h 5m". */
+export function hoursAndMinutes(minutes: number): string {
+  return t("{h}س {m}د", { h: Math.floor(minutes / 60), m: minutes % 60 });
+}
+
+/** The line under a staff member's name in the card. */
+export function totalsLine(totals: StaffTotals | undefined): string {
+  if (!totals) return t("مفيش حضور في الفترة دي");
+  const line = t("{size} يوم • {minutes}", { size: totals.dates.size, minutes: hoursAndMinutes(totals.minutes) });
+  return totals.lateDays > 0 ? line + t(" • اتأخر {lateDays} مرة", { lateDays: totals.lateDays }) : line;
+}
+
+/** A quarter of an hour late is an oversight; beyond it the chip turns red. */
+export const lateChipClass = (lateMin: number): string => (lateMin > 15 ? "chip-danger" : "chip-warning");
+
+export const lateText = (lateMin: number): string => t("{lateMin} د", { lateMin });
+
+export const lateChipText = (lateMin: number): string => t("متأخر {lateMin} د", { lateMin });
+
+/** The card opens on the last seven days, today included. */
+export function lastWeek(today: Date): { fromDate: string; toDate: string } {
+  return { fromDate: toDateText(shiftDays(today, -6)), toDate: toDateText(today) };
+}
+
+/** A cleared shift field removes the shift. */
+export const shiftArgument = (value: string): string | null => (value === "" ? null : value);
+
+const cell = (text: string | number, numeric = false): string =>
+  `<td${numeric ? ' class="num"' : ""}>${escapeHtml(text)}</td>`;
+
+function tableHtml(headers: readonly string[], rows: readonly string[]): string {
+  const head = headers.map((header) => `<th>${escapeHtml(header)}</th>`).join("");
+  return `<table><thead><tr>${head}</tr></thead><tbody>${rows.join("")}</tbody></table>`;
+}
+
+/** The printed report: a summary per staff member, then every clock-in of the period. */
+export function attendancePrintDocument(
+  rows: readonly StaffAttendanceRow[],
+  period: { fromDate: string; toDate: string },
+  logo: string,
+): { title: string; body: string } {
+  const title = t("حضور الموظفين");
+  const summary = [...attendanceTotals(rows).values()].map(
+    (totals) =>
+      "<tr>" +
+      cell(totals.name) +
+      cell(totals.dates.size, true) +
+      cell(hoursAndMinutes(totals.minutes), true) +
+      cell(totals.lateDays, true) +
+      cell(hoursAndMinutes(totals.lateMinutes), true) +
+      "</tr>",
+  );
+  const details = rows.map(
+    (row) =>
+      "<tr>" +
+      cell(row.date, true) +
+      cell(row.name) +
+      cell(formatTime(row.checkIn), true) +
+      cell(row.checkOut === null ? "—" : formatTime(row.checkOut), true) +
+      cell(hoursAndMinutes(row.minutes), true) +
+      cell(row.lateMin > 0 ? lateText(row.lateMin) : "—", true) +
+      "</tr>",
+  );
+  const body =
+    documentHeadHtml(logo, `${title} ${period.fromDate} — ${period.toDate}`) +
+    tableHtml([t("الموظف"), t("أيام الحضور"), t("ساعات الشغل"), t("مرات التأخير"), t("إجمالي التأخير")], summary) +
+    `<h2>${escapeHtml(t("التفاصيل"))}</h2>` +
+    tableHtml([t("التاريخ"), t("الموظف"), t("حضور"), t("انصراف"), t("المدة"), t("تأخير")], details);
+  return { title, body };
+}

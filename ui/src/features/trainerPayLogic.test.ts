@@ -1,0 +1,112 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { applyLanguage } from "../lib/i18n";
+import {
+  monthRange, paySchemeText, payoutStatement, payoutsTitle, sessionCommission, sessionEarnings, shiftMonth, totalDueSum,
+  type TrainerPayout,
+} from "./trainerPayLogic";
+
+// New York moves its clocks in March and November, so a month there is not a whole number of
+// days of milliseconds: the range has to come from local midnights, not from adding days.
+const savedZone = process.env.TZ;
+beforeAll(() => {
+  process.env.TZ = "America/New_York";
+  applyLanguage("en");
+});
+afterAll(() => {
+  process.env.TZ = savedZone;
+});
+
+const payout = (over: Partial<TrainerPayout> = {}): TrainerPayout => ({
+  trainerId: "TRN-1", name: "Hany Fawzy", commissionPct: 0, ptRate: 0, salary: 0, sessions: 0, revenue: 0,
+  commission: 0, classes: 0, classAttendees: 0, totalDue: 0, ...over,
+});
+
+// Salary 3000, 50 a session and 10 % of four sessions of 200.
+const hany = payout({
+  commissionPct: 10, ptRate: 50, salary: 3000, sessions: 4, revenue: 800, commission: 80, classes: 3, classAttendees: 17,
+  totalDue: 3280,
+});
+const sara = payout({ trainerId: "TRN-2", name: "Sara <b>Nabil</b> & Co", salary: 2500, totalDue: 2500 });
+
+describe("the month the card reads", () => {
+  it.each([
+    { scene: "a month that springs forward", shown: [2026, 2, 17, 23, 30], from: "2026-03-01T05:00:00.000Z", to: "2026-04-01T04:00:00.000Z" },
+    { scene: "a month that falls back", shown: [2026, 10, 1], from: "2026-11-01T04:00:00.000Z", to: "2026-12-01T05:00:00.000Z" },
+    { scene: "December into the next year", shown: [2026, 11, 31, 23, 59], from: "2026-12-01T05:00:00.000Z", to: "2027-01-01T05:00:00.000Z" },
+  ])("$scene: from the first's local midnight to the next first's", ({ shown, from, to }) => {
+    // Made here, once the zone is New York's: the table itself is built before that.
+    const [year, month, ...rest] = shown;
+    const range = monthRange(new Date(year, month, ...rest));
+    expect({ from: new Date(range.from).toISOString(), to: new Date(range.to).toISOString() }).toEqual({ from, to });
+  });
+
+  it("steps back from the 31st without skipping a short month, and across the year", () => {
+    expect(shiftMonth(new Date(2026, 2, 31), -1)).toEqual(new Date(2026, 1, 1));
+    expect(shiftMonth(new Date(2026, 0, 15), -1)).toEqual(new Date(2025, 11, 1));
+    expect(payoutsTitle(new Date(2026, 0, 15))).toBe("Trainer payouts — January");
+  });
+});
+
+describe("a payout row", () => {
+  it.each([
+    { terms: { salary: 3000, commissionPct: 10, ptRate: 50 }, text: "Salary 3,000 + 10% + 50/session" },
+    { terms: { salary: 2500, commissionPct: 0, ptRate: 0 }, text: "Salary 2,500" },
+    { terms: { salary: 0, commissionPct: 15, ptRate: 0 }, text: "No salary + 15%" },
+    { terms: { salary: 0, commissionPct: 0, ptRate: 75 }, text: "No salary + 75/session" },
+    { terms: { salary: 0, commissionPct: 0, ptRate: 0 }, text: "No salary" },
+  ])("pay scheme $text", ({ terms, text }) => {
+    expect(paySchemeText(terms)).toBe(text);
+  });
+
+  it("reads the pay scheme in Arabic too", () => {
+    applyLanguage("ar");
+    try {
+      expect(paySchemeText({ salary: 3000, commissionPct: 10, ptRate: 50 })).toBe("مرتب 3,000 + 10% + 50/حصة");
+      expect(paySchemeText({ salary: 0, commissionPct: 0, ptRate: 0 })).toBe("من غير مرتب");
+    } finally {
+      applyLanguage("en");
+    }
+  });
+
+  it("shows both per-session terms as the commission, and totals what is due", () => {
+    expect(sessionEarnings(hany)).toBe(280);
+    expect(sessionEarnings(sara)).toBe(0);
+    expect(totalDueSum([hany, sara])).toBe(5780);
+    expect(totalDueSum([])).toBe(0);
+  });
+});
+
+describe("the commission the private-session dialog shows", () => {
+  it.each([
+    { amount: 250, pct: 15, commission: 37 },
+    { amount: 200, pct: 10, commission: 20 },
+    { amount: 199, pct: 10, commission: 19 },
+    { amount: 200, pct: 100, commission: 200 },
+    // Recorded as a free session, so nothing is credited.
+    { amount: -50, pct: 10, commission: 0 },
+    { amount: Number(""), pct: 10, commission: 0 },
+  ])("$amount at $pct%: $commission", ({ amount, pct, commission }) => {
+    expect(sessionCommission(amount, pct)).toBe(commission);
+  });
+});
+
+describe("the payout statement", () => {
+  const cells = (row: string) =>
+    [...row.matchAll(/<t[hd][^>]*>(.*?)<\/t[hd]>/g)].map((match) => match[1].replace(/<\/?b>/g, ""));
+  const table = (body: string) => body.split("<tr").slice(1).map(cells);
+
+  it("lists each trainer to sign for, under the month's heading, with the total", () => {
+    const { title, body, css } = payoutStatement([hany, sara], new Date(2026, 5, 10));
+    expect(title).toBe("Trainer payouts June");
+    expect(body).toContain("<h1>Trainer payout statement — June 2026</h1>");
+    expect(table(body)).toEqual([
+      ["Trainer", "Salary", "Private sessions", "Session revenue", "Commission", "Group classes", "Total", "Signature"],
+      ["Hany Fawzy", "3,000 EGP", "4", "800 EGP", "280 EGP", "3 (17 attendees)", "3,280 EGP", ""],
+      ["Sara &lt;b&gt;Nabil&lt;/b&gt; &amp; Co", "2,500 EGP", "0", "0 EGP", "0 EGP", "0 (0 attendees)", "2,500 EGP", ""],
+      ["Total", "5,780 EGP", ""],
+    ]);
+    expect(body).toContain('<tr class="total"><td colspan="6">');
+    expect(body).toContain('<td class="num"><b>3,280 EGP</b></td><td class="sign"></td>');
+    expect(css).toContain(".sign{width:120px;}");
+  });
+});
