@@ -91,8 +91,49 @@ const storedFaces = async (server, token) =>
   Object.fromEntries((await invoke(server, "get_face_descriptors", { token })).map((row) => [row.memberId, JSON.parse(row.descriptor)]));
 const visitsOf = async (server, token, memberId) => invoke(server, "get_attendance_logs", { token, memberId });
 
-/** Waits for a toast holding `text`; the page's clock keeps running, since the recognizer ticks on it. */
-const toastWith = (page, text) => page.locator("li.toast").filter({ hasText: text }).first().waitFor({ timeout: detectionWait });
+/** Waits until the member has a visit by `method`, as the back end has it. */
+async function waitForVisit(server, token, memberId, method) {
+  const deadline = Date.now() + detectionWait;
+  while (!(await visitsOf(server, token, memberId)).some((visit) => visit.method === method)) {
+    if (Date.now() > deadline) throw new Error(`no ${method} visit for ${memberId}`);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+  }
+}
+
+// Every notification the page shows, kept in `window.__toasts`: a detection on the CPU holds
+// the page for seconds, long enough for a notification to come and go between two looks.
+function recordToasts() {
+  window.__toasts ??= [];
+  const watch = () =>
+    new MutationObserver((changes) => {
+      for (const change of changes) {
+        for (const node of change.addedNodes) {
+          if (node instanceof Element && node.matches("li.toast")) window.__toasts.push(node.textContent ?? "");
+        }
+      }
+    }).observe(document.documentElement, { childList: true, subtree: true });
+  if (document.documentElement) watch();
+  else document.addEventListener("DOMContentLoaded", watch, { once: true });
+}
+
+/** Every action on a page with the recognizer running waits as long as a detection may take. */
+function patient(page) {
+  page.context().setDefaultTimeout(detectionWait);
+  return page;
+}
+
+/** Records the page's notifications from now on, across its later loads too. */
+async function watchToasts(page) {
+  await page.addInitScript(recordToasts);
+  await page.evaluate(recordToasts);
+}
+
+/** Waits for a notification holding `text`; the page's clock keeps running, since the recognizer ticks on it. */
+const toastWith = (page, text) =>
+  page.waitForFunction((wanted) => (window.__toasts ?? []).some((shown) => shown.includes(wanted)), text, {
+    timeout: detectionWait,
+    polling: 500,
+  });
 
 async function openEnrolment(page, server, who, lang = "en") {
   await page.goto(`${server.url}/members?member=${who.id}${lang === "ar" ? "&lang=ar" : ""}`);
@@ -156,7 +197,8 @@ describe("face check-in in the browser", { skip }, () => {
   });
 
   test("enrolment from stored photos and from the camera's test pattern", async () => {
-    const page = await signedInPage(patternBrowser, server, "/members", MANAGER);
+    const page = patient(await signedInPage(patternBrowser, server, "/members", MANAGER));
+    await watchToasts(page);
     for (const who of [A, B]) {
       const dialog = await openEnrolment(page, server, who);
       const started = Date.now();
@@ -181,7 +223,8 @@ describe("face check-in in the browser", { skip }, () => {
   });
 
   test("the camera sees A: the check-in page, the kiosk, an ended subscription, and three captures", async () => {
-    const page = await signedInPage(faceBrowser, server, "/checkin", MANAGER);
+    const page = patient(await signedInPage(faceBrowser, server, "/checkin", MANAGER));
+    await watchToasts(page);
     await page.getByRole("button", { name: "Face check-in" }).click();
     assert.equal(await page.evaluate(() => localStorage.getItem("checkin_face")), "1");
     let started = Date.now();
@@ -198,7 +241,7 @@ describe("face check-in in the browser", { skip }, () => {
     await page.getByTestId("face-recognizer").waitFor({ state: "detached", timeout: detectionWait });
 
     // Stored on: the page opens with the recognizer running.
-    const arabic = await managerPage(faceBrowser, server, "/checkin", "ar");
+    const arabic = patient(await managerPage(faceBrowser, server, "/checkin", "ar"));
     await arabic.evaluate(() => localStorage.setItem("checkin_face", "1"));
     await arabic.reload();
     await arabic.getByTestId("face-caption").getByText(A.name).waitFor({ timeout: detectionWait });
@@ -207,12 +250,14 @@ describe("face check-in in the browser", { skip }, () => {
 
     // No cool-down, so the kiosk records a visit of its own.
     await invoke(server, "save_settings", { token, values: { checkin_cooldown_min: "0" } });
-    const kiosk = await signedInPage(faceBrowser, server, "/kiosk", MANAGER);
+    const kiosk = patient(await signedInPage(faceBrowser, server, "/kiosk", MANAGER));
     await kiosk.getByRole("button", { name: "By face" }).click();
     assert.equal(await kiosk.evaluate(() => localStorage.getItem("kiosk_face")), "1");
     await kiosk.getByText("Look at the camera or scan your card").waitFor();
     started = Date.now();
-    await kiosk.getByTestId("kiosk-result").getByText(A.name).waitFor({ timeout: detectionWait });
+    // The result card stays a few seconds only, and a detection can hold the page longer than
+    // that: the visit itself is what the kiosk must leave behind.
+    await waitForVisit(server, token, A.id, "kiosk");
     console.log(`kiosk: recognised in ${Date.now() - started} ms`);
     const methods = (await visitsOf(server, token, A.id)).map((visit) => visit.method);
     assert.deepEqual([...new Set(methods)].sort(), ["face", "kiosk"]);
@@ -248,7 +293,7 @@ describe("face check-in in the browser", { skip }, () => {
     assert.ok(enrolled[A.id].every((n) => Number.isFinite(n) && Math.round(n * 100_000) / 100_000 === n));
     await page.context().close();
 
-    const enrolAr = await managerPage(faceBrowser, server, "/members", "ar");
+    const enrolAr = patient(await managerPage(faceBrowser, server, "/members", "ar"));
     const arDialog = await openEnrolment(enrolAr, server, B, "ar");
     await arDialog.getByRole("button", { name: "التقط (0/3)" }).waitFor();
     await enrolAr.waitForFunction(() => !document.querySelector('[data-testid="face-enroll"] .animate-spin'), null, {
