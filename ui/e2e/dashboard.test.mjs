@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
   MANAGER, addMember, addPackage, addStaff, invoke, launchBrowser, localDateText as dateText, openClub,
-  screenshot, signedInPage, skipWithoutDevserver as skip, stopServers,
+  renderedTexts, screenshot, signedInPage, skipWithoutDevserver as skip, stopServers,
 } from "./harness.mjs";
 import { withLanguage } from "./layout-support.mjs";
 
@@ -102,11 +102,11 @@ describe("the dashboard in the browser", { skip }, () => {
       (await expiring.getByTestId("member-row").allInnerTexts()).map((text) => text.replace(/\s+/g, " ").trim()),
       ["AH Ali Hassan 01011111111 Today", "Sara Fathy 01022222222 3 days left"],
     );
-    assert.match(await page.getByTestId("list-recently-expired").innerText(), /Omar Said[\s\S]*Expired 2 days ago/);
-    assert.match(await page.getByTestId("list-at-risk").innerText(), /Hany Fawzy[\s\S]*Never visited/);
-    assert.match(await page.getByTestId("list-debts").innerText(), /Ali Hassan[\s\S]*200 EGP/);
+    assert.match((await renderedTexts(page.getByTestId("list-recently-expired")))[0], /Omar Said[\s\S]*Expired 2 days ago/);
+    assert.match((await renderedTexts(page.getByTestId("list-at-risk")))[0], /Hany Fawzy[\s\S]*Never visited/);
+    assert.match((await renderedTexts(page.getByTestId("list-debts")))[0], /Ali Hassan[\s\S]*200 EGP/);
     assert.equal(await page.getByTestId("list-recent-checkins").getByTestId("member-row").count(), 2);
-    assert.match(await page.getByTestId("leaderboard").innerText(), /1\s*AH\s*Ali Hassan\s*1 days/);
+    assert.match((await renderedTexts(page.getByTestId("leaderboard")))[0], /1\s*AH\s*Ali Hassan\s*1 days/);
     await screenshot(page, "dashboard-en");
 
     await page.goto(withLanguage(`${server.url}/`, "ar"));

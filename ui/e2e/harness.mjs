@@ -262,3 +262,17 @@ export function keepPrints() {
     printed.push({ title: document.title, text: document.body?.innerText ?? "" });
   };
 }
+
+/** The texts of the elements `locator` finds, read once the browser has laid them out. A dashboard
+ *  block below the fold is skipped by layout until it nears the window, and until then its
+ *  `innerText` is empty, so scrolling to it and reading at once can race the next frame. */
+export async function renderedTexts(locator) {
+  await locator.first().scrollIntoViewIfNeeded();
+  const deadline = Date.now() + 30_000;
+  for (;;) {
+    const texts = (await locator.allInnerTexts()).map((text) => text.replace(/\s+/g, " ").trim());
+    if (texts.length > 0 && texts.every((text) => text !== "")) return texts;
+    if (Date.now() > deadline) throw new Error("the elements were never laid out");
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}

@@ -8,7 +8,7 @@ import { readFile } from "node:fs/promises";
 import { after, before, describe, test } from "node:test";
 import ExcelJS from "exceljs";
 import {
-  MANAGER, addMember, addStaff, commandsSent, invoke, launchBrowser, openClub, screenshot, signedInPage, skipWithoutDevserver as skip,
+  MANAGER, addMember, addStaff, commandsSent, invoke, launchBrowser, openClub, renderedTexts, screenshot, signedInPage, skipWithoutDevserver as skip,
   localDateText, stopServers,
 } from "./harness.mjs";
 import { languages, managerPage, windowSizes, withLanguage } from "./layout-support.mjs";
@@ -160,15 +160,10 @@ describe("the store on the bell, the dashboard and the reports", { skip }, () =>
     await figure.waitFor();
     assert.equal(flat(await figure.innerText()), "Store sales today 84 EGP 84 EGP this month");
     assert.equal(await figure.locator("a").getAttribute("href"), "/sales");
-    // The lower blocks are laid out only near the window, and an unrendered block has no innerText.
-    await page.getByTestId("top-product").first().scrollIntoViewIfNeeded();
-    const best = page.getByTestId("top-product");
-    assert.deepEqual((await best.allInnerTexts()).map(flat), [
+    assert.deepEqual(await renderedTexts(page.getByTestId("top-product")), [
       "1. Water 4 items • 40 EGP", "2. =1+1 2 items • 14 EGP", "3. Protein bar 1 items • 30 EGP",
     ]);
-    const low = page.getByTestId("low-stock");
-    await low.scrollIntoViewIfNeeded();
-    assert.equal(flat(await low.innerText()), "Towel Out of stock Protein bar 3 due");
+    assert.deepEqual(await renderedTexts(page.getByTestId("low-stock")), ["Towel Out of stock Protein bar 3 due"]);
     await page.context().close();
   });
 
