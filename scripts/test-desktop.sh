@@ -20,10 +20,11 @@ for tool in WebKitWebDriver xvfb-run node curl; do
   command -v "$tool" >/dev/null || { echo "test-desktop: $tool is missing (run scripts/install-deps.sh)" >&2; exit 1; }
 done
 
-# Always on a virtual display of its own, and never longer than five minutes.
+# Always on a virtual display of its own, and never longer than fifteen minutes (a face
+# detection on a machine without a graphics card takes a while).
 if [ -z "${ZARVO_DESKTOP_TEST_DISPLAY:-}" ]; then
   export ZARVO_DESKTOP_TEST_DISPLAY=1
-  exec timeout --kill-after=10 300 xvfb-run -a "$0" "$build_dir"
+  exec timeout --kill-after=10 900 xvfb-run -a "$0" "$build_dir"
 fi
 
 work=$(mktemp -d)
@@ -53,8 +54,8 @@ for _ in $(seq 1 100); do
 done
 
 status=0
-node - "$port" "$binary" "$HOME" "$work/opened.txt" <<'EOF' || status=$?
-const [port, binary, home, openedFile] = process.argv.slice(2);
+node - "$port" "$binary" "$HOME" "$work/opened.txt" "$root" <<'EOF' || status=$?
+const [port, binary, home, openedFile, root] = process.argv.slice(2);
 const fs = require('fs');
 const base = `http://127.0.0.1:${port}`;
 
@@ -187,8 +188,8 @@ async function startProgram() {
   await first.invoke('set_language', { lang: 'ar' });
   await first.run(`localStorage.setItem('auth_token', arguments[0]); localStorage.setItem('kz_lang', 'ar');
                    location.assign('/kiosk'); return true;`, [manager.value.token]);
-  const waitFor = async (script, what) => {
-    for (let attempt = 0; attempt < 300; attempt++) {
+  const waitFor = async (script, what, attempts = 300) => {
+    for (let attempt = 0; attempt < attempts; attempt++) {
       if (await first.run(script).catch(() => false)) return;
       await sleep(100);
     }
@@ -206,6 +207,53 @@ async function startProgram() {
                clockShown: clock.left >= 0 && clock.right <= innerWidth && clock.top >= 0 && clock.bottom <= innerHeight };`);
   check(kiosk.scrollWidth === kiosk.clientWidth && kiosk.scrollX === 0 && kiosk.scrollLeft === 0 && kiosk.clockShown,
         `the Arabic kiosk shows its clock and neither overflows nor scrolls sideways after a refocus (${JSON.stringify(kiosk)})`);
+
+  // Face enrolment in the real window, from a member's stored photo: the models come from the
+  // embedded assets and the detection runs in the window's own engine.
+  const photo = 'data:image/jpeg;base64,' + fs.readFileSync(`${root}/ui/e2e/fixtures/faces/astronaut.jpg`).toString('base64');
+  const today = new Date().toISOString().slice(0, 10);
+  const added = await first.invoke('add_member', {
+    token: manager.value.token, paymentMethod: null, referredBy: null, leadId: null, giftCode: null,
+    member: { id: 'M-FACE', fullName: 'Eileen Collins', gender: 'female', phoneNumber: '01011112222', goal: null,
+              subscriptionPrice: 0, subscriptionStartDate: today, subscriptionEndDate: '2099-12-31',
+              packageId: null, offerId: null, qrCode: null, photo },
+  });
+  check(added.ok, 'a member with a photo is added' + (added.ok ? '' : ` (${added.error})`));
+  const served = await first.run(`return fetch('zarvo://app/models/face_recognition_model.bin')
+      .then((reply) => reply.arrayBuffer()).then((body) => body.byteLength, () => -1);`);
+  check(served === fs.statSync(`${root}/ui/dist/models/face_recognition_model.bin`).size,
+        `the face models are served from zarvo://app/models/ (${served} bytes)`);
+  await first.invoke('set_language', { lang: 'en' });
+  await first.run(`localStorage.setItem('kz_lang', 'en'); location.assign('/members?member=M-FACE'); return true;`);
+  const clickOn = async (xpath, what) => {
+    await waitFor(`return !!document.evaluate(${JSON.stringify(xpath)}, document, null, 9, null).singleNodeValue`, what);
+    const found = await wd('POST', `/session/${first.id}/element`, { using: 'xpath', value: xpath });
+    await wd('POST', `/session/${first.id}/element/${Object.values(found)[0]}/click`, {});
+  };
+  await clickOn('//*[@data-testid="member-profile"]//button[normalize-space()="More"]', "the member's profile");
+  await clickOn('//*[@role="menuitem"][normalize-space()="Register face for check-in"]', 'the face item of the More menu');
+  const photoButton = '//*[@data-testid="face-enroll"]//button[normalize-space()="From the member\'s photo"]';
+  const modelsStarted = Date.now();
+  await waitFor(`const button = document.evaluate(${JSON.stringify(photoButton)}, document, null, 9, null).singleNodeValue;
+                 return !!button && !button.disabled`, 'the face models to load', 3000);
+  const modelsLoaded = Date.now() - modelsStarted;
+  const backend = await first.run(`return document.querySelector('[data-testid="face-enroll"]').dataset.backend`);
+  await clickOn(photoButton, 'the photo button');
+  const detectStarted = Date.now();
+  const stored = async () => {
+    const rows = await first.invoke('get_face_descriptors', { token: manager.value.token });
+    const row = rows.ok ? rows.value.find((r) => r.memberId === 'M-FACE') : null;
+    return row ? JSON.parse(row.descriptor) : null;
+  };
+  let descriptor = null;
+  for (let attempt = 0; attempt < 1200 && !descriptor; attempt++) {
+    descriptor = await stored();
+    if (!descriptor) await sleep(250);
+  }
+  const detected = Date.now() - detectStarted;
+  check(Array.isArray(descriptor) && descriptor.length === 128 && descriptor.every(Number.isFinite),
+        'the member\'s face is enrolled from the stored photo: 128 numbers stored');
+  console.log(`note: face models on the "${backend}" backend, loaded in ${modelsLoaded} ms; enrolment from the photo took ${detected} ms`);
 
   await first.run('localStorage.setItem("zarvo_desktop_test", "kept"); return true;');
   // Local storage is written behind the page's back; give it a moment before closing.

@@ -10,7 +10,7 @@ import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import type { Member } from "../members/types";
-import { addShot, detectFaceDescriptor, enrolShots, loadFaceModels, meanDescriptor, type Descriptor } from "./faceRecognition";
+import { addShot, detectFaceDescriptor, enrolShots, faceBackendInUse, loadFaceModels, meanDescriptor, type Descriptor } from "./faceRecognition";
 import { CameraFailure, FaceGuide } from "./FaceRecognizer";
 import { useCamera } from "./useCamera";
 
@@ -113,7 +113,7 @@ function EnrollContent({ member, onClose, onDone }: { member: Member; onClose: (
   const cameraReady = camera.state === "ready";
 
   return (
-    <DialogContent className="max-w-lg" data-testid="face-enroll">
+    <DialogContent className="max-w-lg" data-testid="face-enroll" data-backend={modelsReady ? (faceBackendInUse() ?? undefined) : undefined}>
       <DialogHeader>
         <DialogTitle>
           {t("تسجيل الوش —")} <bdi>{member.fullName}</bdi>

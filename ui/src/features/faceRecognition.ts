@@ -62,13 +62,20 @@ export function chooseBackend(renderer: string | null): "webgl" | "cpu" {
 interface TfBackends {
   setBackend(name: string): Promise<boolean>;
   ready(): Promise<void>;
+  getBackend(): string;
 }
+
+let backendInUse: string | null = null;
+
+/** The backend the loaded models run on ("webgl" or "cpu"); null before they are loaded. */
+export const faceBackendInUse = (): string | null => backendInUse;
 
 async function selectBackend(api: FaceApi): Promise<void> {
   const tf = api.tf as unknown as TfBackends;
   const wanted = chooseBackend(glRenderer());
   if (!(await tf.setBackend(wanted).catch(() => false))) await tf.setBackend("cpu");
   await tf.ready();
+  backendInUse = tf.getBackend();
 }
 
 let loading: Promise<FaceApi> | null = null;
