@@ -238,6 +238,9 @@ async function startProgram() {
                  return !!button && !button.disabled`, 'the face models to load', 3000);
   const modelsLoaded = Date.now() - modelsStarted;
   const backend = await first.run(`return document.querySelector('[data-testid="face-enroll"]').dataset.backend`);
+  const renderer = await first.run(`const gl = document.createElement('canvas').getContext('webgl');
+      const info = gl?.getExtension('WEBGL_debug_renderer_info');
+      return gl ? String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER)) : 'no WebGL';`);
   await clickOn(photoButton, 'the photo button');
   const detectStarted = Date.now();
   const stored = async () => {
@@ -253,7 +256,7 @@ async function startProgram() {
   const detected = Date.now() - detectStarted;
   check(Array.isArray(descriptor) && descriptor.length === 128 && descriptor.every(Number.isFinite),
         'the member\'s face is enrolled from the stored photo: 128 numbers stored');
-  console.log(`note: face models on the "${backend}" backend, loaded in ${modelsLoaded} ms; enrolment from the photo took ${detected} ms`);
+  console.log(`note: face models on the "${backend}" backend (renderer "${renderer}"), loaded in ${modelsLoaded} ms; enrolment from the photo took ${detected} ms`);
 
   await first.run('localStorage.setItem("zarvo_desktop_test", "kept"); return true;');
   // Local storage is written behind the page's back; give it a moment before closing.

@@ -12,9 +12,9 @@
 // `--only attendance,codes` runs only the named steps; `--loads N` times N loads of the
 // dashboard instead of five; `--profile N` also prints, for each
 // main-thread step, the N functions the page's scripts spent the most time in.
-import { spawn } from "node:child_process";
 // The browser tests' Chromium (the same flags) and command calls.
 import { invoke, launchBrowser } from "../../ui/e2e/harness.mjs";
+import { startDevserver } from "./devserver.mjs";
 
 // A state that does come is waited for this long; the club-scale file is slow on a busy machine.
 const patienceMs = 120_000;
@@ -29,23 +29,6 @@ function options() {
     if (!given[key]) throw new Error(`missing --${key}`);
   }
   return given;
-}
-
-function startDevserver(program, folder) {
-  const child = spawn(program, ["--port", "0"], { cwd: folder, stdio: ["ignore", "pipe", "pipe"] });
-  const url = new Promise((resolveUrl, reject) => {
-    let output = "";
-    const read = (chunk) => {
-      output += chunk;
-      const match = output.match(/listening on (http:\/\/127\.0\.0\.1:\d+)/);
-      if (match) resolveUrl(match[1]);
-    };
-    child.stdout.on("data", read);
-    child.stderr.on("data", read);
-    child.on("error", reject);
-    child.on("exit", (code) => reject(new Error(`devserver exited (${code}): ${output}`)));
-  });
-  return { child, url };
 }
 
 // Runs in the page before its own scripts: the session, the long-task record and a watch

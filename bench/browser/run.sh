@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The member screens in Chromium on the club-scale database (see browser-bench.mjs).
+# The member screens in Chromium on the club-scale database (see browser-bench.mjs), then
+# face check-in's matching against its face prints (face-match-bench.mjs).
 #
 #     bench/browser/run.sh [build folder]      (default: build)
 #
@@ -30,3 +31,6 @@ cp --reflink=auto "$club_db" "$work/zarvo.db"
 
 node "$root/bench/browser/browser-bench.mjs" --devserver "$build_dir/zarvo-devserver" --folder "$work" \
   --session "$token" --busiest-day "$busiest_day"
+
+# The recognizer's face matching against the same file's face prints, in Node and Chromium.
+node "$root/bench/browser/face-match-bench.mjs" --devserver "$build_dir/zarvo-devserver" --folder "$work" --session "$token"
