@@ -113,4 +113,33 @@ describe("the kiosk in the browser", { skip }, () => {
     await page.clock.resume();
     await page.context().close();
   });
+
+  test("a member whose scan finishes a challenge is sent to reception for the prize, once", async () => {
+    await invoke(server, "set_language", { lang: "en" });
+    await invoke(server, "save_challenge", {
+      token, id: null, title: "First visit", target: 1, startDate: dateText(-3), endDate: dateText(10), prize: "A towel",
+    });
+    await addMember(server, token, member("1004", "Karim Fouad", "MEM-000010", -3, 30), "cash");
+    const page = await signedInPage(browser, server, "/kiosk", MANAGER);
+    await page.getByTestId("kiosk-clock").waitFor();
+    await holdClock(page);
+    const scanner = page.getByTestId("kiosk-scanner");
+    const result = page.getByTestId("kiosk-result");
+    await scanner.fill("10");
+    await scanner.press("Enter");
+    await result.getByText("Welcome Karim", { exact: true }).waitFor();
+    await result.getByText("First visit: 1 / 1 days").waitFor();
+    await result.getByText("You finished the challenge! See reception for your prize").waitFor();
+    await screenshot(page, "kiosk-challenge-en");
+
+    // Omar's visit this morning already makes his one day: a second scan is a duplicate and tells him nothing new.
+    await page.clock.runFor(6_000);
+    await page.getByTestId("kiosk-clock").waitFor();
+    await scanner.fill("7");
+    await scanner.press("Enter");
+    await result.getByText("Already checked in", { exact: true }).waitFor();
+    assert.equal(await result.getByText("You finished the challenge!", { exact: false }).count(), 0);
+    await page.clock.resume();
+    await page.context().close();
+  });
 });
