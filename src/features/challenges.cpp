@@ -35,18 +35,24 @@ std::int64_t club_day_of(std::int64_t instant) {
 }
 
 // Every member's name, phone and gender, read in one pass of the members' covering index, and
-// the place of each id among them. A month's participants are most of a busy club, so a seek
-// per participant and challenge (hundreds of thousands for two years of monthly challenges)
-// cost seconds where this costs milliseconds.
+// each id's running tally for the window being counted. A month's participants are most of a
+// busy club, so a seek per participant and challenge (hundreds of thousands for two years of
+// monthly challenges) cost seconds where this costs milliseconds.
 struct MemberCard {
     std::string id;
     std::string name;
     std::string phone;
     std::optional<std::string> gender;
 };
+// Kept in the id's own slot of the map, so that a visit reads one slot and no other table.
+struct DayTally {
+    std::uint32_t member = 0;  // place among the member cards
+    std::int32_t last_day = 0;
+    std::int32_t days = 0;
+};
 struct MemberCards {
     std::vector<MemberCard> cards;
-    MemberIdMap<std::size_t> place_of;
+    MemberIdMap<DayTally> tallies;
 };
 
 MemberCards member_cards(const Database& db) {
@@ -57,7 +63,7 @@ MemberCards member_cards(const Database& db) {
                                            column_optional_text(rows, 2).value_or(""), column_optional_text(rows, 3)});
     }
     for (std::size_t place = 0; place < members.cards.size(); ++place) {
-        members.place_of.find_or_add(members.cards[place].id).first = place;
+        members.tallies.find_or_add(members.cards[place].id).first.member = static_cast<std::uint32_t>(place);
     }
     return members;
 }
@@ -71,28 +77,24 @@ struct VisitDays {
 // visits come in time order, so a member's visits of one day follow each other in that
 // member's own sequence: counting the changes of day counts the days, with no grouping or
 // sorting of the month's visits. Visits of a member who is gone are left out.
-std::vector<VisitDays> visit_days_by_member(const Database& db, const MemberCards& members,
-                                            const ChallengeWindow& window) {
-    constexpr std::int64_t no_day = std::numeric_limits<std::int64_t>::min();
-    std::vector<std::int64_t> last_day(members.cards.size(), no_day);
-    std::vector<VisitDays> counted;
-    std::vector<std::size_t> counted_at(members.cards.size());
+std::vector<VisitDays> visit_days_by_member(const Database& db, MemberCards& members, const ChallengeWindow& window) {
+    members.tallies.for_each([](std::string_view, DayTally& tally) { tally.days = 0; });
     Statement visits = db.prepare(
         "SELECT member_id, timestamp FROM attendance_logs INDEXED BY idx_attendance_ts_member_user\n"
         " WHERE timestamp >= ?1 AND timestamp < ?2 ORDER BY timestamp");
     visits.bind_all(window.from, window.to);
     while (visits.step()) {
-        const std::size_t* member = members.place_of.find(visits.text_view(0));
-        if (!member) continue;
-        const std::size_t place = *member;
-        const std::int64_t day = club_day_of(visits.int64(1));
-        if (last_day[place] == no_day) {
-            counted_at[place] = counted.size();
-            counted.push_back(VisitDays{place, 0});
-        }
-        if (last_day[place] != day) ++counted[counted_at[place]].days;
-        last_day[place] = day;
+        DayTally* tally = members.tallies.find(visits.text_view(0));
+        if (!tally) continue;
+        // Days since 1970 fit 32 bits for the next five million years.
+        const auto day = static_cast<std::int32_t>(club_day_of(visits.int64(1)));
+        if (tally->days == 0 || tally->last_day != day) ++tally->days;
+        tally->last_day = day;
     }
+    std::vector<VisitDays> counted;
+    members.tallies.for_each([&](std::string_view, const DayTally& tally) {
+        if (tally.days > 0) counted.push_back(VisitDays{tally.member, tally.days});
+    });
     return counted;
 }
 
@@ -116,7 +118,7 @@ std::int64_t member_visit_days(const Database& db, std::string_view member_id, c
     }
 }
 
-void add_standing(const SessionContext& session, const MemberCards& members, ChallengeRow& challenge) {
+void add_standing(const SessionContext& session, MemberCards& members, ChallengeRow& challenge) {
     const ChallengeWindow window = challenge_window(challenge.start_date, challenge.end_date);
     std::vector<VisitDays> standing = visit_days_by_member(session.database(), members, window);
     challenge.participants = static_cast<std::int64_t>(standing.size());
@@ -154,7 +156,7 @@ Result<std::vector<ChallengeRow>> get_challenges(AppState& state, const std::str
         most_challenges_listed);
     if (!challenges) return challenges.take_error();
     if (challenges->empty()) return challenges;
-    const MemberCards members = member_cards(session->database());
+    MemberCards members = member_cards(session->database());
     for (ChallengeRow& challenge : *challenges) add_standing(*session, members, challenge);
     return challenges;
 }

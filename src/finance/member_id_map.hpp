@@ -55,6 +55,12 @@ public:
             if (slot.tag != 0) on_entry(id_of(slot), slot.value);
         }
     }
+    template <class OnEntry>
+    void for_each(OnEntry on_entry) {
+        for (Slot& slot : slots_) {
+            if (slot.tag != 0) on_entry(id_of(slot), slot.value);
+        }
+    }
 
 private:
     struct Slot {
