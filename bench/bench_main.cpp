@@ -30,6 +30,7 @@
 #include "finance/expenses.hpp"
 #include "finance/payment_names.hpp"
 #include "finance/subscriptions_report.hpp"
+#include "growth/churn_radar.hpp"
 #include "finance/payments.hpp"
 #include "members/attendance.hpp"
 #include "members/leaderboard.hpp"
@@ -119,7 +120,8 @@ std::string target_verdict(const Target& target, double ratio, double command_ms
 // Files of an older generator describe a lighter club than today's: members without a
 // photo, a ledger kept by the owner alone with no shift ever closed, a shop that never sold, or
 // a send log of a tenth of today's size, or a club without classes and families, without
-// private sessions, challenges or a staff clock, or whose members have no face prints.
+// private sessions, challenges or a staff clock, or whose members have no face prints, or a
+// club without leads and referrals.
 bool made_by_current_generator(const fs::path& path) {
     Database db(path.string());
     Statement statement = db.prepare(
@@ -132,7 +134,9 @@ bool made_by_current_generator(const fs::path& path) {
         "   AND EXISTS (SELECT 1 FROM pt_sessions)"
         "   AND EXISTS (SELECT 1 FROM challenges)"
         "   AND EXISTS (SELECT 1 FROM staff_attendance)"
-        "   AND EXISTS (SELECT 1 FROM members WHERE face_descriptor IS NOT NULL)");
+        "   AND EXISTS (SELECT 1 FROM members WHERE face_descriptor IS NOT NULL)"
+        "   AND EXISTS (SELECT 1 FROM leads)"
+        "   AND EXISTS (SELECT 1 FROM referrals)");
     statement.expect_row();
     return statement.boolean(0);
 }
@@ -167,9 +171,18 @@ std::int64_t run_sql_typed(const Database& db, std::string_view sql, const Value
     return seen;
 }
 
+// What a member's streak and badges read: every visit in time order, the member's start and the
+// weekly minimum.
+void achievements_sql(const Database& d, const std::string& member_id) {
+    run_sql_typed(d, "SELECT timestamp FROM attendance_logs WHERE member_id = ?1 ORDER BY timestamp", member_id);
+    run_sql_typed(d, "SELECT COALESCE(created_at, 0) FROM members WHERE id = ?1", member_id);
+    run_sql_typed(d, "SELECT value FROM settings WHERE key = ?1", std::string("streak_min_visits"));
+}
+
 // A check-in's statements: the member, a running freeze and the last visit, the visit written
-// and committed, the member's counts, then the standing in the challenge in force today (its
-// row, the member's visits in its window, the member's visits today).
+// and committed, the member's counts, the badge step's reads (twice: now and before this visit),
+// then the standing in the challenge in force today (its row, the member's visits in its window,
+// the member's visits today).
 void checkin_sql(Database& d, const std::string& member_id, const std::string& user_id) {
     const std::int64_t now = now_ms();
     const std::string today = date_from_ms(now, club_offset_minutes);
@@ -186,6 +199,8 @@ void checkin_sql(Database& d, const std::string& member_id, const std::string& u
     run_sql(d, "SELECT COUNT(*) FROM attendance_logs WHERE member_id = ?1", 1, member_id);
     run_sql(d, "SELECT COUNT(*) FROM attendance_logs WHERE member_id = ?1 AND timestamp >= ?2", 1, member_id,
             now - 30 * ms_per_day);
+    achievements_sql(d, member_id);
+    achievements_sql(d, member_id);
 
     Statement in_force = d.prepare(
         "SELECT title, target, start_date, end_date FROM challenges WHERE start_date <= ?1 AND end_date >= ?1 "
@@ -931,6 +946,85 @@ int main(int argc, char** argv) {
         };
         cases.insert(cases.end(), features2_cases.begin(), features2_cases.end());
 
+        // Growth: the churn radar as the dashboard (300) and the owner's evening report (500) ask
+        // for it, the achievements of the most regular member and a check-in of theirs with its badge
+        // step, and the leads and referrals lists.
+        const std::string badge_regular = string_column(
+            db,
+            "SELECT a.member_id FROM attendance_logs a JOIN members m ON m.id = a.member_id WHERE m.sessions_total = 0 "
+            "AND m.blocked = 0 GROUP BY a.member_id ORDER BY COUNT(*) DESC LIMIT 1");
+        // The members each radar keeps, for the photo reads of its floor.
+        const auto radar_ids = [&](std::int64_t limit) {
+            const Json arguments{{"token", token}, {"tzOffset", club_offset_minutes}, {"limit", limit}};
+            const auto reply = dispatch_command(state, "get_churn_radar", Payload{&arguments});
+            if (!reply || !reply->ok) throw std::runtime_error("get_churn_radar failed");
+            std::vector<std::string> ids;
+            for (const Json& entry : Json::parse(std::string(reply->body))) {
+                ids.push_back(entry["memberId"].get<std::string>());
+            }
+            return ids;
+        };
+        const auto radar_sql = [&](Database& d, const std::vector<std::string>& kept) {
+            const std::int64_t at = now_ms();
+            run_sql_typed(d, churn_candidates_sql, date_from_ms(at, club_offset_minutes), at - 14 * ms_per_day,
+                          at - 42 * ms_per_day, null_value);
+            Statement photo = d.prepare("SELECT photo FROM members WHERE id = ?1");
+            for (const std::string& id : kept) {
+                photo.reset();
+                photo.bind_all(id);
+                if (photo.step()) read_row_typed(photo);
+            }
+        };
+        const std::vector<std::string> radar_300 = radar_ids(300), radar_500 = radar_ids(500);
+        const std::vector<Case> growth_cases = {
+            {"growth get_churn_radar (300)", "get_churn_radar",
+             [&] { return Json{{"token", token}, {"tzOffset", club_offset_minutes}, {"limit", 300}}; },
+             [&](Database& d) { radar_sql(d, radar_300); }, Target{1.3, 300, 0}, 5},
+            {"growth get_churn_radar (500)", "get_churn_radar",
+             [&] { return Json{{"token", token}, {"tzOffset", club_offset_minutes}, {"limit", 500}}; },
+             [&](Database& d) { radar_sql(d, radar_500); }, Target{1.3, 300, 0}, 5},
+            {"growth get_member_achievements", "get_member_achievements",
+             [&] { return Json{{"token", token}, {"memberId", badge_regular}, {"tzOffset", club_offset_minutes}}; },
+             [&](Database& d) { achievements_sql(d, badge_regular); }, Target{1.3, 0, 0}},
+            {"growth log_checkin (badges)", "log_checkin",
+             [&] { return Json{{"token", token}, {"memberId", badge_regular}, {"method", "barcode"}}; },
+             [&](Database& d) { checkin_sql(d, badge_regular, admin_id); }, Target{0, 5, 0}},
+            {"growth get_leads", "get_leads", [&] { return Json{{"token", token}}; },
+             [&](Database& d) {
+                 run_sql_typed(d,
+                               "SELECT l.id, l.name, l.phone, l.source, l.interest, l.status, l.note, l.next_follow_up, "
+                               "l.lost_reason, l.member_id, l.last_contact, l.contacts, l.created_at, l.updated_at, "
+                               "u.full_name FROM leads l LEFT JOIN users u ON u.id = l.user_id "
+                               "ORDER BY l.updated_at DESC LIMIT 3000");
+             }},
+            {"growth get_referrals", "get_referrals", [&] { return Json{{"token", token}}; },
+             [&](Database& d) {
+                 // The top referrers are grouped without their photos; the 20 kept take theirs by id.
+                 std::vector<std::string> top;
+                 {
+                     Statement grouped = d.prepare(
+                         "SELECT r.referrer_id, m.full_name, m.phone_number, COUNT(*), SUM(r.reward_days), "
+                         "MAX(r.created_at) FROM referrals r JOIN members m ON m.id = r.referrer_id GROUP BY "
+                         "r.referrer_id ORDER BY COUNT(*) DESC, MAX(r.created_at) DESC LIMIT 20");
+                     while (grouped.step()) {
+                         read_row_typed(grouped);
+                         top.push_back(grouped.text(0));
+                     }
+                 }
+                 for (const std::string& id : top) run_sql_typed(d, "SELECT photo FROM members WHERE id = ?1", id);
+                 run_sql_typed(d,
+                               "SELECT r.referrer_id, COALESCE(a.full_name, '—'), r.referred_id, "
+                               "COALESCE(b.full_name, '—'), r.reward_days, r.created_at FROM referrals r LEFT JOIN "
+                               "members a ON a.id = r.referrer_id LEFT JOIN members b ON b.id = r.referred_id WHERE "
+                               "?1 = '' OR ?1 = r.referrer_id OR ?1 = r.referred_id ORDER BY r.created_at DESC LIMIT 50",
+                               std::string());
+                 run_sql_typed(d, "SELECT COUNT(*) FROM referrals");
+                 run_sql_typed(d, "SELECT COUNT(*) FROM referrals WHERE created_at >= ?1", month_start);
+                 run_sql_typed(d, "SELECT value FROM settings WHERE key = ?1", std::string("referral_reward_days"));
+             }},
+        };
+        cases.insert(cases.end(), growth_cases.begin(), growth_cases.end());
+
         const auto measure = [&](const char* heading) {
             std::printf("\n%s\n%-38s %12s %12s %8s %12s\n", heading, "command", "command ms", "SQL ms", "ratio",
                         "worst ms");
@@ -940,16 +1034,27 @@ int main(int argc, char** argv) {
                 const int case_runs = c.max_runs > 0 ? std::min(runs, c.max_runs) : runs;
                 std::vector<double> command_times, sql_times;
                 std::size_t reply_bytes = 0;
-                for (int run = 0; run < case_runs; ++run) {
+                // A line may name a command another area has not built yet: it says so and is not timed.
+                bool not_built = false;
+                for (int run = 0; run < case_runs && !not_built; ++run) {
                     const Json arguments = c.arguments();
-                    command_times.push_back(milliseconds_of([&] {
+                    const double took = milliseconds_of([&] {
                         const auto reply = dispatch_command(state, c.command, Payload{&arguments});
-                        if (!reply || !reply->ok) {
-                            throw std::runtime_error(c.command + " failed: " + (reply ? std::string(reply->body) : "not found"));
+                        if (!reply) {
+                            not_built = true;
+                            return;
                         }
+                        if (!reply->ok) throw std::runtime_error(c.command + " failed: " + std::string(reply->body));
                         reply_bytes = reply->body.size();
-                    }));
+                    });
+                    if (not_built) break;
+                    command_times.push_back(took);
                     sql_times.push_back(milliseconds_of([&] { c.sql(db); }));
+                }
+                if (not_built) {
+                    std::printf("%-38s %s\n", c.label.c_str(), "not timed: the command is not built yet");
+                    std::fflush(stdout);
+                    continue;
                 }
                 const double command_ms = median(command_times), sql_ms = median(sql_times);
                 const double ratio = sql_ms > 0 ? command_ms / sql_ms : 0.0;

@@ -726,6 +726,79 @@ std::string face_print(std::mt19937_64& random) {
     return print + "]";
 }
 
+// ---- Growth: the people who asked about prices, and who brought whom ----
+
+constexpr const char* lead_sources[] = {"Walk-in", "Facebook",  "Instagram",   "TikTok",
+                                        "Member referral", "Google", "Phone call", "Other"};
+constexpr const char* lost_reasons[] = {"Too expensive", "Too far from home", "Joined another club", "No time"};
+
+struct LeadStatus {
+    const char* status;
+    int weight;
+};
+// Most old leads are closed one way or the other; the open ones are recent.
+constexpr LeadStatus lead_statuses[] = {{"new", 20}, {"contacted", 25}, {"trial", 10}, {"won", 25}, {"lost", 20}};
+
+// Leads over the club's years, a fifth of them in the last month; the open ones carry a
+// follow-up date around today and the won ones name the member they became.
+void generate_leads(Database& db, const ClubScale& scale, std::mt19937_64& random, const std::vector<MemberSeed>& members,
+                    const std::vector<std::string>& staff, std::int64_t opened, std::int64_t now,
+                    const std::string& today) {
+    Statement insert = db.prepare(
+        "INSERT INTO leads (id, name, phone, source, interest, status, note, next_follow_up, lost_reason, member_id,\n"
+        "       last_contact, contacts, user_id, created_at, updated_at)\n"
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
+    for (std::int64_t i = 0; i < scale.leads; ++i) {
+        const bool recent = random() % 5 == 0;
+        const std::int64_t created_at = draw_between(random, recent ? now - 30 * day_ms : opened, now - 60'000);
+        const std::string status = weighted(lead_statuses, random).status;
+        const bool open = status == "new" || status == "contacted" || status == "trial";
+        const std::int64_t contacts = status == "new" ? 0 : draw_between(random, 1, 6);
+        const std::int64_t last_contact = contacts > 0 ? draw_between(random, created_at, now) : 0;
+        // A won lead became a member who joined after asking.
+        std::optional<std::string> member_id;
+        if (status == "won") {
+            const std::size_t from = members_joined_by(members, created_at);
+            if (from < members.size()) member_id = members[from + random() % std::min<std::size_t>(members.size() - from, 50)].id;
+        }
+        insert.reset();
+        insert.bind_all(new_id(), "Lead " + std::to_string(i + 1), "011" + std::to_string(20'000'000 + i),
+                        lead_sources[random() % std::size(lead_sources)], packages[random() % std::size(packages)].id,
+                        status, random() % 3 == 0 ? std::optional<std::string>("Asked about the evening classes") : std::nullopt,
+                        open ? std::optional<std::string>(add_days(today, draw_between(random, -10, 15))) : std::nullopt,
+                        status == "lost" ? std::optional<std::string>(lost_reasons[random() % std::size(lost_reasons)])
+                                         : std::nullopt,
+                        member_id, contacts > 0 ? std::optional<std::int64_t>(last_contact) : std::nullopt, contacts,
+                        staff[random() % staff.size()], created_at, std::max(created_at, last_contact));
+        insert.run();
+    }
+}
+
+// Referrals: each referred member once, brought by someone who joined before them; a few keen
+// members bring many friends (the square skews the choice towards the first members).
+void generate_referrals(Database& db, const ClubScale& scale, std::mt19937_64& random,
+                        const std::vector<MemberSeed>& members, const std::vector<std::string>& staff) {
+    std::vector<std::size_t> referred(members.size() - 1);
+    for (std::size_t i = 0; i < referred.size(); ++i) referred[i] = i + 1;
+    std::shuffle(referred.begin(), referred.end(), random);
+    referred.resize(static_cast<std::size_t>(std::min<std::int64_t>(scale.referrals, std::ssize(referred))));
+    Statement insert = db.prepare(
+        "INSERT INTO referrals (id, referrer_id, referred_id, reward_days, user_id, created_at)\n"
+        "VALUES (?1, ?2, ?3, 7, ?4, ?5)");
+    Statement mark = db.prepare("UPDATE members SET referred_by = ?2 WHERE id = ?1");
+    for (const std::size_t index : referred) {
+        const double u = static_cast<double>(random() % 1'000'000) / 1'000'000.0;
+        const MemberSeed& referrer = members[static_cast<std::size_t>(u * u * static_cast<double>(index))];
+        const MemberSeed& member = members[index];
+        insert.reset();
+        insert.bind_all(new_id(), referrer.id, member.id, staff[random() % staff.size()], member.created_at);
+        insert.run();
+        mark.reset();
+        mark.bind_all(member.id, referrer.id);
+        mark.run();
+    }
+}
+
 }  // namespace
 
 ClubFacts generate_club_database(const std::filesystem::path& path, const ClubScale& scale) {
@@ -1028,8 +1101,30 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
     generate_families(db, scale, random, members, opened, now);
     generate_challenges(db, scale, features, today);
     generate_staff_clock(db, features, clocking, opened, now);
+    generate_growth(db, scale);
     transaction.commit();
     return facts;
+}
+
+void generate_growth(Database& db, const ClubScale& scale) {
+    const std::int64_t now = now_ms();
+    const std::int64_t opened = now - scale.years * 365 * day_ms;
+    std::vector<MemberSeed> members;
+    {
+        Statement statement = db.prepare("SELECT id, full_name, created_at FROM members ORDER BY created_at, id");
+        while (statement.step()) members.push_back(MemberSeed{statement.text(0), statement.text(1), statement.int64(2)});
+    }
+    std::vector<std::string> desk_staff;
+    {
+        Statement statement = db.prepare(
+            "SELECT id FROM users WHERE email = 'owner@club.bench' OR email LIKE 'reception%@club.bench' ORDER BY email");
+        while (statement.step()) desk_staff.push_back(statement.text(0));
+    }
+    if (members.size() < 2 || desk_staff.empty()) throw std::runtime_error("no club to add leads and referrals to");
+    // A stream of its own, so what was drawn before stays as it was.
+    std::mt19937_64 growth(20261216);
+    generate_leads(db, scale, growth, members, desk_staff, opened, now, date_from_ms(now, club_offset_minutes));
+    generate_referrals(db, scale, growth, members, desk_staff);
 }
 
 }  // namespace zarvo::bench

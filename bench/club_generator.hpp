@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace zarvo {
+class Database;
+}
+
 namespace zarvo::bench {
 
 struct ClubScale {
@@ -36,6 +40,8 @@ struct ClubScale {
     std::int64_t pt_sessions = 50'000;
     std::int64_t challenges = 24;   // one a month up to this month's, which is in force today
     std::int64_t coaches = 4;       // floor staff who clock in and out beside the six receptionists
+    std::int64_t leads = 5'000;     // people who asked about prices, open and closed
+    std::int64_t referrals = 2'000;  // members brought by a member, each with `referred_by` set
     std::int64_t years = 3;
 };
 
@@ -48,6 +54,10 @@ struct ClubFacts {
 // Creates the file (which must not exist yet) through the normal start-up, then fills it.
 // Throws DbError or std::runtime_error.
 ClubFacts generate_club_database(const std::filesystem::path& path, const ClubScale& scale);
+
+// Writes the leads and the referrals of the club already in the file (inside the caller's
+// transaction, if any). Throws DbError or std::runtime_error.
+void generate_growth(Database& db, const ClubScale& scale);
 
 // The size in bytes of a photo as the member form stores it: a 480 x 480 JPEG at quality
 // 0.82 written as a data URL.

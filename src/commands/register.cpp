@@ -4,6 +4,7 @@
 #include "commands/command_table.hpp"
 #include "features/commands.hpp"
 #include "finance/commands.hpp"
+#include "growth/commands.hpp"
 #include "members/commands.hpp"
 #include "messaging/commands.hpp"
 #include "store/commands.hpp"
@@ -22,6 +23,7 @@ void register_all_commands(CommandTable& t) {
     register_training_commands(t);
     register_messaging_commands(t);
     register_feature_commands(t);
+    register_growth_commands(t);
 }
 
 }  // namespace zarvo

@@ -4,6 +4,7 @@
 #include "db/ledger.hpp"
 #include "db/query.hpp"
 #include "features/gift_cards.hpp"
+#include "growth/growth.hpp"
 #include "system/dates.hpp"
 #include "system/ids.hpp"
 #include "system/settings_store.hpp"
@@ -113,12 +114,21 @@ Result<std::optional<ReferralReward>> add_member(AppState& state, const std::str
     }
 
     std::optional<ReferralReward> reward;
-    // Links to other areas, in this order, inside the same transaction:
-    // 1. the sales lead this member comes from (growth): mark it won when `lead_id` is not empty;
-    // 2. the referrer (growth): apply the referral reward when `referred_by` is not empty, audit
-    //    "referral_reward" and answer with the reward.
-    (void)lead_id;
-    (void)referred_by;
+    // The sales lead this member comes from, then the referrer's bonus days; an error from either
+    // rolls the whole registration back.
+    if (lead_id && !lead_id->empty()) {
+        if (auto won = mark_lead_won(db, *lead_id, member.id); !won) return won.take_error();
+    }
+    if (referred_by && !referred_by->empty()) {
+        auto applied = apply_referral_reward(db, *referred_by, member.id, session->user_id, *session);
+        if (!applied) return applied.take_error();
+        reward = std::move(*applied);
+        if (reward) {
+            const std::string days = std::to_string(reward->days);
+            write_audit(db, session->user_id, "referral_reward", "members", reward->referrer_id,
+                        pick_text(days + " يوم", days + " days"));
+        }
+    }
 
     transaction.commit();
     return reward;

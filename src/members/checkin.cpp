@@ -6,6 +6,7 @@
 #include "auth/session.hpp"
 #include "db/query.hpp"
 #include "features/challenges.hpp"
+#include "growth/growth.hpp"
 #include "members/freezes.hpp"
 #include "members/visible_member.hpp"
 #include "system/dates.hpp"
@@ -107,11 +108,11 @@ Result<CheckinResult> log_checkin(AppState& state, const std::string& token, con
         db, "SELECT COUNT(*) FROM attendance_logs WHERE member_id = ?1 AND timestamp >= ?2", member_id,
         now - thirty_days_ms);
 
-    // The visit streak with the badges earned by this visit (growth) and today's challenge
-    // progress (club features) are asked here, with `counted`, once those areas exist;
-    // until then a check-in reports no streak, no badges and no challenge.
-    result.streak_weeks = 0;
-    result.new_badges.clear();
+    // The visit streak with the badges this visit earned, and today's challenge progress; a
+    // duplicate still hears its streak. Neither can fail the check-in.
+    CheckinBadges badges = checkin_achievements(db, member_id, counted);
+    result.streak_weeks = badges.streak_weeks;
+    result.new_badges = std::move(badges.new_badges);
     result.challenge = checkin_challenge_progress(db, member_id, counted);
     return result;
 }

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace zarvo {
+
+class CommandTable;
+
+void register_growth_commands(CommandTable& t);
+
+}  // namespace zarvo
