@@ -159,10 +159,12 @@ describe("member form in the browser", { skip }, () => {
     await form.getByTestId("member-photo").waitFor();
     await screenshot(page, "member-form-new-en");
 
-    assert.deepEqual(toastLines(await toastAfter(page, () => submit.click())), [
-      "Member registered successfully 🎉",
-      "Membership code: MEM-000001",
-    ]);
+    // The referrer's reward is the notification that needs the desk now, in place of the welcome.
+    const [rewardTitle, rewardLine] = toastLines(await toastAfter(page, () => submit.click()));
+    assert.equal(rewardTitle, "🤝 Ahmed Samy earned 7 bonus days");
+    // His subscription ended today: the week is added to it.
+    assert.equal(rewardLine, `Their subscription now runs until ${localDateText(7)}`);
+    assert.equal((await memberNamed("Ahmed Samy")).subscriptionEndDate, localDateText(7));
     await form.waitFor({ state: "detached" });
     const saved = await memberNamed("Nour Hany");
     assert.deepEqual(

@@ -12,6 +12,7 @@ import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { markFirstScreenDrawn, markFirstScreenShown } from "../data/firstScreen";
 import { CrowdMeter } from "../features/CrowdMeter";
+import { ChurnRadarWidget } from "../growth/ChurnRadarWidget";
 import { firstName } from "../members/checkinLogic";
 import { LazyComposer } from "../members/LazyComposer";
 import type { Member } from "../members/types";
@@ -29,7 +30,7 @@ import {
   type MemberListRow,
 } from "./dashboardCards";
 import {
-  checkinTimeDetail, checklistSteps, dashboardRefreshMs, dashboardScope, dataTime, expiringDetail, greeting,
+  checkinTimeDetail, checklistSteps, churnMessageRequest, dashboardRefreshMs, dashboardScope, dataTime, expiringDetail, greeting,
   headerDate, kpiCards, lastVisitDetail, leaderboardMessageRequest, listMessageRequest, sessionsLeftDetail, todaysWork,
   type DashboardData, type DashboardMemberItem,
 } from "./dashboardLogic";
@@ -327,8 +328,11 @@ function DashboardBody({
             <CrowdMeter />
           </WidgetBlock>
         ) : null}
-        {/* The churn radar card comes here; the radar's "win them back" hands its ids to
-            `composer.open(churnMessageRequest(ids, membersById))`. */}
+        {granted.has("churn_radar") ? (
+          <WidgetBlock widget="churn_radar" belowFold>
+            <ChurnRadarWidget onMessage={(ids) => composer.open(churnMessageRequest(ids, membersById))} />
+          </WidgetBlock>
+        ) : null}
         {granted.has("leaderboard") && data.leaderboard ? (
           <WidgetBlock widget="leaderboard" belowFold>
             <LeaderboardCard

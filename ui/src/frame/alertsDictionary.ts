@@ -29,4 +29,6 @@ export const alertsRows: Readonly<Record<string, string>> = {
   "إجراء سريع (Alt+N)": "Quick action (Alt+N)",
   "تسجيل دخول عضو": "Member check-in",
   "بيع من المتجر": "Store sale",
+  "عميل محتمل (سأل عن الأسعار)": "Lead (asked about prices)",
+  "عميل محتمل جديد (سأل عن الأسعار)": "New lead (asked about prices)",
 };

@@ -1,6 +1,6 @@
 // The frame's function keys and quick actions, one table each, so the key handler, the
 // quick-action menu and the search palette all read the same entries.
-import { ScanLine, ShoppingCart, type LucideIcon } from "lucide-react";
+import { ScanLine, ShoppingCart, UserSearch, type LucideIcon } from "lucide-react";
 
 type Can = (resource: string, action: string) => boolean;
 
@@ -31,6 +31,12 @@ export interface QuickAction {
 export const quickActions: readonly QuickAction[] = [
   { label: "تسجيل دخول عضو", icon: ScanLine, keyHint: "F2", resource: "checkin", action: "view", to: "/checkin" },
   { label: "بيع من المتجر", icon: ShoppingCart, keyHint: "F4", resource: "pos", action: "create", to: "/pos" },
+  { label: "عميل محتمل (سأل عن الأسعار)", icon: UserSearch, resource: "leads", action: "create", to: "/leads?new=1" },
+];
+
+/** Actions the search palette offers beside pages and members, with the same permission rule. */
+export const paletteActions: readonly QuickAction[] = [
+  { label: "عميل محتمل جديد (سأل عن الأسعار)", icon: UserSearch, resource: "leads", action: "create", to: "/leads?new=1" },
 ];
 
 export const permittedQuickActions = (can: Can): QuickAction[] =>

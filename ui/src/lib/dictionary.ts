@@ -9,6 +9,7 @@ import { membersRows } from "../members/dictionary";
 import { trainingRows } from "../training/dictionary";
 import { messagingRows } from "../messaging/dictionary";
 import { featureRows } from "../features/dictionary";
+import { growthRows } from "../growth/dictionary";
 
 export const frameRows: Readonly<Record<string, string>> = {
   // Sign-in, first run and password change
@@ -547,4 +548,4 @@ export const frameRows: Readonly<Record<string, string>> = {
   "نثريات": "Petty cash",
 };
 
-export const uiDictionary: Readonly<Record<string, string>> = { ...frameRows, ...alertsRows, ...membersRows, ...financeRows, ...storeRows, ...trainingRows, ...messagingRows, ...featureRows };
+export const uiDictionary: Readonly<Record<string, string>> = { ...frameRows, ...alertsRows, ...membersRows, ...financeRows, ...storeRows, ...trainingRows, ...messagingRows, ...featureRows, ...growthRows };

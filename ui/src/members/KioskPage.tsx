@@ -24,6 +24,7 @@ import {
 import { firstName, memberForFace } from "./checkinLogic";
 import { CrowdMeter } from "../features/CrowdMeter";
 import { FaceRecognizer } from "../features/FaceRecognizer";
+import { badgeIconByTitle } from "../growth/badgeIcons";
 import type { Member } from "./types";
 
 interface KioskResult {
@@ -399,13 +400,15 @@ function KioskResultCard({ result }: { result: KioskResult }) {
             <div className="rounded-2xl border border-amber-500/40 bg-amber-500/10 p-4">
               <div className="mb-2 font-bold">{t("إنجاز جديد!")}</div>
               <div className="flex flex-wrap justify-center gap-3">
-                {info.newBadges.map((badge) => (
-                  <span key={badge.title} className="flex items-center gap-1">
-                    {/* Badge pictures come with the achievements; until then every badge gets the trophy. */}
-                    <Trophy className="h-5 w-5 text-amber-500" />
-                    {badge.title}
-                  </span>
-                ))}
+                {info.newBadges.map((badge) => {
+                  const BadgeIcon = badgeIconByTitle(badge.title);
+                  return (
+                    <span key={badge.title} className="flex items-center gap-1" data-testid="kiosk-badge">
+                      <BadgeIcon className="h-5 w-5 text-amber-500" />
+                      {badge.title}
+                    </span>
+                  );
+                })}
               </div>
             </div>
           )}

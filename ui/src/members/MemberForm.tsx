@@ -412,7 +412,7 @@ function ReferrerField({
   if (referrer) {
     return (
       <div className="flex items-center gap-3 rounded-xl border border-primary/30 bg-primary/5 p-3" data-testid="referrer">
-        <MemberAvatar memberId={referrer.id} name={referrer.fullName} size={32} />
+        <MemberAvatar memberId={referrer.id} name={referrer.fullName} size={30} />
         <div className="min-w-0 flex-1">
           <div className="truncate text-sm font-medium">{referrer.fullName}</div>
           <div className="text-xs text-muted-foreground">
@@ -446,7 +446,7 @@ function ReferrerField({
                     setQuery("");
                   }}
                 >
-                  <MemberAvatar memberId={match.id} name={match.fullName} size={28} />
+                  <MemberAvatar memberId={match.id} name={match.fullName} size={26} />
                   <span className="min-w-0 flex-1 truncate">{match.fullName}</span>
                   <span dir="ltr" className="num text-xs text-muted-foreground">{match.phoneNumber}</span>
                 </button>

@@ -25,6 +25,7 @@ import { useBranding } from "../theme/BrandingProvider";
 import type { CheckinResult } from "./checkinLogic";
 import { DigitalCardDialog } from "./DigitalCardDialog";
 import { FaceEnrollDialog } from "../features/FaceEnrollDialog";
+import { MemberAchievementsView } from "../growth/MemberAchievementsView";
 import { MeasurementsTab } from "./MeasurementsTab";
 import { commitmentLevel, isFrozen, memberStatusChip, remainingSessions } from "./memberStatus";
 import { printMonthlyReport } from "./monthlyReport";
@@ -466,6 +467,11 @@ export function MemberProfile({
             </div>
             <AttendanceGrid visits={timeline?.visits ?? []} />
           </div>
+
+          <MemberAchievementsView
+            member={member}
+            onCongratulate={onWhatsApp && hasPermission("messages", "create") ? (text) => onWhatsApp(member, text) : undefined}
+          />
 
           <ProfileTabs member={member} timeline={timeline} onWhatsApp={onWhatsApp} />
         </SheetContent>

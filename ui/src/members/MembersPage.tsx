@@ -2,7 +2,7 @@
 // memory, each member's subscription, commitment and balance, and every member action,
 // each in its own dialog.
 import {
-  Ban, ChevronLeft, ChevronRight, Download, FileUp, HeartHandshake, MoreVertical, RefreshCw, Search, Trash2, UserPlus,
+  Ban, ChevronLeft, ChevronRight, Download, FileUp, Gift, HeartHandshake, MoreVertical, RefreshCw, Search, Trash2, UserPlus,
   Users, X,
 } from "lucide-react";
 import { memo, useCallback, useDeferredValue, useEffect, useMemo, useState, useTransition } from "react";
@@ -11,6 +11,8 @@ import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { markFirstScreenDrawn, markFirstScreenShown } from "../data/firstScreen";
 import { FamiliesDialog } from "../features/FamiliesDialog";
+import { inviteAudience } from "../growth/growthLogic";
+import { ReferralsDialog } from "../growth/ReferralsDialog";
 import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
 import { isArabic, t } from "../lib/i18n";
@@ -154,6 +156,7 @@ export function MembersPage() {
   const freeze = useMemberDialog();
   const [importOpen, setImportOpen] = useState(false);
   const [familiesOpen, setFamiliesOpen] = useState(false);
+  const [referralsOpen, setReferralsOpen] = useState(false);
   const [deleting, setDeleting] = useState<Member | null>(null);
   const composer = useComposerRequest();
   const openComposer = composer.open;
@@ -162,6 +165,9 @@ export function MembersPage() {
     [openComposer],
   );
   const messageAudience = (targets: Member[]) => openComposer({ members: targets, defaultCategory: audienceCategory(audience) });
+  const inviteFriends = () => openComposer({
+    members: inviteAudience(members), defaultCategory: "referral", defaultTemplateTitle: "هات صاحبك واكسب أيام ببلاش",
+  });
 
   const openEdit = useCallback((member: Member) => setForm({ open: true, member, prefill: null }), []);
   const openProfile = useCallback((member: Member) => setProfileId(member.id), []);
@@ -247,6 +253,10 @@ export function MembersPage() {
             <Button variant="outline" onClick={() => setFamiliesOpen(true)}>
               <HeartHandshake />
               {t("العائلات")}
+            </Button>
+            <Button variant="outline" onClick={() => setReferralsOpen(true)} data-testid="referrals-open">
+              <Gift />
+              {t("هات صاحبك")}
             </Button>
             {may.export ? (
               <Button variant="outline" disabled={previewing} onClick={() => void exportList()}>
@@ -476,6 +486,7 @@ export function MembersPage() {
         }}
       />
       <FamiliesDialog open={familiesOpen} onOpenChange={setFamiliesOpen} />
+      <ReferralsDialog open={referralsOpen} onOpenChange={setReferralsOpen} onInvite={inviteFriends} />
       {may.create ? <MemberImportDialog open={importOpen} onOpenChange={setImportOpen} onDone={reload} /> : null}
       <LazyComposer {...composer.props} />
 

@@ -1,0 +1,373 @@
+// The leads page: everyone who asked about prices, followed up until they sign up.
+import {
+  CalendarClock, Clock, LoaderCircle, MoreVertical, Percent, Plus, Search, UserCheck, UserSearch, Users,
+} from "lucide-react";
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { useNavigate, useSearchParams } from "react-router";
+import { useAuth } from "../auth/AuthProvider";
+import { useData } from "../data/DataProvider";
+import { showFailure } from "../features/notify";
+import { cn } from "../lib/cn";
+import { failureText, invokeCommand } from "../lib/commands";
+import { isArabic, t, translateValue } from "../lib/i18n";
+import type { Member, Package } from "../members/types";
+import { ConfirmDialog, EmptyState, PageHeader, SegmentedControl, StatCard, WhatsAppIcon } from "../shared/components";
+import { MemberAvatar } from "../shared/MemberAvatar";
+import { formatNumber, formatRelative, formatShortDate, todayText } from "../shared/format";
+import { toast } from "../shared/toast";
+import { Button } from "../shared/ui/button";
+import { Input } from "../shared/ui/input";
+import { DeferredDropdownMenu, DropdownMenuItem, DropdownMenuSeparator } from "../shared/ui/menu";
+import { LeadEditor } from "./LeadEditor";
+import { LeadFollowUpDialog } from "./LeadFollowUpDialog";
+import {
+  dateInDays, followUpMark, followUpPresets, isLeadDue, leadCounters, leadMemberMatch, leadStatusLabels, leadTabs,
+  membersByPhone, newLeadDefaults, shownLeads, signUpPath, type LeadTab,
+} from "./leadsLogic";
+import type { Lead, LeadStatus } from "./types";
+
+export function LeadsPage() {
+  const { hasPermission } = useAuth();
+  const { members, packagesById } = useData();
+  const navigate = useNavigate();
+  const [params, setParams] = useSearchParams();
+  const [leads, setLeads] = useState<Lead[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [tab, setTab] = useState<LeadTab>("active");
+  const [search, setSearch] = useState("");
+  const [editing, setEditing] = useState<Lead | null>(null);
+  const [messaging, setMessaging] = useState<Lead | null>(null);
+  const [deleting, setDeleting] = useState<Lead | null>(null);
+  const mayCreate = hasPermission("leads", "create");
+
+  const load = useCallback(async (): Promise<Lead[] | null> => {
+    try {
+      const listed = await invokeCommand<Lead[]>("get_leads");
+      setLeads(listed);
+      return listed;
+    } catch (failure) {
+      showFailure(failure);
+      return null;
+    }
+  }, []);
+
+  // The first read decides the opening tab: straight to the follow-ups when any are due.
+  useEffect(() => {
+    let mounted = true;
+    void load().then((listed) => {
+      if (!mounted) return;
+      setLoading(false);
+      const today = todayText();
+      if (listed?.some((lead) => isLeadDue(lead, today))) setTab("due");
+    });
+    return () => {
+      mounted = false;
+    };
+  }, [load]);
+
+  // The frame's quick action asks for the editor through the address; taken once.
+  useEffect(() => {
+    if (!params.has("new") || !mayCreate) return;
+    setEditing(newLeadDefaults());
+    const next = new URLSearchParams(params);
+    next.delete("new");
+    setParams(next, { replace: true });
+  }, [params, mayCreate, setParams]);
+
+  async function saveLead(lead: Lead) {
+    try {
+      await invokeCommand("save_lead", { lead });
+    } catch (failure) {
+      toast({ title: t("ماتحفظش"), description: failureText(failure), variant: "destructive" });
+      return;
+    }
+    toast(lead.id
+      ? { title: t("اتعدّل") }
+      : { title: t("اتسجل العميل ✅"), description: t("هيظهر في متابعات النهارده يوم الميعاد") });
+    setEditing(null);
+    void load();
+  }
+
+  async function removeLead(lead: Lead) {
+    setDeleting(null);
+    try {
+      await invokeCommand("delete_lead", { id: lead.id });
+    } catch (failure) {
+      showFailure(failure);
+    }
+    void load();
+  }
+
+  const today = todayText();
+  const counters = useMemo(() => leadCounters(leads, today, Date.now()), [leads, today]);
+  const rows = useMemo(() => shownLeads(leads, tab, search, today), [leads, tab, search, today]);
+  const phoneIndex = useMemo(() => membersByPhone(members), [members]);
+  const newLeadButton = mayCreate ? (
+    <Button onClick={() => setEditing(newLeadDefaults())}>
+      <Plus />
+      {t("عميل جديد")}
+    </Button>
+  ) : null;
+
+  const actions: LeadActions = {
+    edit: setEditing,
+    message: setMessaging,
+    signUp: (lead) => navigate(signUpPath(lead)),
+    openMember: (lead) => {
+      if (lead.memberId) navigate(`/members?member=${encodeURIComponent(lead.memberId)}`);
+    },
+    setStatus: (lead, status, extra) =>
+      void saveLead({ ...lead, status, ...extra, ...(status === "lost" ? { nextFollowUp: null } : {}) }),
+    markLost: (lead) => setEditing({ ...lead, status: "lost", nextFollowUp: null }),
+    remove: setDeleting,
+  };
+  const may: RowPermissions = {
+    message: hasPermission("messages", "create"),
+    signUp: hasPermission("members", "create"),
+    edit: hasPermission("leads", "edit"),
+    remove: hasPermission("leads", "delete"),
+  };
+
+  return (
+    <div className="mx-auto max-w-6xl">
+      <PageHeader
+        icon={UserSearch}
+        title={t("العملاء المحتملين")}
+        description={t("كل اللي سأل عن الأسعار — تابعهم لحد ما يشتركوا")}
+        actions={newLeadButton}
+      />
+
+      <div className="mb-4 grid grid-cols-2 gap-3 lg:grid-cols-4">
+        <StatCard
+          label={t("متابعات النهارده")}
+          value={formatNumber(counters.due)}
+          icon={CalendarClock}
+          tone={counters.due > 0 ? "amber" : "slate"}
+          hint={counters.due > 0 ? t("ابعتلهم دلوقتي") : t("مفيش متابعات متأخرة 👌")}
+          onClick={() => setTab("due")}
+        />
+        <StatCard label={t("لسه بيفكروا")} value={formatNumber(counters.open)} icon={Users} tone="blue" onClick={() => setTab("active")} />
+        <StatCard
+          label={t("اشتركوا (آخر 30 يوم)")}
+          value={formatNumber(counters.won)}
+          icon={UserCheck}
+          tone="green"
+          hint={t("من {month} سألوا", { month: formatNumber(counters.month) })}
+          onClick={() => setTab("won")}
+        />
+        <StatCard
+          label={t("نسبة التحويل")}
+          value={`${formatNumber(counters.rate)}%`}
+          icon={Percent}
+          tone="primary"
+          hint={t("من السؤال للاشتراك")}
+        />
+      </div>
+
+      <div className="surface mb-4 flex flex-wrap items-center justify-between gap-3 p-3" data-testid="leads-bar">
+        <SegmentedControl
+          value={tab}
+          onChange={(value) => setTab(value as LeadTab)}
+          options={leadTabs.map((option) => ({ value: option.value, label: t(option.label), count: counters.tabs[option.value] }))}
+        />
+        <div className="relative w-full sm:w-64">
+          <Search className="pointer-events-none absolute start-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
+          <Input
+            value={search}
+            onChange={(event) => setSearch(event.target.value)}
+            placeholder={t("ابحث بالاسم أو الموبايل")}
+            className="ps-9"
+            data-testid="leads-search"
+          />
+        </div>
+      </div>
+
+      {loading ? (
+        <div className="flex justify-center py-14" role="status" aria-label={t("جاري التحميل")}>
+          <LoaderCircle className="h-6 w-6 animate-spin text-primary" />
+        </div>
+      ) : rows.length === 0 ? (
+        <div className="surface">
+          <EmptyState
+            icon={UserSearch}
+            title={tab === "due" ? t("مفيش متابعات النهارده 🎉") : t("مفيش عملاء هنا")}
+            description={t("أي حد يسأل عن الأسعار في الريسيبشن أو على الصفحة — سجّله هنا في 10 ثواني")}
+            action={newLeadButton}
+          />
+        </div>
+      ) : (
+        <div className="flex flex-col gap-2" data-testid="leads-list">
+          {rows.map((lead) => (
+            <LeadRow
+              key={lead.id}
+              lead={lead}
+              today={today}
+              interest={lead.interest ? packagesById.get(lead.interest) : undefined}
+              member={leadMemberMatch(phoneIndex, lead)}
+              may={may}
+              actions={actions}
+            />
+          ))}
+        </div>
+      )}
+
+      {editing ? <LeadEditor lead={editing} onSave={saveLead} onClose={() => setEditing(null)} /> : null}
+      {messaging ? (
+        <LeadFollowUpDialog
+          lead={messaging}
+          onClose={() => setMessaging(null)}
+          onSent={() => {
+            setMessaging(null);
+            void load();
+          }}
+        />
+      ) : null}
+      <ConfirmDialog
+        open={deleting !== null}
+        onOpenChange={(open) => {
+          if (!open) setDeleting(null);
+        }}
+        title={t("حذف {name}؟", { name: deleting?.name ?? "" })}
+        destructive
+        confirmText={t("حذف")}
+        onConfirm={() => deleting && removeLead(deleting)}
+      />
+    </div>
+  );
+}
+
+interface LeadActions {
+  edit: (lead: Lead) => void;
+  message: (lead: Lead) => void;
+  signUp: (lead: Lead) => void;
+  openMember: (lead: Lead) => void;
+  setStatus: (lead: Lead, status: LeadStatus, extra: Partial<Lead>) => void;
+  markLost: (lead: Lead) => void;
+  remove: (lead: Lead) => void;
+}
+
+interface RowPermissions {
+  message: boolean;
+  signUp: boolean;
+  edit: boolean;
+  remove: boolean;
+}
+
+const followUpMarks: Record<"overdue" | "today" | "later", { prefix: string; tone: string }> = {
+  overdue: { prefix: "متأخر — ", tone: "text-red-500" },
+  today: { prefix: "النهارده — ", tone: "text-amber-500" },
+  later: { prefix: "", tone: "text-muted-foreground" },
+};
+
+function LeadRow({
+  lead, today, interest, member, may, actions,
+}: {
+  lead: Lead; today: string; interest: Package | undefined; member: Member | undefined;
+  may: RowPermissions; actions: LeadActions;
+}) {
+  const status = leadStatusLabels[lead.status] ?? leadStatusLabels.new;
+  const won = lead.status === "won";
+  return (
+    <div className="surface flex flex-col gap-3 p-3 md:flex-row md:items-center" data-testid="lead-row">
+      <div className="flex min-w-0 flex-1 items-start gap-3">
+        <MemberAvatar memberId={null} name={lead.name} size={40} />
+        <div className="min-w-0 flex-1">
+          <div className="flex flex-wrap items-center gap-x-2 gap-y-1">
+            <span dir="auto" className="font-bold">{lead.name}</span>
+            <span className={status.chip} data-testid="lead-status">{t(status.label)}</span>
+            {lead.source ? <span className="text-xs text-muted-foreground">• {translateValue(lead.source)}</span> : null}
+          </div>
+          <div className="mt-1 flex flex-wrap gap-x-1.5 text-xs text-muted-foreground">
+            <span dir="ltr" className="num">{lead.phone}</span>
+            {interest ? <span>{t("• مهتم بـ {interest}", { interest: interest.name })}</span> : null}
+            {lead.note ? <span dir="auto" className="min-w-0 break-words">• {lead.note}</span> : null}
+            {lead.status === "lost" && lead.lostReason ? (
+              <span>{t("• السبب: {lostReason}", { lostReason: translateValue(lead.lostReason) })}</span>
+            ) : null}
+          </div>
+          {member ? (
+            <div className="mt-1 text-xs text-amber-500" data-testid="lead-member-match">
+              {t("⚠️ الرقم ده متسجل كعضو: {fullName}", { fullName: member.fullName })}
+            </div>
+          ) : null}
+        </div>
+      </div>
+
+      <div className="shrink-0 text-xs md:w-48 md:text-end" data-testid="lead-next-date">
+        {won ? (
+          <button type="button" className="font-medium text-primary hover:underline" onClick={() => actions.openMember(lead)}>
+            {t("افتح ملف العضو")}
+          </button>
+        ) : (
+          <FollowUpDate lead={lead} today={today} />
+        )}
+        <div className="mt-1 text-muted-foreground">
+          {lead.contacts > 0
+            ? t("اتكلمنا معاه {contacts} مرات • {lastContact}", { contacts: formatNumber(lead.contacts), lastContact: formatRelative(lead.lastContact) })
+            : t("اتضاف {createdAt}", { createdAt: formatRelative(lead.createdAt) })}
+        </div>
+      </div>
+
+      <div className="flex shrink-0 flex-wrap items-center gap-2">
+        {may.message && !won ? (
+          <Button size="sm" variant="whatsapp" onClick={() => actions.message(lead)}>
+            <WhatsAppIcon />
+            {t("رسالة")}
+          </Button>
+        ) : null}
+        {may.signUp && !won ? (
+          <Button size="sm" variant="success" onClick={() => actions.signUp(lead)}>
+            <UserCheck />
+            {t("اشترك")}
+          </Button>
+        ) : null}
+        {may.edit ? <LeadMenu lead={lead} mayRemove={may.remove} actions={actions} /> : null}
+      </div>
+    </div>
+  );
+}
+
+function FollowUpDate({ lead, today }: { lead: Lead; today: string }) {
+  const mark = followUpMark(lead, today);
+  if (mark === "none" || !lead.nextFollowUp) return <div className="text-muted-foreground">{t("من غير ميعاد")}</div>;
+  const { prefix, tone } = followUpMarks[mark];
+  return (
+    <div className={cn("inline-flex items-center gap-1 font-medium", tone)}>
+      <Clock className="h-3.5 w-3.5" />
+      {prefix ? t(prefix) : null}
+      <span className="num">{formatShortDate(lead.nextFollowUp)}</span>
+    </div>
+  );
+}
+
+function LeadMenu({ lead, mayRemove, actions }: { lead: Lead; mayRemove: boolean; actions: LeadActions }) {
+  const item = (label: string, act: () => void, className?: string) => (
+    <DropdownMenuItem key={label} onSelect={act} className={className}>
+      {label}
+    </DropdownMenuItem>
+  );
+  return (
+    <DeferredDropdownMenu
+      dir={isArabic() ? "rtl" : "ltr"}
+      trigger={
+        <Button size="icon-sm" variant="ghost" aria-label={t("إجراءات")}>
+          <MoreVertical />
+        </Button>
+      }
+    >
+      {item(t("تعديل"), () => actions.edit(lead))}
+      {lead.status !== "trial" && lead.status !== "won"
+        ? item(t("جه حصة تجربة"), () => actions.setStatus(lead, "trial", { nextFollowUp: dateInDays(1) }))
+        : null}
+      {followUpPresets.map((preset) =>
+        item(t("تابع {when}", { when: t(preset.label) }), () =>
+          actions.setStatus(lead, lead.status, { nextFollowUp: dateInDays(preset.days) })),
+      )}
+      <DropdownMenuSeparator />
+      {lead.status !== "lost"
+        ? item(t("مش مهتم"), () => actions.markLost(lead))
+        : item(t("رجّعه للمتابعة"), () => actions.setStatus(lead, "contacted", { nextFollowUp: dateInDays(1), lostReason: null }))}
+      {mayRemove ? item(t("حذف"), () => actions.remove(lead), "text-red-500") : null}
+    </DeferredDropdownMenu>
+  );
+}

@@ -1,0 +1,21 @@
+// Rows of the achievements screens: the Egyptian-Arabic text and its English.
+export const achievementsRows: Readonly<Record<string, string>> = {
+  "سلسلة": "Streak",
+  "أسبوع ورا بعض": "weeks in a row",
+  "مفيش سلسلة حالية": "No current streak",
+  "الأسبوع ده:": "This week:",
+  "من": "From",
+  "زيارات عشان تحافظ على السلسلة • أطول سلسلة:": "visits to keep the streak • Longest streak:",
+  "أسابيع": "weeks",
+  "هنّيه": "Congratulate",
+  " — اتحقق": " — achieved",
+  " — {progress} من {target}": " — {progress} of {target}",
+  "برافو يا": "Well done,",
+  "وصلت لـ": "You reached",
+  "زيارة": "visits",
+  " و{streakWeeks} أسابيع ورا بعض من غير ما تقطع 🔥": " and {streakWeeks} weeks in a row without a break 🔥",
+  "آخر إنجاز ليك": "Your latest achievement",
+  "كمّل كده!": "Keep it up!",
+  "جاب {count} أعضاء وكسب {days} يوم هدية: {names}": "Brought {count} members and earned {days} bonus days: {names}",
+  "اشترك عن طريق ترشيح {referrerName}": "Joined through {referrerName}'s referral",
+};
