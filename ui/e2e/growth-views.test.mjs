@@ -219,6 +219,25 @@ describe("the growth views in the browser", { skip }, () => {
     await page.context().close();
   });
 
+  test("the tenth visit at the check-in station names the badge in its notice", async () => {
+    await addMember(server, token, { ...memberInput("K-2", "Salma Adel", "01055556666", 30), qrCode: "MEM-000022" });
+    for (let visit = 0; visit < 9; visit += 1) await invoke(server, "log_checkin", { token, memberId: "K-2", method: "manual" });
+    const page = await signedInPage(browser, server, "/checkin", MANAGER);
+    const code = page.locator("#checkin-code");
+    await code.waitFor();
+    await holdClock(page);
+    try {
+      await code.fill("MEM-000022");
+      await code.press("Enter");
+      const notice = page.locator("li.toast").filter({ hasText: "New achievement: Strong start" });
+      await notice.waitFor();
+      assert.deepEqual(toastLines(await notice.innerText()), ["Check-in recorded", "Salma Adel • New achievement: Strong start"]);
+    } finally {
+      await page.clock.resume();
+    }
+    await page.context().close();
+  });
+
   test("in Arabic: the achievements block", async () => {
     await inArabic(async () => {
       const page = await signedInPage(browser, server, "/members?member=K-1", MANAGER);
