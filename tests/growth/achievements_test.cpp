@@ -162,7 +162,8 @@ TEST_F(EvaluateAchievementsTest, AYearTogetherIsCountedInMilliseconds) {
                           {INT64_MIN, true, 365}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
-        const AchievementBadge& loyal = badge(evaluate_achievements({}, c.start, wednesday_noon, 120, 2), "loyal");
+        const MemberAchievements result = evaluate_achievements({}, c.start, wednesday_noon, 120, 2);
+        const AchievementBadge& loyal = badge(result, "loyal");
         EXPECT_EQ(loyal.earned, c.earned);
         EXPECT_EQ(loyal.progress, c.progress);
     }
