@@ -2,6 +2,7 @@
 
 #include "auth/commands.hpp"
 #include "commands/command_table.hpp"
+#include "daypass/daypass.hpp"
 #include "features/commands.hpp"
 #include "finance/commands.hpp"
 #include "growth/commands.hpp"
@@ -24,6 +25,7 @@ void register_all_commands(CommandTable& t) {
     register_messaging_commands(t);
     register_feature_commands(t);
     register_growth_commands(t);
+    register_daypass_commands(t);
 }
 
 }  // namespace zarvo

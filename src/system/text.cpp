@@ -1,5 +1,6 @@
 #include "system/text.hpp"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cwctype>
@@ -127,6 +128,14 @@ std::string sanitize_utf8(std::string_view text) {
         }
     }
     return out;
+}
+
+std::string_view first_code_points(std::string_view text, std::size_t limit) {
+    std::size_t end = 0;
+    for (std::size_t taken = 0; taken < limit && end < text.size(); ++taken) {
+        end += std::max<std::size_t>(utf8_sequence_length(text, end), 1);
+    }
+    return text.substr(0, end);
 }
 
 std::size_t utf8_length(std::string_view text) {

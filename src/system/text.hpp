@@ -28,6 +28,10 @@ std::string sanitize_utf8(std::string_view text);
 // The length of the valid UTF-8 sequence that starts at `pos`, or 0 when it is invalid.
 std::size_t utf8_sequence_length(std::string_view text, std::size_t pos);
 
+// The first `limit` characters (code points) of a UTF-8 text, never stopping inside one; an
+// invalid byte counts as one character.
+std::string_view first_code_points(std::string_view text, std::size_t limit);
+
 // Counts Unicode characters (code points) of a UTF-8 text.
 std::size_t utf8_length(std::string_view text);
 

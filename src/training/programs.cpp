@@ -146,12 +146,7 @@ void read_program_head(const Statement& row, ProgramHead& program) {
 // The first `limit` characters of a text, never stopping inside one; absent stays absent.
 std::optional<std::string> first_characters(const std::optional<std::string>& text, std::size_t limit) {
     if (!text) return std::nullopt;
-    std::size_t end = 0;
-    for (std::size_t taken = 0; taken < limit && end < text->size(); ++taken) {
-        const std::size_t length = utf8_sequence_length(*text, end);
-        end += length == 0 ? 1 : length;
-    }
-    return text->substr(0, end);
+    return std::string(first_code_points(*text, limit));
 }
 
 // The member a stored program belongs to (none for a template or an unassigned program).
