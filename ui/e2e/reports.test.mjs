@@ -15,12 +15,12 @@ import { managerPage } from "./layout-support.mjs";
 const READER = { fullName: "Hoda Samir", email: "hoda@club.test", password: "hoda-pass-1" };
 
 const tabNames = {
-  en: ["Revenue", "Subscriptions", "Attendance", "Sales", "Inventory", "Members"],
-  ar: ["الإيرادات", "الاشتراكات", "الحضور", "المبيعات", "المخزن", "الأعضاء"],
+  en: ["Revenue", "Subscriptions", "Day passes", "Attendance", "Sales", "Inventory", "Members"],
+  ar: ["الإيرادات", "الاشتراكات", "الحصص اليومية", "الحضور", "المبيعات", "المخزن", "الأعضاء"],
 };
-const tabKeys = ["revenue", "subs", "attendance", "sales", "inventory", "members"];
+const tabKeys = ["revenue", "subs", "daypass", "attendance", "sales", "inventory", "members"];
 const tabReady = {
-  revenue: "revenue-figures", subs: "subs-figures", attendance: "crowd-map", sales: "sales-figures", inventory: "inventory-figures",
+  revenue: "revenue-figures", subs: "subs-figures", daypass: "daypass-tab", attendance: "crowd-map", sales: "sales-figures", inventory: "inventory-figures",
   members: "members-figures",
 };
 

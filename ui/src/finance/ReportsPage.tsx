@@ -1,9 +1,10 @@
 // The reports page: one period, and a tab per report. Only the open tab is mounted, so opening
 // a tab or changing the period reads that tab's report afresh, and nothing reads on a timer.
-import { BarChart3, Boxes, Printer, Receipt, ShoppingCart, UserCheck, Users, Wallet, type LucideIcon } from "lucide-react";
+import { BarChart3, Boxes, Printer, Receipt, ShoppingCart, Ticket, UserCheck, Users, Wallet, type LucideIcon } from "lucide-react";
 import { useState, type ComponentType } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
+import { DayPassReportTab } from "../daypass/DayPassReportTab";
 import { t, textDirection } from "../lib/i18n";
 import { PageHeader, PeriodPicker } from "../shared/components";
 import { periodPresets, type Period } from "../shared/format";
@@ -28,13 +29,11 @@ interface ReportTab {
   Screen: ComponentType<ReportTabProps>;
 }
 
-/**
- * The tabs whose screens are there; day passes take their place in the strip (its order is
- * fixed in `reportTabOrder`) when that area adds its tab here.
- */
+/** The tabs whose screens are there; the strip's order is fixed in `reportTabOrder`. */
 const reportTabs: Partial<Record<ReportTabKey, ReportTab>> = {
   finance: { icon: Wallet, Screen: RevenueTab },
   subs: { icon: Receipt, Screen: SubscriptionsTab },
+  daypass: { icon: Ticket, Screen: DayPassReportTab },
   attendance: { icon: UserCheck, Screen: AttendanceTab },
   sales: { icon: ShoppingCart, Screen: SalesTab },
   inventory: { icon: Boxes, Screen: InventoryTab },

@@ -16,6 +16,7 @@ import { trainingScreens } from "../training/screens";
 import { messagingScreens } from "../messaging/screens";
 import { featureScreens } from "../features/screens";
 import { growthScreens } from "../growth/screens";
+import { daypassScreens } from "../daypass/screens";
 import { ToastHost } from "../shared/ToastHost";
 import { readStorage } from "../lib/storage";
 import { TooltipProvider } from "../shared/ui/tooltip";
@@ -43,7 +44,7 @@ export const pageScreens: Partial<Record<string, LazyScreen>> = {
   users: lazyScreen(() => import("../auth/UsersPage").then((module) => module.UsersPage)),
   audit: lazyScreen(() => import("../auth/ActivityLogPage").then((module) => module.ActivityLogPage)),
 };
-for (const [key, load] of Object.entries({ ...memberScreens, ...financeScreens, ...storeScreens, ...trainingScreens, ...messagingScreens, ...featureScreens, ...growthScreens })) pageScreens[key] = lazyScreen(load);
+for (const [key, load] of Object.entries({ ...memberScreens, ...financeScreens, ...storeScreens, ...trainingScreens, ...messagingScreens, ...featureScreens, ...growthScreens, ...daypassScreens })) pageScreens[key] = lazyScreen(load);
 
 /** The full-window member check-in screen, mounted without the frame once it lands. */
 export const kioskScreen: { Screen?: LazyScreen } = {

@@ -10,6 +10,7 @@ import { trainingRows } from "../training/dictionary";
 import { messagingRows } from "../messaging/dictionary";
 import { featureRows } from "../features/dictionary";
 import { growthRows } from "../growth/dictionary";
+import { dayPassRows } from "../daypass/dictionary";
 
 export const frameRows: Readonly<Record<string, string>> = {
   // Sign-in, first run and password change
@@ -548,4 +549,4 @@ export const frameRows: Readonly<Record<string, string>> = {
   "نثريات": "Petty cash",
 };
 
-export const uiDictionary: Readonly<Record<string, string>> = { ...frameRows, ...alertsRows, ...membersRows, ...financeRows, ...storeRows, ...trainingRows, ...messagingRows, ...featureRows, ...growthRows };
+export const uiDictionary: Readonly<Record<string, string>> = { ...frameRows, ...alertsRows, ...membersRows, ...financeRows, ...storeRows, ...trainingRows, ...messagingRows, ...featureRows, ...growthRows, ...dayPassRows };
