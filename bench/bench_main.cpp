@@ -21,6 +21,7 @@
 #include "auth/sign_in.hpp"
 #include "club_generator.hpp"
 #include "commands/command_table.hpp"
+#include "daypass/daypass.hpp"
 #include "db/database.hpp"
 #include "features/challenges.hpp"
 #include "finance/attendance_analytics.hpp"
@@ -121,7 +122,7 @@ std::string target_verdict(const Target& target, double ratio, double command_ms
 // photo, a ledger kept by the owner alone with no shift ever closed, a shop that never sold, or
 // a send log of a tenth of today's size, or a club without classes and families, without
 // private sessions, challenges or a staff clock, or whose members have no face prints, or a
-// club without leads and referrals.
+// club without leads and referrals, or without day passes.
 bool made_by_current_generator(const fs::path& path) {
     Database db(path.string());
     Statement statement = db.prepare(
@@ -136,7 +137,8 @@ bool made_by_current_generator(const fs::path& path) {
         "   AND EXISTS (SELECT 1 FROM staff_attendance)"
         "   AND EXISTS (SELECT 1 FROM members WHERE face_descriptor IS NOT NULL)"
         "   AND EXISTS (SELECT 1 FROM leads)"
-        "   AND EXISTS (SELECT 1 FROM referrals)");
+        "   AND EXISTS (SELECT 1 FROM referrals)"
+        "   AND EXISTS (SELECT 1 FROM day_passes)");
     statement.expect_row();
     return statement.boolean(0);
 }
@@ -1024,6 +1026,59 @@ int main(int argc, char** argv) {
              }},
         };
         cases.insert(cases.end(), growth_cases.begin(), growth_cases.end());
+
+        // Day passes: the day-passes page's list for this month, as it opens and with a phone
+        // fragment typed into its search, and the reports page's day-pass tab for this month and
+        // for the last twelve months. The floors run the commands' statements as they bind them.
+        const std::string month_first = today.substr(0, 8) + "01", year_back = add_days(today, -364);
+        const std::string phone_fragment = "0101";
+        const auto day_pass_list_sql = [&](Database& d, const std::string& q) {
+            run_sql_typed(d,
+                          day_pass_rows_sql("WHERE d.visit_date BETWEEN ?1 AND ?2 AND (d.full_name LIKE ?3 OR "
+                                            "IFNULL(d.phone,'') LIKE ?3)\nORDER BY d.visit_date DESC, d.created_at "
+                                            "DESC LIMIT " +
+                                            std::to_string(max_listed_day_passes)),
+                          month_first, today, "%" + q + "%");
+        };
+        const auto day_pass_report_sql = [&](Database& d, const std::string& from) {
+            run_sql_typed(d,
+                          day_pass_rows_sql("WHERE d.visit_date BETWEEN ?1 AND ?2\nORDER BY d.visit_date DESC, "
+                                            "d.created_at DESC"),
+                          from, today);
+            run_sql_typed(d,
+                          "SELECT d.visit_date, COUNT(*), SUM(d.price) FROM day_passes d WHERE d.visit_date BETWEEN ?1 "
+                          "AND ?2 GROUP BY d.visit_date ORDER BY d.visit_date",
+                          from, today);
+            run_sql_typed(d,
+                          "SELECT d.method, COUNT(*), SUM(d.price) FROM day_passes d WHERE d.visit_date BETWEEN ?1 AND "
+                          "?2 GROUP BY d.method",
+                          from, today);
+            run_sql_typed(d,
+                          "SELECT MAX(d.full_name), MAX(d.phone), MAX(d.gender), COUNT(*), SUM(d.price), "
+                          "MIN(d.visit_date), MAX(d.visit_date), MAX(d.member_id) FROM day_passes d WHERE "
+                          "d.visit_date BETWEEN ?1 AND ?2 GROUP BY CASE WHEN d.phone IS NULL OR d.phone = '' THEN 'n:' "
+                          "|| d.full_name ELSE 'p:' || d.phone END ORDER BY COUNT(*) DESC, SUM(d.price) DESC",
+                          from, today);
+        };
+        const auto day_pass_args = [&](const std::string& from) {
+            return Json{{"token", token}, {"from", from}, {"to", today}};
+        };
+        const std::vector<Case> day_pass_cases = {
+            {"get_day_passes (this month)", "get_day_passes", [&] { return day_pass_args(month_first); },
+             [&](Database& d) { day_pass_list_sql(d, ""); }, Target{1.3, 100, 0}},
+            {"get_day_passes (month, q \"" + phone_fragment + "\")", "get_day_passes",
+             [&] {
+                 Json arguments = day_pass_args(month_first);
+                 arguments["q"] = phone_fragment;
+                 return arguments;
+             },
+             [&](Database& d) { day_pass_list_sql(d, phone_fragment); }, Target{1.3, 100, 0}},
+            {"get_day_pass_report (this month)", "get_day_pass_report", [&] { return day_pass_args(month_first); },
+             [&](Database& d) { day_pass_report_sql(d, month_first); }, Target{1.3, 200, 0}},
+            {"get_day_pass_report (12 months)", "get_day_pass_report", [&] { return day_pass_args(year_back); },
+             [&](Database& d) { day_pass_report_sql(d, year_back); }, Target{1.3, 500, 0}},
+        };
+        cases.insert(cases.end(), day_pass_cases.begin(), day_pass_cases.end());
 
         const auto measure = [&](const char* heading) {
             std::printf("\n%s\n%-38s %12s %12s %8s %12s\n", heading, "command", "command ms", "SQL ms", "ratio",

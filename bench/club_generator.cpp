@@ -52,6 +52,10 @@ struct MemberSeed {
     std::int64_t created_at;
 };
 
+// The n-th member's (from 0) mobile number and gender; three members in five are men.
+std::string member_phone(std::int64_t n) { return "010" + std::to_string(10'000'000 + n); }
+const char* member_gender(std::int64_t n) { return n % 5 < 3 ? "male" : "female"; }
+
 // ---- The front desk: who takes the money and records the visits ----
 
 constexpr std::int64_t hour_ms = 3'600'000;
@@ -172,7 +176,9 @@ struct LedgerRow {
     std::int64_t amount;
     const char* method;
     int taken_by;  // a receptionist's index or `owner`
-    std::optional<std::string> ref_id;  // the order a store payment belongs to
+    std::optional<std::string> ref_id;  // the order, session or day pass a payment belongs to
+    std::string visitor = {};           // a day pass's visitor, named in place of `walk_in`
+    const char* note = nullptr;
 };
 
 // What the club's shop sells, with the share of the range in each category (per thousand),
@@ -799,6 +805,129 @@ void generate_referrals(Database& db, const ClubScale& scale, std::mt19937_64& r
     }
 }
 
+// ---- Day passes: walk-in visitors, the ones who come back and the ones who join ----
+
+const char* const day_pass_notes[] = {"Trial before subscribing", "Came with a member", "Asked about the yearly package"};
+
+// One visitor as the desk knows them: by phone, or by name when they gave none.
+struct DayPassVisitorSeed {
+    std::string name;
+    std::optional<std::string> phone;
+    const char* gender;
+    std::optional<std::string> member_id;  // the member they became
+};
+
+struct DayPassSeed {
+    std::int64_t at;
+    std::size_t visitor;
+    std::int64_t price;
+    const char* method;
+    bool linked;  // carries the visitor's member id
+};
+
+// Walk-ins over the club's years, about 45 a day in opening hours, each sold by whoever is at
+// the desk. A third give no phone; one visitor in five comes back a few times within some
+// weeks, under the same phone or, without one, the same name. Some became members: their
+// passes carry the member's name and phone, fall in the weeks before the member joined and all
+// name the member, as a conversion links every pass of the phone (a phone-less visitor's
+// conversion links the pass it was made from, their last). A few passes are free; every other
+// pass's "day_pass" payment joins the ledger at the pass's instant, naming the pass.
+template <class AtDesk, class TakenAt, class UserOf>
+void generate_day_passes(Database& db, const ClubScale& scale, std::mt19937_64& random,
+                         const std::vector<MemberSeed>& members, std::int64_t opened, std::int64_t now,
+                         std::vector<LedgerRow>& ledger, AtDesk at_desk, TakenAt taken_at, UserOf user_of) {
+    if (scale.day_passes <= 0) return;
+    const auto between = [&](std::int64_t low, std::int64_t high) { return draw_between(random, low, high); };
+    const std::int64_t latest = now - 60'000;
+    // Mostly the club's price of 50; now and then another between 30 and 100, or free.
+    const auto draw_price = [&]() -> std::int64_t {
+        const auto roll = random() % 1000;
+        if (static_cast<std::int64_t>(roll) < scale.free_day_passes_per_thousand) return 0;
+        return roll % 10 < 6 ? 50 : 5 * between(6, 21);
+    };
+    // Two to twelve visits, most often few.
+    const auto return_count = [&] {
+        const double u = static_cast<double>(random() % 1'000'000) / 1'000'000.0;
+        return 2 + static_cast<std::int64_t>(u * u * 11);
+    };
+    std::vector<DayPassVisitorSeed> visitors;
+    std::vector<DayPassSeed> passes;
+    passes.reserve(static_cast<std::size_t>(scale.day_passes));
+    const auto sell = [&](std::int64_t at, std::int64_t price, bool linked) {
+        passes.push_back(DayPassSeed{at, visitors.size() - 1, random() % 10 == 0 ? draw_price() : price,
+                                     payment_method(random), linked});
+    };
+
+    // The converted, among the members who joined a month or more after the opening.
+    const std::size_t first_joiner = members_joined_by(members, opened + 30 * day_ms);
+    std::vector<bool> converted(members.size(), false);
+    const std::int64_t joiners = static_cast<std::int64_t>(members.size() - std::min(first_joiner, members.size()));
+    for (std::int64_t c = 0; c < std::min(scale.converted_visitors, joiners) &&
+                             std::ssize(passes) < scale.day_passes;
+         ++c) {
+        std::size_t m = first_joiner + random() % static_cast<std::size_t>(joiners);
+        while (converted[m]) m = first_joiner + random() % static_cast<std::size_t>(joiners);
+        converted[m] = true;
+        const MemberSeed& member = members[m];
+        const bool with_phone = random() % 3 != 0;
+        visitors.push_back(DayPassVisitorSeed{member.name,
+                                              with_phone ? std::optional<std::string>(member_phone(static_cast<std::int64_t>(m)))
+                                                         : std::nullopt,
+                                              member_gender(static_cast<std::int64_t>(m)), member.id});
+        const std::int64_t count = random() % 2 ? return_count() : 1;
+        const std::int64_t price = draw_price();
+        // Their visits in the eight weeks before joining, the last in the week before.
+        std::vector<std::int64_t> times;
+        for (std::int64_t v = 0; v < count; ++v) {
+            const std::int64_t earliest = v == 0 ? member.created_at - 7 * day_ms : member.created_at - 56 * day_ms;
+            times.push_back(at_desk(between(std::max(earliest, opened), member.created_at - day_ms)));
+        }
+        std::sort(times.begin(), times.end());
+        for (std::size_t v = 0; v < times.size() && std::ssize(passes) < scale.day_passes; ++v) {
+            sell(times[v], price, with_phone || v + 1 == times.size());
+        }
+    }
+
+    // Everyone else: "Visitor N", on a number of their own ("015…") when they give one.
+    for (std::int64_t n = 1; std::ssize(passes) < scale.day_passes; ++n) {
+        const bool with_phone = random() % 3 != 0;
+        visitors.push_back(DayPassVisitorSeed{"Visitor " + std::to_string(n),
+                                              with_phone ? std::optional<std::string>("015" + std::to_string(50'000'000 + n))
+                                                         : std::nullopt,
+                                              random() % 10 < 3 ? "female" : "male", std::nullopt});
+        const std::int64_t count =
+            static_cast<std::int64_t>(random() % 100) < scale.returning_visitors_percent ? return_count() : 1;
+        const std::int64_t price = draw_price();
+        std::int64_t at = between(opened, latest);
+        for (std::int64_t v = 0; v < count && at <= latest && std::ssize(passes) < scale.day_passes; ++v) {
+            sell(at_desk(at), price, false);
+            at += between(1, 22) * day_ms + between(-3, 4) * hour_ms;
+        }
+    }
+    std::sort(passes.begin(), passes.end(), [](const DayPassSeed& a, const DayPassSeed& b) { return a.at < b.at; });
+
+    Statement insert = db.prepare(
+        "INSERT INTO day_passes (id, full_name, phone, gender, price, method, visit_date, notes, member_id, user_id,\n"
+        "       created_at)\n"
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    for (const DayPassSeed& pass : passes) {
+        const DayPassVisitorSeed& visitor = visitors[pass.visitor];
+        const std::string id = new_id();
+        const int taken_by = taken_at(pass.at);
+        insert.reset();
+        insert.bind_all(id, visitor.name, visitor.phone, visitor.gender, pass.price, pass.method,
+                        date_from_ms(pass.at, club_offset_minutes),
+                        random() % 12 == 0 ? std::optional<std::string>(day_pass_notes[random() % std::size(day_pass_notes)])
+                                           : std::nullopt,
+                        pass.linked ? visitor.member_id : std::nullopt, user_of(taken_by), pass.at);
+        insert.run();
+        if (pass.price > 0) {
+            ledger.push_back(LedgerRow{pass.at, -1, nullptr, "day_pass", pass.price, pass.method, taken_by, id,
+                                       visitor.name, "Day pass"});
+        }
+    }
+}
+
 }  // namespace
 
 ClubFacts generate_club_database(const std::filesystem::path& path, const ClubScale& scale) {
@@ -890,7 +1019,7 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
             const std::string qr = "MEM-" + std::string(6 - std::min<std::size_t>(6, std::to_string(i + 1).size()), '0') +
                                    std::to_string(i + 1);
             insert.reset();
-            insert.bind_all(seed.id, seed.name, i % 5 < 3 ? "male" : "female", "010" + std::to_string(10'000'000 + i),
+            insert.bind_all(seed.id, seed.name, member_gender(i), member_phone(i),
                             package.price, start, end, package.id, qr, package.price - remaining, remaining,
                             remaining > 0 ? "partial" : "paid");
             if (i % scale.photo_every == 0) {
@@ -967,21 +1096,34 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
             ledger.push_back(LedgerRow{taken, member, kind.walk_in, kind.kind, between(kind.low, kind.high),
                                        payment_method(random), taken_at(taken, 5), std::nullopt});
         }
+        // The day passes draw from a stream of their own, and their payments come on top of the
+        // ledger's count, so everything drawn before stays as it was.
+        std::mt19937_64 walk_ins(20261217);
+        generate_day_passes(db, scale, walk_ins, members, opened, now, ledger,
+                            [&](std::int64_t instant) { return at_desk(instant); },
+                            [&](std::int64_t instant) {
+                                return walk_ins() % 20 == 0 ? owner : receptionist_at(instant, walk_ins);
+                            },
+                            user_of);
         // Written in the order the desk took them, as a ledger grows.
         std::sort(ledger.begin(), ledger.end(),
                   [](const LedgerRow& a, const LedgerRow& b) { return a.created_at < b.created_at; });
         Statement insert = db.prepare(
             "INSERT INTO payments (id, member_id, member_name, kind, amount, method, note, ref_id, user_id, created_at)\n"
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, NULL, ?7, ?8, ?9)");
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
         for (const LedgerRow& row : ledger) {
             insert.reset();
+            const std::optional<std::string> note = row.note ? std::optional<std::string>(row.note) : std::nullopt;
             if (row.member >= 0) {
                 const MemberSeed& member = members[static_cast<std::size_t>(row.member)];
-                insert.bind_all(new_id(), member.id, member.name, row.kind, row.amount, row.method, row.ref_id,
+                insert.bind_all(new_id(), member.id, member.name, row.kind, row.amount, row.method, note, row.ref_id,
                                 user_of(row.taken_by), row.created_at);
             } else {
-                insert.bind_all(new_id(), null_value, row.walk_in ? std::optional<std::string>(row.walk_in) : std::nullopt,
-                                row.kind, row.amount, row.method, row.ref_id, user_of(row.taken_by), row.created_at);
+                const std::optional<std::string> name = !row.visitor.empty() ? std::optional<std::string>(row.visitor)
+                                                        : row.walk_in       ? std::optional<std::string>(row.walk_in)
+                                                                            : std::nullopt;
+                insert.bind_all(new_id(), null_value, name, row.kind, row.amount, row.method, note, row.ref_id,
+                                user_of(row.taken_by), row.created_at);
             }
             insert.run();
             if (row.taken_by == owner) continue;

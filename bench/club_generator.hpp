@@ -19,7 +19,8 @@ struct ClubScale {
     std::int64_t freezes = 5'000;
     std::int64_t running_freezes = 300;  // of those, still running or still to come
     std::int64_t subscriptions = 60'000;
-    std::int64_t payments = 250'000;  // the subscriptions' and the private sessions' own payments among them
+    std::int64_t payments = 250'000;  // the subscriptions' and the private sessions' own payments among them;
+                                      // the day passes' come on top
     std::int64_t expenses = 15'000;
     std::int64_t messages = 200'000;
     std::int64_t messages_today = 300;  // of those, sent since the club's midnight
@@ -42,6 +43,10 @@ struct ClubScale {
     std::int64_t coaches = 4;       // floor staff who clock in and out beside the six receptionists
     std::int64_t leads = 5'000;     // people who asked about prices, open and closed
     std::int64_t referrals = 2'000;  // members brought by a member, each with `referred_by` set
+    std::int64_t day_passes = 50'000;  // walk-ins over the years, each with its payment unless free
+    std::int64_t returning_visitors_percent = 20;  // of the visitors, who come back a few times
+    std::int64_t converted_visitors = 600;         // visitors who became members, among the members
+    std::int64_t free_day_passes_per_thousand = 5;  // price 0, and so no payment
     std::int64_t years = 3;
 };
 

@@ -122,7 +122,7 @@ struct DayPassReport {
     std::int64_t avg_price = 0;
     std::vector<DayPassTotal> by_day;
     std::vector<DayPassTotal> by_method;
-    std::vector<DayPassRow> rows;
+    JsonArrayText rows;  // DayPassRow records, written while they are read: a year runs to megabytes
     std::vector<DayPassVisitor> visitors;
 
     static constexpr auto json_form() {
@@ -176,7 +176,7 @@ Result<std::vector<DayPassTotal>> query_day_pass_totals(const Database& db, std:
 Result<std::vector<DayPassVisitor>> query_day_pass_visitors(const Database& db, const std::string& gender_clause,
                                                             const std::string& from, const std::string& to);
 
-// Passes whose gender is exactly "male".
-std::int64_t count_male_passes(const std::vector<DayPassRow>& rows);
+// A pass whose gender is exactly "male"; the report counts the others as women's.
+bool is_male_pass(const DayPassRow& row);
 
 }  // namespace zarvo

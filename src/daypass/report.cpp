@@ -8,6 +8,7 @@
 #include "commands/command_table.hpp"
 #include "daypass/daypass.hpp"
 #include "db/database.hpp"
+#include "system/amounts.hpp"
 
 namespace zarvo {
 namespace {
@@ -22,6 +23,29 @@ DayPassVisitor map_day_pass_visitor(const Statement& row) {
                           column_text(row, 6), column_optional_text(row, 7)};
 }
 
+// The period's passes written straight into the reply, newest first, counting and summing them
+// on the way: a year of walk-ins is tens of thousands of rows.
+Result<void> write_period_rows(const Database& db, const std::string& gender_clause, const std::string& from,
+                               const std::string& to, DayPassReport& report) {
+    try {
+        Statement statement = db.prepare(day_pass_rows_sql("WHERE d.visit_date BETWEEN ?1 AND ?2" + gender_clause +
+                                                           "\nORDER BY d.visit_date DESC, d.created_at DESC"));
+        statement.bind_all(from, to);
+        JsonArrayWriter list;
+        while (statement.step()) {
+            const DayPassRow row = map_day_pass_row(statement);
+            if (__builtin_add_overflow(report.revenue, row.price, &report.revenue)) return fail(invalid_amount_text());
+            ++report.count;
+            if (is_male_pass(row)) ++report.male;
+            list.add(row);
+        }
+        report.rows = std::move(list).finish();
+        return done;
+    } catch (const DbError& error) {
+        return fail(error.what());
+    }
+}
+
 Result<DayPassReport> get_day_pass_report(AppState& state, const std::string& token, const std::string& from,
                                           const std::string& to) {
     auto session = require_session(state, token);
@@ -32,9 +56,7 @@ Result<DayPassReport> get_day_pass_report(AppState& state, const std::string& to
     const std::string gender_clause = gender_filter_clause(*session, "d.gender");
 
     DayPassReport report;
-    auto rows = query_day_pass_rows(
-        db, "WHERE d.visit_date BETWEEN ?1 AND ?2" + gender_clause + "\nORDER BY d.visit_date DESC, d.created_at DESC",
-        from, to);
+    auto rows = write_period_rows(db, gender_clause, from, to, report);
     if (!rows) return rows.take_error();
     auto by_day = query_day_pass_totals(db, "d.visit_date", true, gender_clause, from, to);
     if (!by_day) return by_day.take_error();
@@ -44,13 +66,9 @@ Result<DayPassReport> get_day_pass_report(AppState& state, const std::string& to
     auto visitors = query_day_pass_visitors(db, gender_clause, from, to);
     if (!visitors) return visitors.take_error();
 
-    report.rows = std::move(*rows);
     report.by_day = std::move(*by_day);
     report.by_method = std::move(*by_method);
     report.visitors = std::move(*visitors);
-    report.count = static_cast<std::int64_t>(report.rows.size());
-    for (const DayPassRow& row : report.rows) report.revenue += row.price;
-    report.male = count_male_passes(report.rows);
     report.female = report.count - report.male;
     report.unique_visitors = static_cast<std::int64_t>(report.visitors.size());
     for (const DayPassVisitor& visitor : report.visitors) {
@@ -88,13 +106,8 @@ Result<std::vector<DayPassVisitor>> query_day_pass_visitors(const Database& db, 
                       map_day_pass_visitor, from, to);
 }
 
-std::int64_t count_male_passes(const std::vector<DayPassRow>& rows) {
-    std::int64_t male = 0;
-    for (const DayPassRow& row : rows) {
-        if (row.gender == "male") ++male;
-    }
-    return male;
-}
+bool is_male_pass(const DayPassRow& row) { return row.gender == "male"; }
+
 
 void register_day_pass_report_commands(CommandTable& t) {
     t.add("get_day_pass_report", get_day_pass_report, {"token", "from", "to"});
