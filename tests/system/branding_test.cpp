@@ -47,12 +47,12 @@ TEST(Branding, SaveTrimsAllButTheLogoAndNeverTouchesTheClubName) {
     app.ok("save_branding", {{"token", admin},
                              {"values",
                               {{"brand_app_name", "  Iron Temple  "},
-                               {"brand_logo", "data:image/png;base64,AAAA "},
+                               {"brand_logo", "data:image/png;base64,AA+/AA=="},
                                {"brand_primary", "\u3000#ff8800\n"},
                                {"zarvo_name", "Hijacked"},
                                {"wa_token", "nope"}}}});
     EXPECT_EQ(setting(app, "brand_app_name"), "Iron Temple");
-    EXPECT_EQ(setting(app, "brand_logo"), "data:image/png;base64,AAAA ");
+    EXPECT_EQ(setting(app, "brand_logo"), "data:image/png;base64,AA+/AA==");
     EXPECT_EQ(setting(app, "brand_primary"), "#ff8800");
     EXPECT_EQ(setting(app, "zarvo_name"), "Kestrum");
     EXPECT_EQ(setting(app, "wa_token"), "<none>");
@@ -88,6 +88,85 @@ TEST(Branding, ALogoOverTheLimitIsRefusedAndTheWholeSaveWithIt) {
     EXPECT_EQ(setting(app, "brand_font"), "<none>");
     EXPECT_EQ(setting(app, "brand_logo").size(), 1'500'000u);
     EXPECT_EQ(audit_rows(app, "update_branding").size(), 1u);
+}
+
+struct AppearanceCase {
+    const char* key;
+    const char* value;
+    bool accepted;
+};
+
+TEST(Branding, EveryValueIsCheckedAndOneBadValueRefusesTheWholeSave) {
+    const AppearanceCase cases[] = {
+        {"brand_logo", "", true},
+        {"brand_logo", "data:image/png;base64,iVBORw0KGgo=", true},
+        {"brand_logo", "data:image/jpeg;base64,AAAA", false},
+        {"brand_logo", "data:image/png;base64,AA AA", false},
+        {"brand_logo", "data:image/png;base64,AA=A", false},
+        {"brand_logo", "data:image/png;base64,AAAA===", false},
+        {"brand_logo", "https://example.com/logo.png", false},
+        {"brand_primary", "#8B5cf6", true},
+        {"brand_primary", "8b5cf6", false},
+        {"brand_primary", "#8b5cf", false},
+        {"brand_primary", "#8b5cf6a", false},
+        {"brand_primary", "#8b5cg6", false},
+        {"brand_primary", "", false},
+        {"brand_text_color", "", true},
+        {"brand_text_color", " #f1f5f9 ", true},
+        {"brand_text_color", "white", false},
+        {"brand_font", "alexandria", true},
+        {"brand_font", "Plex", false},
+        {"brand_font", "comic", false},
+        {"brand_font_scale", "0.9", true},
+        {"brand_font_scale", "1", true},
+        {"brand_font_scale", "1.2", true},
+        {"brand_font_scale", "1.3", false},
+        {"brand_font_scale", "", false},
+        {"brand_font_scale", "1x", false},
+        {"brand_font_scale", "1e308", false},
+        {"brand_radius", "0.375", true},
+        {"brand_radius", "1.25", true},
+        {"brand_radius", "0.5", false},
+        {"brand_radius", "nan", false},
+        {"brand_mode", "light", true},
+        {"brand_mode", "Light", false},
+        {"brand_mode", "system", false},
+        {"brand_app_name", "أي اسم", true},
+        {"brand_app_name", "", true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::string(row.key) + " = '" + row.value + "'");
+        testing::TestApp app;
+        const std::string admin = testing::sign_in_admin(app);
+        // The tagline is always valid; a refusal must not keep it either.
+        const Json args = {{"token", admin}, {"values", {{"brand_tagline", "kept"}, {row.key, row.value}}}};
+        if (row.accepted) {
+            app.ok("save_branding", args);
+        } else {
+            EXPECT_EQ(app.error("save_branding", args), "Invalid appearance value");
+            EXPECT_EQ(setting(app, row.key), "<none>");
+            EXPECT_EQ(setting(app, "brand_tagline"), "<none>");
+        }
+        EXPECT_EQ(audit_rows(app, "update_branding").size(), row.accepted ? 1u : 0u);
+    }
+
+    testing::TestApp app;
+    const std::string admin = testing::sign_in_admin(app);
+    ui_english = false;
+    EXPECT_EQ(app.error("save_branding", {{"token", admin}, {"values", {{"brand_radius", "2"}}}}),
+              "قيمة غير صحيحة في المظهر");
+    ui_english = true;
+}
+
+TEST(Branding, ReadingLeavesOutAScaleOrRadiusNoEditorOffers) {
+    testing::TestApp app;
+    set_setting(app.db(), "brand_font_scale", "3");
+    set_setting(app.db(), "brand_radius", "0.625");
+    EXPECT_EQ(app.ok("get_branding"), Json({{"brand_radius", "0.625"}, {"zarvo_name", "Kestrum"}}));
+
+    set_setting(app.db(), "brand_font_scale", "1.1");
+    set_setting(app.db(), "brand_radius", "9");
+    EXPECT_EQ(app.ok("get_branding"), Json({{"brand_font_scale", "1.1"}, {"zarvo_name", "Kestrum"}}));
 }
 
 }  // namespace

@@ -147,6 +147,8 @@ describe("WhatsApp messages page in the browser", { skip }, () => {
     await dialog.getByTestId("todays-group-ending").waitFor();
     // The club sends chat by chat: there is no sending everything at once.
     assert.equal(await dialog.getByTestId("todays-send-all").count(), 0);
+    // F7 again inside the open dialog changes nothing: focus still goes back to the field.
+    await page.keyboard.press("F7");
     await page.keyboard.press("Escape");
     await dialog.waitFor({ state: "detached" });
     await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Search templates...");

@@ -110,7 +110,7 @@ export function RolesPage() {
         await invokeCommand("update_role", { roleId: selected.id, name, description: description === "" ? null : description });
       }
       await invokeCommand("update_role_permissions", { roleId: selected.id, keys: [...edited] });
-      toast({ title: t("تم حفظ صلاحيات الدور ✅"), description: t("بتتطبق على المستخدمين فورًا") });
+      toast({ title: t("تم حفظ صلاحيات الدور ✅"), description: t("تطبق على المستخدمين فورًا") });
       await loadRoles(selected.id);
       setSaved(new Set(edited));
       void checkSession();

@@ -1,7 +1,7 @@
 // The frame around every signed-in page: sidebar, top bar, page area and the
 // overlays any page can call up.
 import {
-  ChevronsLeft, ChevronsRight, Keyboard, KeyRound, LogOut, Menu, Monitor, Moon, Plus, ScanLine, Sun,
+  ChevronsLeft, ChevronsRight, Keyboard, KeyRound, LogOut, Menu, Monitor, Moon, ScanLine, Search, Sun,
 } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { Link, Outlet, useLocation, useNavigate } from "react-router";
@@ -25,7 +25,10 @@ import { TodaysMessagesButton } from "../messaging/TodaysMessagesButton";
 import { useBranding } from "../theme/BrandingProvider";
 import { AlertsBell } from "./AlertsBell";
 import { pageForPath, pageGroups, pageRegistry } from "./pageRegistry";
-import { opensQuickActions, permittedQuickActions, shortcutTarget } from "./shortcuts";
+import { SeasonBanner } from "./SeasonBanner";
+import { QuickActionMenu } from "./QuickActions";
+import { SearchPalette } from "./SearchPalette";
+import { useFrameKeys } from "./shortcuts";
 
 function isCurrent(path: string, current: string): boolean {
   if (path === "/") return current === "/";
@@ -161,57 +164,6 @@ function AccountMenu({ onPreferences, onShortcuts, onPassword }: {
   );
 }
 
-/** The plus button's menu of the front desk's most common actions; absent when none is permitted. */
-function QuickActionMenu({ open, onOpenChange }: { open: boolean; onOpenChange: (open: boolean) => void }) {
-  const { hasPermission } = useAuth();
-  const navigate = useNavigate();
-  const entries = permittedQuickActions(hasPermission);
-  if (entries.length === 0) return null;
-  return (
-    <DropdownMenu open={open} onOpenChange={onOpenChange} dir={isArabic() ? "rtl" : "ltr"}>
-      <Tip label={t("إجراء سريع (Alt+N)")}>
-        <DropdownMenuTrigger asChild>
-          <Button size="icon" className="h-9 w-9" aria-label={t("إجراء سريع")}>
-            <Plus />
-          </Button>
-        </DropdownMenuTrigger>
-      </Tip>
-      <DropdownMenuContent align="end" className="w-60" data-testid="quick-actions">
-        <DropdownMenuLabel>{t("إجراء سريع")}</DropdownMenuLabel>
-        {entries.map((entry) => (
-          <DropdownMenuItem key={entry.to + entry.label} onSelect={() => navigate(entry.to)}>
-            <span className="flex h-7 w-7 items-center justify-center rounded-lg bg-primary/10 text-primary">
-              <entry.icon className="h-4 w-4" />
-            </span>
-            {t(entry.label)}
-            {entry.keyHint ? <kbd className="kbd ms-auto" dir="ltr">{entry.keyHint}</kbd> : null}
-          </DropdownMenuItem>
-        ))}
-      </DropdownMenuContent>
-    </DropdownMenu>
-  );
-}
-
-/** The frame's keys: function keys to their pages and Alt+N to the quick actions, anywhere in the window. */
-function useFrameKeys(openQuickActions: () => void) {
-  const { hasPermission } = useAuth();
-  const navigate = useNavigate();
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      const to = shortcutTarget(event, hasPermission);
-      if (to) {
-        event.preventDefault();
-        navigate(to);
-      } else if (opensQuickActions(event)) {
-        event.preventDefault();
-        openQuickActions();
-      }
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [hasPermission, navigate, openQuickActions]);
-}
-
 export function AppShell() {
   const { user, hasPermission, mustChangePassword } = useAuth();
   const { mode, prefs, setPrefs } = useBranding();
@@ -224,8 +176,13 @@ export function AppShell() {
   const [preferencesOpen, setPreferencesOpen] = useState(false);
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
   const [quickOpen, setQuickOpen] = useState(false);
-  const openQuickActions = useCallback(() => setQuickOpen(true), []);
-  useFrameKeys(openQuickActions);
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const openPalette = useCallback(() => setPaletteOpen(true), []);
+  useFrameKeys(hasPermission, {
+    togglePalette: () => setPaletteOpen((open) => !open),
+    openQuickActions: () => setQuickOpen(true),
+    openShortcuts: () => setShortcutsOpen(true),
+  });
 
   useEffect(() => {
     writeStorage("sidebar_collapsed", collapsed ? "1" : "0");
@@ -272,12 +229,26 @@ export function AppShell() {
         </Dialog>
 
         <div className="flex min-w-0 flex-1 flex-col">
+          <SeasonBanner />
           <header className="app-topbar flex h-16 shrink-0 items-center gap-2 border-b bg-background/70 px-4 backdrop-blur">
             <Button variant="ghost" size="icon" className="lg:hidden" aria-label={t("فتح القائمة")} onClick={() => setMobileOpen(true)}>
               <Menu />
             </Button>
+            <button
+              type="button"
+              onClick={openPalette}
+              aria-label={t("ابحث عن عضو، صفحة، أو إجراء")}
+              data-testid="search-field"
+              className={cn(
+                "flex h-9 w-9 shrink-0 items-center justify-center gap-2 rounded-xl border bg-card/60 text-sm text-muted-foreground transition-colors hover:bg-accent",
+                "sm:w-auto sm:max-w-[28rem] sm:flex-1 sm:justify-start sm:px-3",
+              )}
+            >
+              <Search className="h-4 w-4 shrink-0" />
+              <span className="hidden truncate sm:inline">{t("ابحث عن عضو، صفحة، أو إجراء...")}</span>
+              <kbd className="kbd ms-auto hidden sm:inline-flex" dir="ltr">Ctrl K</kbd>
+            </button>
             <div className="ms-auto flex items-center gap-1.5">
-              <QuickActionMenu open={quickOpen} onOpenChange={setQuickOpen} />
               {hasPermission("checkin", "view") ? (
                 <Button asChild variant="soft" className="hidden md:inline-flex">
                   <Link to="/checkin">
@@ -296,6 +267,7 @@ export function AppShell() {
                   </Button>
                 </Tip>
               ) : null}
+              <QuickActionMenu open={quickOpen} onOpenChange={setQuickOpen} onOpenPalette={openPalette} />
               <Tip label={dark ? t("الوضع الفاتح") : t("الوضع الغامق")}>
                 <Button
                   variant="ghost"
@@ -329,6 +301,7 @@ export function AppShell() {
         {mustChangePassword ? <ChangePasswordDialog open forced onOpenChange={() => {}} /> : null}
         <DisplayPreferencesDialog open={preferencesOpen} onOpenChange={setPreferencesOpen} />
         <ShortcutsDialog open={shortcutsOpen} onOpenChange={setShortcutsOpen} />
+        <SearchPalette open={paletteOpen} onOpenChange={setPaletteOpen} />
       </div>
     </FinanceOverlaysProvider>
   );

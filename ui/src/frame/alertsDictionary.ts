@@ -1,4 +1,4 @@
-// Arabic interface text -> English, for the top bar's bell and quick actions.
+// Arabic interface text -> English, for the top bar's bell, the season banner and quick actions.
 export const alertsRows: Readonly<Record<string, string>> = {
   // The bell and its sheet
   "التنبيهات": "Alerts",
@@ -24,6 +24,8 @@ export const alertsRows: Readonly<Record<string, string>> = {
   "المخزن": "Inventory",
   "نفد": "Out of stock",
   "متبقي {stockQuantity}": "{stockQuantity} left",
+  // The season banner
+  "مواعيد الموسم: {season_hours}": "Season hours: {season_hours}",
   // Quick actions
   "إجراء سريع": "Quick action",
   "إجراء سريع (Alt+N)": "Quick action (Alt+N)",

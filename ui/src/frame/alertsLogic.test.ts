@@ -91,6 +91,67 @@ describe("the bell's alerts", () => {
   });
 });
 
+describe("the bell's rules at their edges", () => {
+  const keysOf = (one: Member, extra: Partial<Parameters<typeof computeAlerts>[0]> = {}) =>
+    computeAlerts({ ...input, members: [one], ...extra }).groups.map((group) => group.key);
+
+  it.each([
+    [4, []],
+    [3, ["soon"]],
+    [1, ["soon"]],
+    [0, ["today"]],
+    [-1, ["expired"]],
+    [-7, ["expired"]],
+    [-8, []],
+  ])("a subscription ending in %i days is in %j", (endInDays, keys) => {
+    expect(keysOf(member("m", endInDays))).toEqual(keys);
+  });
+
+  it("shows the days left and the days since the end", () => {
+    const details = [member("a", 1), member("b", -3)].map((one) => {
+      const [group] = computeAlerts({ ...input, members: [one] }).groups;
+      return group.detail(one);
+    });
+    expect(details).toEqual(["1 days left", "Expired 3 days ago"]);
+  });
+
+  it.each([
+    ["exactly the threshold", 14 * dayMs, []],
+    ["a millisecond more", 14 * dayMs + 1, ["risk"]],
+    ["never", null, ["risk"]],
+  ])("counts as absent after %s away, while the subscription runs", (_, away, keys) => {
+    const lastVisit = away === null ? null : now - away;
+    expect(keysOf(member("m", 10, { lastVisit }), { riskSetting: "14" })).toEqual(keys);
+  });
+
+  it("leaves an ended subscription out of the absences, however long away", () => {
+    expect(keysOf(member("m", -1, { lastVisit: null }))).toEqual(["expired"]);
+  });
+
+  it.each<[string | undefined, number]>([
+    [undefined, 10], ["", 10], ["  ", 10], ["abc", 10], ["0", 10], ["-3", 10], ["14", 14],
+  ])("reads at_risk_days %j as %i days, in the rule and in the label", (setting, days) => {
+    expect(riskDaysOf(setting)).toBe(days);
+    const away = member("m", 10, { lastVisit: now - days * dayMs - 1 });
+    const [risk] = computeAlerts({ ...input, members: [away], riskSetting: setting }).groups;
+    expect(risk.label).toBe(`Absent for more than ${days} days`);
+  });
+
+  it("counts a member once per counted group, never for a balance or an absence", () => {
+    const both = member("ends-on-birthday", 0, { birthDate: birthdayToday, remainingAmount: 80, lastVisit: null });
+    const { groups, total } = computeAlerts({ ...input, members: [both], lowStock: [product("gone", 0, 0)] });
+    expect(groups.map((group) => group.key)).toEqual(["today", "debts", "risk", "birthday"]);
+    expect(total).toBe(2 + 1);
+  });
+
+  it("matches a birthday by month and day whatever the year, and not the day after", () => {
+    const tomorrow = addDays(todayText(), 1).slice(5);
+    const keys = (birthDate: string) => keysOf(member("m", 30, { birthDate }));
+    expect(keys(`2001-${todayText().slice(5)}`)).toEqual(["birthday"]);
+    expect(keys(`2001-${tomorrow}`)).toEqual([]);
+  });
+});
+
 describe("messaging from the bell", () => {
   it("writes to the whole group of 60, not the 50 listed, or to one member, on the group's category", () => {
     const crowd = Array.from({ length: 60 }, (_, i) => member(`soon-${i}`, 2));

@@ -1,6 +1,7 @@
 // What the top bar's bell lists: members who need attention today, worked out from the members
 // the data provider already holds, and the products running low. Nothing here touches the page.
 import { t } from "../lib/i18n";
+import { absenceDaysFrom } from "../members/memberStatus";
 import type { Member } from "../members/types";
 import type { ComposerRequest } from "../messaging/composerRequest";
 import { isActive } from "../store/inventoryLogic";
@@ -32,11 +33,10 @@ export const lowStockPollMs = 300_000;
 const dayMs = 86_400_000;
 const defaultRiskDays = 10;
 
-/** The setting `at_risk_days` as a number; absent or empty means 10. */
+/** The setting `at_risk_days` as a number of days; anything but a positive number means 10, as on the members screen. */
 export function riskDaysOf(setting: string | null | undefined): number {
-  if (setting === undefined || setting === null || setting.trim() === "") return defaultRiskDays;
-  const days = Number(setting);
-  return Number.isFinite(days) ? days : defaultRiskDays;
+  const days = absenceDaysFrom(setting);
+  return days > 0 ? days : defaultRiskDays;
 }
 
 /** Products on sale at or below their alert level, out-of-stock ones included, in the order given. */

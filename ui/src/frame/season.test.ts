@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { applyLanguage } from "../lib/i18n";
-import { currentSeason, hijriMonthDay, seasonByDate, seasonModeOptions } from "./season";
+import { currentSeason, hijriMonthDay, seasonByDate, seasonGradient, seasonHideKey, seasonModeOptions, seasonOf } from "./season";
 
 // Finds the local date of a given Umm al-Qura month and day within a Gregorian year.
 function dateOfHijri(year: number, month: number, day: number): Date {
@@ -51,6 +51,20 @@ describe("seasons", () => {
     expect(seasonByDate(dateOfHijri(2026, 10, 4))).toBeNull();
     expect(seasonByDate(dateOfHijri(2033, 10, 4))).toBe("new_year");
     expect(seasonByDate(dateOfHijri(2045, 10, 4))).toBe("summer");
+  });
+});
+
+describe("the season banner", () => {
+  it("greets Ramadan on 1 March 2025 whatever the mode's spelling of automatic", () => {
+    const firstOfRamadan = new Date(2025, 2, 1, 12);
+    expect(hijriMonthDay(firstOfRamadan)).toEqual({ month: 9, day: 1 });
+    for (const mode of [undefined, null, "", "auto"]) expect(currentSeason(mode, firstOfRamadan)).toBe("ramadan");
+  });
+
+  it("is closed for one day by a flag of that day, and shades from right to left", () => {
+    expect(seasonHideKey("2025-03-01")).toBe("season_hide_2025-03-01");
+    expect(seasonGradient(seasonOf("ramadan"))).toBe("linear-gradient(to left, rgb(99 102 241 / 0.2), rgb(251 191 36 / 0.1))");
+    expect(seasonOf("eid_adha").tone).toEqual(seasonOf("eid_fitr").tone);
   });
 });
 

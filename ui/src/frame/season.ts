@@ -25,6 +25,12 @@ export const seasonTable: readonly Season[] = [
 
 export const seasonOf = (key: SeasonKey): Season => seasonTable.find((season) => season.key === key)!;
 
+/** The local-storage flag ("1") that keeps the season banner closed on the day `date` ("YYYY-MM-DD"). */
+export const seasonHideKey = (date: string): string => `season_hide_${date}`;
+
+/** The banner's strip: from the first tone at the right edge to the second at the left, in both languages. */
+export const seasonGradient = (season: Season): string => `linear-gradient(to left, ${season.tone[0]}, ${season.tone[1]})`;
+
 /** The Umm al-Qura month and day of a local date, or nothing where the platform lacks that calendar. */
 // Built once: the frame asks for the season on every draw, and a formatter is costly to make.
 let ummAlQura: Intl.DateTimeFormat | null = null;

@@ -11,6 +11,8 @@ import { messagingRows } from "../messaging/dictionary";
 import { featureRows } from "../features/dictionary";
 import { growthRows } from "../growth/dictionary";
 import { dayPassRows } from "../daypass/dictionary";
+import { brandingRows } from "../theme/dictionary";
+import { paletteRows } from "../frame/paletteDictionary";
 
 export const frameRows: Readonly<Record<string, string>> = {
   // Sign-in, first run and password change
@@ -386,7 +388,7 @@ export const frameRows: Readonly<Record<string, string>> = {
   "حذف حجز": "Delete booking",
   // Roles
   "تم حفظ صلاحيات الدور ✅": "Role permissions saved ✅",
-  "بتتطبق على المستخدمين فورًا": "Applied to users immediately",
+  "تطبق على المستخدمين فورًا": "Applied to users immediately",
   "تم إنشاء الدور": "Role created",
   "تعذر الإنشاء": "Couldn't create",
   "تم حذف الدور": "Role deleted",
@@ -549,4 +551,4 @@ export const frameRows: Readonly<Record<string, string>> = {
   "نثريات": "Petty cash",
 };
 
-export const uiDictionary: Readonly<Record<string, string>> = { ...frameRows, ...alertsRows, ...membersRows, ...financeRows, ...storeRows, ...trainingRows, ...messagingRows, ...featureRows, ...growthRows, ...dayPassRows };
+export const uiDictionary: Readonly<Record<string, string>> = { ...frameRows, ...alertsRows, ...membersRows, ...financeRows, ...storeRows, ...trainingRows, ...messagingRows, ...featureRows, ...growthRows, ...dayPassRows, ...brandingRows, ...paletteRows };

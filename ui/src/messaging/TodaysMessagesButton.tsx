@@ -65,11 +65,12 @@ export function TodaysMessagesButton() {
     const onKey = (event: KeyboardEvent) => {
       if (!opensTodaysMessages(event, hasPermission)) return;
       event.preventDefault();
-      show();
+      // Pressed again while it is open: the dialog stays, and so does where focus goes back to.
+      if (!open) show();
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [hasPermission, show]);
+  }, [hasPermission, show, open]);
 
   // Losing the permission (a role changed on another computer) takes the dialog away with it.
   useEffect(() => {

@@ -2,12 +2,14 @@
 import { DatabaseBackup, Save, Settings } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { useAuth } from "../auth/AuthProvider";
-import { invokeCommand } from "../lib/commands";
+import { useData } from "../data/DataProvider";
+import { failureText, invokeCommand } from "../lib/commands";
 import { applyLanguage, getLanguage, languageOptions, normalizeLanguage, t } from "../lib/i18n";
 import { seasonModeOptions } from "../frame/season";
 import { openWhatsAppChat } from "../messaging/chat";
 import { PageHeader, Panel, SegmentedControl } from "../shared/components";
 import { toast } from "../shared/toast";
+import { BrandingEditor } from "../theme/BrandingEditor";
 import { Button } from "../shared/ui/button";
 import { Input } from "../shared/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
@@ -22,32 +24,25 @@ interface SystemInfo {
   version: string;
 }
 
-const failureMessage = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
-
 export function SettingsPage() {
-  const { hasPermission } = useAuth();
+  const { hasPermission, isSuperAdmin } = useAuth();
+  const { settings, reloadSettings } = useData();
   const canEdit = hasPermission("settings", "edit");
-  const [values, setValues] = useState<SettingsValues>(() => startingValues(null));
+  const [values, setValues] = useState<SettingsValues>(() => startingValues(settings));
   const [systemInfo, setSystemInfo] = useState<SystemInfo | null>(null);
   const [testNumber, setTestNumber] = useState("");
   const [saving, setSaving] = useState(false);
 
-  // Every read of the stored settings resets the form, discarding unsaved edits.
-  const loadSettings = useCallback(async () => {
-    const stored = await invokeCommand<SettingsValues>("get_settings");
-    setValues(startingValues(stored));
-  }, []);
+  // Every new read of the stored settings resets the form, discarding unsaved edits. A read that
+  // brings the same settings (the session check when the window regains focus) leaves them be.
+  const settingsText = JSON.stringify(settings);
+  useEffect(() => setValues(startingValues(JSON.parse(settingsText) as SettingsValues)), [settingsText]);
 
   const loadSystemInfo = useCallback(() => {
     invokeCommand<SystemInfo>("get_system_info").then(setSystemInfo).catch(() => {});
   }, []);
 
-  useEffect(() => {
-    loadSettings().catch((failure) => {
-      toast({ title: t("خطأ"), description: failureMessage(failure), variant: "destructive" });
-    });
-    loadSystemInfo();
-  }, [loadSettings, loadSystemInfo]);
+  useEffect(() => loadSystemInfo(), [loadSystemInfo]);
 
   const binding: Binding = {
     values,
@@ -59,10 +54,10 @@ export function SettingsPage() {
     setSaving(true);
     try {
       await invokeCommand("save_settings", { values: valuesToSave(values) });
-      await loadSettings();
+      await reloadSettings();
       toast({ title: t("تم حفظ الإعدادات ✅") });
     } catch (failure) {
-      toast({ title: t("تعذر الحفظ"), description: failureMessage(failure), variant: "destructive" });
+      toast({ title: t("تعذر الحفظ"), description: failureText(failure), variant: "destructive" });
     } finally {
       setSaving(false);
     }
@@ -74,7 +69,7 @@ export function SettingsPage() {
     try {
       await invokeCommand("set_language", { lang: language });
     } catch (failure) {
-      toast({ title: t("تعذر الحفظ"), description: failureMessage(failure), variant: "destructive" });
+      toast({ title: t("تعذر الحفظ"), description: failureText(failure), variant: "destructive" });
       return;
     }
     applyLanguage(language);
@@ -98,7 +93,7 @@ export function SettingsPage() {
       toast({ title: t("تم عمل نسخة احتياطية"), description: <span dir="ltr">{path}</span> });
       loadSystemInfo();
     } catch (failure) {
-      toast({ title: t("تعذر النسخ"), description: failureMessage(failure), variant: "destructive" });
+      toast({ title: t("تعذر النسخ"), description: failureText(failure), variant: "destructive" });
     }
   }
 
@@ -121,6 +116,7 @@ export function SettingsPage() {
         }
       />
       <div className="grid gap-4 lg:grid-cols-2">
+        {isSuperAdmin ? <BrandingEditor /> : null}
         <Panel title={t("لغة البرنامج")}>
           <SegmentedControl
             className="grid w-full grid-cols-2"
@@ -287,7 +283,7 @@ export function SettingsPage() {
           </p>
         </Panel>
 
-        <Panel title={t("عقد الاشتراك")} className="lg:col-span-2">
+        <Panel title={t("عقد الاشتراك")}>
           <SettingField
             binding={binding}
             settingKey="contract_terms"

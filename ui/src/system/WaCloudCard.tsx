@@ -2,7 +2,7 @@
 // the other settings) and the connection details (stored by their own command).
 import { LoaderCircle, Send } from "lucide-react";
 import { useEffect, useState } from "react";
-import { invokeCommand } from "../lib/commands";
+import { failureText, invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { loadWaConfig, resetWaConfigCache, verifyCloudConnection } from "../messaging/cloud";
 import { Panel, SegmentedControl } from "../shared/components";
@@ -13,8 +13,6 @@ import { SwitchRow, type Binding } from "./settingsFields";
 import { canSaveWaConfig, emptyWaConfig, type WaConfigForm, type WaConfigView } from "./settingsLogic";
 
 const BUSINESS_MANAGER = "business.facebook.com";
-
-const failureMessage = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
 
 export function WaCloudCard({ binding }: { binding: Binding }) {
   const [form, setForm] = useState<WaConfigForm>(emptyWaConfig);
@@ -50,7 +48,7 @@ export function WaCloudCard({ binding }: { binding: Binding }) {
       try {
         await invokeCommand("save_wa_config", { config: form });
       } catch (failure) {
-        toast({ title: t("تعذر الحفظ"), description: failureMessage(failure), variant: "destructive" });
+        toast({ title: t("تعذر الحفظ"), description: failureText(failure), variant: "destructive" });
         return;
       }
       if (form.token.trim() !== "") {
@@ -66,7 +64,7 @@ export function WaCloudCard({ binding }: { binding: Binding }) {
           description: `${answer.verified_name ?? ""} ${answer.display_phone_number ?? ""}`,
         });
       } catch (failure) {
-        toast({ title: t("اتحفظ بس الاتصال فشل"), description: failureMessage(failure), variant: "destructive" });
+        toast({ title: t("اتحفظ بس الاتصال فشل"), description: failureText(failure), variant: "destructive" });
       }
     } finally {
       setBusy(false);

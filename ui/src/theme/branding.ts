@@ -63,10 +63,11 @@ export const radiusOptions = [
 
 const fallbackFonts = `"Plex Arabic", "Segoe UI", Tahoma, sans-serif`;
 
-function readNumber(text: string | undefined, fallback: number): number {
+/** The stored number when it is one of the offered choices, else the fallback. */
+function readChoice(text: string | undefined, choices: ReadonlyArray<{ value: number }>, fallback: number): number {
   if (text === undefined || text.trim() === "") return fallback;
   const value = Number(text);
-  return Number.isFinite(value) ? value : fallback;
+  return choices.some((choice) => choice.value === value) ? value : fallback;
 }
 
 export function readBrandingSettings(values: Record<string, string | undefined>): Branding {
@@ -77,8 +78,8 @@ export function readBrandingSettings(values: Record<string, string | undefined>)
     primary: isHexColor(values.brand_primary) ? values.brand_primary : brandingDefaults.primary,
     font: fontTable.some((row) => row.key === values.brand_font) ? (values.brand_font as string) : "plex",
     textColor: isHexColor(values.brand_text_color) ? values.brand_text_color : "",
-    fontScale: readNumber(values.brand_font_scale, 1),
-    radius: readNumber(values.brand_radius, 0.875),
+    fontScale: readChoice(values.brand_font_scale, fontScaleOptions, 1),
+    radius: readChoice(values.brand_radius, radiusOptions, 0.875),
     mode: values.brand_mode === "light" ? "light" : "dark",
   };
   return branding;
@@ -151,7 +152,7 @@ export function applyTheme(branding: Branding, prefs: DisplayPrefs = readDisplay
   }
 
   const textVariables = ["--foreground", "--card-foreground", "--popover-foreground"];
-  if (branding.textColor && contrastRatio(branding.textColor, themeBackground[mode]) >= 3) {
+  if (branding.textColor && isTextReadable(branding.textColor, mode)) {
     const triplet = hslTriplet(hexToHsl(branding.textColor));
     for (const name of textVariables) root.style.setProperty(name, triplet);
   } else {
@@ -164,11 +165,54 @@ export function applyTheme(branding: Branding, prefs: DisplayPrefs = readDisplay
   const scale = prefs.fontScale ?? branding.fontScale ?? 1;
   root.style.fontSize = `${Math.round(16 * scale * 100) / 100}px`;
 
-  document.title = branding.appName || "Kestrum";
+  const name = branding.appName || "Kestrum";
+  document.title = windowTitle(document.title, titleName, name);
+  titleName = name;
 
   const icon = document.querySelector<HTMLLinkElement>('link[rel="icon"]');
   if (icon) icon.href = logoSrc(branding);
 }
+
+const titleSeparator = " • ";
+// The name the theme last put into the title, to find it again behind a page label.
+let titleName = "";
+
+/**
+ * The window title for a new display name: a page label the frame put in front of the
+ * previous name stays, so a change of theme never drops the page from the title.
+ */
+export function windowTitle(current: string, previousName: string, name: string): string {
+  const suffix = `${titleSeparator}${previousName}`;
+  if (previousName && current.endsWith(suffix) && current.length > suffix.length) {
+    return `${current.slice(0, -suffix.length)}${titleSeparator}${name}`;
+  }
+  return name;
+}
+
+export const primarySwatches = [
+  { label: translate("ذهبي"), color: "#f5b82e" },
+  { label: translate("برتقالي"), color: "#f97316" },
+  { label: translate("أحمر"), color: "#ef4444" },
+  { label: translate("وردي"), color: "#ec4899" },
+  { label: translate("بنفسجي"), color: "#8b5cf6" },
+  { label: translate("أزرق"), color: "#3b82f6" },
+  { label: translate("سماوي"), color: "#06b6d4" },
+  { label: translate("أخضر"), color: "#22c55e" },
+  { label: translate("زيتي"), color: "#84cc16" },
+] as const;
+
+/** Four light inks for the dark mode, then three dark ones for the light mode. */
+export const textColorSwatches = ["#f1f5f9", "#ffffff", "#e7e5e4", "#fde68a", "#0f172a", "#1f2937", "#3f3f46"] as const;
+
+const brandingFields = Object.keys(brandingDefaults) as (keyof Branding)[];
+
+/** Whether a working copy differs from the saved branding in any field (compared as JSON, fields in one order). */
+export const isBrandingDirty = (working: Branding, saved: Branding): boolean =>
+  JSON.stringify(working, brandingFields) !== JSON.stringify(saved, brandingFields);
+
+/** Whether a text colour is used in a mode: none chosen, or clear enough on that mode's page. */
+export const isTextReadable = (textColor: string, mode: ColorMode): boolean =>
+  !textColor || contrastRatio(textColor, themeBackground[mode]) >= 3;
 
 export function readDisplayPrefs(): DisplayPrefs {
   try {
