@@ -133,6 +133,12 @@ export function frameKeyAction(press: KeyPress, can: Can): FrameKeyAction | null
   return null;
 }
 
+/**
+ * The kiosk stands outside the frame, but the frame stays on screen while the kiosk's screen
+ * loads: the frame's keys end with the address, not with the frame.
+ */
+export const onKioskAddress = (): boolean => window.location.pathname === "/kiosk";
+
 export interface FrameKeyHandlers {
   togglePalette: () => void;
   openQuickActions: () => void;
@@ -149,6 +155,7 @@ export function useFrameKeys(can: Can, handlers: FrameKeyHandlers) {
   latest.current = handlers;
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
+      if (onKioskAddress()) return;
       const action = frameKeyAction(event, can);
       if (!action || action.kind === "todaysMessages") return;
       if (action.kind === "quickActions" && permittedQuickActions(can).length === 0) return;

@@ -4,7 +4,7 @@ import { MessageSquareHeart } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
-import { opensTodaysMessages } from "../frame/shortcuts";
+import { onKioskAddress, opensTodaysMessages } from "../frame/shortcuts";
 import { badgeText } from "../frame/alertsLogic";
 import { t, textDirection } from "../lib/i18n";
 import { readStorage, writeStorage } from "../lib/storage";
@@ -63,7 +63,7 @@ export function TodaysMessagesButton() {
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (!opensTodaysMessages(event, hasPermission)) return;
+      if (onKioskAddress() || !opensTodaysMessages(event, hasPermission)) return;
       event.preventDefault();
       // Pressed again while it is open: the dialog stays, and so does where focus goes back to.
       if (!open) show();
