@@ -106,8 +106,8 @@ describe("the club's look and the settings page", { skip }, () => {
       (await editor.getByTestId("text-color-warning").innerText()).replace(/\s+/g, " "),
       "This color isn't readable on the light background — the app will use the automatic color until you pick a clearer one",
     );
-    // The theme keeps its own text colour meanwhile.
-    assert.equal(await page.evaluate(() => document.documentElement.style.getPropertyValue("--foreground")), "");
+    // The theme keeps its own text colour meanwhile (the preview is applied just after the warning is drawn).
+    await page.waitForFunction(() => document.documentElement.style.getPropertyValue("--foreground") === "");
     await editor.getByRole("button", { name: "Cancel", exact: true }).first().click();
     await editor.getByText("Preview — not saved yet").waitFor({ state: "detached" });
     await page.context().close();
