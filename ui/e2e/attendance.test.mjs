@@ -123,14 +123,17 @@ describe("attendance log in the browser", { skip }, () => {
     await page.getByRole("button", { name: "Manual check-in" }).click();
     const candidates = page.locator('[data-testid="checkin-candidates"]');
     await candidates.getByText("Crowd Member 79", { exact: true }).waitFor();
-    const offered = await candidates.getByRole("button").count();
+    const offered = await candidates.getByRole("option").count();
     assert.ok(offered > 0 && offered < crowd / 2, `${offered} entries drawn`);
     await screenshot(page, "attendance-checkin-en");
     // The list runs newest first: the first member added stands at its far end, and is found by name.
     assert.equal(await candidates.getByText("Crowd Member 0", { exact: true }).count(), 0);
     await page.getByPlaceholder("Search for a member...").fill("01200000000");
     await candidates.getByText("Crowd Member 0", { exact: true }).waitFor();
-    assert.equal(await candidates.getByRole("button").count(), 1);
+    assert.equal(await candidates.getByRole("option").count(), 1);
+    // The keyboard picks as well: the first match is highlighted and Enter checks it in.
+    assert.match(await toastAfter(page, () => page.keyboard.press("Enter")), /Already checked in a moment ago|Check-in recorded/);
+    await candidates.waitFor({ state: "detached" });
     await page.context().close();
 
     await invoke(server, "set_language", { lang: "ar" });

@@ -123,7 +123,7 @@ describe("point of sale in the browser", { skip }, () => {
 
     await page.getByTestId("pos-member").click();
     await page.getByPlaceholder("Search by name or mobile...").fill("0102222");
-    await page.getByTestId("pos-member-list").getByRole("button", { name: /Omar Said/ }).click();
+    await page.getByTestId("pos-member-list").getByRole("option", { name: /Omar Said/ }).click();
     assert.match(await page.getByTestId("pos-member").innerText(), /1,000 points/);
     assert.equal(await page.locator("#pos-customer").count(), 0, "no walk-in name with a member");
     await page.getByLabel("Use points (max 1,000)").fill("500");

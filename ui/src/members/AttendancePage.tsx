@@ -2,7 +2,7 @@
 // figures and busy hours; recording a visit by hand, removing a mistaken one, and a
 // WhatsApp message to one visitor or to all of the day's.
 import {
-  ChevronLeft, ChevronRight, ClipboardList, Clock, CreditCard, Download, Search, Trash2, UserPlus, Users,
+  ChevronLeft, ChevronRight, ClipboardList, Clock, CreditCard, Download, Trash2, UserPlus, Users,
 } from "lucide-react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import {
@@ -13,14 +13,13 @@ import { useData } from "../data/DataProvider";
 import { invokeCommand } from "../lib/commands";
 import { isArabic, t, textDirection } from "../lib/i18n";
 import { useComposerRequest } from "../messaging/composerRequest";
-import { Avatar, ConfirmDialog, EmptyState, PageHeader, Panel, StatCard, WhatsAppIcon } from "../shared/components";
+import { ConfirmDialog, EmptyState, PageHeader, Panel, StatCard, WhatsAppIcon } from "../shared/components";
 import { exportExcel } from "../shared/exportExcel";
 import { formatDate, formatHour, formatTime, parseDateText, shiftDays, toDateText, todayText, weekdayName } from "../shared/format";
-import { useMemberPhoto } from "../shared/memberPhotos";
+import { ListAvatar, MemberCommandDialog } from "../shared/MemberCommand";
 import { toast } from "../shared/toast";
-import { useDwelledInView, useViewWatch, type ViewWatch } from "../shared/viewWatch";
+import { useViewWatch, type ViewWatch } from "../shared/viewWatch";
 import { Button } from "../shared/ui/button";
-import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import { Input } from "../shared/ui/input";
 import {
   checkinCandidates, checkinOutcome, checkinPool, dayFigures, dayQuery, dayVisitors,
@@ -371,20 +370,6 @@ const DayRow = memo(function DayRow({
 });
 
 /**
- * How long an entry stays in view before its photo is asked for. Scrolled fast, a list passes
- * a few hundred members a second; fetching and decoding each of their photos (some 50 KB
- * each) kept the page busy for seconds after they had gone by.
- */
-const photoDwellMs = 300;
-
-/** A member's picture in a windowed list: the initials, or the photo once the entry has stayed in view. */
-function ListAvatar({ memberId, name, size, view, index }: { memberId: string; name: string; size: number; view: ViewWatch; index: number }) {
-  const wanted = useDwelledInView(view, index, photoDwellMs);
-  const { photo } = useMemberPhoto(memberId, wanted);
-  return <Avatar name={name} photo={photo} size={size} />;
-}
-
-/**
  * The two counts stand in the order of their label's words: under "يدوي / كارت" the manual count
  * is on the right. Digits alone would be laid out left to right and swap them.
  */
@@ -451,89 +436,23 @@ const MemberPicker = memo(function MemberPicker({
   // Who is in force is judged once per opening and list read; a keystroke only searches.
   const pool = useMemo(() => (listed ? checkinPool(members) : null), [listed, members]);
   const found = useMemo(() => (pool ? checkinCandidates(pool, search) : null), [pool, search]);
+  const pick = useCallback((member: Member) => onPick(member.id), [onPick]);
   useEffect(() => {
     if (open) setQuery("");
   }, [open]);
   return (
-    <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent className="max-w-md">
-        <DialogHeader>
-          <DialogTitle>{t("تسجيل حضور يدوي")}</DialogTitle>
-        </DialogHeader>
-        <div className="relative">
-          <Search className="pointer-events-none absolute start-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
-          <Input
-            autoFocus
-            className="ps-9"
-            placeholder={t("ابحث عن عضو...")}
-            value={query}
-            onChange={(event) => setQuery(event.target.value)}
-          />
-        </div>
-        {found ? (
-          <CandidateList members={found} onPick={onPick} />
-        ) : (
-          // Holds the list's place while it is made, so the dialog keeps its size.
-          <div
-            aria-hidden
-            className="max-h-[50vh] rounded-xl border"
-            style={{ height: Math.min(members.length, manualCheckinLimit) * candidateHeight }}
-          />
-        )}
-      </DialogContent>
-    </Dialog>
-  );
-});
-
-const candidateHeight = 49;
-
-/**
- * Up to 400 members: only the entries in view are drawn. Left alone when the dialog around it
- * is drawn again, as the dialog does by itself while it opens.
- */
-const CandidateList = memo(function CandidateList({ members, onPick }: { members: Member[]; onPick: (memberId: string) => void }) {
-  const scroller = useRef<HTMLDivElement>(null);
-  const virtualizer = useVirtualizer({
-    count: members.length,
-    getScrollElement: () => scroller.current,
-    estimateSize: () => candidateHeight,
-    getItemKey: (index) => members[index].id,
-    overscan: 6,
-  });
-  // A new search starts at the top of its matches. A list just opened is there already, and
-  // scrolling it then would make the browser restyle the whole page a second time while the
-  // dialog opens.
-  const searched = useRef(false);
-  useEffect(() => {
-    if (searched.current) scroller.current?.scrollTo({ top: 0 });
-    searched.current = true;
-  }, [members]);
-  const items = virtualizer.getVirtualItems();
-  const view = useViewWatch(virtualizer.range);
-  return (
-    <div ref={scroller} className="max-h-[50vh] overflow-y-auto rounded-xl border" data-testid="checkin-candidates">
-      {members.length === 0 ? (
-        <div className="px-3 py-6 text-center text-sm text-muted-foreground">{t("لا يوجد")}</div>
-      ) : (
-        <div className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
-          {items.map((item) => {
-            const member = members[item.index];
-            return (
-              <button
-                key={item.key}
-                type="button"
-                className="absolute start-0 top-0 flex w-full items-center gap-3 border-b px-3 text-start hover:bg-accent"
-                style={{ height: candidateHeight, transform: `translateY(${item.start}px)` }}
-                onClick={() => onPick(member.id)}
-              >
-                <ListAvatar memberId={member.id} name={member.fullName} size={32} view={view} index={item.index} />
-                <span className="min-w-0 flex-1 truncate font-medium"><bdi>{member.fullName}</bdi></span>
-                <span dir="ltr" className="num text-xs text-muted-foreground">{member.phoneNumber}</span>
-              </button>
-            );
-          })}
-        </div>
-      )}
-    </div>
+    <MemberCommandDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      title={t("تسجيل حضور يدوي")}
+      className="max-w-md"
+      members={found}
+      reserveRows={Math.min(members.length, manualCheckinLimit)}
+      query={query}
+      onQueryChange={setQuery}
+      placeholder={t("ابحث عن عضو...")}
+      onPick={pick}
+      listTestId="checkin-candidates"
+    />
   );
 });

@@ -2,7 +2,7 @@
 // dialog. Matching and ordering are the command filter's own (fuzzy, best first, no wrap-around).
 import { Command as CommandPrimitive } from "cmdk";
 import { Search } from "lucide-react";
-import type { ComponentPropsWithoutRef, ReactNode } from "react";
+import type { ComponentPropsWithoutRef, ComponentPropsWithRef, ReactNode } from "react";
 import { cn } from "../lib/cn";
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from "./ui/dialog";
 
@@ -15,11 +15,12 @@ export function Command({ className, ...props }: ComponentPropsWithoutRef<typeof
   );
 }
 
-/** A command list in a dialog; `title` is read out to screen readers only. */
+/** A command list in a dialog; `title` is read out to screen readers only, unless `showTitle` puts it above the input. */
 export function CommandDialog({
   open,
   onOpenChange,
   title,
+  showTitle = false,
   dir,
   children,
   className,
@@ -28,6 +29,7 @@ export function CommandDialog({
   open: boolean;
   onOpenChange: (open: boolean) => void;
   title: string;
+  showTitle?: boolean;
   dir?: "rtl" | "ltr";
   children: ReactNode;
   className?: string;
@@ -36,7 +38,7 @@ export function CommandDialog({
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
       <DialogContent hideClose dir={dir} className={cn("gap-0 overflow-hidden p-0", className)}>
-        <DialogTitle className="sr-only">{title}</DialogTitle>
+        <DialogTitle className={showTitle ? "border-b px-4 py-3 text-base font-semibold" : "sr-only"}>{title}</DialogTitle>
         <DialogDescription className="sr-only">{title}</DialogDescription>
         <Command
           dir={dir}
@@ -70,7 +72,8 @@ export function CommandInput({ className, ...props }: ComponentPropsWithoutRef<t
   );
 }
 
-export function CommandList({ className, ...props }: ComponentPropsWithoutRef<typeof CommandPrimitive.List>) {
+/** The scrolling list; its ref is the scroll element, for a caller that draws only the entries in view. */
+export function CommandList({ className, ...props }: ComponentPropsWithRef<typeof CommandPrimitive.List>) {
   return <CommandPrimitive.List className={cn("max-h-[300px] overflow-y-auto overflow-x-hidden", className)} {...props} />;
 }
 

@@ -10,6 +10,7 @@ import type { Member } from "../members/types";
 import { EmptyState, PageHeader, Panel, SegmentedControl } from "../shared/components";
 import { formatMoney, formatNumber, paymentMethodLabels } from "../shared/format";
 import { MemberAvatar } from "../shared/MemberAvatar";
+import { MemberCommand } from "../shared/MemberCommand";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Popover, PopoverContent, PopoverTrigger } from "../shared/ui/controls";
@@ -353,6 +354,10 @@ function MemberPicker({
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState("");
   const found = useMemo(() => (open ? pickerMembers(members, query) : []), [open, members, query]);
+  const pick = useCallback((picked: Member) => {
+    onPick(picked);
+    setOpen(false);
+  }, [onPick]);
   return (
     <Popover
       open={open}
@@ -385,37 +390,16 @@ function MemberPicker({
           )}
         </button>
       </PopoverTrigger>
-      <PopoverContent align="start" className="w-[var(--radix-popover-trigger-width)] min-w-72 p-2">
-        <Input
-          autoFocus
+      <PopoverContent align="start" className="w-[var(--radix-popover-trigger-width)] min-w-72 p-0">
+        <MemberCommand
+          members={found}
+          query={query}
+          onQueryChange={setQuery}
           placeholder={t("ابحث بالاسم أو الموبايل...")}
-          value={query}
-          onChange={(event) => setQuery(event.target.value)}
+          onPick={pick}
+          listTestId="pos-member-list"
+          listClassName="max-h-72"
         />
-        {found.length === 0 ? (
-          <p className="py-6 text-center text-sm text-muted-foreground">{t("لا يوجد")}</p>
-        ) : (
-          <ul className="mt-2 max-h-72 overflow-y-auto" data-testid="pos-member-list">
-            {found.map((candidate) => (
-              <li key={candidate.id}>
-                <button
-                  type="button"
-                  className="flex w-full items-center gap-2.5 rounded-lg px-2 py-1.5 text-start hover:bg-accent"
-                  onClick={() => {
-                    onPick(candidate);
-                    setOpen(false);
-                  }}
-                >
-                  <MemberAvatar memberId={candidate.id} name={candidate.fullName} size={30} />
-                  <span className="min-w-0 flex-1">
-                    <span className="block truncate text-sm font-medium">{candidate.fullName}</span>
-                    <span className="num block text-xs text-muted-foreground">{candidate.phoneNumber}</span>
-                  </span>
-                </button>
-              </li>
-            ))}
-          </ul>
-        )}
       </PopoverContent>
     </Popover>
   );

@@ -1,0 +1,148 @@
+// Choosing a member from a searchable command list, on its own or in a dialog. The caller does
+// the matching and hands over the members to offer; only the entries in view are drawn, so a
+// list of a few hundred opens and scrolls as fast as a short one.
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { memo, useEffect, useRef, useState } from "react";
+import { cn } from "../lib/cn";
+import { t, textDirection } from "../lib/i18n";
+import type { Member } from "../members/types";
+import { CommandDialog, Command, CommandEmpty, CommandInput, CommandItem, CommandList } from "./CommandMenu";
+import { Avatar } from "./components";
+import { useMemberPhoto } from "./memberPhotos";
+import { useDwelledInView, useViewWatch, type ViewWatch } from "./viewWatch";
+
+/**
+ * How long an entry stays in view before its photo is asked for. Scrolled fast, a list passes
+ * a few hundred members a second; fetching and decoding each of their photos (some 50 KB
+ * each) kept the page busy for seconds after they had gone by.
+ */
+const photoDwellMs = 300;
+const rowHeight = 49;
+
+/** A member's picture in a windowed list: the initials, or the photo once the entry has stayed in view. */
+export function ListAvatar({ memberId, name, size, view, index }: { memberId: string; name: string; size: number; view: ViewWatch; index: number }) {
+  const wanted = useDwelledInView(view, index, photoDwellMs);
+  const { photo } = useMemberPhoto(memberId, wanted);
+  return <Avatar name={name} photo={photo} size={size} />;
+}
+
+interface MemberChoicesProps {
+  /** The members to offer, in order; null while they are still being worked out. */
+  members: readonly Member[] | null;
+  query: string;
+  onQueryChange: (query: string) => void;
+  placeholder: string;
+  onPick: (member: Member) => void;
+  listTestId?: string;
+  listClassName?: string;
+  /** Entries whose room the list keeps while `members` is null, so its box keeps its size. */
+  reserveRows?: number;
+}
+
+/**
+ * The list filters nothing itself, and the first member offered is highlighted whenever the
+ * offer changes: the matches can arrive a moment after the text typed.
+ */
+function useFirstHighlighted(members: readonly Member[] | null) {
+  const first = members?.[0]?.id ?? "";
+  const [shown, setShown] = useState({ members, value: first });
+  if (shown.members !== members) setShown({ members, value: first });
+  const onValueChange = (value: string) => setShown((now) => ({ ...now, value }));
+  return { shouldFilter: false, value: shown.value, onValueChange };
+}
+
+function MemberChoices({ members, query, onQueryChange, placeholder, onPick, listTestId, listClassName, reserveRows = 0 }: MemberChoicesProps) {
+  return (
+    <>
+      <CommandInput autoFocus placeholder={placeholder} value={query} onValueChange={onQueryChange} />
+      <MemberOptions members={members} onPick={onPick} testId={listTestId} className={listClassName} reserveRows={reserveRows} />
+    </>
+  );
+}
+
+/** The member list as a plain command list, e.g. inside a popover. */
+export function MemberCommand({ className, ...props }: MemberChoicesProps & { className?: string }) {
+  const highlight = useFirstHighlighted(props.members);
+  return (
+    <Command {...highlight} className={className}>
+      <MemberChoices {...props} />
+    </Command>
+  );
+}
+
+/** The member list in a dialog headed by `title`. */
+export function MemberCommandDialog({
+  open, onOpenChange, title, className, ...props
+}: MemberChoicesProps & { open: boolean; onOpenChange: (open: boolean) => void; title: string; className?: string }) {
+  const highlight = useFirstHighlighted(props.members);
+  return (
+    <CommandDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      title={title}
+      showTitle
+      dir={textDirection()}
+      className={className}
+      commandProps={highlight}
+    >
+      <MemberChoices {...props} />
+    </CommandDialog>
+  );
+}
+
+/**
+ * Only the entries in view are drawn. Left alone when the dialog or popover around it is drawn
+ * again, as a dialog does by itself while it opens.
+ */
+const MemberOptions = memo(function MemberOptions({
+  members, onPick, testId, className, reserveRows,
+}: {
+  members: readonly Member[] | null; onPick: (member: Member) => void; testId?: string; className?: string; reserveRows: number;
+}) {
+  const scroller = useRef<HTMLDivElement>(null);
+  const virtualizer = useVirtualizer({
+    count: members?.length ?? 0,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => rowHeight,
+    getItemKey: (index) => members?.[index]?.id ?? index,
+    overscan: 6,
+  });
+  // A new search starts at the top of its matches. A list just opened is there already, and
+  // scrolling it then would make the browser restyle the whole page a second time while the
+  // dialog opens.
+  const searched = useRef(false);
+  useEffect(() => {
+    if (!members) return;
+    if (searched.current) scroller.current?.scrollTo({ top: 0 });
+    searched.current = true;
+  }, [members]);
+  const view = useViewWatch(virtualizer.range);
+  return (
+    <CommandList ref={scroller} className={cn("max-h-[50vh]", className)} data-testid={testId}>
+      {members === null ? (
+        <div aria-hidden style={{ height: reserveRows * rowHeight }} />
+      ) : members.length === 0 ? (
+        <CommandEmpty className="text-muted-foreground">{t("لا يوجد")}</CommandEmpty>
+      ) : (
+        <div className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
+          {virtualizer.getVirtualItems().map((item) => {
+            const member = members[item.index];
+            return (
+              <CommandItem
+                key={item.key}
+                value={member.id}
+                onSelect={() => onPick(member)}
+                className="absolute start-0 top-0 w-full gap-3 px-3"
+                style={{ height: rowHeight, transform: `translateY(${item.start}px)`, paddingBlock: 0 }}
+              >
+                <ListAvatar memberId={member.id} name={member.fullName} size={32} view={view} index={item.index} />
+                <span className="min-w-0 flex-1 truncate font-medium"><bdi>{member.fullName}</bdi></span>
+                <span dir="ltr" className="num text-xs text-muted-foreground">{member.phoneNumber}</span>
+              </CommandItem>
+            );
+          })}
+        </div>
+      )}
+    </CommandList>
+  );
+});
