@@ -21,10 +21,11 @@ for tool in WebKitWebDriver xvfb-run node curl; do
 done
 
 # Always on a virtual display of its own, and never longer than fifteen minutes (a face
-# detection on a machine without a graphics card takes a while).
+# detection on a machine without a graphics card takes a while). The display must not
+# reset when the first program closes: a program started during the reset finds no display.
 if [ -z "${ZARVO_DESKTOP_TEST_DISPLAY:-}" ]; then
   export ZARVO_DESKTOP_TEST_DISPLAY=1
-  exec timeout --kill-after=10 900 xvfb-run -a "$0" "$build_dir"
+  exec timeout --kill-after=10 900 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$build_dir"
 fi
 
 work=$(mktemp -d)
