@@ -288,6 +288,16 @@ describe("the day-passes page in the browser", { skip }, () => {
       await periodButton(page, ar ? "آخر 7 أيام" : "Last 7 days").click();
       await rowOf(page, "Salma Nabil").first().waitFor();
       await screenshot(page, `daypass-page-${lang}`);
+      // Beside the sidebar on the narrow window the table still fits: the actions keep
+      // their icons and names (read aloud and on hover) and nothing scrolls sideways.
+      await page.setViewportSize(windowSizes[0]);
+      await page.waitForFunction(() => {
+        const panel = document.querySelector('[data-testid="daypass-table"]').parentElement;
+        return panel.scrollWidth <= panel.clientWidth;
+      });
+      await rowOf(page, "Karim Adel").first().getByRole("button", { name: ar ? "ادعوه يشترك" : "Invite to subscribe" }).waitFor();
+      await screenshot(page, `daypass-page-narrow-${lang}`);
+      await page.setViewportSize(windowSizes[1]);
 
       await page.getByRole("button", { name: ar ? "سجّل حصة جديدة" : "Record a new session" }).click();
       const add = page.getByTestId("daypass-add");

@@ -3,7 +3,7 @@
 import {
   Banknote, LoaderCircle, Plus, RotateCcw, Search, Ticket, Trash2, UserCheck, UserPlus, Users, Repeat,
 } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { type ReactNode, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
@@ -255,7 +255,8 @@ interface RowActions {
   remove: ((row: DayPassRow) => void) | null;
 }
 
-const cell = "px-3 py-2 text-start align-middle";
+// Narrower padding beside the sidebar on a small window, so the whole row fits.
+const cell = "px-3 py-2 text-start align-middle max-xl:px-2";
 
 function DayPassTable({ rows, today, revenue, actions }: {
   rows: readonly DayPassRow[]; today: string; revenue: number; actions: RowActions;
@@ -268,7 +269,7 @@ function DayPassTable({ rows, today, revenue, actions }: {
       <table className="w-full text-sm" data-testid="daypass-table">
         <thead>
           <tr className="border-b text-xs text-muted-foreground">
-            {headings.map((heading) => <th key={heading} className="whitespace-nowrap px-3 py-2 text-start font-medium">{heading}</th>)}
+            {headings.map((heading) => <th key={heading} className="whitespace-nowrap px-3 py-2 text-start font-medium max-xl:px-2">{heading}</th>)}
           </tr>
         </thead>
         <tbody>
@@ -290,7 +291,7 @@ function DayPassLine({ row, today, actions }: { row: DayPassRow; today: string; 
   const validToday = row.visitDate === today;
   return (
     <tr className="border-b last:border-b-0" data-testid="daypass-row">
-      <td className={cell}>
+      <td className={cn(cell, "min-w-32")}>
         <div className="font-medium"><bdi>{row.fullName}</bdi></div>
         {row.notes ? <div className="text-xs text-muted-foreground"><bdi>{row.notes}</bdi></div> : null}
       </td>
@@ -311,31 +312,25 @@ function DayPassLine({ row, today, actions }: { row: DayPassRow; today: string; 
       </td>
       <td className={cn(cell, "whitespace-nowrap text-muted-foreground")}><bdi>{row.userName ?? "—"}</bdi></td>
       <td className={cell}>
-        <div className="flex flex-wrap items-center gap-1.5">
+        <div className="flex items-center gap-1.5 max-xl:grid max-xl:grid-cols-[repeat(2,2rem)] max-xl:gap-1">
           {actions.repeat ? (
-            <Tip label={t("جه تاني — سجّل حصة جديدة")}>
-              <Button size="sm" variant="soft" onClick={() => actions.repeat?.(row)}>
-                <Repeat />
-                {t("حصة كمان")}
-              </Button>
-            </Tip>
+            <RowAction tip={t("جه تاني — سجّل حصة جديدة")} label={t("حصة كمان")} variant="soft" onClick={() => actions.repeat?.(row)}>
+              <Repeat />
+            </RowAction>
           ) : null}
           {row.phone ? (
-            <Button size="sm" variant="whatsapp" onClick={() => actions.invite(row)}>
+            <RowAction label={t("ادعوه يشترك")} variant="whatsapp" onClick={() => actions.invite(row)}>
               <WhatsAppIcon />
-              {t("ادعوه يشترك")}
-            </Button>
+            </RowAction>
           ) : null}
           {row.memberId ? (
-            <Button size="sm" variant="outline" onClick={() => actions.openMember(row)}>
+            <RowAction label={t("ملفه كعضو")} variant="outline" onClick={() => actions.openMember(row)}>
               <UserCheck />
-              {t("ملفه كعضو")}
-            </Button>
+            </RowAction>
           ) : actions.convert ? (
-            <Button size="sm" variant="success" onClick={() => actions.convert?.(row)}>
+            <RowAction label={t("اشترك في باقة")} variant="success" onClick={() => actions.convert?.(row)}>
               <UserPlus />
-              {t("اشترك في باقة")}
-            </Button>
+            </RowAction>
           ) : null}
           {actions.remove ? (
             <Button size="icon-sm" variant="ghost" className="text-red-500" aria-label={t("حذف")} onClick={() => actions.remove?.(row)}>
@@ -345,5 +340,20 @@ function DayPassLine({ row, today, actions }: { row: DayPassRow; today: string; 
         </div>
       </td>
     </tr>
+  );
+}
+
+// A row's action: icon and words on a wide screen; on a laptop's window the icon alone, its
+// words kept for screen readers and shown on hover, so the table fits beside the sidebar.
+function RowAction({ label, tip, variant, onClick, children }: {
+  label: string; tip?: string; variant: "soft" | "whatsapp" | "outline" | "success"; onClick: () => void; children: ReactNode;
+}) {
+  return (
+    <Tip label={tip ?? label}>
+      <Button size="sm" variant={variant} className="whitespace-nowrap max-2xl:w-8 max-2xl:px-0" onClick={onClick}>
+        {children}
+        <span className="max-2xl:sr-only">{label}</span>
+      </Button>
+    </Tip>
   );
 }
