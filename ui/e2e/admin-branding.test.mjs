@@ -200,6 +200,8 @@ describe("the club's look and the settings page", { skip }, () => {
         await page.locator(`aside.app-sidebar a[href="${path}"]`).click();
         await page.waitForURL(`**${path}`);
         await page.locator("h1").first().waitFor();
+        // The settings were scrolled down; the next page opens at its top.
+        assert.equal(await page.locator("main").evaluate((area) => area.scrollTop), 0, `${path} opens at its top`);
         if (name === "users") await page.getByTestId("staff-attendance").waitFor();
         if (name === "activity") await page.getByTestId("audit-table").waitFor();
         if (name === "roles") await page.getByRole("checkbox").first().waitFor().catch(() => {});

@@ -107,6 +107,10 @@ describe("the alerts bell", { skip }, () => {
       assert.ok((await sheet.getByTestId("alerts-message-all").count()) === 6);
       assert.equal(await sheet.getByText("Hany Fawzy").count(), 0);
       assert.equal(await sheet.getByText("Old shaker").count(), 0);
+      // A long heading wraps beside its count and button instead of being cut.
+      const cutHeadings = await sheet.locator("section h3").evaluateAll((all) =>
+        all.filter((heading) => heading.scrollWidth > heading.clientWidth + 1).map((heading) => heading.textContent));
+      assert.deepEqual(cutHeadings, []);
       await screenshot(page, `frame-alerts-${lang}`);
 
       if (lang === "en") {
@@ -128,6 +132,21 @@ describe("the alerts bell", { skip }, () => {
       await page.context().close();
     });
   }
+
+  test("stands in the top bar after the colour mode, whose end holds its controls in order", async () => {
+    const page = await managerPage(browser, server, "/", "en", windowSizes[1]);
+    await page.getByTestId("alerts-badge").waitFor();
+    const order = [
+      /^Check in/, /^Today's messages/, /^Member check-in screen \(kiosk\)$/, /^Quick action$/,
+      /^Switch to (light|dark) mode$/, /^Alerts — \d+$/, /^Account menu$/,
+    ];
+    const names = await page.locator("header.app-topbar").locator("a, button").evaluateAll((all) =>
+      all.map((control) => (control.getAttribute("aria-label") ?? control.textContent ?? "").trim()));
+    const known = names.filter((name) => order.some((pattern) => pattern.test(name)));
+    assert.equal(known.length, order.length, known.join(" | "));
+    known.forEach((name, index) => assert.match(name, order[index]));
+    await page.context().close();
+  });
 
   test("without messages:create the sheet offers no message at all", async () => {
     const page = await signedInPage(browser, server, "/", DESK);

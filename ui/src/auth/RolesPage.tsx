@@ -3,7 +3,7 @@
 import { Crown, Plus, Save, Shield, ShieldCheck, Trash2 } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { cn } from "../lib/cn";
-import { invokeCommand } from "../lib/commands";
+import { failureText, invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { actionLabels, dashboardWidgets, pageGroups, pageRegistry, type PageEntry } from "../frame/pageRegistry";
 import { ConfirmDialog, PageHeader, Panel } from "../shared/components";
@@ -18,8 +18,6 @@ import {
   chooseSelection, holdsAllOfPage, roleChanged, roleLabel, SUPER_ADMIN_ROLE, tickWidgets, toggleKey, togglePageAll,
   type RoleRow,
 } from "./rolesLogic";
-
-const failureMessage = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
 
 export function RolesPage() {
   const { hasPermission, isSuperAdmin, permissions, checkSession } = useAuth();
@@ -76,7 +74,7 @@ export function RolesPage() {
           } else selectRole(role);
         }
       } catch (failure) {
-        toast({ title: t("خطأ"), description: failureMessage(failure), variant: "destructive" });
+        toast({ title: t("خطأ"), description: failureText(failure), variant: "destructive" });
       }
     },
     [selectRole],
@@ -115,7 +113,7 @@ export function RolesPage() {
       setSaved(new Set(edited));
       void checkSession();
     } catch (failure) {
-      toast({ title: t("تعذر الحفظ"), description: failureMessage(failure), variant: "destructive" });
+      toast({ title: t("تعذر الحفظ"), description: failureText(failure), variant: "destructive" });
       // A name saved before a refused key list stays saved; the list shows it,
       // while the fields keep what was typed.
       invokeCommand<RoleRow[]>("get_roles").then(setRoles).catch(() => {});
@@ -134,7 +132,7 @@ export function RolesPage() {
       setNewName("");
       await loadRoles(typeof id === "string" ? id : null);
     } catch (failure) {
-      toast({ title: t("تعذر الإنشاء"), description: failureMessage(failure), variant: "destructive" });
+      toast({ title: t("تعذر الإنشاء"), description: failureText(failure), variant: "destructive" });
     }
   }
 
@@ -147,7 +145,7 @@ export function RolesPage() {
       setSelectedId(null);
       await loadRoles(null, true);
     } catch (failure) {
-      toast({ title: t("تعذر الحذف"), description: failureMessage(failure), variant: "destructive" });
+      toast({ title: t("تعذر الحذف"), description: failureText(failure), variant: "destructive" });
     }
   }
 

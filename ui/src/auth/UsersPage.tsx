@@ -3,7 +3,7 @@
 import { Crown, Pencil, Plus, Trash2, UserCog } from "lucide-react";
 import { useCallback, useEffect, useState, type FormEvent } from "react";
 import { cn } from "../lib/cn";
-import { invokeCommand } from "../lib/commands";
+import { failureText, invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { Avatar, ConfirmDialog, PageHeader } from "../shared/components";
 import { formatRelative } from "../shared/format";
@@ -21,8 +21,6 @@ import {
   activeTogglePayload, asScope, emptyForm, formFromRow, formPayload, formRoles, ownVisibility, rowRights,
   scopeChoices, scopeLabel, scopeMark, scopeNote, toggleRoleId, type UserForm, type UserRow,
 } from "./usersLogic";
-
-const failureMessage = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
 
 export function UsersPage() {
   const { user: me, isSuperAdmin, hasPermission } = useAuth();
@@ -47,7 +45,7 @@ export function UsersPage() {
       setUsers(userList);
       setRoles(roleList);
     } catch (failure) {
-      toast({ title: t("خطأ"), description: failureMessage(failure), variant: "destructive" });
+      toast({ title: t("خطأ"), description: failureText(failure), variant: "destructive" });
     }
   }, []);
 
@@ -78,7 +76,7 @@ export function UsersPage() {
       setFormOpen(false);
       await load();
     } catch (failure) {
-      toast({ title: t("تعذر الحفظ"), description: failureMessage(failure), variant: "destructive" });
+      toast({ title: t("تعذر الحفظ"), description: failureText(failure), variant: "destructive" });
     }
   }
 
@@ -87,7 +85,7 @@ export function UsersPage() {
       await invokeCommand("update_user", { userId: row.id, user: activeTogglePayload(row) });
       await load();
     } catch (failure) {
-      toast({ title: t("تعذر التغيير"), description: failureMessage(failure), variant: "destructive" });
+      toast({ title: t("تعذر التغيير"), description: failureText(failure), variant: "destructive" });
     }
   }
 
@@ -98,7 +96,7 @@ export function UsersPage() {
       toast({ title: t("تم حذف المستخدم") });
       await load();
     } catch (failure) {
-      toast({ title: t("تعذر الحذف"), description: failureMessage(failure), variant: "destructive" });
+      toast({ title: t("تعذر الحذف"), description: failureText(failure), variant: "destructive" });
     }
   }
 

@@ -57,13 +57,13 @@ export function AlertsSheet({ open, onOpenChange, alerts }: { open: boolean; onO
               <section key={group.key} className="surface overflow-hidden" data-testid={`alerts-${group.key}`}>
                 <div className="flex items-center gap-2 border-b px-3 py-2.5">
                   <Icon className="h-4 w-4 shrink-0" style={{ color }} />
-                  <h3 className="min-w-0 flex-1 truncate text-sm font-semibold">{group.label}</h3>
-                  <span className="chip-muted num" data-testid="alerts-count">{group.members.length}</span>
+                  <h3 className="min-w-0 flex-1 text-sm font-semibold leading-snug">{group.label}</h3>
+                  <span className="chip-muted num shrink-0" data-testid="alerts-count">{group.members.length}</span>
                   {canMessage ? (
                     <Button
                       variant="whatsapp"
                       size="sm"
-                      className="h-7 px-2"
+                      className="h-7 shrink-0 px-2"
                       onClick={() => composer.open(groupMessageRequest(group))}
                       data-testid="alerts-message-all"
                     >

@@ -3,7 +3,7 @@
 import {
   ChevronsLeft, ChevronsRight, Keyboard, KeyRound, LogOut, Menu, Monitor, Moon, ScanLine, Search, Sun,
 } from "lucide-react";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Link, Outlet, useLocation, useNavigate } from "react-router";
 import { useAuth } from "../auth/AuthProvider";
 import { ChangePasswordDialog } from "../auth/ChangePasswordDialog";
@@ -129,7 +129,7 @@ function AccountMenu({ onPreferences, onShortcuts, onPassword }: {
           </span>
         </button>
       </DropdownMenuTrigger>
-      <DropdownMenuContent align="end" className="w-64">
+      <DropdownMenuContent align="end" className="w-56">
         <DropdownMenuLabel>
           <div className="font-semibold">{user.fullName}</div>
           <div dir="ltr" className="truncate text-start text-xs text-muted-foreground">{user.email}</div>
@@ -187,6 +187,12 @@ export function AppShell() {
   useEffect(() => {
     writeStorage("sidebar_collapsed", collapsed ? "1" : "0");
   }, [collapsed]);
+
+  // Another page opens at its top, not at the height the last one was scrolled to.
+  const pageArea = useRef<HTMLElement>(null);
+  useLayoutEffect(() => {
+    if (pageArea.current) pageArea.current.scrollTop = 0;
+  }, [pathname]);
 
   const page = pageForPath(pathname);
   useEffect(() => {
@@ -258,6 +264,7 @@ export function AppShell() {
                   </Link>
                 </Button>
               ) : null}
+              <TodaysMessagesButton />
               {hasPermission("checkin", "create") ? (
                 <Tip label={t("شاشة الدخول للأعضاء (كشك)")}>
                   <Button asChild variant="ghost" size="icon">
@@ -278,7 +285,6 @@ export function AppShell() {
                   {dark ? <Sun /> : <Moon />}
                 </Button>
               </Tip>
-              <TodaysMessagesButton />
               <AlertsBell />
               <AccountMenu
                 onPreferences={() => setPreferencesOpen(true)}
@@ -288,7 +294,7 @@ export function AppShell() {
             </div>
           </header>
 
-          <main className="flex-1 overflow-y-auto">
+          <main ref={pageArea} className="flex-1 overflow-y-auto">
             <div key={pathname} className="mx-auto w-full max-w-[1600px] animate-enter p-4 lg:p-6">
               <PageErrorBoundary>
                 <Outlet />

@@ -93,6 +93,19 @@ function rules(now: number, riskDays: number): GroupRule[] {
 /** Only these groups add to the number on the bell; balances and absences are listed, not counted. */
 const countedGroups: ReadonlySet<AlertKey> = new Set(["today", "soon", "expired", "birthday"]);
 
+/** `daysFromToday`, worked out once per end date: thousands of members share a few hundred dates. */
+function daysFromTodayOnce(): (endDate: string) => number {
+  const known = new Map<string, number>();
+  return (endDate) => {
+    let days = known.get(endDate);
+    if (days === undefined) {
+      days = daysFromToday(endDate);
+      known.set(endDate, days);
+    }
+    return days;
+  };
+}
+
 export function computeAlerts(input: {
   members: readonly Member[];
   riskSetting: string | null | undefined;
@@ -103,7 +116,8 @@ export function computeAlerts(input: {
   const lowStock = [...input.lowStock];
   if (!input.canViewMembers) return { groups: [], lowStock, total: lowStock.length };
   const riskDays = riskDaysOf(input.riskSetting);
-  const withDays = input.members.map((member) => ({ member, days: daysFromToday(member.subscriptionEndDate) }));
+  const daysLeft = daysFromTodayOnce();
+  const withDays = input.members.map((member) => ({ member, days: daysLeft(member.subscriptionEndDate) }));
   const groups: AlertGroup[] = [];
   for (const rule of rules(input.now, riskDays)) {
     const picked = withDays.filter(({ member, days }) => rule.admits(member, days));

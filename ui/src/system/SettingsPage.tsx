@@ -116,7 +116,12 @@ export function SettingsPage() {
         }
       />
       <div className="grid gap-4 lg:grid-cols-2">
-        {isSuperAdmin ? <BrandingEditor /> : null}
+        {/* The editor needs the whole row as soon as the grid has two columns. */}
+        {isSuperAdmin ? (
+          <div className="lg:col-span-2">
+            <BrandingEditor />
+          </div>
+        ) : null}
         <Panel title={t("لغة البرنامج")}>
           <SegmentedControl
             className="grid w-full grid-cols-2"

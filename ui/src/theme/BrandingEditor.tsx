@@ -238,7 +238,7 @@ export function BrandingEditor() {
             </div>
           </Field>
 
-          <div className="grid gap-4 md:grid-cols-3">
+          <div className="grid gap-4 sm:grid-cols-3">
             <NumberChoice label={t("حجم الخط")} value={working.fontScale} options={fontScaleOptions} onChange={(fontScale) => change({ fontScale })} />
             <NumberChoice label={t("شكل الحواف")} value={working.radius} options={radiusOptions} onChange={(radius) => change({ radius })} />
             <Field label={t("الوضع الافتراضي")}>
