@@ -5,8 +5,8 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
-  MANAGER, addMember, addStaff, invoke, launchBrowser, localDateText, newPage, openClub, screenshot, signedInPage,
-  skipWithoutDevserver as skip, stopServers, submitSignIn,
+  MANAGER, addMember, addStaff, invoke, launchBrowser, localDateText, newPage, openClub, renderedTexts, screenshot,
+  signedInPage, skipWithoutDevserver as skip, stopServers, submitSignIn,
 } from "./harness.mjs";
 import { boxOf, languages, managerPage, windowSizes, withLanguage } from "./layout-support.mjs";
 
@@ -145,6 +145,16 @@ describe("the alerts bell", { skip }, () => {
     const known = names.filter((name) => order.some((pattern) => pattern.test(name)));
     assert.equal(known.length, order.length, known.join(" | "));
     known.forEach((name, index) => assert.match(name, order[index]));
+    await page.context().close();
+  });
+
+  test("the dashboard lists the same birthday and the products running low in its own cards", async () => {
+    const page = await signedInPage(browser, server, "/", MANAGER);
+    const [birthdays] = await renderedTexts(page.locator('[data-widget="list_birthdays"]'));
+    assert.match(birthdays, /Sara Fathy/);
+    const [lowStock] = await renderedTexts(page.locator('[data-widget="list_low_stock"]'));
+    assert.match(lowStock, /Towel[\s\S]*Protein bar/);
+    assert.doesNotMatch(lowStock, /Old shaker|Water/);
     await page.context().close();
   });
 
