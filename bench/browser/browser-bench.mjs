@@ -2,19 +2,27 @@
 // fresh load of the dashboard shows every widget's data, how soon the members list shows its
 // first rows, and how long the page's main thread is blocked while a person
 // pages and scrolls the members, opens the busiest day of the attendance log and its
-// manual check-in picker, and opens a batch of 2,000 codes.
+// manual check-in picker, opens a batch of 2,000 codes, types in the search palette and waits
+// for the bell's alerts to be worked out again after the members list is read anew.
 //
 //   node bench/browser/browser-bench.mjs --devserver PROGRAM --folder DIR --session TOKEN --busiest-day YYYY-MM-DD
 //
 // DIR holds the copy of the club-scale file (zarvo.db) the devserver runs on; TOKEN is a
 // session of the club's owner; the day is the club's (UTC+2) with the most visits. It
 // prints a table and never fails on a figure: a step that cannot be done says why.
-// `--only attendance,codes` runs only the named steps; `--loads N` times N loads of the
+// `--only attendance,codes,frame` runs only the named steps; `--loads N` times N loads of the
 // dashboard instead of five; `--profile N` also prints, for each
 // main-thread step, the N functions the page's scripts spent the most time in.
 // The browser tests' Chromium (the same flags) and command calls.
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { invoke, launchBrowser } from "../../ui/e2e/harness.mjs";
 import { startDevserver } from "./devserver.mjs";
+
+const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 
 // A state that does come is waited for this long; the club-scale file is slow on a busy machine.
 const patienceMs = 120_000;
@@ -62,6 +70,7 @@ function instrumentPage(token) {
     [...document.querySelectorAll("tbody tr")].some((row) => /Member \d+/.test(row.textContent ?? ""));
   const painted = (stamp) => requestAnimationFrame(() => stamp(performance.now()));
   const watch = () => {
+    if (bench.rowsWatchOff) return;
     if (memberRowShown()) {
       painted((at) => {
         bench.rowAt = at;
@@ -71,6 +80,7 @@ function instrumentPage(token) {
     else requestAnimationFrame(watch);
   };
   bench.watchRows = () => {
+    bench.rowsWatchOff = false;
     bench.rowAt = null;
     rowsNotFound = notFoundEvery10th();
     requestAnimationFrame(watch);
@@ -152,7 +162,8 @@ async function longTasksOf(page, act) {
   const tasks = await page.evaluate((start) => window.__bench.tasks.slice(start), from);
   const profile = cdp ? profileSummary((await cdp.send("Profiler.stop")).profile, profileTop) : null;
   await cdp?.detach();
-  return { longest: tasks.length ? Math.max(...tasks) : 0, over50: tasks.filter((ms) => ms > 50).length, note, profile };
+  const over50 = tasks.filter((ms) => ms > 50);
+  return { longest: tasks.length ? Math.max(...tasks) : 0, over50: over50.length, each: over50.map(Math.round), note, profile };
 }
 
 /** Scrolls the element (the page when none) to its end and back in screen-sized steps, a frame each. */
@@ -311,6 +322,144 @@ async function codesSteps(page, results) {
   ]);
 }
 
+// What a person types in the palette, one key at a time: a member's name to the last digit.
+const paletteTyping = "Member 12345";
+const paletteTargetMs = 100;
+const typingPauseMs = 150;
+
+/**
+ * Times each key typed in the search palette: from its keydown to the start of the frame after
+ * the one that first shows the palette's answer to the text so far (the members listed all hold
+ * it, or "No results"). Each time is told on the console, where the bench waits for it.
+ */
+function watchPaletteKeys(expected) {
+  const bench = window.__bench;
+  bench.keys = [];
+  bench.expected = [...expected];
+  document.addEventListener(
+    "keydown",
+    (event) => {
+      const input = event.target;
+      if (!(input instanceof HTMLInputElement) || !input.closest("[cmdk-root]") || bench.expected.length === 0) return;
+      const started = performance.now();
+      const text = bench.expected.shift();
+      const answered = () => {
+        if (input.value !== text) return false;
+        const needle = text.trim().toLowerCase();
+        const members = [...document.querySelectorAll("[data-testid=palette-member]")];
+        if (members.length > 0) return members.every((item) => item.textContent.toLowerCase().includes(needle));
+        return document.querySelector("[cmdk-empty]") != null;
+      };
+      const watch = () => {
+        if (!answered()) return requestAnimationFrame(watch);
+        requestAnimationFrame(() => {
+          bench.keys.push(performance.now() - started);
+          console.debug("zarvo-bench:key");
+        });
+      };
+      requestAnimationFrame(watch);
+    },
+    { capture: true },
+  );
+}
+
+/** alertsLogic.ts and what it imports, bundled as one script that sets `window.__alerts`. */
+async function alertsScript() {
+  const { rolldown } = createRequire(join(root, "ui", "package.json"))("rolldown");
+  const folder = mkdtempSync(join(tmpdir(), "zarvo-alerts-bench-"));
+  try {
+    const entry = join(folder, "entry.ts");
+    const logic = join(root, "ui", "src", "frame", "alertsLogic.ts");
+    writeFileSync(entry, `import { computeAlerts } from ${JSON.stringify(logic)};\nwindow.__alerts = { computeAlerts };\n`);
+    const bundle = await rolldown({ input: entry, logLevel: "silent" });
+    const { output } = await bundle.generate({ format: "iife" });
+    await bundle.close();
+    return output[0].code;
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The bell's own rule over the whole member list as the data provider holds it, in the page:
+// the list read and parsed once, then the alerts worked out again and again.
+async function measureAlerts(token) {
+  const runs = 21;
+  const response = await fetch("/invoke/get_members", {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ token, withPhotos: false }),
+  });
+  const reply = await response.json();
+  if (!reply.ok) throw new Error(`get_members: ${reply.error}`);
+  const times = [];
+  let value = null;
+  for (let run = 0; run < runs + 3; run++) {
+    const started = performance.now();
+    value = window.__alerts.computeAlerts({ members: reply.value, riskSetting: "10", canViewMembers: true, lowStock: [], now: Date.now() });
+    if (run >= 3) times.push(performance.now() - started);
+  }
+  times.sort((a, b) => a - b);
+  return { members: reply.value.length, median: times[Math.floor(times.length / 2)], worst: times[times.length - 1], total: value.total };
+}
+
+async function frameSteps(page, token, results) {
+  // A screen that reads no members itself: what happens on it is the frame's own work (and no
+  // watch for member rows is left running when the members step was not run).
+  await page.evaluate(() => {
+    window.__bench.rowsWatchOff = true;
+  });
+  await goInApp(page, "/settings");
+  await page.locator("main").first().waitFor({ timeout: patienceMs });
+  await settle(page);
+
+  // The palette, opened by its key, typed into as a person does.
+  await page.evaluate(watchPaletteKeys, [...paletteTyping].map((_, i) => paletteTyping.slice(0, i + 1)));
+  await page.keyboard.press("Control+k");
+  const input = page.locator("[cmdk-input]");
+  await input.waitFor({ timeout: patienceMs });
+  await settle(page);
+  results.tasks.push([
+    `palette: typing "${paletteTyping}"`,
+    await longTasksOf(page, async () => {
+      for (const key of paletteTyping) {
+        const told = toldState(page, ["key"]);
+        await page.keyboard.press(key === " " ? "Space" : key);
+        if ((await told) !== "key") throw new Error(`no answer to "${key}" in time`);
+        // A quick typist's pace: the next key comes a moment after the answer, not on top of it.
+        await page.waitForTimeout(typingPauseMs);
+      }
+      const listed = await page.locator("[data-testid=palette-member]").count();
+      return `${listed} member${listed === 1 ? "" : "s"} listed`;
+    }),
+  ]);
+  const keys = await page.evaluate(() => window.__bench.keys);
+  const sorted = [...keys].sort((a, b) => a - b);
+  results.keystrokes = { median: sorted[Math.floor(sorted.length / 2)], worst: sorted[sorted.length - 1], each: keys };
+  await page.keyboard.press("Escape");
+  await input.waitFor({ state: "detached", timeout: patienceMs });
+
+  // The members list is read again every minute: the read, the new alerts and the bell's badge.
+  results.tasks.push([
+    "alerts: the minute's member-list read",
+    await longTasksOf(page, async () => {
+      const read = await page.waitForResponse((response) => response.url().endsWith("/invoke/get_members"), { timeout: 75_000 });
+      await read.finished();
+    }),
+  ]);
+  results.tasks.push([
+    "alerts: the bell's sheet opened",
+    await longTasksOf(page, async () => {
+      await page.locator("[data-testid=alerts-bell]").click();
+      await page.locator('[role="dialog"]').first().waitFor({ timeout: patienceMs });
+    }),
+  ]);
+  await page.keyboard.press("Escape");
+
+  // The rule alone, without the read.
+  await page.addScriptTag({ content: await alertsScript() });
+  results.alerts = await page.evaluate(measureAlerts, token);
+}
+
 function report(results) {
   const ms = (value) => `${Math.round(value)} ms`;
   console.log("\nBrowser (Chromium, club-scale file through zarvo-devserver)");
@@ -328,7 +477,19 @@ function report(results) {
     }
     const note = value.note ? `   (${value.note})` : "";
     console.log(`  ${label.padEnd(44)} ${ms(value.longest).padStart(12)} ${String(value.over50).padStart(14)}${note}`);
+    if (value.each.length > 1) console.log(`      tasks over 50 ms: ${value.each.join(", ")} ms`);
     for (const line of value.profile ?? []) console.log(`      ${line}`);
+  }
+  if (results.keystrokes) {
+    const { median, worst, each } = results.keystrokes;
+    console.log(`\n  palette keystroke, keydown to its results drawn: median ${ms(median)}, worst ${ms(worst)}` +
+      `   target <= ${paletteTargetMs} ms: ${worst <= paletteTargetMs ? "met" : "missed"}`);
+    console.log(`      each key: ${each.map((value) => Math.round(value)).join(", ")} ms`);
+  }
+  if (results.alerts) {
+    const { members, median, worst, total } = results.alerts;
+    console.log(`  alerts worked out over ${members} members: median ${median.toFixed(1)} ms, worst ${worst.toFixed(1)} ms` +
+      ` (badge ${total})   target no task > 50 ms: ${worst <= 50 ? "met" : "missed"}`);
   }
 }
 
@@ -351,6 +512,7 @@ async function main() {
       ["members", () => membersSteps(page, url, results)],
       ["attendance", () => attendanceSteps(page, given["busiest-day"], results)],
       ["codes", () => codesSteps(page, results)],
+      ["frame", () => frameSteps(page, given.session, results)],
     ];
     const only = given.only?.split(",");
     // Without the members step the page is opened here, on a screen of its own.

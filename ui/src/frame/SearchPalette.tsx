@@ -11,6 +11,7 @@ import {
 } from "../shared/CommandMenu";
 import { isSubscriptionInForce } from "../shared/format";
 import { MemberAvatar } from "../shared/MemberAvatar";
+import { photoDwellMs } from "../shared/memberPhotos";
 import { pageRegistry } from "./pageRegistry";
 import { permittedPaletteActions } from "./shortcuts";
 
@@ -91,7 +92,7 @@ export function SearchPalette({ open, onOpenChange }: { open: boolean; onOpenCha
                 onSelect={() => choose(`/members?member=${encodeURIComponent(member.id)}`)}
                 data-testid="palette-member"
               >
-                <MemberAvatar memberId={member.id} name={member.fullName} size={30} />
+                <MemberAvatar memberId={member.id} name={member.fullName} size={30} photoAfterMs={photoDwellMs} />
                 <div className="min-w-0">
                   <div className="truncate">{member.fullName}</div>
                   <div dir="ltr" className="num text-start text-xs text-muted-foreground">{member.phoneNumber}</div>

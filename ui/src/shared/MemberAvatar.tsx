@@ -22,18 +22,33 @@ function useInView<T extends Element>(): [RefObject<T | null>, boolean] {
   return [ref, seen];
 }
 
+/** True once `ms` have passed since the first drawing (at once for no wait). */
+function useWaited(ms: number): boolean {
+  const [waited, setWaited] = useState(ms <= 0);
+  useEffect(() => {
+    if (waited) return;
+    const timer = window.setTimeout(() => setWaited(true), ms);
+    return () => window.clearTimeout(timer);
+  }, [waited, ms]);
+  return waited;
+}
+
 export function MemberAvatar({
   memberId,
   name,
   size = 36,
   className,
+  photoAfterMs = 0,
 }: {
   memberId: string | null | undefined;
   name?: string | null;
   size?: number;
   className?: string;
+  /** Asks for the photo only once the picture has been drawn this long (a photo already read shows at once). */
+  photoAfterMs?: number;
 }) {
   const [ref, inView] = useInView<HTMLDivElement>();
-  const { photo } = useMemberPhoto(memberId, inView);
+  const waited = useWaited(photoAfterMs);
+  const { photo } = useMemberPhoto(memberId, inView && waited);
   return <Avatar ref={ref} name={name} photo={photo} size={size} className={className} />;
 }

@@ -8,15 +8,9 @@ import { t, textDirection } from "../lib/i18n";
 import type { Member } from "../members/types";
 import { CommandDialog, Command, CommandEmpty, CommandInput, CommandItem, CommandList } from "./CommandMenu";
 import { Avatar } from "./components";
-import { useMemberPhoto } from "./memberPhotos";
+import { photoDwellMs, useMemberPhoto } from "./memberPhotos";
 import { useDwelledInView, useViewWatch, type ViewWatch } from "./viewWatch";
 
-/**
- * How long an entry stays in view before its photo is asked for. Scrolled fast, a list passes
- * a few hundred members a second; fetching and decoding each of their photos (some 50 KB
- * each) kept the page busy for seconds after they had gone by.
- */
-const photoDwellMs = 300;
 const rowHeight = 49;
 
 /** A member's picture in a windowed list: the initials, or the photo once the entry has stayed in view. */

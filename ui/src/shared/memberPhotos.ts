@@ -143,6 +143,14 @@ export const clearMemberPhotos = (): void => pageCache.clear();
  */
 export const dropMemberPhotos = (): void => pageCache.drop();
 
+/**
+ * How long a member stays on screen in a list that changes as one types or scrolls before
+ * the photo is asked for. Scrolled fast, a list passes a few hundred members a second, and
+ * each keystroke in a search lists others; fetching and decoding each of their photos (some
+ * 50 KB each) kept the page busy long after they had gone by.
+ */
+export const photoDwellMs = 300;
+
 /** Whether a drawn picture should ask for the member's photo now. */
 export function wantsPhoto(entry: PhotoEntry, memberId: string | null | undefined, enabled: boolean, allowed: boolean): boolean {
   return Boolean(memberId) && enabled && allowed && entry.status === "idle";
