@@ -267,6 +267,37 @@ describe("front-end in the browser", { skip }, () => {
     });
   }
 
+  test("every page of the sidebar opens its own screen, none the not-found or failure one", async () => {
+    const { server } = await preparedServer("en");
+    const page = await newPage();
+    await page.goto(server.url);
+    await signIn(page, server, ADMIN.email, ADMIN.password);
+    const sidebar = page.locator("aside.app-sidebar");
+    await sidebar.getByRole("link", { name: "Members" }).waitFor();
+    const paths = await sidebar.locator("a[href^='/']").evaluateAll((links) => links.map((link) => link.getAttribute("href")));
+    assert.equal(paths.length, 26, paths.join(" "));
+    const broken = [];
+    for (const path of paths) {
+      await sidebar.locator(`a[href="${path}"]`).first().click();
+      await page.waitForURL((url) => url.pathname === path);
+      const main = page.locator("main");
+      // A screen has drawn once the page area shows a heading of its own.
+      await main.locator("h1, h2").first().waitFor();
+      const text = await main.innerText();
+      if (/This page doesn't exist|Something went wrong showing this page|You don't have permission/.test(text)) broken.push(path);
+    }
+    assert.deepEqual(broken, []);
+    // The one entry without a sidebar link has no screen of its own (progress lives in the
+    // member's profile): its address is the not-found page, under its own window title.
+    await page.evaluate(() => {
+      history.pushState({}, "", "/progress");
+      dispatchEvent(new PopStateEvent("popstate"));
+    });
+    await page.locator("main").getByText("This page doesn't exist").waitFor();
+    assert.match(await page.title(), /^Measurements & progress • /);
+    await page.close();
+  });
+
   test("an expired session returns to the sign-in page", async () => {
     const { server } = await preparedServer("en");
     const page = await newPage();
