@@ -17,10 +17,11 @@ npm test || exit 1
 # The browser tests load what the devserver carries, so the front-end must
 # have been built before the devserver was.
 echo "== front-end browser tests =="
-# Each file has its own devserver and browser, and most of a browser test is waiting for the
-# page: two files at a time on two cores, three from four cores up.
+# Each file has its own devserver and browser, and much of a browser test is waiting for the
+# page: three files at a time from four cores up. Below that one at a time: two files on two
+# cores kept a page from drawing within a minute.
 cores=$(nproc)
-files_at_once=$(( cores >= 4 ? 3 : (cores >= 2 ? 2 : 1) ))
+files_at_once=$(( cores >= 4 ? 3 : 1 ))
 ZARVO_DEVSERVER="$build_dir/zarvo-devserver" node --test --test-concurrency="$files_at_once" e2e/*.test.mjs
 status=$?
 exit $status
