@@ -123,9 +123,9 @@ function AccountMenu({ onPreferences, onShortcuts, onPassword }: {
             <Avatar name={user.fullName} size={34} />
             <ClockedInDot clock={clock} />
           </span>
-          <span className="hidden text-start md:block">
-            <span className="block text-sm font-semibold leading-tight">{user.fullName}</span>
-            <span className="block text-[11px] text-muted-foreground">{roleLine}</span>
+          <span className="hidden max-w-40 text-start md:block">
+            <span className="block truncate whitespace-nowrap text-sm font-semibold leading-tight">{user.fullName}</span>
+            <span className="block truncate whitespace-nowrap text-[11px] text-muted-foreground">{roleLine}</span>
           </span>
         </button>
       </DropdownMenuTrigger>
@@ -247,12 +247,12 @@ export function AppShell() {
               data-testid="search-field"
               className={cn(
                 "flex h-9 w-9 shrink-0 items-center justify-center gap-2 rounded-xl border bg-card/60 text-sm text-muted-foreground transition-colors hover:bg-accent",
-                "sm:w-auto sm:max-w-[28rem] sm:flex-1 sm:justify-start sm:px-3",
+                "sm:w-auto sm:min-w-0 sm:max-w-[28rem] sm:flex-1 sm:shrink sm:justify-start sm:px-3",
               )}
             >
               <Search className="h-4 w-4 shrink-0" />
               <span className="hidden truncate sm:inline">{t("ابحث عن عضو، صفحة، أو إجراء...")}</span>
-              <kbd className="kbd ms-auto hidden sm:inline-flex" dir="ltr">Ctrl K</kbd>
+              <kbd className="kbd ms-auto hidden shrink-0 whitespace-nowrap sm:inline-flex" dir="ltr">Ctrl K</kbd>
             </button>
             <div className="ms-auto flex items-center gap-1.5">
               {hasPermission("checkin", "view") ? (
