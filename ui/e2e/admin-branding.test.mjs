@@ -199,7 +199,8 @@ describe("the club's look and the settings page", { skip }, () => {
       for (const [path, name] of [["/roles", "roles"], ["/users", "users"], ["/audit", "activity"]]) {
         await page.locator(`aside.app-sidebar a[href="${path}"]`).click();
         await page.waitForURL(`**${path}`);
-        await page.locator("h1").first().waitFor();
+        // The address changes before the new screen replaces the old one.
+        await page.locator(`main > div[data-path="${path}"] h1`).first().waitFor();
         // The settings were scrolled down; the next page opens at its top.
         assert.equal(await page.locator("main").evaluate((area) => area.scrollTop), 0, `${path} opens at its top`);
         if (name === "users") await page.getByTestId("staff-attendance").waitFor();

@@ -280,8 +280,9 @@ describe("front-end in the browser", { skip }, () => {
     for (const path of paths) {
       await sidebar.locator(`a[href="${path}"]`).first().click();
       await page.waitForURL((url) => url.pathname === path);
-      const main = page.locator("main");
-      // A screen has drawn once the page area shows a heading of its own.
+      // The address changes before the new screen replaces the old one; a screen has drawn
+      // once its own page area shows a heading.
+      const main = page.locator(`main > div[data-path="${path}"]`);
       await main.locator("h1, h2").first().waitFor();
       const text = await main.innerText();
       if (/This page doesn't exist|Something went wrong showing this page|You don't have permission/.test(text)) broken.push(path);
