@@ -176,11 +176,17 @@ export async function submitSignIn(page, server, { email, password }) {
   await page.locator('form[data-testid="login-form"] button[type="submit"]').click();
 }
 
-/** A new page signed in as one staff member, then opened at `path`. */
+/**
+ * A new page signed in as one staff member, then opened at `path`. The sign-in is the back
+ * end's own `login`, and the page starts with its session stored as the sign-in screen
+ * leaves it; that screen has tests of its own (`submitSignIn`).
+ */
 export async function signedInPage(browser, server, path, account, contextOptions = {}) {
-  const page = await newPage(browser, contextOptions);
-  await submitSignIn(page, server, account);
-  await page.locator("aside.app-sidebar").waitFor();
+  const session = await invoke(server, "login", { req: { email: account.email, password: account.password } });
+  const localStorage = [{ name: "auth_token", value: session.token }];
+  if (session.defaultPassword) localStorage.push({ name: "kz_must_change_pw", value: "1" });
+  const storageState = { cookies: [], origins: [{ origin: server.url, localStorage }] };
+  const page = await newPage(browser, { storageState, ...contextOptions });
   await page.goto(server.url + path);
   return page;
 }
