@@ -25,28 +25,29 @@ ui: deps
 
 setup: deps ui
 
-# The programs only; the back-end tests are built and run once, under the sanitizers.
+# The programs, optimised: what `make run` starts and `make bench` measures.
 build: setup
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_DESKTOP=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target programs
 
-build-san: deps
-	cmake -S . -B $(SAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DZARVO_SANITIZE=ON -DZARVO_DESKTOP=OFF
+# One build for every test: the back-end tests and the programs the browser and desktop
+# tests drive, all under AddressSanitizer and UndefinedBehaviorSanitizer.
+build-san: setup
+	cmake -S . -B $(SAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DZARVO_SANITIZE=ON -DZARVO_DESKTOP=ON
 	cmake --build $(SAN_DIR) -j $(JOBS)
 
 run: build
 	./$(BUILD_DIR)/zarvo
 
-# Every back-end test runs under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-backend: build-san
 	cd $(SAN_DIR) && ctest --output-on-failure -j $(JOBS)
 
-test-ui: build
-	@if [ -f ui/package.json ]; then ./scripts/test-ui.sh $(BUILD_DIR); fi
+test-ui: build-san
+	@if [ -f ui/package.json ]; then ./scripts/test-ui.sh $(SAN_DIR); fi
 
-test-desktop: build
-	./scripts/test-desktop.sh $(BUILD_DIR) 2>&1 | tee $(BUILD_DIR)/desktop-test.log; exit $${PIPESTATUS[0]}
-	@echo "desktop: $$(grep -c '^ok:' $(BUILD_DIR)/desktop-test.log) checks passed, 0 failed"
+test-desktop: build-san
+	./scripts/test-desktop.sh $(SAN_DIR) 2>&1 | tee $(SAN_DIR)/desktop-test.log; exit $${PIPESTATUS[0]}
+	@echo "desktop: $$(grep -c '^ok:' $(SAN_DIR)/desktop-test.log) checks passed, 0 failed"
 
 test: test-backend test-ui test-desktop
 
