@@ -26,16 +26,6 @@ constexpr std::int64_t first_open_hour = 7;
 constexpr std::int64_t last_open_hour = 23;
 constexpr std::size_t quiet_hours_offered = 3;
 
-std::int64_t floor_div(std::int64_t value, std::int64_t divisor) {
-    const std::int64_t quotient = value / divisor;
-    return (value % divisor < 0) ? quotient - 1 : quotient;
-}
-
-std::int64_t floor_mod(std::int64_t value, std::int64_t divisor) {
-    const std::int64_t rest = value % divisor;
-    return rest < 0 ? rest + divisor : rest;
-}
-
 struct LocalTime {
     std::int64_t weekday;  // 0 is Sunday
     std::int64_t hour;

@@ -40,7 +40,6 @@ std::string already_used_text() {
     return pick_text("كارت الهدية ده اتستخدم قبل كده", "This gift card was already used");
 }
 
-std::string club_today() { return date_from_ms(now_ms(), club_offset_minutes); }
 
 Result<Gift> check_gift(AppState& state, const std::string& token, const std::string& code) {
     auto session = require_session(state, token);

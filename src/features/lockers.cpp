@@ -43,7 +43,6 @@ constexpr std::int64_t max_rental_months = 24;
 std::string locker_not_found_text() { return pick_text("الخزنة مش موجودة", "Locker not found"); }
 
 // Today's date at the club (UTC+2): rentals start and end on the club's calendar.
-std::string club_today() { return date_from_ms(now_ms(), club_offset_minutes); }
 
 // A monthly price or a rent as stored: a negative one counts as 0, one beyond the money bound is
 // refused rather than stored where sums of it could overflow.

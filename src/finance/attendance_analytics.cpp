@@ -20,12 +20,6 @@ constexpr std::size_t top_member_limit = 15;
 constexpr std::int64_t seconds_per_day = 86'400;
 constexpr std::int64_t seconds_per_hour = 3'600;
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-    std::int64_t quotient = a / b;
-    if (a % b != 0 && (a < 0) != (b < 0)) --quotient;
-    return quotient;
-}
-
 // The index of the largest sum, the later of equal sums winning; nothing when every sum is 0.
 template <std::size_t N>
 std::optional<std::int64_t> busiest(const std::array<std::int64_t, N>& sums) {

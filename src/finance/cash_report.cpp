@@ -41,7 +41,7 @@ std::int64_t saturate(__int128 value) {
     return static_cast<std::int64_t>(std::clamp(value, low, high));
 }
 
-__int128 floor_div(__int128 a, __int128 b) {
+__int128 floor_div_wide(__int128 a, __int128 b) {
     __int128 quotient = a / b;
     if (a % b != 0 && (a < 0) != (b < 0)) --quotient;
     return quotient;
@@ -456,7 +456,7 @@ const CashReportStatements& cash_report_statements() {
 }
 
 std::int64_t local_day_number(std::int64_t instant, std::int64_t tz_offset_minutes) {
-    return saturate(floor_div(static_cast<__int128>(instant) + static_cast<__int128>(tz_offset_minutes) * ms_per_minute,
+    return saturate(floor_div_wide(static_cast<__int128>(instant) + static_cast<__int128>(tz_offset_minutes) * ms_per_minute,
                               ms_per_day));
 }
 

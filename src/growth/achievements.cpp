@@ -66,11 +66,6 @@ constexpr std::array<BadgeDefinition, 12> badge_catalogue{{
 // The badge never announced at check-in: it comes with time, not with a visit.
 constexpr std::string_view loyal_key = "loyal";
 
-std::int64_t floor_div(std::int64_t value, std::int64_t divisor) {
-    const std::int64_t quotient = value / divisor;
-    return (value % divisor < 0) ? quotient - 1 : quotient;
-}
-
 struct LocalMoment {
     std::int64_t week;
     std::int64_t minute_of_day;

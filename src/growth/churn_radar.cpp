@@ -43,12 +43,6 @@ std::string with_number(std::string_view text, std::int64_t number) {
     return filled;
 }
 
-std::optional<std::int64_t> day_number(std::string_view date) {
-    const auto starts = parse_date_ms(date, 0);
-    if (!starts) return std::nullopt;
-    return *starts / ms_per_day;
-}
-
 // The risk in points with its reasons, in the order the points are added.
 double score_entry(const Candidate& candidate, ChurnEntry& entry, std::int64_t now) {
     double score = 0;

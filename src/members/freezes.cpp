@@ -54,17 +54,6 @@ Result<std::vector<FreezeRow>> query_freeze_rows(const Database& db, std::string
     }
 }
 
-// Today at the club (UTC+2): every freeze rule counts whole days of that calendar.
-std::string club_today() { return date_from_ms(now_ms(), club_offset_minutes); }
-
-// A date's day number since 1970; a text that does not read as a date is day 0.
-std::int64_t day_number(std::string_view date) {
-    const auto instant = parse_date_ms(date, 0);
-    if (!instant) return 0;
-    std::int64_t days = *instant / ms_per_day;
-    if (*instant % ms_per_day != 0 && *instant < 0) --days;
-    return days;
-}
 
 std::string invalid_days_text() { return pick_text("عدد الأيام غير صحيح", "Invalid number of days"); }
 
@@ -139,7 +128,8 @@ Result<void> end_freeze(Database& db, std::string_view freeze_id, std::string_vi
             planned_end = freeze.text(3);
         }
 
-        std::int64_t used = day_number(end_date) - day_number(start_date);
+        // Every freeze rule counts whole days of the club's calendar; an unreadable date is day 0.
+        std::int64_t used = day_number(end_date).value_or(0) - day_number(start_date).value_or(0);
         used = std::clamp<std::int64_t>(used, 0, planned_days);
         if (auto shifted = shift_end_dates(db, member_id, used - planned_days); !shifted) return shifted;
 

@@ -9,13 +9,17 @@
 
 namespace zarvo {
 
-namespace {
-
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
+std::int64_t floor_div(std::int64_t value, std::int64_t divisor) {
+    std::int64_t quotient = value / divisor;
+    if (value % divisor != 0 && (value < 0) != (divisor < 0)) --quotient;
+    return quotient;
 }
+
+std::int64_t floor_mod(std::int64_t value, std::int64_t divisor) {
+    return value - floor_div(value, divisor) * divisor;
+}
+
+namespace {
 
 // Days from 1970-01-01 to the given civil date; month and day roll over.
 std::int64_t days_from_civil(std::int64_t y, std::int64_t m, std::int64_t d) {
@@ -134,6 +138,14 @@ bool is_valid_date(std::string_view text) {
     }
     const auto parsed = parse_day_number(text);
     return parsed && format_civil(civil_from_days(parsed->days)) == text;
+}
+
+std::string club_today() { return date_from_ms(now_ms(), club_offset_minutes); }
+
+std::optional<std::int64_t> day_number(std::string_view date) {
+    const auto starts = parse_date_ms(date, 0);
+    if (!starts) return std::nullopt;
+    return floor_div(*starts, ms_per_day);
 }
 
 }  // namespace zarvo

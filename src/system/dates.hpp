@@ -29,4 +29,15 @@ std::string add_days(std::string_view date, std::int64_t days);
 // True for a real calendar date written exactly "YYYY-MM-DD".
 bool is_valid_date(std::string_view text);
 
+// Today's date at the club (UTC+2).
+std::string club_today();
+
+// Days from 1970-01-01 to a date that reads as one (as `parse_date_ms` reads it).
+std::optional<std::int64_t> day_number(std::string_view date);
+
+// Division rounded towards minus infinity, and the remainder that goes with it (for a
+// positive divisor never negative): what weekdays and days of instants before 1970 need.
+std::int64_t floor_div(std::int64_t value, std::int64_t divisor);
+std::int64_t floor_mod(std::int64_t value, std::int64_t divisor);
+
 }  // namespace zarvo
