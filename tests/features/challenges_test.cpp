@@ -10,16 +10,10 @@
 #include "features/challenges.hpp"
 #include "members/visits_fixture.hpp"
 #include "training/training_fixture.hpp"
+#include "support/test_values.hpp"
 
 namespace zarvo::testing {
 namespace {
-
-constexpr std::int64_t hour_ms = 3'600'000;
-
-// An instant of a UTC date and time.
-std::int64_t utc(const std::string& date, std::int64_t hour, std::int64_t minute = 0) {
-    return *parse_date_ms(date, 0) + hour * hour_ms + minute * ms_per_minute;
-}
 
 class ChallengesTest : public VisitsFixture {
 protected:

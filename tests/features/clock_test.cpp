@@ -10,19 +10,10 @@
 #include "features/clock.hpp"
 #include "system/dates.hpp"
 #include "training/training_fixture.hpp"
+#include "support/test_values.hpp"
 
 namespace zarvo::testing {
 namespace {
-
-constexpr std::int64_t hour_ms = 3'600'000;
-constexpr std::int64_t minute_ms = 60'000;
-constexpr std::int64_t int64_max = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t int64_min = std::numeric_limits<std::int64_t>::min();
-
-// An instant of a UTC calendar day, by hour and minute.
-std::int64_t utc(const std::string& date, std::int64_t hour, std::int64_t minute = 0) {
-    return *parse_date_ms(date, 0) + hour * hour_ms + minute * minute_ms;
-}
 
 TEST(ClockDay, TheDayOfAClockEventIsTheLocalDateAtThePagesOffsetOrTheClubs) {
     struct Case {

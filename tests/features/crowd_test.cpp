@@ -8,11 +8,10 @@
 
 #include "features/crowd.hpp"
 #include "members/visits_fixture.hpp"
+#include "support/test_values.hpp"
 
 namespace zarvo::testing {
 namespace {
-
-constexpr std::int64_t hour_ms = 3'600'000;
 
 // An instant given by its date and time at the club (UTC+2).
 std::int64_t club_time(const std::string& date, std::int64_t hour, std::int64_t minute = 0) {

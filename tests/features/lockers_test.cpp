@@ -8,6 +8,7 @@
 
 #include "system/dates.hpp"
 #include "training/training_fixture.hpp"
+#include "support/test_values.hpp"
 
 namespace zarvo::testing {
 namespace {
@@ -66,9 +67,6 @@ protected:
                     number);
     }
 };
-
-constexpr std::int64_t int64_min = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t int64_max = std::numeric_limits<std::int64_t>::max();
 
 TEST_F(LockersTest, AddingARangeAgainSkipsTheNumbersInUseAndKeepsTheirSizeAndPrice) {
     const std::int64_t audits = audit_rows();

@@ -9,12 +9,12 @@
 
 #include "system/dates.hpp"
 #include "training/training_fixture.hpp"
+#include "support/test_values.hpp"
 
 namespace zarvo::testing {
 namespace {
 
 constexpr std::int64_t money_bound = 1'000'000'000'000;
-constexpr std::int64_t int64_max = std::numeric_limits<std::int64_t>::max();
 
 class TrainerPayTest : public TrainingFixture {
 protected:

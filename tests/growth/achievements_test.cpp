@@ -11,11 +11,10 @@
 #include "growth/achievements.hpp"
 #include "members/visits_fixture.hpp"
 #include "system/text.hpp"
+#include "support/test_values.hpp"
 
 namespace zarvo::testing {
 namespace {
-
-constexpr std::int64_t hour_ms = 3'600'000;
 
 // An instant given by its local date and time at `offset` minutes east of UTC.
 std::int64_t local_time(const std::string& date, std::int64_t hour, std::int64_t minute = 0,

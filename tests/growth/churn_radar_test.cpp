@@ -12,11 +12,10 @@
 #include "members/member_fixture.hpp"
 #include "system/dates.hpp"
 #include "system/text.hpp"
+#include "support/test_values.hpp"
 
 namespace zarvo::testing {
 namespace {
-
-constexpr std::int64_t hour_ms = 3'600'000;
 
 // A member as the radar reads one; days are counted from the test's "now".
 struct Candidate {

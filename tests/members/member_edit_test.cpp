@@ -4,11 +4,10 @@
 #include <functional>
 
 #include "members/visits_fixture.hpp"
+#include "support/test_values.hpp"
 
 namespace zarvo::testing {
 namespace {
-
-constexpr const char* member_id = "1700000000001";
 
 class MemberEditTest : public VisitsFixture {
 protected:

@@ -2,11 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "members/visits_fixture.hpp"
+#include "support/test_values.hpp"
 
 namespace zarvo::testing {
 namespace {
-
-constexpr const char* member_id = "1700000000001";
 
 class ProgressTest : public VisitsFixture {};
 

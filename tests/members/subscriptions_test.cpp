@@ -4,11 +4,10 @@
 #include "members/member_fixture.hpp"
 #include "members/members.hpp"
 #include "system/text.hpp"
+#include "support/test_values.hpp"
 
 namespace zarvo::testing {
 namespace {
-
-constexpr const char* member_id = "1700000000001";
 
 class SubscriptionsTest : public MemberFixture {
 protected:
