@@ -177,6 +177,8 @@ describe("the club's look and the settings page", { skip }, () => {
     const page = await signedInPage(browser, club, "/users", MANAGER);
     const card = page.getByTestId("staff-attendance");
     await card.getByText("Staff attendance").waitFor();
+    // The card's title comes before the users' list: their rows arrive together.
+    await card.getByTestId("staff-totals").first().waitFor();
     const names = await card.getByTestId("staff-totals").locator("div.truncate").allInnerTexts();
     assert.deepEqual(names.sort(), ["Mona Adel", "Sara Hassan"]);
     await page.context().close();
