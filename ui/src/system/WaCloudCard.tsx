@@ -1,7 +1,7 @@
 // The WhatsApp Cloud API card: the send mode and daily auto-send (stored with
 // the other settings) and the connection details (stored by their own command).
 import { LoaderCircle, Send } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { failureText, invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { loadWaConfig, resetWaConfigCache, verifyCloudConnection } from "../messaging/cloud";
@@ -19,6 +19,8 @@ export function WaCloudCard({ binding }: { binding: Binding }) {
   const [tokenSet, setTokenSet] = useState(false);
   const [tokenLast4, setTokenLast4] = useState("");
   const [busy, setBusy] = useState(false);
+  // A field the user typed in before the stored details arrived keeps what was typed.
+  const edited = useRef(new Set<keyof WaConfigForm>());
   const canEdit = !binding.disabled;
 
   useEffect(() => {
@@ -26,9 +28,14 @@ export function WaCloudCard({ binding }: { binding: Binding }) {
     loadWaConfig(true)
       .then((stored: WaConfigView) => {
         if (!live) return;
-        setForm({
+        const loaded: WaConfigForm = {
           phoneNumberId: stored.phoneNumberId, token: "", templateName: stored.templateName,
           templateLang: stored.templateLang || "ar",
+        };
+        setForm((current) => {
+          const next = { ...loaded };
+          for (const key of edited.current) next[key] = current[key];
+          return next;
         });
         setTokenSet(stored.tokenSet);
         setTokenLast4(stored.tokenLast4);
@@ -40,7 +47,10 @@ export function WaCloudCard({ binding }: { binding: Binding }) {
   }, []);
 
   const mode = binding.values.wa_api_mode === "cloud" ? "cloud" : "manual";
-  const set = (key: keyof WaConfigForm, value: string) => setForm((current) => ({ ...current, [key]: value }));
+  const set = (key: keyof WaConfigForm, value: string) => {
+    edited.current.add(key);
+    setForm((current) => ({ ...current, [key]: value }));
+  };
 
   async function saveAndTest() {
     setBusy(true);
