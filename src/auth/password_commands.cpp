@@ -39,7 +39,13 @@ std::string wrong_current_password_text() {
 Result<bool> verify_password(AppState& state, const std::string& token, const std::string& password) {
     auto stored = read_own_password(state, token);
     if (!stored) return stored.take_error();
-    return password_matches(password, stored->hash);
+    // The kiosk's exit asks for this password with nobody watching: guesses count against the
+    // same limit as a password change, or the manager's password could be found by trying.
+    AttemptLimit& attempts = password_change_attempts();
+    if (!attempts.try_begin(stored->user_id)) return fail(too_many_attempts_text());
+    const bool matches = password_matches(password, stored->hash);
+    if (matches) attempts.succeeded(stored->user_id);
+    return matches;
 }
 
 Result<void> change_my_password(AppState& state, const std::string& token, const std::string& old_password,
@@ -60,7 +66,13 @@ Result<void> change_my_password(AppState& state, const std::string& token, const
     if (!session) return session.take_error();
     Database& db = session->database();
     if (stored_password_hash(db, session->user_id) != stored->hash) return fail(wrong_current_password_text());
+    Transaction transaction(db);
     db.execute("UPDATE users SET password_hash = ?1 WHERE id = ?2", *new_hash, session->user_id);
+    // A new password is usually chosen because the old one got out: whoever signed in with it
+    // elsewhere is signed out; this desk stays signed in.
+    db.execute("DELETE FROM sessions WHERE user_id = ?1 AND token != ?2", session->user_id,
+               session_token_hash(token));
+    transaction.commit();
     write_audit(db, session->user_id, "change_password", "users", session->user_id, std::nullopt);
     attempts.succeeded(stored->user_id);
     return done;

@@ -232,8 +232,8 @@ Result<void> update_user(AppState& state, const std::string& token, const std::s
         email, name, user.phone, user.active, user.is_super_admin, user_id);
     if (hash) {
         db.execute("UPDATE users SET password_hash = ?1 WHERE id = ?2", *hash, user_id);
-        // A password set by someone else ends the user's sessions; one's own stay.
-        db.execute("DELETE FROM sessions WHERE user_id = ?1 AND user_id != ?2", user_id, session->user_id);
+        // A new password ends every session of the user but the one that set it.
+        db.execute("DELETE FROM sessions WHERE user_id = ?1 AND token != ?2", user_id, session_token_hash(token));
     }
     db.execute("DELETE FROM user_roles WHERE user_id = ?1", user_id);
     link_roles(db, user_id, user.role_ids);

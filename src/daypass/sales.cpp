@@ -99,7 +99,7 @@ Result<std::string> insert_day_pass(const SessionContext& session, const DayPass
     }
 
     Database& db = session.database();
-    const std::int64_t price = pass.price ? *pass.price : get_setting_i64(db, "day_pass_price", default_day_pass_price);
+    const std::int64_t price = pass.price ? *pass.price : get_numeric_setting(db, "day_pass_price", default_day_pass_price);
     if (price < 0 || price > max_day_pass_price) return fail(pick_text("السعر غير صحيح", "Invalid price"));
 
     // The pass stores the method as the ledger does, so pass and payment always agree.

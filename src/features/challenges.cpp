@@ -124,6 +124,11 @@ void add_standing(const SessionContext& session, MemberCards& members, Challenge
     challenge.participants = static_cast<std::int64_t>(standing.size());
     challenge.completed = std::count_if(standing.begin(), standing.end(),
                                         [&](const VisitDays& member) { return member.days >= challenge.target; });
+    // The counts above are the club's; the leaders are the members the caller may see, since a
+    // leader's days are as much theirs as the name.
+    std::erase_if(standing, [&](const VisitDays& member) {
+        return outside_gender_scope(session, members.cards[member.member].gender);
+    });
     // Most days first; the id only makes equal counts come in the same order each time.
     const auto leaders_end =
         standing.begin() + static_cast<std::ptrdiff_t>(std::min(most_leaders_listed, standing.size()));
@@ -132,11 +137,7 @@ void add_standing(const SessionContext& session, MemberCards& members, Challenge
     });
     for (auto leader = standing.begin(); leader != leaders_end; ++leader) {
         const MemberCard& member = members.cards[leader->member];
-        if (outside_gender_scope(session, member.gender)) {
-            challenge.leaders.push_back({member.id, std::string(hidden_member_name), "", leader->days});
-        } else {
-            challenge.leaders.push_back({member.id, member.name, member.phone, leader->days});
-        }
+        challenge.leaders.push_back({member.id, member.name, member.phone, leader->days});
     }
 }
 

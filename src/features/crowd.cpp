@@ -52,11 +52,11 @@ Result<CrowdStatus> get_crowd(AppState& state, const std::string& token, const s
     const Database& db = session->database();
     const std::int64_t now = now_ms();
 
-    const std::int64_t stay_minutes = std::clamp<std::int64_t>(get_setting_i64(db, "avg_stay_min", 90), 30, 240);
+    const std::int64_t stay_minutes = std::clamp<std::int64_t>(get_numeric_setting(db, "avg_stay_min", 90), 30, 240);
     const std::int64_t inside = query_i64(
         db, "SELECT COUNT(DISTINCT member_id) FROM attendance_logs WHERE timestamp >= ?1",
         now - stay_minutes * ms_per_minute);
-    const std::int64_t capacity = std::max<std::int64_t>(get_setting_i64(db, "zarvo_capacity", 60), 1);
+    const std::int64_t capacity = std::max<std::int64_t>(get_numeric_setting(db, "zarvo_capacity", 60), 1);
 
     std::vector<std::int64_t> check_ins;
     Statement rows = db.prepare("SELECT timestamp FROM attendance_logs WHERE timestamp >= ?1");

@@ -90,7 +90,7 @@ Result<std::string> save_family(AppState& state, const std::string& token, const
 }
 
 // Newest group first, each with its members by name. A scoped desk sees a member of the other
-// gender as a place without a name or phone, so the group's size and balance stay true.
+// gender as a place without a name, phone or figures, so the group's size stays true.
 Result<std::vector<FamilyGroup>> get_families(AppState& state, const std::string& token) {
     auto session = require_session(state, token);
     if (!session) return session.take_error();
@@ -114,11 +114,11 @@ Result<std::vector<FamilyGroup>> get_families(AppState& state, const std::string
         const auto group = group_at.find(column_text(rows, 0));
         if (group == group_at.end()) continue;  // a group that was deleted behind the members' backs
         const bool shown = !outside_gender_scope(*session, column_optional_text(rows, 6));
-        (*groups)[group->second].members.push_back(FamilyMember{column_text(rows, 1),
-                                                                shown ? column_text(rows, 2)
-                                                                      : std::string(hidden_member_name),
-                                                                shown ? column_text(rows, 3) : "",
-                                                                column_text(rows, 4), column_int(rows, 5)});
+        // A hidden member keeps the place and nothing else: no name, phone, end date or debt.
+        (*groups)[group->second].members.push_back(
+            shown ? FamilyMember{column_text(rows, 1), column_text(rows, 2), column_text(rows, 3),
+                                 column_text(rows, 4), column_int(rows, 5)}
+                  : FamilyMember{column_text(rows, 1), std::string(hidden_member_name), "", "", 0});
     }
     return groups;
 }

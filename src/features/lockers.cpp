@@ -104,10 +104,14 @@ Result<std::vector<LockerRow>> get_lockers(AppState& state, const std::string& t
                                            column_optional_text(row, 4), column_optional_text(row, 5),
                                            column_optional_text(row, 6), column_optional_text(row, 7),
                                            column_optional_text(row, 8), column_optional_text(row, 9)};
-                          // The locker stays rented in the list, so the free count stays true.
+                          // The locker stays rented in the list, so the free count stays true;
+                          // nothing of the renter's shows: no name, phone, dates or note.
                           if (outside_gender_scope(*session, column_optional_text(row, 10))) {
                               locker.member_name = std::string(hidden_member_name);
                               locker.member_phone.reset();
+                              locker.start_date.reset();
+                              locker.end_date.reset();
+                              locker.note.reset();
                           }
                           return locker;
                       });

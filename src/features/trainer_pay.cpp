@@ -125,7 +125,9 @@ Result<std::vector<TrainerPayout>> get_trainer_payouts(AppState& state, const st
                                                        std::int64_t to) {
     auto session = require_session(state, token);
     if (!session) return session.take_error();
-    if (auto denied = require_any_permission(*session, {{"trainers", "view"}, {"reports", "view"}})) return *denied;
+    // Colleagues' salaries and commissions are for whoever sets them, not for every desk that
+    // may see the trainers.
+    if (auto denied = require_permission(*session, "trainers", "edit")) return *denied;
     const Database& db = session->database();
 
     auto payouts = query_rows(db,

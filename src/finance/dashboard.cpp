@@ -92,7 +92,7 @@ public:
         if (granted("kpi_expiring") || granted("list_expiring")) expiring_counts();
         if (granted("kpi_revenue_today")) revenue_today();
         if (granted("kpi_revenue_month") || granted("goal_progress")) revenue_month();
-        if (granted("goal_progress")) data_.monthly_target = get_setting_i64(db_, "monthly_target", 0);
+        if (granted("goal_progress")) data_.monthly_target = get_numeric_setting(db_, "monthly_target", 0);
         if (granted("kpi_pos_today")) pos_sales();
         if (granted("kpi_debts") || granted("list_debts")) debt_counts();
         if (granted("chart_revenue")) data_.revenue_series = revenue_series();
@@ -122,7 +122,7 @@ public:
         if (granted("kpi_members")) data_.frozen_now = figure(db_, sql_.frozen_now, bounds_.today);
         if (granted("list_expiring")) {
             data_.low_sessions =
-                members(lists.low_sessions, get_setting_i64(db_, "low_sessions_alert", 2), bounds_.today);
+                members(lists.low_sessions, get_numeric_setting(db_, "low_sessions_alert", 2), bounds_.today);
         }
         return std::move(data_);
     }

@@ -102,7 +102,7 @@ DashboardMemberItem map_dashboard_member(const Statement& row) {
 
 std::int64_t at_risk_cutoff(const Database& db, const DashboardBounds& bounds) {
     // A club that sets zero or less still means "absent since yesterday", never "everyone".
-    const std::int64_t days = std::max<std::int64_t>(1, get_setting_i64(db, "at_risk_days", 10));
+    const std::int64_t days = std::max<std::int64_t>(1, get_numeric_setting(db, "at_risk_days", 10));
     // Counted from this instant, not from midnight: the desk sees members slip into the list through the day.
     return bounds.now - std::min<std::int64_t>(days, 1'000'000) * ms_per_day;
 }

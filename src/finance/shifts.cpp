@@ -38,18 +38,27 @@ ShiftClosingRow map_shift_closing_row(const Statement& row) {
     return closing;
 }
 
-// Refusals that leave nothing written, checked before the report is read: a period
-// that reaches into a shift the caller already closed would count its money twice, and
-// a shift that ends in the future would leave later takings outside every shift.
+// Where the caller's open shift starts: the end of their last closing, or today's local midnight
+// when that is later. A failed read must not pass for "no closing": the shift would silently
+// start at midnight and count money already handed over.
+Result<std::int64_t> open_shift_start(const Database& db, const std::string& user_id, std::int64_t tz_offset) {
+    const std::int64_t midnight = local_day_start(local_day_number(now_ms(), tz_offset), tz_offset);
+    auto last_end = query_i64_checked(db, "SELECT MAX(period_to) FROM shift_closings WHERE user_id = ?1", user_id);
+    if (!last_end) return last_end.take_error();
+    return std::max(midnight, *last_end);
+}
+
+// Refusals that leave nothing written, checked before the report is read; a shift that ends
+// in the future would leave later takings outside every shift.
 std::optional<Error> refuse_closing(const SessionContext& session, std::int64_t from, std::int64_t to,
                                     std::int64_t tz_offset, std::int64_t counted_cash) {
     if (auto refused = check_report_period(from, to)) return refused;
     if (auto refused = check_tz_offset(tz_offset)) return refused;
-    auto overlapping = query_i64_checked(session.database(),
-                                         "SELECT COUNT(*) FROM shift_closings WHERE user_id = ?1 AND period_to > ?2",
-                                         session.user_id, from);
-    if (!overlapping) return overlapping.take_error();
-    if (*overlapping > 0) {
+    // Only the open shift closes, from where it starts: an earlier start would count a closed
+    // shift's money twice, a later one would leave what was taken before it in no shift at all.
+    auto start = open_shift_start(session.database(), session.user_id, tz_offset);
+    if (!start) return start.take_error();
+    if (from != *start) {
         return fail(pick_text("الفترة دي داخلة في وردية اتقفلت قبل كده — حدّث الصفحة وجرّب تاني",
                               "This period overlaps a shift you already closed — refresh and try again"));
     }
@@ -136,13 +145,7 @@ Result<std::int64_t> get_open_shift_start(AppState& state, const std::string& to
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     if (auto refused = check_tz_offset(tz_offset)) return *refused;
-    const std::int64_t midnight = local_day_start(local_day_number(now_ms(), tz_offset), tz_offset);
-    // A failed read must not pass for "no closing": the shift would silently start at midnight
-    // and count money already handed over.
-    auto last_end = query_i64_checked(session->database(),
-                                      "SELECT MAX(period_to) FROM shift_closings WHERE user_id = ?1", session->user_id);
-    if (!last_end) return last_end.take_error();
-    return std::max(midnight, *last_end);
+    return open_shift_start(session->database(), session->user_id, tz_offset);
 }
 
 void register_shift_commands(CommandTable& t) {

@@ -188,7 +188,7 @@ MemberAchievements evaluate_achievements(const std::vector<std::int64_t>& visits
 }
 
 std::int64_t streak_min_visits(const Database& db) {
-    return std::clamp<std::int64_t>(get_setting_i64(db, "streak_min_visits", 2), 1, 7);
+    return std::clamp<std::int64_t>(get_numeric_setting(db, "streak_min_visits", 2), 1, 7);
 }
 
 Result<MemberAchievements> compute_member_achievements(const Database& db, std::string_view member_id,

@@ -25,7 +25,7 @@ constexpr std::int64_t max_top_referrers = 20;
 constexpr std::size_t max_recent_referrals = 50;
 
 std::int64_t stored_reward_days(const Database& db) {
-    return get_setting_i64(db, "referral_reward_days", default_reward_days);
+    return get_numeric_setting(db, "referral_reward_days", default_reward_days);
 }
 
 // The latest referrals, newest first: all of them, or those the member made or came in by.
@@ -131,6 +131,11 @@ Result<std::optional<ReferralReward>> apply_referral_reward(Database& db, std::s
             reward.new_end_date = referral_end_date(end_date, date_from_ms(now, club_offset_minutes), days);
             db.execute("UPDATE members SET subscription_end_date = ?1 WHERE id = ?2", reward.new_end_date,
                        referrer_id);
+            // As a freeze does: the newest period ends with the member, or the timeline and the
+            // subscriptions report would still show the old end.
+            db.execute("UPDATE subscriptions SET end_date = ?1\n"
+                       " WHERE id = (SELECT id FROM subscriptions WHERE member_id = ?2 ORDER BY created_at DESC LIMIT 1)",
+                       reward.new_end_date, referrer_id);
         }
         db.execute("INSERT INTO referrals (id, referrer_id, referred_id, reward_days, user_id, created_at)\n"
                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",

@@ -58,7 +58,7 @@ Result<std::optional<ReferralReward>> add_member(AppState& state, const std::str
 
     // The stored fee is always the club's current one; the record's value only says a card is wanted.
     const bool pays_for_card = member.qr_card_fee > 0 || member.qr_code.has_value();
-    const std::int64_t card_fee = pays_for_card ? get_setting_i64(db, "qr_card_fee", 0) : 0;
+    const std::int64_t card_fee = pays_for_card ? get_numeric_setting(db, "qr_card_fee", 0) : 0;
     const std::int64_t created_at = now_ms();
     const std::string status = payment_status_for(member.remaining_amount, member.paid_amount);
     const std::int64_t sessions_total =
@@ -67,15 +67,17 @@ Result<std::optional<ReferralReward>> add_member(AppState& state, const std::str
 
     Transaction transaction(db);
     try {
+        // A new member starts with no points whatever the record says: only the till moves points,
+        // or a member made with a fortune of them could take the store's stock for nothing.
         db.execute("INSERT INTO members (id, full_name, gender, phone_number, subscription_price,\n"
                    "       subscription_start_date, subscription_end_date, package_id, offer_id, qr_code, qr_card_fee,\n"
                    "       vip_status, total_loyalty_points, paid_amount, remaining_amount, payment_status, photo,\n"
                    "       birth_date, goal, notes, discount_amount, created_at, sessions_total, sessions_used)\n"
-                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20,\n"
-                   "        ?21, ?22, ?23, 0)",
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, 0, ?13, ?14, ?15, ?16, ?17, ?18, ?19,\n"
+                   "        ?20, ?21, ?22, 0)",
                    member.id, full_name, member.gender, phone_number, member.subscription_price,
                    member.subscription_start_date, member.subscription_end_date, member.package_id, member.offer_id,
-                   member.qr_code, card_fee, member.vip_status, member.total_loyalty_points, member.paid_amount,
+                   member.qr_code, card_fee, member.vip_status, member.paid_amount,
                    member.remaining_amount, status, member.photo, member.birth_date, member.goal, member.notes,
                    member.discount_amount, created_at, sessions_total);
     } catch (const DbError& error) {

@@ -20,7 +20,7 @@ constexpr std::int64_t thirty_days_ms = 30 * ms_per_day;
 
 // The cool-down in milliseconds; a negative setting switches duplicate detection off.
 std::int64_t cooldown_ms(const Database& db) {
-    const std::int64_t minutes = std::max<std::int64_t>(get_setting_i64(db, "checkin_cooldown_min", 60), 0);
+    const std::int64_t minutes = std::max<std::int64_t>(get_numeric_setting(db, "checkin_cooldown_min", 60), 0);
     std::int64_t milliseconds = 0;
     if (__builtin_mul_overflow(minutes, ms_per_minute, &milliseconds)) return std::numeric_limits<std::int64_t>::max();
     return milliseconds;

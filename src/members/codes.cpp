@@ -151,7 +151,7 @@ Result<std::string> generate_unique_qr_for_member(AppState& state, const std::st
         "SELECT code FROM qr_codes WHERE assigned_member_id IS NULL AND code LIKE 'MEM-%' ORDER BY code ASC LIMIT 1");
     if (!lowest.step()) return fail("ERR_NO_AVAILABLE_QR");
     const std::string code = lowest.text(0);
-    const std::int64_t fee = get_setting_i64(db, "qr_card_fee", 0);
+    const std::int64_t fee = get_numeric_setting(db, "qr_card_fee", 0);
     db.execute("UPDATE members SET qr_code = ?1, qr_card_fee = ?2 WHERE id = ?3", code, fee, member_id);
     db.execute("UPDATE qr_codes SET assigned_member_id = ?1 WHERE code = ?2", member_id, code);
     transaction.commit();

@@ -81,7 +81,7 @@ FreezeQuota freeze_quota(const Database& db, std::string_view member_id) {
     quota.max_days = query_i64(
         db, "SELECT p.max_freeze_days FROM members m JOIN packages p ON p.id = m.package_id WHERE m.id = ?1",
         member_id);
-    if (quota.max_days <= 0) quota.max_days = get_setting_i64(db, "max_freeze_days", 30);
+    if (quota.max_days <= 0) quota.max_days = get_numeric_setting(db, "max_freeze_days", 30);
     // The allowance starts again with every new subscription row (a first subscription or a renewal).
     const std::int64_t since = query_i64(db, "SELECT MAX(created_at) FROM subscriptions WHERE member_id = ?1", member_id);
     quota.used_days = query_i64(db,

@@ -16,7 +16,7 @@ namespace {
 std::int64_t card_fee_for(const Database& db, const Member& stored, const Member& edited) {
     if (!edited.qr_code) return 0;
     if (stored.qr_code) return stored.qr_card_fee;
-    return get_setting_i64(db, "qr_card_fee", 0);
+    return get_numeric_setting(db, "qr_card_fee", 0);
 }
 
 // Moves the card code in `qr_codes`: the old one is freed only where it still names this member.

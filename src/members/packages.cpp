@@ -30,7 +30,8 @@ std::string package_not_found_text() { return pick_text("الباقة غير م�
 // Every value a package hands on to its members must stay usable: a duration or freeze allowance
 // out of these bounds would move end dates beyond any calendar the member form can save.
 std::optional<Error> check_package(const Package& package) {
-    if (!money_in_range(package.price)) return fail(invalid_amount_text());
+    // A package's price is what a member pays for it; below zero it would pay members to join.
+    if (package.price < 0 || !money_in_range(package.price)) return fail(invalid_amount_text());
     const bool details_valid = package.duration_days >= 1 && package.duration_days <= longest_package_days &&
                                package.sessions >= 0 && package.sessions <= most_package_sessions &&
                                package.max_freeze_days >= 0 && package.max_freeze_days <= longest_freeze_days;

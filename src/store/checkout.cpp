@@ -143,10 +143,10 @@ Result<OrderRow> checkout(AppState& state, const std::string& token, const Check
     }
     Database& db = session->database();
 
-    const std::int64_t tax_percent = std::clamp<std::int64_t>(get_setting_i64(db, "tax_percent", 0), 0, 100);
-    const std::int64_t earn_per_100 = std::max<std::int64_t>(get_setting_i64(db, "loyalty_points_per_100_currency", 10), 0);
+    const std::int64_t tax_percent = std::clamp<std::int64_t>(get_numeric_setting(db, "tax_percent", 0), 0, 100);
+    const std::int64_t earn_per_100 = std::max<std::int64_t>(get_numeric_setting(db, "loyalty_points_per_100_currency", 10), 0);
     const std::int64_t points_per_unit =
-        std::max<std::int64_t>(get_setting_i64(db, "loyalty_points_per_currency_unit", 10), 1);
+        std::max<std::int64_t>(get_numeric_setting(db, "loyalty_points_per_currency_unit", 10), 1);
 
     OrderRow order;
     order.member_id = req.member_id;

@@ -1,5 +1,7 @@
 // One line per product for a period: stock and its value now, what sold and earned, what came in
 // and what was written off, with store-wide totals.
+#include <limits>
+
 #include "auth/session.hpp"
 #include "commands/command_table.hpp"
 #include "db/database.hpp"
@@ -12,6 +14,37 @@
 namespace zarvo {
 namespace {
 
+// Units × price: 10,000,000 units at the highest price reach 10^19, past what 64 bits hold, and a
+// store's total more. Within 64 bits it is written as the exact integer it always was; past them
+// as the nearest double, which is all a number on the page holds anyway.
+struct StockValue {
+    __int128 amount = 0;
+
+    bool fits_64_bits() const {
+        return amount >= std::numeric_limits<std::int64_t>::min() && amount <= std::numeric_limits<std::int64_t>::max();
+    }
+};
+
+}  // namespace
+
+template <>
+struct JsonCodec<StockValue> {
+    static Json write(const StockValue& value) {
+        if (value.fits_64_bits()) return static_cast<std::int64_t>(value.amount);
+        return static_cast<double>(value.amount);
+    }
+    template <class Out>
+    static void append(Out& out, const StockValue& value) {
+        if (value.fits_64_bits()) {
+            JsonCodec<std::int64_t>::append(out, static_cast<std::int64_t>(value.amount));
+        } else {
+            JsonCodec<double>::append(out, static_cast<double>(value.amount));
+        }
+    }
+};
+
+namespace {
+
 struct InventoryLine {
     std::string product_id;
     std::string name;
@@ -20,8 +53,8 @@ struct InventoryLine {
     std::int64_t min_stock = 0;
     std::int64_t price = 0;
     std::int64_t cost = 0;
-    std::int64_t stock_value_cost = 0;
-    std::int64_t stock_value_price = 0;
+    StockValue stock_value_cost;
+    StockValue stock_value_price;
     std::int64_t sold_qty = 0;
     std::int64_t sales_amount = 0;
     std::int64_t profit = 0;
@@ -44,8 +77,8 @@ struct InventoryLine {
 
 struct InventoryReport {
     std::vector<InventoryLine> lines;
-    std::int64_t total_stock_cost = 0;
-    std::int64_t total_stock_price = 0;
+    StockValue total_stock_cost;
+    StockValue total_stock_price;
     std::int64_t total_sales = 0;
     std::int64_t total_profit = 0;
     std::int64_t total_sold_qty = 0;
@@ -83,11 +116,12 @@ InventoryLine map_inventory_line(const Statement& row) {
     line.restocked = column_int(row, 10);
     line.damaged = column_int(row, 11);
     line.active = column_int(row, 12) == 1;
-    // Figures beyond 64 bits come only from rows written around the commands; they are
-    // reported as a fault rather than wrapped into plausible numbers.
-    if (__builtin_mul_overflow(line.stock, line.cost, &line.stock_value_cost) ||
-        __builtin_mul_overflow(line.stock, line.price, &line.stock_value_price) ||
-        __builtin_sub_overflow(line.sales_amount, column_int(row, 9), &line.profit)) {
+    // Two 64-bit factors always fit in 128 bits.
+    line.stock_value_cost.amount = static_cast<__int128>(line.stock) * line.cost;
+    line.stock_value_price.amount = static_cast<__int128>(line.stock) * line.price;
+    // Sales beyond 64 bits come only from rows written around the commands; they are reported as
+    // a fault rather than wrapped into plausible numbers.
+    if (__builtin_sub_overflow(line.sales_amount, column_int(row, 9), &line.profit)) {
         throw DbError(invalid_amount_text(), 0);
     }
     return line;
@@ -110,8 +144,12 @@ Result<InventoryReport> get_inventory_report(AppState& state, const std::string&
                     add_checked(report.total_sold_qty, line.sold_qty);
         // Archived goods are off the shelf: their sales count, their stock does not.
         if (line.active) {
-            fits = fits && add_checked(report.total_stock_cost, line.stock_value_cost) &&
-                   add_checked(report.total_stock_price, line.stock_value_price);
+            // Products within the commands' bounds never come near 128 bits; rows written around
+            // them could.
+            fits = fits && !__builtin_add_overflow(report.total_stock_cost.amount, line.stock_value_cost.amount,
+                                                   &report.total_stock_cost.amount) &&
+                   !__builtin_add_overflow(report.total_stock_price.amount, line.stock_value_price.amount,
+                                           &report.total_stock_price.amount);
             if (line.stock <= 0) {
                 ++report.out_of_stock;
             } else if (line.stock <= line.min_stock) {

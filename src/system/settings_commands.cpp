@@ -59,6 +59,19 @@ bool is_editable_setting(std::string_view key) {
     return std::find(editable_setting_keys.begin(), editable_setting_keys.end(), key) != editable_setting_keys.end();
 }
 
+// A numeric setting holds a whole number within its range, or nothing (its default applies).
+std::optional<Error> check_numeric_setting(std::string_view key, std::string_view value) {
+    const SettingRange* range = numeric_setting_range(key);
+    if (!range || value.empty()) return std::nullopt;
+    const auto number = parse_i64(value);
+    if (number && *number >= range->lowest && *number <= range->highest) return std::nullopt;
+    const std::string lowest = std::to_string(range->lowest);
+    const std::string highest = std::to_string(range->highest);
+    return fail(pick_text("قيمة الإعداد " + std::string(key) + " لازم تكون رقم صحيح من " + lowest + " لـ " + highest,
+                          "The setting " + std::string(key) + " must be a whole number from " + lowest + " to " +
+                              highest));
+}
+
 std::string joined_keys(const SettingsMap& values) {
     std::string joined;
     bool first = true;
@@ -94,6 +107,10 @@ Result<void> save_settings(AppState& state, const std::string& token, const Sett
     if (!session) return session.take_error();
     if (auto denied = require_permission(*session, "settings", "edit")) return *denied;
     Database& db = session->database();
+    // Checked before anything is written, so a refused value leaves every setting as it was.
+    for (const auto& [key, value] : values) {
+        if (auto refused = check_numeric_setting(key, trim_unicode(value))) return *refused;
+    }
     try {
         // One save is one change: either every submitted setting is stored or none is.
         Transaction transaction(db);
@@ -112,7 +129,7 @@ Result<void> save_settings(AppState& state, const std::string& token, const Sett
 Result<std::int64_t> get_qr_card_fee(AppState& state, const std::string& token) {
     auto session = require_session(state, token);
     if (!session) return session.take_error();
-    return get_setting_i64(session->database(), "qr_card_fee", 0);
+    return get_numeric_setting(session->database(), "qr_card_fee", 0);
 }
 
 Result<void> set_qr_card_fee(AppState& state, const std::string& token, std::int64_t fee) {
@@ -120,6 +137,7 @@ Result<void> set_qr_card_fee(AppState& state, const std::string& token, std::int
     if (!session) return session.take_error();
     if (auto denied = require_any_permission(*session, {{"settings", "edit"}, {"qr", "create"}})) return *denied;
     const std::int64_t stored_fee = std::max<std::int64_t>(fee, 0);
+    if (auto refused = check_numeric_setting("qr_card_fee", std::to_string(stored_fee))) return *refused;
     try {
         set_setting(session->database(), "qr_card_fee", std::to_string(stored_fee));
     } catch (const DbError& error) {

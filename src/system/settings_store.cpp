@@ -1,5 +1,7 @@
 #include "system/settings_store.hpp"
 
+#include <algorithm>
+#include <array>
 #include <limits>
 
 #include "db/database.hpp"
@@ -46,6 +48,43 @@ std::int64_t get_setting_i64(const Database& db, std::string_view key, std::int6
     const auto value = get_setting(db, key);
     if (!value) return fallback;
     return parse_i64(trim_unicode(*value)).value_or(fallback);
+}
+
+namespace {
+
+// Each bound is what a club could mean; anything past it is a slip of the keyboard that
+// would move end dates by centuries or prices past what a sum can hold.
+constexpr std::array<SettingRange, 14> numeric_settings{{
+    {"qr_card_fee", 0, 100'000},
+    {"day_pass_price", 0, 100'000},
+    {"checkin_cooldown_min", 0, 1'440},
+    {"at_risk_days", 1, 365},
+    {"max_freeze_days", 0, 3'650},
+    {"referral_reward_days", 0, 365},
+    {"streak_min_visits", 1, 7},
+    {"low_sessions_alert", 0, 1'000},
+    {"monthly_target", 0, 1'000'000'000'000},
+    {"tax_percent", 0, 100},
+    {"loyalty_points_per_100_currency", 0, 10'000},
+    {"loyalty_points_per_currency_unit", 1, 10'000},
+    {"zarvo_capacity", 1, 100'000},
+    {"avg_stay_min", 30, 240},
+}};
+
+}  // namespace
+
+const SettingRange* numeric_setting_range(std::string_view key) {
+    for (const SettingRange& range : numeric_settings) {
+        if (range.key == key) return &range;
+    }
+    return nullptr;
+}
+
+std::int64_t get_numeric_setting(const Database& db, std::string_view key, std::int64_t fallback) {
+    const std::int64_t value = get_setting_i64(db, key, fallback);
+    const SettingRange* range = numeric_setting_range(key);
+    if (!range) return value;
+    return std::clamp(value, range->lowest, range->highest);
 }
 
 void set_setting(Database& db, std::string_view key, std::string_view value) {

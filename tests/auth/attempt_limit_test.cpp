@@ -132,5 +132,27 @@ TEST_F(SignInAttempts, FiveWrongCurrentPasswordsHoldThePasswordChangeOff) {
     EXPECT_EQ(app.ok("verify_password", {{"token", account.token}, {"password", "fresh-pass"}}), Json(true));
 }
 
+// Anyone at the kiosk's exit may try the manager's password: five wrong ones hold further
+// checks off, as for a password change, and the two count together.
+TEST_F(SignInAttempts, FiveWrongPasswordsAtTheKiosksExitHoldTheCheckOff) {
+    const auto account = testing::quick_account(app, admin, "right-pass");
+    const auto verify = [&](const std::string& password) {
+        return app.call("verify_password", Json{{"token", account.token}, {"password", password}});
+    };
+    EXPECT_EQ(verify("right-pass").value, Json(true));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(verify("guess-" + std::to_string(i)).value, Json(false));
+    // A right answer forgets the slips.
+    EXPECT_EQ(verify("right-pass").value, Json(true));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(verify("guess-" + std::to_string(i)).value, Json(false));
+    EXPECT_EQ(verify("right-pass").error, too_many);
+    EXPECT_EQ(app.call("change_my_password", Json{{"token", account.token}, {"oldPassword", "right-pass"},
+                                                  {"newPassword", "fresh-pass"}})
+                  .error,
+              too_many);
+
+    password_change_attempts().advance_clock_for_tests(AttemptLimit::lockout_ms);
+    EXPECT_EQ(verify("right-pass").value, Json(true));
+}
+
 }  // namespace
 }  // namespace zarvo

@@ -75,8 +75,9 @@ TEST(OwnPassword, CheckingAndChanging) {
     app.ok("change_my_password",
            {{"token", staff}, {"oldPassword", testing::test_password}, {"newPassword", "fresh-pass"}});
     EXPECT_EQ(app.ok("verify_password", {{"token", staff}, {"password", "fresh-pass"}}), Json(true));
-    // Every session of the user stays.
-    app.ok("check_session", {{"token", other_session}});
+    // Whoever signed in elsewhere with the old password is signed out; this desk stays.
+    EXPECT_EQ(app.error("check_session", {{"token", other_session}}), "SESSION_INVALID");
+    app.ok("check_session", {{"token", staff}});
     {
         std::lock_guard<std::mutex> lock(app.state().db_lock);
         Statement statement = app.db().prepare(

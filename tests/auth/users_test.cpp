@@ -166,6 +166,16 @@ TEST_F(UserCommands, EditingStaff) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM sessions WHERE user_id = ?1", sara), 0);
     EXPECT_EQ(user_row(sara)["active"], false);
     EXPECT_EQ(count("SELECT COUNT(*) FROM audit_logs WHERE action = 'update_user' AND resource_id = ?1", sara), 4);
+
+    // A manager setting their own password signs out their other desks, not this one.
+    const std::string elsewhere =
+        app.ok("login", {{"req", {{"email", testing::test_admin_email}, {"password", testing::test_password}}}})["token"];
+    Json own = user_input(testing::test_admin_email, "Club Manager");
+    own["isSuperAdmin"] = true;
+    own["password"] = "manager-new-1";
+    app.ok("update_user", {{"token", admin}, {"userId", admin_id}, {"user", own}});
+    EXPECT_EQ(app.error("check_session", {{"token", elsewhere}}), "SESSION_INVALID");
+    app.ok("check_session", {{"token", admin}});
 }
 
 TEST_F(UserCommands, TheSuperAdminRules) {

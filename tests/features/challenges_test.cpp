@@ -128,7 +128,7 @@ TEST_F(ChallengesTest, TheListCountsEveryoneButShowsFiftyLeaders) {
     EXPECT_EQ(all[23]["title"], "June 8");
 }
 
-TEST_F(ChallengesTest, ADeskOfOneGenderSeesOtherLeadersWithoutNameOrPhone) {
+TEST_F(ChallengesTest, ADeskOfOneGenderCountsEveryoneButListsOnlyItsOwnLeaders) {
     add_simple_member("HE", "male");
     add_simple_member("SHE", "female");
     visit("HE", utc("2024-05-01", 12));
@@ -140,9 +140,10 @@ TEST_F(ChallengesTest, ADeskOfOneGenderSeesOtherLeadersWithoutNameOrPhone) {
     const Json may = listed(desk)[0];
     EXPECT_EQ(may["participants"], 2);
     EXPECT_EQ(may["completed"], 1);
-    EXPECT_EQ(may["leaders"], (Json{{{"memberId", "HE"}, {"name", "—"}, {"phone", ""}, {"progress", 2}},
-                                    {{"memberId", "SHE"}, {"name", "Member SHE"}, {"phone", "01000000000"},
+    // His days are his as much as his name: the women's desk sees only her.
+    EXPECT_EQ(may["leaders"], (Json{{{"memberId", "SHE"}, {"name", "Member SHE"}, {"phone", "01000000000"},
                                      {"progress", 1}}}));
+    EXPECT_EQ(listed(admin)[0]["leaders"].size(), 2u);
 }
 
 TEST_F(ChallengesTest, SavingChecksTheDetailsAndKeepsWhatItIsNotGiven) {

@@ -272,17 +272,15 @@ TEST_F(FamiliesTest, AWomensDeskWorksOnlyWithWomensGroups) {
     const std::string desk = sign_in_with_keys(app, admin, {"members:view", "members:edit"}, "female");
     const std::int64_t audits = audit_rows();
 
-    // Groups holding a man keep his place, balance and end date, without his name or phone.
+    // Groups holding a man keep his place, without his name, phone, end date or debt.
     const Json families = app.ok("get_families", {{"token", desk}});
     ASSERT_EQ(families.size(), 2u);
-    EXPECT_EQ(families[0]["members"][0], (Json{{"id", "M2"},
-                                               {"name", "—"},
-                                               {"phone", ""},
-                                               {"endDate", "2025-01-31"},
-                                               {"remaining", 0}}));
+    const Json hidden_man = {{"id", "M2"}, {"name", "—"}, {"phone", ""}, {"endDate", ""}, {"remaining", 0}};
+    EXPECT_EQ(families[0]["members"][0], hidden_man);
     const Json& hassans = families[1]["members"];
     ASSERT_EQ(hassans.size(), 2u);
-    EXPECT_EQ(hassans[0], (Json{{"id", "M1"}, {"name", "—"}, {"phone", ""}, {"endDate", "2025-01-31"}, {"remaining", 200}}));
+    EXPECT_EQ(hassans[0], (Json{{"id", "M1"}, {"name", "—"}, {"phone", ""}, {"endDate", ""}, {"remaining", 0}}));
+    EXPECT_EQ(app.ok("get_families", {{"token", admin}})[1]["members"][0]["remaining"], 200);
     EXPECT_EQ(hassans[1]["name"], "Mona Hassan");
     EXPECT_EQ(hassans[1]["phone"], "01000000000");
 

@@ -411,11 +411,14 @@ TEST_F(LockersTest, AWomensDeskSeesMensLockersTakenButCannotRentOrFreeThem) {
 
     const Json list = lockers(desk);
     ASSERT_EQ(list.size(), 4u);
-    // Ali's locker keeps its place and dates, so the free count stays true; his name and phone do not show.
+    // Ali's locker keeps its place, so the free count stays true; nothing of his rental shows.
     EXPECT_EQ(list[0]["memberId"], "ALI");
     EXPECT_EQ(list[0]["memberName"], "—");
     EXPECT_TRUE(list[0]["memberPhone"].is_null());
-    EXPECT_EQ(list[0]["endDate"], ali_end);
+    EXPECT_TRUE(list[0]["startDate"].is_null());
+    EXPECT_TRUE(list[0]["endDate"].is_null());
+    EXPECT_TRUE(list[0]["note"].is_null());
+    EXPECT_EQ(locker_numbered("1")["endDate"], ali_end);
     EXPECT_EQ(list[1]["memberName"], "Mona Adel");
     EXPECT_EQ(list[1]["memberPhone"], "01000000000");
     EXPECT_EQ(list[2]["memberId"], "GHOST");

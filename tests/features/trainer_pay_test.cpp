@@ -179,12 +179,15 @@ TEST_F(TrainerPayTest, PermissionsOfThePayCommands) {
 
     EXPECT_EQ(try_pay("T1", 10, 0, 0, viewer).error, "PERMISSION_DENIED:trainers:edit");
     EXPECT_EQ(try_session("T1", 200, Json::object(), viewer).error, "PERMISSION_DENIED:trainers:edit");
-    EXPECT_EQ(app.error("get_trainer_payouts", {{"token", nobody}, {"from", 0}, {"to", 1}}),
-              "PERMISSION_DENIED:trainers:view");
+    // Colleagues' pay is read only by those who set it: the Trainer and Reception roles see the
+    // trainers, not their salaries.
+    for (const std::string* token : {&nobody, &viewer, &reports}) {
+        EXPECT_EQ(app.error("get_trainer_payouts", {{"token", *token}, {"from", 0}, {"to", 1}}),
+                  "PERMISSION_DENIED:trainers:edit");
+    }
     EXPECT_TRUE(try_pay("T1", 10, 0, 0, editor).ok);
     EXPECT_TRUE(try_session("T1", 200, Json::object(), editor).ok);
-    EXPECT_EQ(payouts(0, 1, viewer).size(), 1u);
-    EXPECT_EQ(payouts(0, 1, reports).size(), 1u);
+    EXPECT_EQ(payouts(0, 1, editor).size(), 1u);
 }
 
 TEST_F(TrainerPayTest, ThePayoutAddsSalaryRateAndCommissionAndOnlyCountsClasses) {

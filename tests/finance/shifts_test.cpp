@@ -14,9 +14,20 @@ protected:
     std::string desk = sign_in_with_keys(app, admin, {"cashbox:view", "cashbox:create"});
     std::string desk_id = user_id_of(app, desk);
 
+    // Closings use an offset at which the local day began over two hours ago, so that a shift
+    // reaching an hour back never starts at midnight, whenever the test runs.
+    const std::int64_t tz = steady_offset();
+
     Json closing_args(const std::string& token, std::int64_t from, std::int64_t to, std::int64_t counted) const {
-        return Json{{"token", token}, {"from", from}, {"to", to}, {"tzOffset", 120}, {"countedCash", counted}};
+        return Json{{"token", token}, {"from", from}, {"to", to}, {"tzOffset", tz}, {"countedCash", counted}};
     }
+
+    static std::int64_t steady_offset() {
+        return now_ms() - local_midnight(120) > 2 * 3'600'000 ? 120 : -240;
+    }
+
+    // The user's open shift starts at `from`: a closing of theirs ends there.
+    void shift_opened_at(const std::string& user_id, std::int64_t from) { stored_closing(user_id, from, from); }
 
     void stored_closing(const std::string& user_id, std::int64_t period_to, std::int64_t created_at) {
         exec("INSERT INTO shift_closings (id, user_id, period_from, period_to, expected_cash, counted_cash, difference,"
@@ -86,6 +97,7 @@ TEST_F(ShiftsTest, ClosingStoresTheCashiersOwnFiguresAndTheDifferenceBothWays) {
         const std::string cashier_id = user_id_of(app, cashier);
         const std::int64_t now = now_ms();
         const std::int64_t from = now - 3'600'000;
+        shift_opened_at(cashier_id, from);
         pay("subscription", 1300, "cash", cashier_id, now - 50 * 60'000);
         pay("pos", 500, "card", cashier_id, now - 40 * 60'000);
         pay("subscription", -100, "cash", cashier_id, now - 30 * 60'000);
@@ -126,6 +138,7 @@ TEST_F(ShiftsTest, AViewAllHolderClosesWithTheirOwnFigures) {
     pay("pos", 400, "cash", desk_id, now - 20 * 60'000);
     pay("pos", 90, "cash", manager_id, now - 10 * 60'000);
     spend("Water", 15, "cash", manager_id, now - 5 * 60'000);
+    shift_opened_at(manager_id, now - 3'600'000);
     const Json closing = app.ok("close_shift", closing_args(admin, now - 3'600'000, now, 75));
     EXPECT_EQ(closing["expectedCash"], 75);
     EXPECT_EQ(closing["totalIncome"], 90);
@@ -137,6 +150,7 @@ TEST_F(ShiftsTest, AViewAllHolderClosesWithTheirOwnFigures) {
 TEST_F(ShiftsTest, RefusedClosingsWriteNothingAndComeInTheirOrder) {
     const std::int64_t now = now_ms();
     const std::int64_t last_end = now - 10 * 60'000;
+    shift_opened_at(desk_id, now - 3'600'000);
     app.ok("close_shift", closing_args(desk, now - 3'600'000, last_end, 0));
     const std::string viewer = sign_in_with_keys(app, admin, {"cashbox:view"});
     const std::int64_t year_zero = utc("0001-01-01") - 1;
@@ -150,15 +164,18 @@ TEST_F(ShiftsTest, RefusedClosingsWriteNothingAndComeInTheirOrder) {
         const char* error;
     };
     const Case cases[] = {
-        {"no permission", &viewer, last_end, now, 120, 0, "PERMISSION_DENIED:cashbox:create"},
-        {"before the last end", &desk, last_end - 1, now, 120, 0, overlap},
-        {"ends over a minute ahead", &desk, last_end, now + 61'000, 120, 0, future},
-        {"negative count", &desk, last_end, now, 120, -1, "Invalid amount"},
-        {"count past the bound", &desk, last_end, now, 120, 1'000'000'000'001, "Invalid amount"},
+        {"no permission", &viewer, last_end, now, tz, 0, "PERMISSION_DENIED:cashbox:create"},
+        {"before the last end", &desk, last_end - 1, now, tz, 0, overlap},
+        // Starting later than the open shift would leave the money taken before it in no shift.
+        {"after the last end", &desk, last_end + 1, now, tz, 0, overlap},
+        {"only the last half second", &desk, now - 500, now, tz, 0, overlap},
+        {"ends over a minute ahead", &desk, last_end, now + 61'000, tz, 0, future},
+        {"negative count", &desk, last_end, now, tz, -1, "Invalid amount"},
+        {"count past the bound", &desk, last_end, now, tz, 1'000'000'000'001, "Invalid amount"},
         {"offset past a day", &desk, last_end, now, 1441, 0, "Invalid time-zone offset"},
-        {"year zero", &desk, year_zero, now, 120, 0, "Invalid period"},
-        {"overlap before future before count", &desk, last_end - 1, now + 61'000, 120, -1, overlap},
-        {"future before count", &desk, last_end, now + 61'000, 120, -1, future},
+        {"year zero", &desk, year_zero, now, tz, 0, "Invalid period"},
+        {"overlap before future before count", &desk, last_end - 1, now + 61'000, tz, -1, overlap},
+        {"future before count", &desk, last_end, now + 61'000, tz, -1, future},
         {"period before offset", &desk, year_zero, now, 1441, 0, "Invalid period"},
     };
     const std::int64_t closings = rows("shift_closings");

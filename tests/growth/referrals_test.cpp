@@ -96,6 +96,8 @@ TEST_F(ReferralsTest, TheRewardFollowsTheSettingAndTheReferrersEndDate) {
         {"setting 0", "0", -10, 0, -10},
         {"a negative setting counts as 0", "-3", 15, 0, 15},
         {"not a number", "abc", 15, 7, 22},
+        // Stored before the range was checked: read as the most a reward may be.
+        {"a year at most", "999999999999", 15, 365, 380},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -112,6 +114,11 @@ TEST_F(ReferralsTest, TheRewardFollowsTheSettingAndTheReferrersEndDate) {
                                {"newEndDate", add_days(today, c.new_end_offset)}};
         EXPECT_EQ(reply.value.dump(), expected.dump()) << c.scenario;
         EXPECT_EQ(end_date(referrer), add_days(today, c.new_end_offset)) << c.scenario;
+        // The newest period ends with the member, as after a freeze.
+        EXPECT_EQ(text("SELECT end_date FROM subscriptions WHERE member_id = ?1 ORDER BY created_at DESC LIMIT 1",
+                       referrer),
+                  add_days(today, c.new_end_offset))
+            << c.scenario;
         EXPECT_EQ(text("SELECT referred_by FROM members WHERE id = ?1", referred), referrer) << c.scenario;
         EXPECT_EQ(count("SELECT reward_days FROM referrals WHERE referred_id = ?1", referred), c.days) << c.scenario;
         EXPECT_EQ(text("SELECT details FROM audit_logs WHERE action = 'referral_reward' AND resource_id = ?1 "
@@ -122,7 +129,7 @@ TEST_F(ReferralsTest, TheRewardFollowsTheSettingAndTheReferrersEndDate) {
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM referrals WHERE user_id = ?1", user_id_of(app, admin)), n);
     set_reward_days("-3");
-    EXPECT_EQ(overview()["rewardDays"], -3);
+    EXPECT_EQ(overview()["rewardDays"], 0);
     set_reward_days("abc");
     EXPECT_EQ(overview()["rewardDays"], 7);
 }

@@ -171,5 +171,16 @@ TEST_F(AddMemberTest, RecordReadingRules) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM members"), 1);
 }
 
+TEST_F(AddMemberTest, ANewMemberStartsWithNoPointsWhateverTheRecordSays) {
+    // Points bought nothing at the desk: a fortune of them would empty the store at the till.
+    for (const std::int64_t sent : {std::int64_t{1'000'000'000'000}, std::int64_t{-5'000}, std::int64_t{40}}) {
+        const std::string id = "17000000000" + std::to_string(10 + count("SELECT COUNT(*) FROM members"));
+        Json record = member_record(id, "Points " + std::to_string(sent));
+        record["totalLoyaltyPoints"] = sent;
+        add_member(record);
+        EXPECT_EQ(count("SELECT total_loyalty_points FROM members WHERE id = ?1", id), 0) << sent;
+    }
+}
+
 }  // namespace
 }  // namespace zarvo::testing

@@ -17,7 +17,7 @@ protected:
 
 TEST_F(PackagesOffersTest, PackagesComeCheapestFirstWithDefaults) {
     add_package(package("PKG-gold", 900));
-    Json odd = package("PKG-odd", -5);
+    Json odd = package("PKG-odd", 0);
     odd["createdAt"] = 12345;
     add_package(odd);
     Json paused = package("PKG-pause", 300);
@@ -31,8 +31,8 @@ TEST_F(PackagesOffersTest, PackagesComeCheapestFirstWithDefaults) {
     EXPECT_EQ(list[1]["id"], "PKG-pause");
     EXPECT_EQ(list[2]["id"], "PKG-gold");
 
-    // The price is kept as given; the clock, not the request, dates it.
-    EXPECT_EQ(list[0]["price"], -5);
+    // A free package is allowed; the clock, not the request, dates it.
+    EXPECT_EQ(list[0]["price"], 0);
     EXPECT_EQ(list[0]["sessions"], 0);
     EXPECT_EQ(list[0]["maxFreezeDays"], 0);
     EXPECT_NE(list[0]["createdAt"], 12345);
@@ -154,6 +154,10 @@ TEST_F(PackagesOffersTest, PricesAndOfferValuesStayWithinRange) {
     EXPECT_EQ(app.error("add_package", {{"token", admin}, {"package", package("PKG-big", 1'000'000'000'001)}}),
               "Invalid amount");
     add_package(package("PKG-max", 1'000'000'000'000));
+    // A negative price would pay members to join.
+    EXPECT_EQ(app.error("add_package", {{"token", admin}, {"package", package("PKG-neg", -5)}}), "Invalid amount");
+    EXPECT_EQ(app.error("update_package", {{"token", admin}, {"package", package("PKG-max", -5)}}), "Invalid amount");
+    EXPECT_EQ(app.ok("get_packages", {{"token", admin}})[0]["price"], 1'000'000'000'000);
     EXPECT_EQ(app.error("add_offer", {{"token", admin},
                                       {"offer", Json::array({"1", "x", "fixed", -1'000'000'000'001, true})}}),
               "Invalid amount");

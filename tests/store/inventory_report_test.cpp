@@ -79,5 +79,23 @@ TEST_F(InventoryReportTest, APeriodsSalesReceiptsAndWriteOffs) {
     EXPECT_EQ(r["refundsCount"], 1);
 }
 
+// 10,000,000 units at the highest price are both allowed; their value passes 64 bits, and one
+// such product once made the report fail for everyone.
+TEST_F(InventoryReportTest, TheLargestAllowedStockValuesStillReport) {
+    add_product("BIG", "Big", 1'000'000'000'000, 10'000'000, {{"costPrice", 1'000'000'000'000}});
+    add_product("BIG2", "Big too", 1'000'000'000'000, 10'000'000, {{"costPrice", 1}});
+    add_product("SMALL", "Small", 10, 3, {{"costPrice", 4}});
+    const Reply reply = app.call("get_inventory_report", Json{{"token", admin}, {"from", from}, {"to", to}});
+    ASSERT_TRUE(reply.ok) << reply.error;
+    const Json& r = reply.value;
+    EXPECT_DOUBLE_EQ(r["lines"][0]["stockValuePrice"].get<double>(), 1e19);
+    EXPECT_DOUBLE_EQ(r["lines"][0]["stockValueCost"].get<double>(), 1e19);
+    EXPECT_EQ(r["lines"][1]["stockValueCost"], 10'000'000);
+    EXPECT_DOUBLE_EQ(r["totalStockPrice"].get<double>(), 2e19 + 30);
+    // Ordinary figures stay exact integers.
+    EXPECT_EQ(r["lines"][2]["stockValuePrice"], 30);
+    EXPECT_TRUE(r["lines"][2]["stockValuePrice"].is_number_integer());
+}
+
 }  // namespace
 }  // namespace zarvo::testing

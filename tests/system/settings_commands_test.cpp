@@ -92,6 +92,52 @@ TEST(SettingsCommands, AFailedSaveChangesNoSettingAndLogsNothing) {
     EXPECT_TRUE(audit_rows(app, "update_settings").empty());
 }
 
+// A number a club could not mean (a reward of 999,999,999,999 days moved an end date to the year
+// 2,737,909,034) is refused before anything is written.
+TEST(SettingsCommands, NumericSettingsAreWholeNumbersWithinTheirRange) {
+    testing::TestApp app;
+    const std::string token = testing::sign_in_admin(app);
+    const struct {
+        const char* key;
+        const char* value;
+        const char* refusal;  // nullptr: stored
+    } cases[] = {
+        {"referral_reward_days", "999999999999", "The setting referral_reward_days must be a whole number from 0 to 365"},
+        {"referral_reward_days", "-1", "The setting referral_reward_days must be a whole number from 0 to 365"},
+        {"referral_reward_days", "365", nullptr},
+        {"referral_reward_days", " 14 ", nullptr},
+        {"referral_reward_days", "", nullptr},
+        {"avg_stay_min", "29", "The setting avg_stay_min must be a whole number from 30 to 240"},
+        {"tax_percent", "14.5", "The setting tax_percent must be a whole number from 0 to 100"},
+        {"checkin_cooldown_min", "ten", "The setting checkin_cooldown_min must be a whole number from 0 to 1440"},
+        {"zarvo_capacity", "0", "The setting zarvo_capacity must be a whole number from 1 to 100000"},
+        {"monthly_target", "1000000000000", nullptr},
+        {"monthly_target", "1000000000001", "The setting monthly_target must be a whole number from 0 to 1000000000000"},
+        {"zarvo_name", "999999999999", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        set_setting(app.db(), "zarvo_address", "before");
+        const std::string before = setting(app, c.key);
+        const std::size_t audits = audit_rows(app, "update_settings").size();
+        // The other value of the same save is kept back with the refused one.
+        const Json values = {{"zarvo_address", "after"}, {c.key, c.value}};
+        if (c.refusal) {
+            EXPECT_EQ(app.error("save_settings", {{"token", token}, {"values", values}}), c.refusal);
+            EXPECT_EQ(setting(app, c.key), before);
+            EXPECT_EQ(setting(app, "zarvo_address"), "before");
+            EXPECT_EQ(audit_rows(app, "update_settings").size(), audits);
+        } else {
+            app.ok("save_settings", {{"token", token}, {"values", values}});
+            EXPECT_EQ(setting(app, "zarvo_address"), "after");
+        }
+    }
+    app.ok("set_language", {{"lang", "ar"}});
+    EXPECT_EQ(app.error("save_settings", {{"token", token}, {"values", {{"streak_min_visits", "8"}}}}),
+              "قيمة الإعداد streak_min_visits لازم تكون رقم صحيح من 1 لـ 7");
+    app.ok("set_language", {{"lang", "en"}});
+}
+
 TEST(SettingsCommands, OnlySettingsEditorsMaySave) {
     testing::TestApp app;
     const std::string admin = testing::sign_in_admin(app);
@@ -115,11 +161,16 @@ TEST(SettingsCommands, TheCardFeeIsNeverStoredNegativeAndReadsZeroWhenUnreadable
     const struct {
         std::int64_t fee;
         const char* stored;
-    } fees[] = {{-5, "0"}, {0, "0"}, {150, "150"}, {INT64_MIN, "0"}, {INT64_MAX, "9223372036854775807"}};
+    } fees[] = {{-5, "0"}, {0, "0"}, {150, "150"}, {INT64_MIN, "0"}, {100'000, "100000"}};
     for (const auto& c : fees) {
         app.ok("set_qr_card_fee", {{"token", card_desk}, {"fee", c.fee}});
         EXPECT_EQ(setting(app, "qr_card_fee"), c.stored) << c.fee;
         EXPECT_EQ(app.ok("get_qr_card_fee", {{"token", viewer}}), parse_i64(c.stored).value());
+    }
+    for (const std::int64_t fee : {std::int64_t{100'001}, INT64_MAX}) {
+        EXPECT_EQ(app.error("set_qr_card_fee", {{"token", card_desk}, {"fee", fee}}),
+                  "The setting qr_card_fee must be a whole number from 0 to 100000");
+        EXPECT_EQ(setting(app, "qr_card_fee"), "100000");
     }
     EXPECT_EQ(app.error("set_qr_card_fee", {{"token", viewer}, {"fee", 10}}), "PERMISSION_DENIED:settings:edit");
     EXPECT_TRUE(app.error("set_qr_card_fee", {{"token", admin}, {"fee", 1.5}}).starts_with("invalid args `fee`"));
@@ -129,6 +180,9 @@ TEST(SettingsCommands, TheCardFeeIsNeverStoredNegativeAndReadsZeroWhenUnreadable
         set_setting(app.db(), "qr_card_fee", unreadable);
         EXPECT_EQ(app.ok("get_qr_card_fee", {{"token", viewer}}), 0) << unreadable;
     }
+    // A fee stored before the range was checked is read within it.
+    set_setting(app.db(), "qr_card_fee", "9223372036854775807");
+    EXPECT_EQ(app.ok("get_qr_card_fee", {{"token", viewer}}), 100'000);
     set_setting(app.db(), "qr_card_fee", " 75 ");
     EXPECT_EQ(app.ok("get_qr_card_fee", {{"token", viewer}}), 75);
     app.db().execute("DELETE FROM settings WHERE key = 'qr_card_fee'");
