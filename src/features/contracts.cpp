@@ -13,6 +13,7 @@
 #include "members/visible_member.hpp"
 #include "system/dates.hpp"
 #include "system/ids.hpp"
+#include "system/image_data.hpp"
 #include "system/text.hpp"
 
 namespace zarvo {
@@ -35,35 +36,14 @@ struct ContractRow {
     }
 };
 
-bool is_base64_char(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-}
-
-// Only a raster image in base64 is taken: the printed contract puts the signature into an <img>
-// of the print document, where an SVG or any other text could carry markup of its own.
-bool is_signature_image(std::string_view signature) {
-    if (signature.size() > max_signature_bytes) return false;
-    std::string_view data;
-    for (const std::string_view prefix :
-         {"data:image/png;base64,", "data:image/jpeg;base64,", "data:image/webp;base64,"}) {
-        if (signature.starts_with(prefix)) data = signature.substr(prefix.size());
-    }
-    // Up to two padding marks close the data, and there must be some data before them.
-    std::size_t end = data.size();
-    for (int padding = 0; padding < 2 && end > 0 && data[end - 1] == '='; ++padding) --end;
-    if (end == 0) return false;
-    for (std::size_t i = 0; i < end; ++i) {
-        if (!is_base64_char(data[i])) return false;
-    }
-    return true;
-}
-
 Result<void> sign_contract(AppState& state, const std::string& token, const std::string& member_id,
                            const std::string& signature, const std::string& terms) {
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     if (auto denied = require_any_permission(*session, {{"members", "create"}, {"members", "edit"}})) return *denied;
-    if (!is_signature_image(signature)) return fail(pick_text("التوقيع غير صالح", "Invalid signature"));
+    if (!is_raster_data_url(signature, max_signature_bytes)) {
+        return fail(pick_text("التوقيع غير صالح", "Invalid signature"));
+    }
     if (auto member = load_visible_member(*session, member_id); !member) return member.take_error();
     Database& db = session->database();
 

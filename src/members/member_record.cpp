@@ -2,6 +2,7 @@
 
 #include "members/row_columns.hpp"
 #include "system/dates.hpp"
+#include "system/image_data.hpp"
 #include "system/text.hpp"
 
 namespace zarvo {
@@ -91,7 +92,13 @@ std::optional<Error> check_member_values(const Member& member) {
     if (auto bad_dates = check_period_dates(member.subscription_start_date, member.subscription_end_date)) {
         return bad_dates;
     }
-    return check_birth_date(member.birth_date);
+    if (auto bad_birth_date = check_birth_date(member.birth_date)) return bad_birth_date;
+    // The window shows the photo wherever the member appears: an address in its place would be
+    // fetched every time, from a program that otherwise sends nothing out.
+    if (member.photo && !member.photo->empty() && !is_raster_data_url(*member.photo, max_member_photo_bytes)) {
+        return fail(pick_text("الصورة غير صالحة", "Invalid photo"));
+    }
+    return std::nullopt;
 }
 
 std::string name_and_phone_required_text() {

@@ -101,8 +101,12 @@ std::optional<Error> check_period_dates(std::string_view start_date, std::string
 // Refuses a birth date, when there is one, that is not a real "YYYY-MM-DD" date.
 std::optional<Error> check_birth_date(const std::optional<std::string>& birth_date);
 
+// A member's photo is a 480 × 480 JPEG of some 50 KB from the camera or a picked file; a
+// megabyte leaves room for any picture and none for a file passed off as one.
+inline constexpr std::size_t max_member_photo_bytes = 1'000'000;
+
 // What every writer of a member's own values checks first: the amounts, a real
-// subscription period and, when given, a real birth date.
+// subscription period, when given a real birth date, and a photo that is a picture.
 std::optional<Error> check_member_values(const Member& member);
 
 // "Name and phone number are required", in the current language.

@@ -118,6 +118,8 @@ TEST_F(MemberEditTest, EditsThatAreRefusedChangeNothing) {
         {"other gender's member", edited([](Json&) {}), women_desk, "You're not allowed to see this member's data"},
         {"to the other gender", edited([](Json& m) { m["gender"] = "female"; }), men_desk,
          "You can only add members of the gender set for your account"},
+        {"a photo that is an address", edited([](Json& m) { m["photo"] = "https://tracker.example/p.png?who=hany"; }),
+         admin, "Invalid photo"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scenario);
@@ -126,6 +128,49 @@ TEST_F(MemberEditTest, EditsThatAreRefusedChangeNothing) {
     EXPECT_EQ(audits("update_member"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM payments WHERE kind IN ('installment', 'adjustment')"), 0);
     EXPECT_EQ(count("SELECT paid_amount + remaining_amount FROM members WHERE id = ?1", member_id), 500);
+}
+
+// The window shows a member's photo wherever the member appears: only a picture of its own is
+// taken, never an address it would fetch each time.
+TEST_F(MemberEditTest, APhotoIsAPictureInsideTheRecordOrNothing) {
+    const std::string png = "data:image/png;base64,iVBORw0KGgo=";
+    struct Case {
+        const char* scenario;
+        Json photo;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"none", nullptr, true},
+        {"empty", "", true},
+        {"a JPEG", "data:image/jpeg;base64,/9j/4AAQSkZJRg==", true},
+        {"a PNG", png, true},
+        {"a WebP", "data:image/webp;base64,UklGRg==", true},
+        {"an address", "https://tracker.example/p.png?who=x", false},
+        {"a relative address", "/p.png", false},
+        {"an SVG", "data:image/svg+xml;base64,PHN2Zz4=", false},
+        {"no data", "data:image/png;base64,", false},
+        {"not base64", "data:image/png;base64,<script>", false},
+        {"a megabyte and more", "data:image/png;base64," + std::string(1'000'000, 'A'), false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        const std::string id = "17000000009" + std::to_string(10 + n++);
+        Json record = member_record(id, "Photo " + std::to_string(n));
+        record["photo"] = c.photo;
+        const Reply added = app.call("add_member", Json{{"token", admin}, {"member", record}});
+        EXPECT_EQ(added.ok, c.accepted) << added.error;
+        if (!c.accepted) {
+            EXPECT_EQ(added.error, "Invalid photo");
+            EXPECT_EQ(count("SELECT COUNT(*) FROM members WHERE id = ?1", id), 0);
+            // Nor may an edit put it in the place of a good one.
+            record["photo"] = png;
+            add_member(record);
+            record["photo"] = c.photo;
+            EXPECT_EQ(update(record).error, "Invalid photo");
+            EXPECT_EQ(text("SELECT photo FROM members WHERE id = ?1", id), png);
+        }
+    }
 }
 
 TEST_F(MemberEditTest, BlockingAndSessionAdjustments) {

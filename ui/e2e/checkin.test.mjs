@@ -15,11 +15,13 @@ const memberInput = (id, fullName, qrCode, over = {}) => ({
   paymentStatus: "paid", photo: null, birthDate: null, goal: null, notes: null, discountAmount: 0, ...over,
 });
 
-// A picture on file: a plain figure on a coloured square.
-const PHOTO = "data:image/svg+xml;base64," + Buffer.from(
-  '<svg xmlns="http://www.w3.org/2000/svg" width="96" height="96"><rect width="96" height="96" fill="#0ea5e9"/>' +
-    '<circle cx="48" cy="36" r="18" fill="#e0f2fe"/><rect x="20" y="60" width="56" height="36" rx="18" fill="#e0f2fe"/></svg>',
-).toString("base64");
+// A picture on file: a plain figure on a coloured square (a 96 × 96 PNG).
+const PHOTO =
+  "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAGAAAABgCAIAAABt+uBvAAABCUlEQVR42u3asRHCQAwEQFVA/w3QFykp" +
+  "BTDkBCbgX5bknbkKdhy8dRe3+1MOEggAAQIECBAgQIAEECBAgAABAgRICgM9Xm9A3yLHuSjQT5ciUtFF5yyj6EJzFlO000k2io46" +
+  "mUbRVCfNCFABoE06OUbRWifBCBCgykAJOruNAAECBGgoUJrOViNfECBAgABdFsi/GCBALopu0oD0YvN7Mc2qbt66wz7IwsxG0coV" +
+  "ECBAgADVfkwPBHIP0qyW19lnFDNo9jHFMJ3lRjFPZ61RjNRZaAQoBaigziqjGKyzxAgQoHOBiuv8bwQIECBAbYFa6AACBAgQIECA" +
+  "AAECBAgQIECAAAECBGgd0AesM2i23OfeLgAAAABJRU5ErkJggg==";
 
 describe("check-in station in the browser", { skip }, () => {
   let browser;
@@ -115,7 +117,7 @@ describe("check-in station in the browser", { skip }, () => {
 
   test("the member's photo comes through its own read; the station in English and Arabic", async () => {
     const { token } = await invoke(server, "login", { req: MANAGER });
-    await addMember(server, token, memberInput("m-0004", "Laila Samir", "MEM-000045", { photo: PHOTO, totalLoyaltyPoints: 120 }), "cash");
+    await addMember(server, token, memberInput("m-0004", "Laila Samir", "MEM-000045", { photo: PHOTO }), "cash");
     let page = await signedInPage(browser, server, "/checkin", MANAGER);
     const scan = async (text) => {
       await page.locator("#checkin-code").fill(text);
