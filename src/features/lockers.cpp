@@ -129,6 +129,9 @@ Result<std::string> assign_locker(AppState& state, const std::string& token, con
     Database& db = session->database();
     const std::string today = club_today();
 
+    // The renter is read inside the transaction that writes, so that of two desks (or two
+    // programs on one file) renting the same locker at once only one can find it free.
+    Transaction transaction(db);
     std::string number;
     std::optional<std::string> renter;
     std::optional<std::string> stored_end;
@@ -152,7 +155,6 @@ Result<std::string> assign_locker(AppState& state, const std::string& token, con
     const std::int64_t rental_months = std::clamp<std::int64_t>(months, 1, max_rental_months);
     const std::string new_end = add_days(base, rental_months * days_per_month);
 
-    Transaction transaction(db);
     // The expressions see the row as it was: a free locker starts today, a renewed one keeps
     // its start (or starts today when it had none).
     db.execute("UPDATE lockers SET member_id = ?2, "

@@ -140,13 +140,16 @@ Result<std::string> generate_unique_qr_for_member(AppState& state, const std::st
     if (auto hidden = ensure_member_visible(*session, member_id); !hidden) return hidden.take_error();
     Database& db = session->database();
 
-    Statement existing = db.prepare("SELECT qr_code FROM members WHERE id = ?1");
-    existing.bind_all(member_id);
-    // Checked before a code is picked, so an unknown id never uses one up.
-    if (!existing.step()) return fail(member_not_found_text());
-    if (auto code = existing.optional_text(0); code && !code->empty()) return *code;
-
+    // Read inside the transaction that writes: two desks (or two programs on one file) giving
+    // the same member a code at once must not both give one.
     Transaction transaction(db);
+    {
+        Statement existing = db.prepare("SELECT qr_code FROM members WHERE id = ?1");
+        existing.bind_all(member_id);
+        // Checked before a code is picked, so an unknown id never uses one up.
+        if (!existing.step()) return fail(member_not_found_text());
+        if (auto code = existing.optional_text(0); code && !code->empty()) return *code;
+    }
     Statement lowest = db.prepare(
         "SELECT code FROM qr_codes WHERE assigned_member_id IS NULL AND code LIKE 'MEM-%' ORDER BY code ASC LIMIT 1");
     if (!lowest.step()) return fail("ERR_NO_AVAILABLE_QR");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "system/dates.hpp"
 #include "training/training_fixture.hpp"
@@ -452,6 +453,36 @@ TEST_F(LockersTest, AWomensDeskSeesMensLockersTakenButCannotRentOrFreeThem) {
     app.ok("delete_locker", {{"token", desk}, {"id", id_of("4")}});
     EXPECT_EQ(locker_payments(), 5);
     EXPECT_EQ(lockers(desk).size(), 3u);
+}
+
+// Two copies of the program on one file, two desks renting the same free locker at the same
+// moment: the locker goes to one member, with one rent booked.
+TEST_F(LockersTest, TwoProgramsOnOneFileRentAFreeLockerToOneMemberOnly) {
+    add(1, 1);
+    add_member(member_record("ALI", "Ali Hassan", "male"));
+    add_member(member_record("BADR", "Badr Samir", "male"));
+    TestApp other(app.state().db_path);
+    const auto rent_to = [&](const std::string& member_id) {
+        return Json{{"token", admin}, {"id", id_of("1")}, {"memberId", member_id}, {"months", 1}, {"amount", 100}};
+    };
+    constexpr int rounds = 12;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        exec("UPDATE lockers SET member_id = NULL, start_date = NULL, end_date = NULL");
+        const Json ali = rent_to("ALI");
+        const Json badr = rent_to("BADR");
+        Reply first;
+        Reply second;
+        std::thread here([&] { first = app.call("assign_locker", ali); });
+        std::thread there([&] { second = other.call("assign_locker", badr); });
+        here.join();
+        there.join();
+        ASSERT_NE(first.ok, second.ok) << first.error << " / " << second.error;
+        const Reply& refused = first.ok ? second : first;
+        EXPECT_EQ(refused.error, "This locker is with another member");
+        EXPECT_EQ(rental_of("1").substr(0, rental_of("1").find('/')), first.ok ? "ALI" : "BADR");
+    }
+    EXPECT_EQ(locker_payments(), rounds);
 }
 
 }  // namespace
