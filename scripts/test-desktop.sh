@@ -111,6 +111,11 @@ async function startProgram() {
   check(await first.run('return !!document.getElementById("root")'), 'the front-end page is loaded');
   check(await first.run('return typeof window.__ZARVO__.invoke') === 'function', 'the page has the invoke bridge');
 
+  // One program per club file: a second start on the same file says so and ends.
+  const second = require('child_process').spawnSync(binary, ['--automation'], { encoding: 'utf8', timeout: 60000 });
+  check(second.status === 1 && /zarvo\.db is already open in another window/.test(second.stderr),
+        'a second start on the same file is turned away');
+
   const setup = await first.invoke('needs_setup', {});
   if (!setup.ok && setup.error === 'Command needs_setup not found') {
     console.log('note: needs_setup is not in the command table yet; the success case is skipped');

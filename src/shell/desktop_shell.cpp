@@ -1,7 +1,10 @@
 #include "shell/desktop_shell.hpp"
 
+#include <fcntl.h>
 #include <gtk/gtk.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -165,6 +168,51 @@ gboolean print_with_dialog(WebKitWebView*, WebKitPrintOperation* operation, gpoi
 }
 
 void close_window(WebKitWebView*, gpointer data) { gtk_widget_destroy(static_cast<Shell*>(data)->window); }
+
+// ---- What the view itself offers ----
+
+// The view's own page menu (Back, Forward, Reload) is a way out of the kiosk for anyone with
+// a mouse. Only the editing items of a text field are left.
+gboolean limit_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
+    if (!webkit_hit_test_result_context_is_editable(hit)) return TRUE;
+    std::vector<WebKitContextMenuItem*> dropped;
+    for (GList* entry = webkit_context_menu_get_items(menu); entry; entry = entry->next) {
+        auto* item = WEBKIT_CONTEXT_MENU_ITEM(entry->data);
+        switch (webkit_context_menu_item_get_stock_action(item)) {
+        case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+        case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+        case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+        case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
+        case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
+            break;
+        default:
+            dropped.push_back(item);
+        }
+    }
+    for (WebKitContextMenuItem* item : dropped) webkit_context_menu_remove(menu, item);
+    return webkit_context_menu_get_n_items(menu) == 0;
+}
+
+// The page moves between its screens itself; the view's history is no way back past the
+// kiosk, neither from the mouse's side buttons nor from the keyboard.
+gboolean ignore_history_buttons(GtkWidget*, GdkEventButton* event, gpointer) {
+    return event->button == 8 || event->button == 9;
+}
+
+gboolean ignore_history_keys(GtkWidget*, GdkEventKey* event, gpointer) {
+    switch (event->keyval) {
+    case GDK_KEY_Back:
+    case GDK_KEY_Forward:
+        return TRUE;
+    case GDK_KEY_Left:
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Left:
+    case GDK_KEY_KP_Right:
+        return (event->state & GDK_MOD1_MASK) != 0;
+    default:
+        return FALSE;
+    }
+}
 
 // ---- Downloads ----
 
@@ -390,6 +438,10 @@ void make_window(Shell* shell) {
     g_signal_connect(shell->view, "permission-request", G_CALLBACK(decide_permission), shell);
     g_signal_connect(shell->view, "print", G_CALLBACK(print_with_dialog), shell);
     g_signal_connect(shell->view, "close", G_CALLBACK(close_window), shell);
+    g_signal_connect(shell->view, "context-menu", G_CALLBACK(limit_context_menu), shell);
+    g_signal_connect(shell->view, "button-press-event", G_CALLBACK(ignore_history_buttons), shell);
+    g_signal_connect(shell->view, "button-release-event", G_CALLBACK(ignore_history_buttons), shell);
+    g_signal_connect(shell->view, "key-press-event", G_CALLBACK(ignore_history_keys), shell);
 
     gtk_container_add(GTK_CONTAINER(shell->window), GTK_WIDGET(shell->view));
     gtk_widget_show_all(shell->window);
@@ -433,9 +485,43 @@ void start_setup(Shell* shell) {
     g_thread_unref(thread);
 }
 
+// ---- One program per database file ----
+
+// Two programs on one file would each take the same last spot or locker; the second start is
+// turned away while the first holds a lock on a file beside the database. The lock goes with
+// the process, however it ends. False when another program holds it.
+bool hold_database_lock(const fs::path& database) {
+    const fs::path lock_path = database.string() + ".lock";
+    const int descriptor = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Without a lock file (a read-only folder) nothing can be told: the program starts.
+    if (descriptor < 0) return true;
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return true;  // kept open for the process's life
+    ::close(descriptor);
+    return false;
+}
+
+void say_already_open(const AppConfiguration& config, const fs::path& database, bool automation) {
+    const std::string product(config.product_name);
+    g_printerr("%s: %s is already open in another window\n", product.c_str(), database.c_str());
+    // The language setting lives in the file that is taken: both languages.
+    const std::string text = product + " مفتوح بالفعل في شباك تاني على ملف النادي ده.\n" + product +
+                             " is already open in another window on this club's file.";
+    if (automation) return;
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s",
+                                               text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), product.c_str());
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+}
+
 }  // namespace
 
 int run_desktop(const AppConfiguration& config, ShellOptions options) {
+    const fs::path database = choose_database_path();
+    if (!hold_database_lock(database)) {
+        say_already_open(config, database, options.automation);
+        return 1;
+    }
     // Lives until the process ends; the window's signals point at it.
     auto* shell = new Shell{config, options};
     make_window(shell);
