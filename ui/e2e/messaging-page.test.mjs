@@ -119,7 +119,7 @@ describe("WhatsApp messages page in the browser", { skip }, () => {
     const rows = page.getByTestId("send-log-row");
     await rows.nth(2).waitFor();
     assert.equal(await rows.count(), 3);
-    const names = await rows.evaluateAll((all) => all.map((row) => row.cells[1].innerText.split("\n")[0]).sort());
+    const names = await rows.evaluateAll((all) => all.map((row) => row.querySelectorAll("[role=cell]")[1].innerText.split("\n")[0]).sort());
     assert.deepEqual(names, ["Karim Samy", "Omar Hany", "Sara Ali"]);
     // Today's group of those members now reads done.
     await page.getByRole("tab", { name: "Today's messages (0)" }).click();
@@ -132,7 +132,7 @@ describe("WhatsApp messages page in the browser", { skip }, () => {
     const page = await signedInPage(browser, server, "/messages", MANAGER);
     await page.getByRole("tab", { name: "Send log" }).click();
     const row = page.getByTestId("send-log-row").filter({ hasText: "Free text" });
-    assert.equal(await row.locator("td").nth(2).innerText(), "Custom");
+    assert.equal(await row.getByRole("cell").nth(2).innerText(), "Custom");
     await page.context().close();
   });
 

@@ -7,10 +7,43 @@ import { t } from "../lib/i18n";
 import { EmptyState, PageHeader } from "../shared/components";
 import { formatDateTime } from "../shared/format";
 import { Input } from "../shared/ui/input";
+import { VirtualTable, type VirtualColumn } from "../shared/VirtualTable";
 import { actionLabel, filterAuditRows, isAlarmingAction, type AuditLogRow } from "./activityLog";
 
 // The log can be long; the newest thousand entries are what a manager reviews.
 const SHOWN_ENTRIES = 1000;
+
+// A thousand entries: only those in view are drawn. The details take two lines at most, in
+// their own direction (an English detail in the Arabic screen is cut at its end, not its
+// start), and the whole text shows on hover.
+const auditColumns = (): VirtualColumn<AuditLogRow>[] => [
+  { width: "9.5rem", header: t("الوقت"), numeric: true, className: "text-muted-foreground", cell: (row) => formatDateTime(row.timestamp) },
+  {
+    width: "minmax(6rem,9rem)",
+    header: t("الموظف"),
+    title: (row) => row.userName ?? undefined,
+    cell: (row) => <bdi>{row.userName ?? "—"}</bdi>,
+  },
+  {
+    width: "minmax(7rem,11rem)",
+    header: t("العملية"),
+    plain: true,
+    title: (row) => actionLabel(row.action),
+    cell: (row) => (
+      <span dir="auto" className={cn("inline-block max-w-full truncate align-middle", isAlarmingAction(row.action) ? "chip-danger" : "chip-muted")}>
+        {actionLabel(row.action)}
+      </span>
+    ),
+  },
+  {
+    width: "minmax(10rem,1fr)",
+    header: t("التفاصيل"),
+    dir: "auto",
+    className: "text-muted-foreground",
+    title: (row) => row.details ?? undefined,
+    cell: (row) => row.details ?? "",
+  },
+];
 
 export function ActivityLogPage() {
   const [rows, setRows] = useState<AuditLogRow[]>([]);
@@ -31,6 +64,7 @@ export function ActivityLogPage() {
   }, []);
 
   const shown = useMemo(() => filterAuditRows(rows, query), [rows, query]);
+  const columns = useMemo(auditColumns, []);
 
   return (
     <div className="mx-auto max-w-6xl">
@@ -54,33 +88,16 @@ export function ActivityLogPage() {
           <EmptyState icon={History} title={t("لا توجد عمليات")} />
         </div>
       ) : (
-        <div className="surface overflow-x-auto">
-          <table className="w-full text-sm" data-testid="audit-table">
-            <thead>
-              <tr className="border-b text-xs text-muted-foreground">
-                <th className="px-4 py-3 text-start font-medium">{t("الوقت")}</th>
-                <th className="px-4 py-3 text-start font-medium">{t("الموظف")}</th>
-                <th className="px-4 py-3 text-start font-medium">{t("العملية")}</th>
-                <th className="px-4 py-3 text-start font-medium">{t("التفاصيل")}</th>
-              </tr>
-            </thead>
-            <tbody>
-              {shown.map((row) => (
-                <tr key={row.id} className="border-b last:border-b-0 hover:bg-muted/30">
-                  <td className="num whitespace-nowrap px-4 py-2.5 text-muted-foreground">{formatDateTime(row.timestamp)}</td>
-                  <td className="whitespace-nowrap px-4 py-2.5">{row.userName ?? "—"}</td>
-                  <td className="px-4 py-2.5">
-                    <span className={cn("whitespace-nowrap", isAlarmingAction(row.action) ? "chip-danger" : "chip-muted")}>
-                      {actionLabel(row.action)}
-                    </span>
-                  </td>
-                  <td className="max-w-[28rem] truncate px-4 py-2.5 text-muted-foreground" title={row.details ?? undefined}>
-                    {row.details ?? ""}
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
+        <div className="surface overflow-hidden">
+          <VirtualTable
+            rows={shown}
+            columns={columns}
+            rowKey={(row) => row.id}
+            rowHeight={58}
+            maxHeight="max(18rem, calc(100vh - 16rem))"
+            testId="audit-table"
+            rowTestId="audit-row"
+          />
         </div>
       )}
     </div>

@@ -21,6 +21,7 @@ import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Input } from "../shared/ui/input";
 import { Tip } from "../shared/ui/tooltip";
+import { VirtualTable, type VirtualColumn } from "../shared/VirtualTable";
 import { AddDayPassDialog } from "./AddDayPassDialog";
 import {
   cheapestActivePackage, conversionNotes, dayPassClubName, dayPassCounters, dayPassInviteText, dayPassPeriod, dayPassPeriods,
@@ -255,91 +256,116 @@ interface RowActions {
   remove: ((row: DayPassRow) => void) | null;
 }
 
-// Narrower padding beside the sidebar on a small window, so the whole row fits.
-const cell = "px-3 py-2 text-start align-middle max-xl:px-2";
+// The actions' column holds icons in a 2 × 2 grid on a laptop's window and the buttons with
+// their words, two to a line, on a wide screen. The other columns start at what their texts need
+// with a narrow padding, so every one fits beside the sidebar at 1100 px, and share what a wider
+// window adds. The revenue's total, under Price, may run on under Payment: a month's sum is wider
+// than a price.
+const actionsTrack = "var(--daypass-actions)";
+const rowHeight = 76;
 
 function DayPassTable({ rows, today, revenue, actions }: {
   rows: readonly DayPassRow[]; today: string; revenue: number; actions: RowActions;
 }) {
-  const headings = [
-    t("الزائر"), t("الموبايل"), t("الجنس"), t("التاريخ"), t("السعر"), t("الدفع"), t("الزيارات"), t("سجّلها"), t("إجراءات"),
-  ];
+  const columns = useMemo<VirtualColumn<DayPassRow>[]>(() => [
+    {
+      width: "minmax(6rem,2fr)",
+      header: t("الزائر"),
+      plain: true,
+      title: (row) => (row.notes ? `${row.fullName}\n${row.notes}` : row.fullName),
+      cell: (row) => (
+        <>
+          <div className="line-clamp-1 break-words font-medium"><bdi>{row.fullName}</bdi></div>
+          {row.notes ? <div className="line-clamp-1 break-words text-xs text-muted-foreground"><bdi>{row.notes}</bdi></div> : null}
+        </>
+      ),
+    },
+    { width: "minmax(7.25rem,0.6fr)", header: t("الموبايل"), numeric: true, dir: "ltr", title: (row) => row.phone ?? undefined, cell: (row) => row.phone || "—" },
+    { width: "4.25rem", header: t("الجنس"), cell: (row) => genderText(row.gender) },
+    {
+      width: "8rem",
+      header: t("التاريخ"),
+      plain: true,
+      cell: (row) => {
+        const validToday = row.visitDate === today;
+        return (
+          <>
+            <div className="num truncate whitespace-nowrap text-xs text-muted-foreground">{formatDateTime(row.createdAt)}</div>
+            <span className={cn("mt-1 inline-block", validToday ? "chip-success" : "chip-muted bg-transparent")} data-testid="daypass-validity">
+              {validToday ? t("صالحة النهارده") : t("منتهية")}
+            </span>
+          </>
+        );
+      },
+    },
+    { width: "minmax(5.75rem,0.6fr)", header: t("السعر"), numeric: true, className: "font-semibold", cell: (row) => formatMoney(row.price) },
+    { width: "minmax(5rem,0.5fr)", header: t("الدفع"), title: (row) => methodLabel(row.method), cell: (row) => methodLabel(row.method) },
+    {
+      width: "3.75rem",
+      header: t("الزيارات"),
+      numeric: true,
+      cell: (row) => (
+        <span className={cn("font-semibold", row.visits > 1 && "text-amber-500")} data-testid="daypass-visits">
+          {formatNumber(row.visits)}×
+        </span>
+      ),
+    },
+    {
+      width: "minmax(3.5rem,1fr)",
+      header: t("سجّلها"),
+      className: "text-muted-foreground",
+      title: (row) => row.userName ?? undefined,
+      cell: (row) => <bdi>{row.userName ?? "—"}</bdi>,
+    },
+    { width: actionsTrack, header: t("إجراءات"), plain: true, cell: (row) => <DayPassActions row={row} actions={actions} /> },
+  ], [today, actions]);
   return (
-    <div className="surface overflow-x-auto">
-      <table className="w-full text-sm" data-testid="daypass-table">
-        <thead>
-          <tr className="border-b text-xs text-muted-foreground">
-            {headings.map((heading) => <th key={heading} className="whitespace-nowrap px-3 py-2 text-start font-medium max-xl:px-2">{heading}</th>)}
-          </tr>
-        </thead>
-        <tbody>
-          {rows.map((row) => <DayPassLine key={row.id} row={row} today={today} actions={actions} />)}
-        </tbody>
-        <tfoot>
-          <tr className="bg-muted/40 font-semibold" data-testid="daypass-total">
-            <td className={cell} colSpan={4}>{t("الإجمالي ({count} حصة)", { count: formatNumber(rows.length) })}</td>
-            <td className={cn(cell, "num whitespace-nowrap")}>{formatMoney(revenue)}</td>
-            <td className={cell} colSpan={4} />
-          </tr>
-        </tfoot>
-      </table>
+    <div className="surface overflow-hidden [--daypass-actions:5.25rem] 2xl:[--daypass-actions:20rem]">
+      <VirtualTable
+        rows={rows}
+        columns={columns}
+        rowKey={(row) => row.id}
+        rowHeight={rowHeight}
+        maxHeight="max(18rem, calc(100vh - 22rem))"
+        testId="daypass-table"
+        rowTestId="daypass-row"
+        cellClassName="px-2"
+        footer={[t("الإجمالي ({count} حصة)", { count: formatNumber(rows.length) }), formatMoney(revenue), null]}
+        footerSpans={[4, 2, 3]}
+        footerTestId="daypass-total"
+      />
     </div>
   );
 }
 
-function DayPassLine({ row, today, actions }: { row: DayPassRow; today: string; actions: RowActions }) {
-  const validToday = row.visitDate === today;
+function DayPassActions({ row, actions }: { row: DayPassRow; actions: RowActions }) {
   return (
-    <tr className="border-b last:border-b-0" data-testid="daypass-row">
-      <td className={cn(cell, "min-w-32")}>
-        <div className="font-medium"><bdi>{row.fullName}</bdi></div>
-        {row.notes ? <div className="text-xs text-muted-foreground"><bdi>{row.notes}</bdi></div> : null}
-      </td>
-      <td className={cn(cell, "num whitespace-nowrap")} dir="ltr">{row.phone || "—"}</td>
-      <td className={cell}>{genderText(row.gender)}</td>
-      <td className={cn(cell, "whitespace-nowrap")}>
-        <div className="num text-xs text-muted-foreground">{formatDateTime(row.createdAt)}</div>
-        <span className={cn("mt-1 inline-block", validToday ? "chip-success" : "chip-muted bg-transparent")} data-testid="daypass-validity">
-          {validToday ? t("صالحة النهارده") : t("منتهية")}
-        </span>
-      </td>
-      <td className={cn(cell, "num whitespace-nowrap font-semibold")}>{formatMoney(row.price)}</td>
-      <td className={cell}>{methodLabel(row.method)}</td>
-      <td className={cell}>
-        <span className={cn("num font-semibold", row.visits > 1 && "text-amber-500")} data-testid="daypass-visits">
-          {formatNumber(row.visits)}×
-        </span>
-      </td>
-      <td className={cn(cell, "whitespace-nowrap text-muted-foreground")}><bdi>{row.userName ?? "—"}</bdi></td>
-      <td className={cell}>
-        <div className="flex items-center gap-1.5 max-xl:grid max-xl:grid-cols-[repeat(2,2rem)] max-xl:gap-1">
-          {actions.repeat ? (
-            <RowAction tip={t("جه تاني — سجّل حصة جديدة")} label={t("حصة كمان")} variant="soft" onClick={() => actions.repeat?.(row)}>
-              <Repeat />
-            </RowAction>
-          ) : null}
-          {row.phone ? (
-            <RowAction label={t("ادعوه يشترك")} variant="whatsapp" onClick={() => actions.invite(row)}>
-              <WhatsAppIcon />
-            </RowAction>
-          ) : null}
-          {row.memberId ? (
-            <RowAction label={t("ملفه كعضو")} variant="outline" onClick={() => actions.openMember(row)}>
-              <UserCheck />
-            </RowAction>
-          ) : actions.convert ? (
-            <RowAction label={t("اشترك في باقة")} variant="success" onClick={() => actions.convert?.(row)}>
-              <UserPlus />
-            </RowAction>
-          ) : null}
-          {actions.remove ? (
-            <Button size="icon-sm" variant="ghost" className="text-red-500" aria-label={t("حذف")} onClick={() => actions.remove?.(row)}>
-              <Trash2 />
-            </Button>
-          ) : null}
-        </div>
-      </td>
-    </tr>
+    <div className="flex flex-wrap items-center gap-1.5 max-2xl:grid max-2xl:grid-cols-[repeat(2,2rem)] max-2xl:gap-1">
+      {actions.repeat ? (
+        <RowAction tip={t("جه تاني — سجّل حصة جديدة")} label={t("حصة كمان")} variant="soft" onClick={() => actions.repeat?.(row)}>
+          <Repeat />
+        </RowAction>
+      ) : null}
+      {row.phone ? (
+        <RowAction label={t("ادعوه يشترك")} variant="whatsapp" onClick={() => actions.invite(row)}>
+          <WhatsAppIcon />
+        </RowAction>
+      ) : null}
+      {row.memberId ? (
+        <RowAction label={t("ملفه كعضو")} variant="outline" onClick={() => actions.openMember(row)}>
+          <UserCheck />
+        </RowAction>
+      ) : actions.convert ? (
+        <RowAction label={t("اشترك في باقة")} variant="success" onClick={() => actions.convert?.(row)}>
+          <UserPlus />
+        </RowAction>
+      ) : null}
+      {actions.remove ? (
+        <Button size="icon-sm" variant="ghost" className="text-red-500" aria-label={t("حذف")} onClick={() => actions.remove?.(row)}>
+          <Trash2 />
+        </Button>
+      ) : null}
+    </div>
   );
 }
 

@@ -26,7 +26,7 @@ const statusChips: Record<ChallengeStatus, { label: string; className: string }>
   upcoming: { label: "قادم", className: "chip-info" },
 };
 
-/** How many leaders a card lists. */
+/** How many leaders a card lists: a challenge of the whole club still draws a short list. */
 const shownLeaders = 20;
 
 export function ChallengesPage() {
@@ -140,7 +140,7 @@ function ChallengeCard({
       <div className="flex items-start justify-between gap-3">
         <div className="min-w-0">
           <div className="flex flex-wrap items-center gap-2">
-            <h2 className="truncate text-lg font-bold">{row.title}</h2>
+            <h2 dir="auto" className="truncate text-start text-lg font-bold" title={row.title}>{row.title}</h2>
             <span className={chip.className} data-testid="challenge-status">{t(chip.label)}</span>
           </div>
           <p className="mt-1 text-sm text-muted-foreground">
@@ -172,17 +172,18 @@ function ChallengeCard({
       {row.leaders.length === 0 ? (
         <p className="py-4 text-center text-sm text-muted-foreground">{t("لسه محدش حضر في فترة التحدي")}</p>
       ) : (
-        <ol className="grid gap-2" data-testid="challenge-leaders">
+        // One column never wider than the card: a long name is cut, never widens the list.
+        <ol className="grid grid-cols-1 gap-2" data-testid="challenge-leaders">
           {row.leaders.slice(0, shownLeaders).map((leader, index) => {
             const done = leader.progress >= row.target;
             return (
-              <li key={leader.memberId} className="flex items-center gap-3">
+              <li key={leader.memberId} className="flex min-w-0 items-center gap-3">
                 <span className="w-6 shrink-0 text-center text-sm font-bold">
                   {index < 3 ? <Trophy className={cn("mx-auto h-4 w-4", trophyColors[index])} /> : <span className="num">{index + 1}</span>}
                 </span>
                 <MemberAvatar memberId={leader.memberId} name={leader.name} size={30} />
                 <div className="min-w-0 flex-1">
-                  <div className="truncate text-sm font-medium">{leader.name}</div>
+                  <div className="line-clamp-1 break-words text-sm font-medium" title={leader.name}><bdi>{leader.name}</bdi></div>
                   <div className="mt-1 h-1.5 overflow-hidden rounded-full bg-muted">
                     <div
                       className={cn("h-full rounded-full", done ? "bg-emerald-500" : "bg-primary")}

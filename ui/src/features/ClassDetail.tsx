@@ -1,7 +1,8 @@
 // One class: booking members onto it, who is booked and who waits, attendance, and the
 // way to change or delete it.
 import { Pencil, Trash2, X } from "lucide-react";
-import { useState } from "react";
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { useRef, useState, type ReactNode } from "react";
 import { useData } from "../data/DataProvider";
 import type { Member } from "../members/types";
 import { invokeCommand } from "../lib/commands";
@@ -124,10 +125,10 @@ export function ClassDetail({
           {row.booked.length === 0 ? (
             <p className="text-sm text-muted-foreground">{t("لسه محدش حجز")}</p>
           ) : (
-            row.booked.map((booking) => (
-              <div key={booking.memberId} className="flex items-center gap-2" data-testid="class-booked-row">
+            <BookingList rows={row.booked} maxHeight="min(15rem, 26vh)" testId="class-booked-list" render={(booking) => (
+              <div className="flex h-full items-center gap-2" data-testid="class-booked-row">
                 <MemberAvatar memberId={booking.memberId} name={booking.name} size={28} />
-                <bdi className="min-w-0 flex-1 truncate text-sm">{booking.name}</bdi>
+                <span className="line-clamp-1 min-w-0 flex-1 break-words text-sm" title={booking.name}><bdi>{booking.name}</bdi></span>
                 {canEdit ? (
                   <>
                     <Button
@@ -148,17 +149,17 @@ export function ClassDetail({
                   </>
                 ) : null}
               </div>
-            ))
+            )} />
           )}
         </section>
 
         {row.waitlist.length > 0 ? (
           <section className="grid gap-2 rounded-xl border border-amber-500/40 bg-amber-500/5 p-3" data-testid="class-waitlist">
             <h3 className="text-sm font-semibold text-amber-500">{t("قايمة الانتظار")}</h3>
-            {row.waitlist.map((booking, i) => (
-              <div key={booking.memberId} className="flex items-center gap-2" data-testid="class-waitlist-row">
-                <span className="num w-6 shrink-0 text-center text-sm font-semibold text-amber-500">{i + 1}</span>
-                <bdi className="min-w-0 flex-1 truncate text-sm">{booking.name}</bdi>
+            <BookingList rows={row.waitlist} maxHeight="min(10rem, 16vh)" testId="class-waitlist-list" render={(booking, i) => (
+              <div className="flex h-full items-center gap-2" data-testid="class-waitlist-row">
+                <span className="num min-w-6 shrink-0 text-center text-sm font-semibold text-amber-500">{i + 1}</span>
+                <span className="line-clamp-1 min-w-0 flex-1 break-words text-sm" title={booking.name}><bdi>{booking.name}</bdi></span>
                 {canEdit ? (
                   <Button
                     size="icon-sm" variant="ghost" aria-label={t("شيله من الانتظار")} title={t("شيله من الانتظار")}
@@ -168,7 +169,7 @@ export function ClassDetail({
                   </Button>
                 ) : null}
               </div>
-            ))}
+            )} />
           </section>
         ) : null}
 
@@ -190,5 +191,42 @@ export function ClassDetail({
         ) : null}
       </DialogContent>
     </Dialog>
+  );
+}
+
+// A class may hold hundreds of members with a long waiting list: each list scrolls in its own
+// box of set rows, only those in view drawn, so the dialog's buttons stay where they are.
+const bookingRowHeight = 36;
+
+function BookingList({
+  rows, maxHeight, testId, render,
+}: {
+  rows: readonly ClassBookingRow[];
+  maxHeight: string;
+  testId: string;
+  render: (booking: ClassBookingRow, index: number) => ReactNode;
+}) {
+  const scroller = useRef<HTMLDivElement>(null);
+  const virtualizer = useVirtualizer({
+    count: rows.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => bookingRowHeight,
+    getItemKey: (index) => rows[index].memberId,
+    overscan: 6,
+  });
+  return (
+    <div ref={scroller} className="-mx-1 overflow-y-auto px-1" style={{ maxHeight }} data-testid={testId}>
+      <div className="relative" style={{ height: virtualizer.getTotalSize() }}>
+        {virtualizer.getVirtualItems().map((item) => (
+          <div
+            key={item.key}
+            className="absolute inset-x-0 top-0"
+            style={{ height: bookingRowHeight, transform: `translateY(${item.start}px)` }}
+          >
+            {render(rows[item.index], item.index)}
+          </div>
+        ))}
+      </div>
+    </div>
   );
 }

@@ -2,7 +2,8 @@
 import {
   CalendarClock, Clock, LoaderCircle, MoreVertical, Percent, Plus, Search, UserCheck, UserSearch, Users,
 } from "lucide-react";
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
@@ -196,19 +197,7 @@ export function LeadsPage() {
           />
         </div>
       ) : (
-        <div className="flex flex-col gap-2" data-testid="leads-list">
-          {rows.map((lead) => (
-            <LeadRow
-              key={lead.id}
-              lead={lead}
-              today={today}
-              interest={lead.interest ? packagesById.get(lead.interest) : undefined}
-              member={leadMemberMatch(phoneIndex, lead)}
-              may={may}
-              actions={actions}
-            />
-          ))}
-        </div>
+        <LeadList rows={rows} today={today} phoneIndex={phoneIndex} packagesById={packagesById} may={may} actions={actions} />
       )}
 
       {editing ? <LeadEditor lead={editing} onSave={saveLead} onClose={() => setEditing(null)} /> : null}
@@ -253,6 +242,64 @@ interface RowPermissions {
   remove: boolean;
 }
 
+// Every row has a set height, the member-match warning's line included when it shows, so none is
+// measured while the list scrolls: a club's years of leads are thousands of rows, and only those
+// in view are drawn.
+const leadRowHeight = 78;
+const matchLineHeight = 20;
+const leadGap = 8;
+
+function LeadList({
+  rows, today, phoneIndex, packagesById, may, actions,
+}: {
+  rows: readonly Lead[];
+  today: string;
+  phoneIndex: ReadonlyMap<string, Member>;
+  packagesById: ReadonlyMap<string, Package>;
+  may: RowPermissions;
+  actions: LeadActions;
+}) {
+  const matches = useMemo(() => rows.map((lead) => leadMemberMatch(phoneIndex, lead)), [rows, phoneIndex]);
+  const scroller = useRef<HTMLDivElement>(null);
+  const virtualizer = useVirtualizer({
+    count: rows.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: (index) => leadRowHeight + (matches[index] ? matchLineHeight : 0) + leadGap,
+    getItemKey: (index) => rows[index].id,
+    overscan: 6,
+  });
+  return (
+    <div
+      ref={scroller}
+      className="-mx-1 overflow-y-auto px-1"
+      style={{ maxHeight: "max(20rem, calc(100vh - 21rem))" }}
+      data-testid="leads-scroller"
+    >
+      <div className="relative" style={{ height: virtualizer.getTotalSize() }} data-testid="leads-list" data-row-count={rows.length}>
+        {virtualizer.getVirtualItems().map((item) => {
+          const lead = rows[item.index];
+          return (
+            <div
+              key={item.key}
+              className="absolute inset-x-0 top-0"
+              style={{ height: item.size - leadGap, transform: `translateY(${item.start}px)` }}
+            >
+              <LeadRow
+                lead={lead}
+                today={today}
+                interest={lead.interest ? packagesById.get(lead.interest) : undefined}
+                member={matches[item.index]}
+                may={may}
+                actions={actions}
+              />
+            </div>
+          );
+        })}
+      </div>
+    </div>
+  );
+}
+
 const followUpMarks: Record<"overdue" | "today" | "later", { prefix: string; tone: string }> = {
   overdue: { prefix: "متأخر — ", tone: "text-red-500" },
   today: { prefix: "النهارده — ", tone: "text-amber-500" },
@@ -267,27 +314,33 @@ function LeadRow({
 }) {
   const status = leadStatusLabels[lead.status] ?? leadStatusLabels.new;
   const won = lead.status === "won";
+  const interestText = interest ? t("• مهتم بـ {interest}", { interest: interest.name }) : "";
+  const lostText = lead.status === "lost" && lead.lostReason
+    ? t("• السبب: {lostReason}", { lostReason: translateValue(lead.lostReason) })
+    : "";
+  const matchText = member ? t("⚠️ الرقم ده متسجل كعضو: {fullName}", { fullName: member.fullName }) : "";
+  // The whole second line on hover, however much of it fits.
+  const details = [lead.phone, interestText, lead.note ? `• ${lead.note}` : "", lostText].filter(Boolean);
   return (
-    <div className="surface flex flex-col gap-3 p-3 md:flex-row md:items-center" data-testid="lead-row">
+    <div className="surface flex h-full flex-col gap-3 overflow-hidden p-3 md:flex-row md:items-center" data-testid="lead-row">
       <div className="flex min-w-0 flex-1 items-start gap-3">
         <MemberAvatar memberId={null} name={lead.name} size={40} />
         <div className="min-w-0 flex-1">
-          <div className="flex flex-wrap items-center gap-x-2 gap-y-1">
-            <span dir="auto" className="font-bold">{lead.name}</span>
-            <span className={status.chip} data-testid="lead-status">{t(status.label)}</span>
-            {lead.source ? <span className="text-xs text-muted-foreground">• {translateValue(lead.source)}</span> : null}
+          <div className="flex min-w-0 items-center gap-x-2">
+            <span dir="auto" className="min-w-0 truncate font-bold" title={lead.name}>{lead.name}</span>
+            <span className={cn("shrink-0", status.chip)} data-testid="lead-status">{t(status.label)}</span>
+            {lead.source ? <span className="min-w-0 truncate text-xs text-muted-foreground">• {translateValue(lead.source)}</span> : null}
           </div>
-          <div className="mt-1 flex flex-wrap gap-x-1.5 text-xs text-muted-foreground">
+          {/* Wrapped, then cut after the first line: a note in the other script keeps its start in view. */}
+          <div className="mt-1 line-clamp-1 break-words text-xs text-muted-foreground" title={details.join(" ")}>
             <span dir="ltr" className="num">{lead.phone}</span>
-            {interest ? <span>{t("• مهتم بـ {interest}", { interest: interest.name })}</span> : null}
-            {lead.note ? <span dir="auto" className="min-w-0 break-words">• {lead.note}</span> : null}
-            {lead.status === "lost" && lead.lostReason ? (
-              <span>{t("• السبب: {lostReason}", { lostReason: translateValue(lead.lostReason) })}</span>
-            ) : null}
+            {interest ? <> <span>{interestText}</span></> : null}
+            {lead.note ? <> <span dir="auto">• {lead.note}</span></> : null}
+            {lostText ? <> <span>{lostText}</span></> : null}
           </div>
           {member ? (
-            <div className="mt-1 text-xs text-amber-500" data-testid="lead-member-match">
-              {t("⚠️ الرقم ده متسجل كعضو: {fullName}", { fullName: member.fullName })}
+            <div className="mt-1 line-clamp-1 break-words text-xs text-amber-500" data-testid="lead-member-match" title={matchText}>
+              {matchText}
             </div>
           ) : null}
         </div>

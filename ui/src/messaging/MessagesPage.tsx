@@ -13,6 +13,7 @@ import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "../shared/ui/controls";
 import { Input } from "../shared/ui/input";
+import { VirtualTable, type VirtualColumn } from "../shared/VirtualTable";
 import { campaignHint, quickCampaigns } from "./campaigns";
 import { categoryEmoji, categoryLabel, templateCategories } from "./categories";
 import { useComposerRequest, type ComposerRequest } from "./composerRequest";
@@ -174,7 +175,55 @@ function TemplatesTab({ templates, onEdit, onDelete }: {
   );
 }
 
+// The log is the newest messages only, but a club sends hundreds a day: only the rows in view
+// are drawn. Names wrap before they are cut, so one in the other script never loses its start;
+// the message takes its own direction, so a line in the other script is cut at its end.
+const logColumns = (): VirtualColumn<MessageLogRow>[] => [
+  {
+    width: "9.5rem",
+    header: t("الوقت"),
+    numeric: true,
+    className: "text-muted-foreground",
+    cell: (row) => formatDateTime(row.createdAt),
+  },
+  {
+    width: "minmax(8rem,10rem)",
+    header: t("العضو"),
+    plain: true,
+    title: (row) => [row.memberName, row.phone].filter(Boolean).join("\n") || undefined,
+    cell: (row) => (
+      <>
+        <div className="line-clamp-1 break-words"><bdi>{row.memberName ?? "—"}</bdi></div>
+        <div dir="ltr" className="num truncate text-start text-xs text-muted-foreground">{row.phone ?? ""}</div>
+      </>
+    ),
+  },
+  {
+    width: "minmax(6rem,9rem)",
+    header: t("القالب"),
+    className: "line-clamp-1",
+    title: (row) => row.templateTitle ?? undefined,
+    cell: (row) => <bdi>{row.templateTitle ?? t("مخصصة")}</bdi>,
+  },
+  {
+    width: "minmax(10rem,1fr)",
+    header: t("الرسالة"),
+    dir: "auto",
+    className: "line-clamp-1 text-muted-foreground",
+    title: (row) => row.body,
+    cell: (row) => row.body,
+  },
+  {
+    width: "minmax(5rem,7rem)",
+    header: t("بواسطة"),
+    className: "line-clamp-1",
+    title: (row) => row.userName ?? undefined,
+    cell: (row) => <bdi>{row.userName ?? "—"}</bdi>,
+  },
+];
+
 function SendLogTab({ rows }: { rows: MessageLogRow[] }) {
+  const columns = useMemo(logColumns, []);
   if (rows.length === 0) {
     return (
       <div className="surface">
@@ -183,32 +232,17 @@ function SendLogTab({ rows }: { rows: MessageLogRow[] }) {
     );
   }
   return (
-    <div className="surface overflow-x-auto">
-      <table className="w-full table-fixed text-sm" data-testid="send-log-table">
-        <thead>
-          <tr className="border-b text-xs text-muted-foreground">
-            <th className="w-36 px-4 py-3 text-start font-medium">{t("الوقت")}</th>
-            <th className="w-44 px-4 py-3 text-start font-medium">{t("العضو")}</th>
-            <th className="w-40 px-4 py-3 text-start font-medium">{t("القالب")}</th>
-            <th className="px-4 py-3 text-start font-medium">{t("الرسالة")}</th>
-            <th className="w-32 px-4 py-3 text-start font-medium">{t("بواسطة")}</th>
-          </tr>
-        </thead>
-        <tbody>
-          {rows.map((row) => (
-            <tr key={row.id} className="border-b align-top last:border-b-0 hover:bg-muted/30" data-testid="send-log-row">
-              <td className="num whitespace-nowrap px-4 py-2.5 text-muted-foreground">{formatDateTime(row.createdAt)}</td>
-              <td className="px-4 py-2.5">
-                <bdi className="block truncate">{row.memberName ?? "—"}</bdi>
-                <span dir="ltr" className="num block truncate text-xs text-muted-foreground">{row.phone ?? ""}</span>
-              </td>
-              <td className="truncate px-4 py-2.5">{row.templateTitle ?? t("مخصصة")}</td>
-              <td className="truncate px-4 py-2.5 text-muted-foreground" title={row.body}><bdi>{row.body}</bdi></td>
-              <td className="truncate px-4 py-2.5">{row.userName ?? "—"}</td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
+    <div className="surface overflow-hidden">
+      <VirtualTable
+        rows={rows}
+        columns={columns}
+        rowKey={(row) => row.id}
+        rowHeight={56}
+        maxHeight="max(18rem, calc(100vh - 17rem))"
+        testId="send-log-table"
+        rowTestId="send-log-row"
+        rowClassName={() => "hover:bg-muted/30"}
+      />
     </div>
   );
 }

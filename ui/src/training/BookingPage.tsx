@@ -1,6 +1,7 @@
 // Every appointment, earliest first, past and cancelled ones too, and booking a new one.
 import { CalendarClock, CalendarPlus, Clock, Trash2 } from "lucide-react";
-import { useMemo, useState } from "react";
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import type { Member } from "../members/types";
@@ -62,17 +63,12 @@ export function BookingPage() {
           </div>
         ) : <div className="py-14" />
       ) : (
-        <div className="grid gap-4 md:grid-cols-2 xl:grid-cols-3" data-testid="booking-cards">
-          {bookings.map((item) => (
-            <BookingCard
-              key={item.id}
-              booking={item}
-              member={membersById.get(item.memberId)}
-              trainer={item.trainerId === null ? undefined : trainersById.get(item.trainerId)}
-              onDelete={canDelete ? () => setDeleting(item) : null}
-            />
-          ))}
-        </div>
+        <BookingGrid
+          bookings={bookings}
+          membersById={membersById}
+          trainersById={trainersById}
+          onDelete={canDelete ? setDeleting : null}
+        />
       )}
 
       <BookingDialog
@@ -102,16 +98,85 @@ export function BookingPage() {
   );
 }
 
+// Every card has one height (two lines for the member's name at most), so a club's years of
+// appointments are drawn a row of cards at a time, only the rows in view, and none is measured.
+const cardHeight = 168;
+const cardGap = 16;
+
+// The grid's columns follow the window as the page's breakpoints do: one, two from 768 px,
+// three from 1280 px.
+const twoColumns = "(min-width: 768px)";
+const threeColumns = "(min-width: 1280px)";
+
+function subscribeToWidth(changed: () => void): () => void {
+  const queries = [window.matchMedia(twoColumns), window.matchMedia(threeColumns)];
+  for (const query of queries) query.addEventListener("change", changed);
+  return () => {
+    for (const query of queries) query.removeEventListener("change", changed);
+  };
+}
+
+const columnCount = () => (window.matchMedia(threeColumns).matches ? 3 : window.matchMedia(twoColumns).matches ? 2 : 1);
+
+function BookingGrid({
+  bookings, membersById, trainersById, onDelete,
+}: {
+  bookings: readonly Booking[];
+  membersById: ReadonlyMap<string, Member>;
+  trainersById: ReadonlyMap<string, Trainer>;
+  onDelete: ((booking: Booking) => void) | null;
+}) {
+  const columns = useSyncExternalStore(subscribeToWidth, columnCount);
+  const scroller = useRef<HTMLDivElement>(null);
+  const virtualizer = useVirtualizer({
+    count: Math.ceil(bookings.length / columns),
+    getScrollElement: () => scroller.current,
+    estimateSize: () => cardHeight + cardGap,
+    overscan: 3,
+  });
+  return (
+    <div
+      ref={scroller}
+      className="-mx-1 overflow-y-auto px-1"
+      style={{ maxHeight: "max(22rem, calc(100vh - 12rem))" }}
+      data-testid="booking-cards"
+      data-card-count={bookings.length}
+    >
+      <div className="relative" style={{ height: virtualizer.getTotalSize() - cardGap }}>
+        {virtualizer.getVirtualItems().map((item) => (
+          <div
+            key={item.key}
+            className="absolute inset-x-0 top-0 grid gap-4"
+            style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`, height: cardHeight, transform: `translateY(${item.start}px)` }}
+          >
+            {bookings.slice(item.index * columns, item.index * columns + columns).map((booking) => (
+              <BookingCard
+                key={booking.id}
+                booking={booking}
+                member={membersById.get(booking.memberId)}
+                trainer={booking.trainerId === null ? undefined : trainersById.get(booking.trainerId)}
+                onDelete={onDelete ? () => onDelete(booking) : null}
+              />
+            ))}
+          </div>
+        ))}
+      </div>
+    </div>
+  );
+}
+
 function BookingCard({
   booking, member, trainer, onDelete,
 }: { booking: Booking; member: Member | undefined; trainer: Trainer | undefined; onDelete: (() => void) | null }) {
   const { weekday, times } = bookingWhen(booking, dateLocale());
   const status = bookingStatus(booking.status);
+  const memberName = member ? member.fullName : t("عضو مش معروف");
+  const trainerName = trainer ? trainer.fullName : t("من غير مدرب");
   return (
-    <article className="surface group flex min-w-0 flex-col gap-3 p-4" data-testid="booking-card">
-      <div className="flex items-start justify-between gap-2">
-        <h2 className="min-w-0 break-words font-semibold leading-snug [overflow-wrap:anywhere]" data-testid="booking-member">
-          <bdi>{member ? member.fullName : t("عضو مش معروف")}</bdi>
+    <article className="surface group flex h-full min-w-0 flex-col gap-3 overflow-hidden p-4" data-testid="booking-card">
+      <div className="flex min-h-11 items-start justify-between gap-2">
+        <h2 className="line-clamp-2 min-w-0 font-semibold leading-snug [overflow-wrap:anywhere]" title={memberName} data-testid="booking-member">
+          <bdi>{memberName}</bdi>
         </h2>
         <div className="flex shrink-0 items-center gap-1">
           {onDelete ? (
@@ -129,12 +194,12 @@ function BookingCard({
           <span className="chip-info" data-testid="booking-type"><bdi>{booking.bookingType}</bdi></span>
         </div>
       </div>
-      <div className="flex flex-wrap items-center gap-x-2 gap-y-1 text-sm text-muted-foreground" data-testid="booking-when">
+      <div className="flex min-w-0 items-center gap-x-2 whitespace-nowrap text-sm text-muted-foreground" data-testid="booking-when">
         <Clock className="h-4 w-4 shrink-0" />
         <span>{weekday}</span>
-        <span className="num" data-testid="booking-times">{times}</span>
+        <span className="num truncate" data-testid="booking-times">{times}</span>
       </div>
-      <div className="flex items-center justify-between gap-2 border-t pt-3">
+      <div className="mt-auto flex items-center justify-between gap-2 border-t pt-3">
         <div className="flex min-w-0 items-center gap-2">
           <span
             className="flex h-8 w-8 shrink-0 items-center justify-center rounded-full bg-primary/10 text-xs font-bold text-primary"
@@ -142,7 +207,7 @@ function BookingCard({
           >
             {trainerInitial(trainer)}
           </span>
-          <span className="min-w-0 break-words text-sm [overflow-wrap:anywhere]" data-testid="booking-trainer"><bdi>{trainer ? trainer.fullName : t("من غير مدرب")}</bdi></span>
+          <span dir="auto" className="min-w-0 truncate text-start text-sm" title={trainerName} data-testid="booking-trainer">{trainerName}</span>
         </div>
         <span className={cn("shrink-0", status.tone === "success" ? "chip-success" : "chip-muted")} data-testid="booking-status">
           {t(status.label)}
