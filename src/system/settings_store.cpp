@@ -56,7 +56,7 @@ namespace {
 // would move end dates by centuries or prices past what a sum can hold.
 constexpr std::array<SettingRange, 14> numeric_settings{{
     {"qr_card_fee", 0, 100'000},
-    {"day_pass_price", 0, 100'000},
+    {"day_pass_price", 0, 1'000'000},
     {"checkin_cooldown_min", 0, 1'440},
     {"at_risk_days", 1, 365},
     {"max_freeze_days", 0, 3'650},

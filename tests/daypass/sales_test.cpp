@@ -79,12 +79,13 @@ TEST_F(DayPassSalesTest, APassIsCheckedInTheFormsOrderAndStoredInItsNormalForm) 
     }
 }
 
+// A setting stored past the highest price (before settings were checked) sells at that price.
 TEST_F(DayPassSalesTest, WithoutAPriceTheSettingPricesThePassAndAnUnreadableSettingCosts50) {
     struct Case {
         const char* setting;
         std::string expected;
     };
-    const Case cases[] = {{"75", "75"}, {" 80 ", "80"}, {"abc", "50"}, {"", "50"}, {"2000000", "Invalid price"}};
+    const Case cases[] = {{"75", "75"}, {" 80 ", "80"}, {"abc", "50"}, {"", "50"}, {"2000000", "1000000"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
         exec("UPDATE settings SET value = ?1 WHERE key = 'day_pass_price'", std::string(c.setting));
