@@ -72,7 +72,9 @@ export function TrainerPayoutsCard({ reloadKey, className }: { reloadKey?: unkno
         {rows.length === 0 ? (
           <EmptyState icon={Wallet} title={t("ضيف مدربين الأول")} />
         ) : (
-          <table className="w-full whitespace-nowrap text-sm">
+          // Figures and buttons keep to one line; the names and their notes wrap, so the row's
+          // buttons stay inside the card at the narrowest window.
+          <table className="w-full text-sm">
             <thead>
               <tr className="border-b text-xs text-muted-foreground">
                 {[t("المدرب"), t("نظام الحساب"), t("الحصص الخاصة"), t("العمولة"), t("الحصص الجماعية"), t("المستحق"), ""].map(
@@ -85,20 +87,21 @@ export function TrainerPayoutsCard({ reloadKey, className }: { reloadKey?: unkno
             <tbody>
               {rows.map((row) => (
                 <tr key={row.trainerId} className="border-b" data-testid="payout-row">
-                  <td className={cn(cell, "font-medium")}><bdi>{row.name}</bdi></td>
+                  <td className={cn(cell, "min-w-28 font-medium [overflow-wrap:anywhere]")}><bdi>{row.name}</bdi></td>
                   <td className={cn(cell, "text-muted-foreground")} data-testid="pay-scheme">{paySchemeText(row)}</td>
                   <td className={cn(cell, "num")}>
-                    {formatNumber(row.sessions)} <span className="text-muted-foreground">({formatMoney(row.revenue)})</span>
+                    <span className="whitespace-nowrap">{formatNumber(row.sessions)}</span>{" "}
+                    <span className="whitespace-nowrap text-muted-foreground">({formatMoney(row.revenue)})</span>
                   </td>
-                  <td className={cn(cell, "num")} data-testid="payout-commission">{formatMoney(sessionEarnings(row))}</td>
+                  <td className={cn(cell, "num whitespace-nowrap")} data-testid="payout-commission">{formatMoney(sessionEarnings(row))}</td>
                   <td className={cn(cell, "num")}>
-                    {formatNumber(row.classes)}{" "}
-                    <span className="text-muted-foreground">
+                    <span className="whitespace-nowrap">{formatNumber(row.classes)}</span>{" "}
+                    <span className="whitespace-nowrap text-muted-foreground">
                       {t("• {classAttendees} حاضرين", { classAttendees: formatNumber(row.classAttendees) })}
                     </span>
                   </td>
-                  <td className={cn(cell, "num font-bold")} data-testid="payout-due">{formatMoney(row.totalDue)}</td>
-                  <td className={cell}>
+                  <td className={cn(cell, "num whitespace-nowrap font-bold")} data-testid="payout-due">{formatMoney(row.totalDue)}</td>
+                  <td className={cn(cell, "whitespace-nowrap")}>
                     <div className="flex items-center justify-end gap-1">
                       <Button size="sm" variant="outline" onClick={() => setRecording(row)}>
                         {t("+ حصة خاصة")}
@@ -116,7 +119,7 @@ export function TrainerPayoutsCard({ reloadKey, className }: { reloadKey?: unkno
             <tfoot>
               <tr className="bg-muted/40 font-semibold" data-testid="payouts-total">
                 <td className={cell} colSpan={5}>{t("الإجمالي")}</td>
-                <td className={cn(cell, "num")}>{formatMoney(totalDueSum(rows))}</td>
+                <td className={cn(cell, "num whitespace-nowrap")}>{formatMoney(totalDueSum(rows))}</td>
                 <td className={cell} />
               </tr>
             </tfoot>

@@ -49,9 +49,17 @@ export function AppSidebar({ collapsed, onNavigate }: { collapsed: boolean; onNa
           <BrandLogo className="h-full w-full" />
         </div>
         {collapsed ? null : (
+          // Each line runs in its own text's direction, so a cut name loses its end, not its
+          // beginning (a Latin name in the Arabic sidebar too); the whole of it is the tip.
           <div className="min-w-0">
-            <div className="truncate font-bold">{appName}</div>
-            {shown.tagline ? <div className="truncate text-[11px] text-muted-foreground">{shown.tagline}</div> : null}
+            <div dir="auto" title={appName} className="truncate font-bold text-match-parent">
+              {appName}
+            </div>
+            {shown.tagline ? (
+              <div dir="auto" title={shown.tagline} className="truncate text-[11px] text-muted-foreground text-match-parent">
+                {shown.tagline}
+              </div>
+            ) : null}
           </div>
         )}
       </div>
@@ -124,8 +132,10 @@ function AccountMenu({ onPreferences, onShortcuts, onPassword }: {
             <ClockedInDot clock={clock} />
           </span>
           <span className="hidden max-w-40 text-start md:block">
-            <span className="block truncate whitespace-nowrap text-sm font-semibold leading-tight">{user.fullName}</span>
-            <span className="block truncate whitespace-nowrap text-[11px] text-muted-foreground">{roleLine}</span>
+            <span dir="auto" title={user.fullName} className="block truncate whitespace-nowrap text-sm font-semibold leading-tight text-match-parent">
+              {user.fullName}
+            </span>
+            <span dir="auto" className="block truncate whitespace-nowrap text-[11px] text-muted-foreground text-match-parent">{roleLine}</span>
           </span>
         </button>
       </DropdownMenuTrigger>

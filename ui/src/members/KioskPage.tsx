@@ -1,7 +1,7 @@
 // The self check-in screen at the club's door: members scan their own card, hear a greeting
 // and see their figures; the month's most regular members stand beside a large clock.
 import { Expand, Flame, LogOut, Medal, ScanFace, ScanLine, Snowflake, Trophy, X } from "lucide-react";
-import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type FormEvent, type RefObject } from "react";
 import { useNavigate } from "react-router";
 import { useData } from "../data/DataProvider";
 import { currentSeason, seasonOf } from "../frame/season";
@@ -43,6 +43,33 @@ function say(text: string) {
   speak(text, { lang: english ? "en-US" : "ar-SA", voicePrefix: english ? "en" : "ar" });
 }
 
+/**
+ * How far `content` is drawn down so that it fits the height its room is given (never below
+ * `smallest`), and the content's full height, which the room may ask for. Read from the page,
+ * so it holds whatever the content shows and however tall the window is; `shown` names what is
+ * in the room, so a new content is measured afresh.
+ */
+function useZoomToRoom(room: RefObject<HTMLElement | null>, content: RefObject<HTMLElement | null>, smallest: number, shown: unknown = null) {
+  const [fit, setFit] = useState({ zoom: 1, fullHeight: 0 });
+  useLayoutEffect(() => {
+    const roomBox = room.current;
+    const contentBox = content.current;
+    if (!roomBox || !contentBox || typeof ResizeObserver === "undefined") return;
+    const measure = () => {
+      // The zoom the page applies now, not the one last asked for: the two differ until it redraws.
+      const applied = Number(contentBox.style.zoom) || 1;
+      const fullHeight = Math.ceil(contentBox.getBoundingClientRect().height / applied);
+      const zoom = fullHeight > 0 ? Math.max(smallest, Math.min(1, Math.floor((roomBox.clientHeight / fullHeight) * 100) / 100)) : 1;
+      setFit((current) => (current.zoom === zoom && current.fullHeight === fullHeight ? current : { zoom, fullHeight }));
+    };
+    const observer = new ResizeObserver(measure);
+    observer.observe(roomBox);
+    observer.observe(contentBox);
+    return () => observer.disconnect();
+  }, [room, content, smallest, shown]);
+  return fit;
+}
+
 export function KioskPage() {
   const navigate = useNavigate();
   const { settings, membersById } = useData();
@@ -62,6 +89,14 @@ export function KioskPage() {
   const resultTimer = useRef<number | undefined>(undefined);
   const exitOpenRef = useRef(false);
   exitOpenRef.current = exitOpen;
+  // The board's five rows keep their size; the crowd meter above them gives way in a short window.
+  const crowdRoom = useRef<HTMLDivElement>(null);
+  const crowdContent = useRef<HTMLDivElement>(null);
+  const crowd = useZoomToRoom(crowdRoom, crowdContent, 0.5);
+  // A welcome with every line it can have (streak, badges, challenge...) is drawn smaller rather than cut.
+  const resultRoom = useRef<HTMLDivElement>(null);
+  const resultContent = useRef<HTMLDivElement>(null);
+  const resultFit = useZoomToRoom(resultRoom, resultContent, 0.6, result);
 
   useEffect(() => writeStorage("kiosk_tried", "1"), []);
 
@@ -196,11 +231,14 @@ export function KioskPage() {
   const clock = now.toLocaleTimeString(numberLocale(), { hour: "2-digit", minute: "2-digit" });
 
   return (
-    <div dir={textDirection()} className="flex min-h-screen flex-col bg-gradient-to-br from-background via-background to-primary/10 text-foreground">
-      <header className="flex items-center gap-4 border-b border-border/60 px-8 py-4">
-        <BrandLogo className="h-12 w-12" />
-        <div className="flex-1">
-          <div className="text-xl font-bold">{appName}</div>
+    // Nobody at the door can scroll: the screen is the window's height, and what is on it is
+    // sized to the window's height (the clamps below) so that it all fits from the smallest
+    // window the program allows upwards.
+    <div dir={textDirection()} className="flex h-dvh flex-col bg-gradient-to-br from-background via-background to-primary/10 text-foreground">
+      <header className="flex shrink-0 items-center gap-4 border-b border-border/60 px-8 py-[clamp(0.375rem,1.2vh,1rem)]">
+        <BrandLogo className="size-[clamp(2.25rem,5vh,3rem)] shrink-0" />
+        <div className="min-w-0 flex-1">
+          <div dir="auto" title={appName} className="truncate text-xl font-bold text-match-parent">{appName}</div>
           <div className="text-sm text-muted-foreground">{today}</div>
         </div>
         <Button
@@ -226,36 +264,40 @@ export function KioskPage() {
         </Button>
       </header>
 
-      <div className="grid flex-1 gap-6 p-8 lg:grid-cols-[1fr_360px]">
-        <main className="flex flex-col items-center justify-center rounded-3xl border border-border/60 bg-card/60 p-8 text-center">
+      <div className="grid min-h-0 flex-1 gap-[clamp(1rem,2.4vh,1.5rem)] p-[clamp(0.75rem,2.4vh,2rem)] lg:grid-cols-[1fr_360px] lg:grid-rows-[minmax(0,1fr)]">
+        <main className="flex min-h-0 min-w-0 flex-col items-center justify-center rounded-3xl border border-border/60 bg-card/60 p-[clamp(0.75rem,2.5vh,2rem)] text-center">
           {/* Kept mounted under a result, so the camera and the recognizer's hold-offs stay; the
               clock and the greeting are ordered before it. */}
           {faceOn && (
             <FaceRecognizer
               onMatch={(id) => void faceMatch(id)}
               paused={busy}
-              className={cn("mt-8 w-full max-w-md", result && "hidden")}
+              className={cn("mt-[clamp(1rem,3vh,2rem)] w-full max-w-[min(380px,48vh)]", result && "hidden")}
             />
           )}
           {result ? (
-            <KioskResultCard result={result} />
+            <div ref={resultRoom} className="flex min-h-0 w-full flex-1 flex-col items-center justify-center overflow-hidden">
+              <div ref={resultContent} className="w-full max-w-3xl" style={{ zoom: resultFit.zoom }}>
+                <KioskResultCard result={result} />
+              </div>
+            </div>
           ) : (
             <>
-              <div className="order-first text-8xl font-black tabular-nums tracking-tight" data-testid="kiosk-clock">{clock}</div>
+              <div className="order-first text-[clamp(4rem,13vh,6rem)] leading-none font-black tabular-nums tracking-tight" data-testid="kiosk-clock">{clock}</div>
               {season && (
-                <div className="order-first mt-4 text-2xl font-bold text-primary">
+                <div className="order-first mt-[clamp(0.5rem,2vh,1rem)] text-[clamp(1.25rem,3.4vh,1.5rem)] font-bold text-primary">
                   {seasonOf(season).greeting}
                   {settings.season_hours ? t(" — مواعيدنا: {season_hours}", { season_hours: settings.season_hours }) : ""}
                 </div>
               )}
-              {!faceOn && <ScanLine className="mt-10 h-24 w-24 animate-pulse text-primary" />}
-              <div className="mt-6 text-3xl font-bold">{kioskMessage}</div>
-              <div className="mt-2 text-muted-foreground">
+              {!faceOn && <ScanLine className="mt-[clamp(1rem,5vh,2.5rem)] size-[clamp(4rem,13vh,6rem)] animate-pulse text-primary" />}
+              <div className="mt-[clamp(0.75rem,3vh,1.5rem)] text-[clamp(1.5rem,4.4vh,1.875rem)] font-bold [overflow-wrap:anywhere]">{kioskMessage}</div>
+              <div className="mt-2 text-muted-foreground" data-testid="kiosk-hint">
                 {faceOn ? t("بص للكاميرا أو امسح الكارت") : t("قرّب الكارت من الماسح أو اكتب رقم العضوية واضغط Enter")}
               </div>
-              {busy && <div className="mt-4 text-lg text-primary">{t("جاري التحقق…")}</div>}
+              {busy && <div className="mt-[clamp(0.5rem,2vh,1rem)] text-lg text-primary">{t("جاري التحقق…")}</div>}
               {count > 0 && (
-                <div className="mt-6 text-sm text-muted-foreground">
+                <div className="mt-[clamp(0.5rem,3vh,1.5rem)] text-sm text-muted-foreground">
                   {t("دخل من الشاشة دي النهارده:")} <span className="font-bold text-foreground">{formatNumber(count)}</span>
                 </div>
               )}
@@ -276,32 +318,49 @@ export function KioskPage() {
           </form>
         </main>
 
-        <aside className="rounded-3xl border border-border/60 bg-card/60 p-6">
-          <div className="mb-6 empty:hidden">
-            <CrowdMeter compact />
+        <aside className="flex min-h-0 flex-col rounded-3xl border border-border/60 bg-card/60 p-[clamp(0.625rem,2vh,1.5rem)]">
+          {/* The crowd meter's room asks for the meter's whole height and gives way to the board
+              below it in a short window, the meter drawn down to fit (the board's rows are what
+              members look for). Hidden while the meter has nothing to show. */}
+          <div
+            ref={crowdRoom}
+            className="mb-[clamp(0.375rem,1.2vh,1.5rem)] min-h-0 shrink grow-0 overflow-hidden [&:not(:has(section))]:hidden"
+            style={{ flexBasis: crowd.fullHeight || "auto" }}
+          >
+            <div ref={crowdContent} style={{ zoom: crowd.zoom }}>
+              <CrowdMeter compact />
+            </div>
           </div>
-          <div className="flex items-center gap-2 text-xl font-bold">
-            <Trophy className="h-6 w-6 text-amber-500" />
-            {t("لوحة الشرف")}
+          <div className="shrink-0">
+            <div className="flex items-center gap-2 text-[clamp(1.0625rem,2.9vh,1.25rem)] font-bold">
+              <Trophy className="h-6 w-6 text-amber-500" />
+              {t("لوحة الشرف")}
+            </div>
+            <div className="mb-[clamp(0.25rem,1vh,1rem)] text-sm text-muted-foreground">
+              {t("الأكثر التزامًا في {v0}", { v0: monthName(now.getMonth()) })}
+            </div>
+            {rows.length === 0 ? (
+              <div className="py-[clamp(1rem,5vh,2.5rem)] text-center text-muted-foreground">{t("كن أول واحد على اللوحة 💪")}</div>
+            ) : (
+              <ol className="space-y-[clamp(0.125rem,0.45vh,0.5rem)]" data-testid="kiosk-leaderboard">
+                {rows.map((row, index) => (
+                  <li
+                    key={row.memberId}
+                    className={cn(
+                      "flex items-center gap-3 rounded-2xl p-[clamp(0.1875rem,0.7vh,0.5rem)]",
+                      index === 0 && "bg-amber-500/10 ring-1 ring-amber-500/30",
+                    )}
+                  >
+                    <Place index={index} />
+                    <MemberAvatar memberId={row.memberId} name={row.name} size={40} className="size-[clamp(1.625rem,4.2vh,2.5rem)]!" />
+                    {/* Cut at the end of the name's own direction: a Latin name on the Arabic board keeps its beginning. */}
+                    <div dir="auto" title={row.name} className="min-w-0 flex-1 truncate font-semibold text-match-parent">{row.name}</div>
+                    <div className="shrink-0 text-sm text-muted-foreground">{t("{days} يوم", { days: formatNumber(row.days) })}</div>
+                  </li>
+                ))}
+              </ol>
+            )}
           </div>
-          <div className="mb-4 text-sm text-muted-foreground">{t("الأكثر التزامًا في {v0}", { v0: monthName(now.getMonth()) })}</div>
-          {rows.length === 0 ? (
-            <div className="py-10 text-center text-muted-foreground">{t("كن أول واحد على اللوحة 💪")}</div>
-          ) : (
-            <ol className="space-y-2" data-testid="kiosk-leaderboard">
-              {rows.map((row, index) => (
-                <li
-                  key={row.memberId}
-                  className={cn("flex items-center gap-3 rounded-2xl p-2", index === 0 && "bg-amber-500/10 ring-1 ring-amber-500/30")}
-                >
-                  <Place index={index} />
-                  <MemberAvatar memberId={row.memberId} name={row.name} size={40} />
-                  <div className="flex-1 truncate font-semibold"><bdi>{row.name}</bdi></div>
-                  <div className="text-sm text-muted-foreground">{t("{days} يوم", { days: formatNumber(row.days) })}</div>
-                </li>
-              ))}
-            </ol>
-          )}
         </aside>
       </div>
 
@@ -336,19 +395,19 @@ const medalColours = ["bg-amber-400 text-amber-950", "bg-slate-300 text-slate-90
 function Place({ index }: { index: number }) {
   if (index < 3) {
     return (
-      <span className={cn("flex h-8 w-8 items-center justify-center rounded-full", medalColours[index])}>
+      <span className={cn("flex size-[clamp(1.5rem,4vh,2rem)] shrink-0 items-center justify-center rounded-full", medalColours[index])}>
         <Medal className="h-4 w-4" />
       </span>
     );
   }
-  return <span className="flex h-8 w-8 items-center justify-center font-bold text-muted-foreground">{index + 1}</span>;
+  return <span className="flex size-[clamp(1.5rem,4vh,2rem)] shrink-0 items-center justify-center font-bold text-muted-foreground">{index + 1}</span>;
 }
 
 function Figure({ label, value, marked }: { label: string; value: string; marked?: boolean }) {
   return (
-    <div className={cn("rounded-2xl border p-4", marked ? "border-amber-500/50 bg-amber-500/10" : "border-border/60")}>
+    <div className={cn("rounded-2xl border p-[clamp(0.5rem,1.6vh,1rem)]", marked ? "border-amber-500/50 bg-amber-500/10" : "border-border/60")}>
       <div className="text-sm text-muted-foreground">{label}</div>
-      <div className="text-3xl font-black tabular-nums">{value}</div>
+      <div className="text-[clamp(1.5rem,4.4vh,1.875rem)] font-black tabular-nums">{value}</div>
     </div>
   );
 }
@@ -362,24 +421,29 @@ function KioskResultCard({ result }: { result: KioskResult }) {
     <div
       data-testid="kiosk-result"
       className={cn(
-        "w-full max-w-3xl rounded-3xl border-4 p-8",
+        "w-full max-w-3xl rounded-3xl border-4 p-[clamp(1rem,3vh,2rem)]",
         ok ? "border-emerald-500 bg-emerald-500/5" : "border-red-500 bg-red-500/5",
       )}
     >
-      <div className="flex flex-col items-center gap-3">
+      <div className="flex flex-col items-center gap-[clamp(0.375rem,1.5vh,0.75rem)]">
         {member ? (
-          <MemberAvatar memberId={member.id} name={member.fullName} size={140} />
+          <MemberAvatar memberId={member.id} name={member.fullName} size={140} className="size-[clamp(5rem,15vh,8.75rem)]! text-[clamp(1.75rem,5.4vh,3rem)]!" />
         ) : (
-          <span className="flex h-32 w-32 items-center justify-center rounded-full bg-red-500/15 text-red-600">
-            <X className="h-16 w-16" />
+          <span className="flex size-[clamp(5rem,15vh,8rem)] items-center justify-center rounded-full bg-red-500/15 text-red-600">
+            <X className="size-1/2" />
           </span>
         )}
-        <div className="text-4xl font-black">{headline}</div>
-        {member && <div className="text-xl text-muted-foreground"><bdi>{member.fullName}</bdi></div>}
+        <div className="line-clamp-2 text-[clamp(1.75rem,5vh,2.25rem)] leading-tight font-black [overflow-wrap:anywhere]">{headline}</div>
+        {/* Two lines at most: the whole name is in the member's profile. */}
+        {member && (
+          <div dir="auto" title={member.fullName} className="line-clamp-2 max-w-full text-xl text-muted-foreground [overflow-wrap:anywhere]">
+            {member.fullName}
+          </div>
+        )}
         {!ok && reason && <div className="text-lg font-semibold text-red-600">{reason}</div>}
       </div>
       {ok && member && info && (
-        <div className="mt-6 space-y-4">
+        <div className="mt-[clamp(0.75rem,2.5vh,1.5rem)] space-y-[clamp(0.5rem,1.6vh,1rem)]">
           <div className="grid grid-cols-3 gap-3">
             <Figure label={t("باقي في الاشتراك")} value={t("{v0} يوم", { v0: formatNumber(daysLeft) })} marked={daysLeft <= 3} />
             {member.sessionsTotal > 0 ? (
@@ -397,7 +461,7 @@ function KioskResultCard({ result }: { result: KioskResult }) {
             </div>
           )}
           {info.newBadges.length > 0 && (
-            <div className="rounded-2xl border border-amber-500/40 bg-amber-500/10 p-4">
+            <div className="rounded-2xl border border-amber-500/40 bg-amber-500/10 p-[clamp(0.5rem,1.6vh,1rem)]">
               <div className="mb-2 font-bold">{t("إنجاز جديد!")}</div>
               <div className="flex flex-wrap justify-center gap-3">
                 {info.newBadges.map((badge) => {

@@ -607,7 +607,9 @@ function BillPanel({
   const editing = member !== null;
   const difference = editing ? bill.paid - (member.paidAmount ?? 0) : 0;
   return (
-    <aside className="grid content-start gap-3 rounded-2xl border bg-muted/30 p-4" data-testid="member-bill">
+    // Beside the sections it stays in view while they scroll, so the bill and the button that
+    // saves it are never out of reach while the form is filled.
+    <aside className="grid content-start gap-3 rounded-2xl border bg-muted/30 p-4 lg:sticky lg:top-0 lg:self-start" data-testid="member-bill">
       <h3 className="section-title">
         <Receipt className="h-4 w-4 text-primary" />
         {t("الحساب")}

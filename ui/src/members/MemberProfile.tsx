@@ -297,7 +297,8 @@ export function MemberProfile({
           <div className="flex items-start gap-4">
             <MemberAvatar memberId={member.id} name={member.fullName} size={72} />
             <div className="min-w-0 flex-1">
-              <DialogTitle className="truncate text-xl font-bold">{member.fullName}</DialogTitle>
+              {/* The whole name, however long: elsewhere a long name is cut, and this is where it is read. */}
+              <DialogTitle dir="auto" className="text-xl font-bold text-match-parent">{member.fullName}</DialogTitle>
               <DialogDescription dir="ltr" className="num text-start text-sm">{member.phoneNumber}</DialogDescription>
               <div className="mt-2 flex flex-wrap gap-1.5" data-testid="profile-chips">
                 <span className={status.className}>{status.label}</span>

@@ -396,23 +396,26 @@ export function MembersPage() {
           </div>
         )
       ) : (
+        // Narrower cells below the widest windows: with the sidebar open at the smallest window,
+        // the widest chips and the row's actions only just fit; names and package names are cut
+        // to boxes of their own so that they never take the room the figures need.
         <div className="surface overflow-x-auto [contain:content]">
           <table className="w-full text-sm" data-testid="members-table">
             <thead>
               <tr className="border-b text-xs text-muted-foreground">
-                <th className="w-10 px-4 py-3 text-start">
+                <th className="w-10 px-2 py-3 text-start xl:px-4">
                   <Checkbox
                     aria-label={t("تحديد أعضاء الصفحة")}
                     checked={wholePageSelected(selectedIds, shownIds)}
                     onCheckedChange={(on) => setSelectedIds(withPage(selectedIds, shownIds, on === true))}
                   />
                 </th>
-                <th className="px-4 py-3 text-start font-medium">{t("العضو")}</th>
-                <th className="px-4 py-3 text-start font-medium">{t("الباقة")}</th>
-                <th className="px-4 py-3 text-start font-medium">{t("الاشتراك")}</th>
-                <th className="px-4 py-3 text-start font-medium">{t("الالتزام")}</th>
-                <th className="px-4 py-3 text-start font-medium">{t("المالية")}</th>
-                <th className="px-4 py-3 text-end font-medium">{t("إجراءات")}</th>
+                <th className="px-2 py-3 text-start font-medium xl:px-4">{t("العضو")}</th>
+                <th className="px-2 py-3 text-start font-medium xl:px-4">{t("الباقة")}</th>
+                <th className="px-2 py-3 text-start font-medium xl:px-4">{t("الاشتراك")}</th>
+                <th className="px-2 py-3 text-start font-medium xl:px-4">{t("الالتزام")}</th>
+                <th className="px-2 py-3 text-start font-medium xl:px-4">{t("المالية")}</th>
+                <th className="px-2 py-3 text-end font-medium xl:px-4">{t("إجراءات")}</th>
               </tr>
             </thead>
             <tbody>
@@ -546,52 +549,58 @@ const MemberTableRow = memo(function MemberTableRow({
   const owes = (member.remainingAmount ?? 0) > 0;
   return (
     <tr className={cn("border-b last:border-b-0", selected && "bg-primary/5")} data-testid="member-row" data-member-id={member.id}>
-      <td className="px-4 py-3">
+      <td className="px-2 py-3 xl:px-4">
         <Checkbox
           aria-label={t("تحديد {fullName}", { fullName: member.fullName })}
           checked={selected}
           onCheckedChange={(on) => actions.select(member.id, on === true)}
         />
       </td>
-      <td className="px-4 py-3">
-        <button type="button" className="flex items-center gap-3 text-start" onClick={() => actions.profile(member)}>
+      <td className="min-w-40 px-2 py-3 xl:px-4">
+        <button type="button" className="flex max-w-full items-center gap-3 text-start" onClick={() => actions.profile(member)}>
           <MemberAvatar memberId={member.id} name={member.fullName} size={38} />
           <span className="min-w-0">
             <span className="flex items-center gap-1.5 font-medium hover:text-primary">
-              {member.fullName}
-              {member.blocked === 1 ? <Ban className="h-3.5 w-3.5 text-destructive" aria-label={t("ممنوعين")} /> : null}
+              {/* At most two lines, cut at the end of the name's own direction; the whole name is
+                  its tip and the profile's title. Breaking anywhere keeps one endless word from
+                  widening the table past its box. (Aligned to its own start: the browser draws a
+                  two-line cut's ellipsis past the edge of a line aligned to the other side.) */}
+              <span dir="auto" title={member.fullName} className="line-clamp-2 min-w-0 max-w-60 [overflow-wrap:anywhere]">
+                {member.fullName}
+              </span>
+              {member.blocked === 1 ? <Ban className="h-3.5 w-3.5 shrink-0 text-destructive" aria-label={t("ممنوعين")} /> : null}
             </span>
             <span className="num block text-xs text-muted-foreground">
-              <span dir="ltr">{member.phoneNumber}</span>
-              {member.qrCode ? <> • <span dir="ltr">{member.qrCode}</span></> : null}
+              <span dir="ltr" className="whitespace-nowrap">{member.phoneNumber}</span>
+              {member.qrCode ? <> • <span dir="ltr" className="whitespace-nowrap">{member.qrCode}</span></> : null}
             </span>
           </span>
         </button>
       </td>
-      <td className="px-4 py-3">
-        <div>{packageName ?? t("مخصص")}</div>
-        <div className="num text-xs text-muted-foreground">{formatMoney(member.subscriptionPrice)}</div>
+      <td className="min-w-20 px-2 py-3 xl:px-4">
+        <div dir="auto" title={packageName} className="line-clamp-2 max-w-40 [overflow-wrap:anywhere]">{packageName ?? t("مخصص")}</div>
+        <div className="num whitespace-nowrap text-xs text-muted-foreground">{formatMoney(member.subscriptionPrice)}</div>
       </td>
-      <td className="px-4 py-3">
+      <td className="px-2 py-3 xl:px-4">
         <span className={chip.className}>{chip.label}</span>
         <div className="mt-1 text-xs text-muted-foreground">
           {t("حتى {subscriptionEndDate}", { subscriptionEndDate: formatDate(member.subscriptionEndDate) })}
         </div>
       </td>
-      <td className="px-4 py-3">
+      <td className="px-2 py-3 xl:px-4">
         <span className={commitment.className}>{commitment.label}</span>
         <div className="mt-1 text-xs text-muted-foreground">
           {formatRelative(member.lastVisit)} • <span className="num">{member.visits30d ?? 0}</span> {t("زيارة/شهر")}
         </div>
       </td>
-      <td className="px-4 py-3">
+      <td className="px-2 py-3 xl:px-4">
         {owes ? (
           <span className="chip-danger">{t("متبقي {remainingAmount}", { remainingAmount: formatMoney(member.remainingAmount) })}</span>
         ) : (
           <span className="chip-success">{t("خالص")}</span>
         )}
       </td>
-      <td className="px-4 py-3">
+      <td className="px-2 py-3 xl:px-4">
         <div className="flex items-center justify-end gap-1">
           {may.message ? (
             <Tip label={t("رسالة واتساب")}>

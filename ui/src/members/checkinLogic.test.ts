@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { CommandError } from "../lib/commands";
 import { applyLanguage } from "../lib/i18n";
 import {
-  announceOutcome, cleanScannedCode, faceCheckIn, isRepeatScan, lookupAndCheckIn, lookupCode, offersRenewal,
+  announceOutcome, cleanScannedCode, faceCheckIn, isRepeatScan, lookupAndCheckIn, lookupCode, memberForFace, offersRenewal,
   offersRetry, outcomeDetail, outcomeToast, packageLabel, readFaceSwitch, rememberScan, speak, stationFaceCheckIn,
   stationSpeech, writeFaceSwitch, type CheckinResult, type Invoke, type ScanOutcome, type SoundHost,
 } from "./checkinLogic";
@@ -319,6 +319,26 @@ describe("face check-in", () => {
     });
     expect((await stationFaceCheckIn(member(), backEnd.invoke)).ok).toBe(true);
     expect(backEnd.calls).toEqual([["log_checkin", { memberId: "m-1", method: "face" }]]);
+  });
+
+  it("takes a recognised member from the loaded list, else from one read of the list without its photos", async () => {
+    const known = new Map([["m-1", member()]]);
+    const reads: Array<[string, Record<string, unknown>]> = [];
+    const listed = [member({ id: "m-7", fullName: "Mona Adel" }), member({ id: "m-9", fullName: "Hala Samy" })];
+    const invoke = (async (name: string, args: Record<string, unknown>) => {
+      reads.push([name, args]);
+      return listed;
+    }) as Invoke;
+
+    expect(await memberForFace("m-1", known, invoke)).toBe(known.get("m-1"));
+    expect(reads).toEqual([]);
+    expect((await memberForFace("m-9", known, invoke))?.fullName).toBe("Hala Samy");
+    expect(await memberForFace("m-404", known, invoke)).toBeNull();
+    // Every photo of a big club is about a gigabyte: the read must ask for none.
+    expect(reads).toEqual([
+      ["get_members", { withPhotos: false }],
+      ["get_members", { withPhotos: false }],
+    ]);
   });
 
   it("keeps the face switch in storage as 1 or 0 and treats anything else, or a broken storage, as off", () => {

@@ -316,11 +316,15 @@ export function faceRefusal(fullName: string, reason: string): FaceCheckinAnswer
   };
 }
 
-/** The recognised member's record: from the loaded list, else from a fresh read of it. */
+/**
+ * The recognised member's record: from the loaded list, else from a fresh read of the list
+ * without its photos. The avatars fetch the one photo they show; with every photo, the read
+ * of a big club's list runs to about a gigabyte.
+ */
 export async function memberForFace(memberId: string, known: ReadonlyMap<string, Member>, invoke: Invoke): Promise<Member | null> {
   const member = known.get(memberId);
   if (member) return member;
-  const members = await invoke<Member[]>("get_members", {});
+  const members = await invoke<Member[]>("get_members", { withPhotos: false });
   return members.find((candidate) => candidate.id === memberId) ?? null;
 }
 

@@ -105,7 +105,12 @@ export async function drawMemberCard(member: Member, options: MemberCardOptions)
 
   const direction = context.direction;
   context.textAlign = "right";
-  for (const line of cardTexts({ member, clubName: options.clubName, packageName: options.packageName, primary: colour, font: options.font })) {
+  const measure = (text: string, font: string): number => {
+    context.font = font;
+    return context.measureText(text).width;
+  };
+  const texts = cardTexts({ member, clubName: options.clubName, packageName: options.packageName, primary: colour, font: options.font, measure });
+  for (const line of texts) {
     context.font = line.font;
     context.fillStyle = line.fill;
     context.globalAlpha = line.alpha;

@@ -10,6 +10,7 @@ import {
 } from "../shared/format";
 import { initials } from "../shared/kitLogic";
 import { isHexColor } from "../theme/colors";
+import { cutToWidth, fitCardText, ownDirection, type FitRule, type FittedText } from "./cardFit";
 import { firstName } from "./checkinLogic";
 import { memberStatusChip, remainingSessions } from "./memberStatus";
 import type { Member } from "./types";
@@ -371,30 +372,71 @@ export interface CardTextInput {
   packageName: string | null;
   primary: string;
   font: string;
+  /**
+   * The width of a text in a canvas font ("700 46px Cairo"); the names are fitted with it.
+   * Without it every text is taken to fit.
+   */
+  measure?: (text: string, font: string) => number;
 }
 
 const cardFont = (weight: number, size: number, family: string): string => `${weight} ${size}px ${family}`;
 
+// Room for writing on the card. The club name runs from x 842 to the card's margin (x 50);
+// the member's name from x 752 to the margin above the code box, which takes x 50 to 320
+// from y 308 down, so every line at or below it stops short of x 340.
+const cardMargin = 50;
+const besideCodeBox = 752 - 340;
+const clubNameRule: FitRule = { maxWidth: 842 - cardMargin, largest: 40, smallest: 28, maxLines: 1 };
+// Two lines of 40 px at most end above the code box; a one-line name keeps the larger type.
+const nameRule: FitRule = { maxWidth: 752 - cardMargin, largest: 46, oneLineSmallest: 40, twoLinesLargest: 40, smallest: 28, maxLines: 2 };
+
 /** Every right-aligned line of writing on the card, in drawing order. */
 export function cardTexts(input: CardTextInput): CardText[] {
-  const { font } = input;
+  const { font, measure } = input;
   const white = "#ffffff";
+  const fit = (text: string, weight: number, rule: FitRule): FittedText =>
+    measure ? fitCardText(text, rule, (piece, size) => measure(piece, cardFont(weight, size, font))) : { size: rule.largest, lines: [text] };
+  const cut = (text: string, weight: number, size: number, maxWidth: number): string =>
+    measure ? cutToWidth(text, maxWidth, size, (piece, at) => measure(piece, cardFont(weight, at, font))) : text;
+  // A name runs in its own direction, so its ellipsis lands at its end in either language.
+  const directionOf = (text: string): CardText["direction"] => ownDirection(text) ?? "inherit";
+
+  const club = fit(input.clubName, 700, clubNameRule);
   const texts: CardText[] = [
-    { text: input.clubName, x: 842, y: 92, font: cardFont(700, 40, font), fill: white, alpha: 1, direction: "inherit" },
+    { text: club.lines[0], x: 842, y: 92, font: cardFont(700, club.size, font), fill: white, alpha: 1, direction: directionOf(input.clubName) },
     { text: t("كارت عضوية"), x: 842, y: 128, font: cardFont(400, 24, font), fill: white, alpha: 0.6, direction: "inherit" },
-    { text: input.member.fullName, x: 752, y: 260, font: cardFont(700, 46, font), fill: white, alpha: 1, direction: "inherit" },
   ];
+  const name = fit(input.member.fullName, 700, nameRule);
+  const nameDirection = directionOf(input.member.fullName);
+  // A name on two lines starts higher, level with the photo's top, and moves the lines below it down.
+  let lower = 0;
+  if (name.lines.length === 1) {
+    texts.push({ text: name.lines[0], x: 752, y: 260, font: cardFont(700, name.size, font), fill: white, alpha: 1, direction: nameDirection });
+  } else {
+    const first = 206 + Math.round(name.size * 0.8);
+    const second = first + Math.round(name.size * 1.2);
+    name.lines.forEach((line, index) => {
+      texts.push({
+        text: line, x: 752, y: index === 0 ? first : second, font: cardFont(700, name.size, font), fill: white, alpha: 1,
+        direction: nameDirection,
+      });
+    });
+    lower = Math.max(0, second - 260);
+  }
   if (input.packageName) {
-    texts.push({ text: input.packageName, x: 752, y: 305, font: cardFont(400, 26, font), fill: white, alpha: 0.7, direction: "inherit" });
+    texts.push({
+      text: cut(input.packageName, 400, 26, besideCodeBox), x: 752, y: 305 + lower, font: cardFont(400, 26, font),
+      fill: white, alpha: 0.7, direction: directionOf(input.packageName),
+    });
   }
   texts.push({
     // The date is isolated left to right, or an Arabic line would show it back to front.
     text: t("ساري حتى {subscriptionEndDate}", { subscriptionEndDate: `\u2066${input.member.subscriptionEndDate}\u2069` }),
-    x: 752, y: 345, font: cardFont(400, 26, font), fill: white, alpha: 0.7, direction: "inherit",
+    x: 752, y: 345 + lower, font: cardFont(400, 26, font), fill: white, alpha: 0.7, direction: "inherit",
   });
   // Codes read left to right in either language.
   texts.push({
-    text: input.member.qrCode ?? "", x: 752, y: 400, font: cardFont(600, 34, font),
+    text: cut(input.member.qrCode ?? "", 600, 34, besideCodeBox), x: 752, y: 400 + lower, font: cardFont(600, 34, font),
     fill: reportColour(input.primary), alpha: 1, direction: "ltr",
   });
   return texts;

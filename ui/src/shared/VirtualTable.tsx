@@ -162,11 +162,7 @@ export function VirtualTable<T>({
   );
 }
 
-// A row already drawn is left alone while the list scrolls past it.
-const VirtualRow = memo(function VirtualRow<T>({
-  row, index, top, height, columns, template, twoLines, onRowClick, className, cellClassName, testId, rowProps, opened,
-  measure,
-}: {
+interface VirtualRowProps<T> {
   row: T;
   index: number;
   top: number;
@@ -182,7 +178,13 @@ const VirtualRow = memo(function VirtualRow<T>({
   /** Under a table with details: what is open under this row, else null. */
   opened?: ReactNode;
   measure?: (element: HTMLDivElement | null) => void;
-}) {
+}
+
+// A row already drawn is left alone while the list scrolls past it.
+const VirtualRow = memo(function VirtualRow<T>({
+  row, index, top, height, columns, template, twoLines, onRowClick, className, cellClassName, testId, rowProps, opened,
+  measure,
+}: VirtualRowProps<T>) {
   // With details, the row and what opens under it move together and are measured together.
   const placed = !measure;
   const line = (
@@ -236,19 +238,4 @@ const VirtualRow = memo(function VirtualRow<T>({
       ) : null}
     </div>
   );
-}) as <T>(props: {
-  row: T;
-  index: number;
-  top: number;
-  height: number;
-  columns: readonly VirtualColumn<T>[];
-  template: CSSProperties;
-  twoLines: boolean;
-  onRowClick?: (row: T, index: number) => void;
-  className?: string;
-  cellClassName?: string;
-  testId?: string;
-  rowProps?: (row: T, index: number) => RowAttributes;
-  opened?: ReactNode;
-  measure?: (element: HTMLDivElement | null) => void;
-}) => ReactNode;
+}) as <T>(props: VirtualRowProps<T>) => ReactNode;

@@ -1,6 +1,6 @@
 import * as DialogPrimitive from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
-import type { ComponentProps, ComponentPropsWithoutRef, HTMLAttributes } from "react";
+import { createContext, useContext, type ComponentProps, type ComponentPropsWithoutRef, type HTMLAttributes } from "react";
 import { cn } from "../../lib/cn";
 import { ModalRoot, useModalLayer } from "./modal-stack";
 
@@ -17,6 +17,10 @@ export const DialogClose = DialogPrimitive.Close;
 export function DialogOverlay({ className, ...props }: ComponentPropsWithoutRef<typeof DialogPrimitive.Overlay>) {
   return <DialogPrimitive.Overlay className={cn("zv-overlay fixed inset-0 z-50 bg-black/60", className)} {...props} />;
 }
+
+// Whether the dialog around a title draws the close button in its top corner: the title then
+// keeps that corner free, in either direction, however long it runs.
+const CloseShown = createContext(false);
 
 interface ContentProps extends ComponentPropsWithoutRef<typeof DialogPrimitive.Content> {
   hideClose?: boolean;
@@ -36,7 +40,7 @@ export function DialogContent({ className, children, hideClose = false, ...props
         )}
         {...props}
       >
-        {children}
+        <CloseShown.Provider value={!hideClose}>{children}</CloseShown.Provider>
         {hideClose ? null : (
           <DialogPrimitive.Close
             className="absolute end-4 top-4 rounded-sm opacity-70 transition-opacity hover:opacity-100"
@@ -59,7 +63,18 @@ export const DialogFooter = ({ className, ...props }: HTMLAttributes<HTMLDivElem
 );
 
 export function DialogTitle({ className, ...props }: ComponentPropsWithoutRef<typeof DialogPrimitive.Title>) {
-  return <DialogPrimitive.Title className={cn("text-lg font-semibold leading-none", className)} {...props} />;
+  const closeShown = useContext(CloseShown);
+  return (
+    <DialogPrimitive.Title
+      className={cn(
+        // A long name wraps, between any two letters when it must, instead of running out of the dialog.
+        "text-lg font-semibold leading-snug [overflow-wrap:anywhere]",
+        closeShown && "pe-6",
+        className,
+      )}
+      {...props}
+    />
+  );
 }
 
 export function DialogDescription({ className, ...props }: ComponentPropsWithoutRef<typeof DialogPrimitive.Description>) {
