@@ -1,6 +1,7 @@
 #include "auth/commands.hpp"
 
 #include "auth/activity_log.hpp"
+#include "auth/kiosk_lock.hpp"
 #include "auth/password_commands.hpp"
 #include "auth/role_commands.hpp"
 #include "auth/sign_in.hpp"
@@ -18,6 +19,7 @@ void register_auth_commands(CommandTable& t) {
 
     t.add("verify_password", verify_password, {"token", "password"});
     t.add("change_my_password", change_my_password, {"token", "oldPassword", "newPassword"});
+    register_kiosk_lock_commands(t);
 
     t.add("check_permission", check_permission, {"token", "resource", "action"});
     t.add("get_my_permissions", get_my_permissions, {"token"});

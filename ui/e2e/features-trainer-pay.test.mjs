@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
-  addMember, addStaff, invoke, keepPrints, launchBrowser, MANAGER, openClub, screenshot, signedInPage, skipWithoutDevserver as skip, stopServers, toastAfter,
+  addMember, addStaff, commandsSent, invoke, keepPrints, launchBrowser, MANAGER, openClub, screenshot, signedInPage, skipWithoutDevserver as skip, stopServers, toastAfter,
 } from "./harness.mjs";
 import { managerPage } from "./layout-support.mjs";
 import { memberInput, until } from "./messaging-support.mjs";
@@ -145,7 +145,7 @@ describe("trainer payouts in the browser", { skip }, () => {
     await page.context().close();
   });
 
-  test("a refused pay scheme and a refused sale keep their dialogs", async () => {
+  test("a refused pay scheme keeps its dialog; a desk that may not edit trainers sees no pay", async () => {
     const page = await signedInPage(browser, server, "/trainers", MANAGER);
     const sara = payoutRow(page, "Sara Nabil");
     await sara.getByRole("button", { name: "Pay scheme" }).click();
@@ -161,18 +161,14 @@ describe("trainer payouts in the browser", { skip }, () => {
     assert.equal(await sara.getByTestId("pay-scheme").innerText(), "Salary 2,500");
     await page.context().close();
 
-    // A desk that may look at the trainers, but neither edit them nor take money.
+    // A desk that may look at the trainers but not edit them sees no one's pay, nor asks for it.
     const looker = { fullName: "Hoda Desk", email: "hoda@club.test", password: "strong-pass-2" };
-    await addStaff(server, token, looker, "Trainers view", ["trainers:view", "members:view"]);
+    await addStaff(server, token, looker, "Trainers view", ["trainers:view", "members:view", "cashbox:create"]);
     const desk = await signedInPage(browser, server, "/trainers", looker);
-    const hany = payoutRow(desk, "Hany Fawzy");
-    await hany.waitFor();
-    assert.equal(await hany.getByRole("button", { name: "Pay scheme" }).count(), 0);
-    await hany.getByRole("button", { name: "+ Private session" }).click();
-    const dialog = desk.getByTestId("private-session");
-    const denied = await failureAfter(desk, () => dialog.getByRole("button", { name: "Record" }).click());
-    assert.match(denied.join(" "), /permission/i);
-    assert.equal(await dialog.isVisible(), true);
+    await desk.getByText("Hany Fawzy").first().waitFor();
+    assert.equal(await desk.getByTestId("trainer-payouts").count(), 0);
+    assert.equal(await desk.getByRole("button", { name: "+ Private session" }).count(), 0);
+    assert.equal((await commandsSent(desk)).includes("get_trainer_payouts"), false);
     await desk.context().close();
   });
 

@@ -183,12 +183,23 @@ export async function submitSignIn(page, server, { email, password }) {
  */
 export async function signedInPage(browser, server, path, account, contextOptions = {}) {
   const session = await invoke(server, "login", { req: { email: account.email, password: account.password } });
+  // A kiosk opened by an earlier test stays locked until its exit dialog's password: any other
+  // page starts from a club whose kiosk was left, as that dialog leaves it.
+  if (!path.startsWith("/kiosk") && (await invoke(server, "get_kiosk_lock", { token: session.token }))) {
+    await leaveKiosk(server, session.token, account.password);
+  }
   const localStorage = [{ name: "auth_token", value: session.token }];
   if (session.defaultPassword) localStorage.push({ name: "kz_must_change_pw", value: "1" });
   const storageState = { cookies: [], origins: [{ origin: server.url, localStorage }] };
   const page = await newPage(browser, { storageState, ...contextOptions });
   await page.goto(server.url + path);
   return page;
+}
+
+/** Lifts the kiosk's lock with `password`, as the kiosk's exit dialog does. */
+export async function leaveKiosk(server, token, password) {
+  const opened = await invoke(server, "unlock_kiosk", { token, password });
+  if (opened !== true) throw new Error("the kiosk's lock was not lifted");
 }
 
 /**

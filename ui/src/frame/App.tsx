@@ -22,6 +22,7 @@ import { readStorage } from "../lib/storage";
 import { TooltipProvider } from "../shared/ui/tooltip";
 import { applyTheme, readBrandingCache, readDisplayPrefs } from "../theme/branding";
 import { BrandingProvider } from "../theme/BrandingProvider";
+import { kioskLockedHere, useKioskLock } from "./kioskLock";
 import { lazyScreen, prefetchScreens, type LazyScreen } from "./lazyScreen";
 import { pageForPath, pageRegistry } from "./pageRegistry";
 import { AboutPage, LoadingScreen, NotFoundPage, PermissionGate, ScreenFallback } from "./pages";
@@ -55,7 +56,7 @@ export const kioskScreen: { Screen?: LazyScreen } = {
 // beside the session check, rather than each after the one before has arrived.
 if (readStorage("auth_token")) {
   const entry = pageForPath(window.location.pathname);
-  const screen = window.location.pathname === "/kiosk" ? kioskScreen.Screen : entry && pageScreens[entry.key];
+  const screen = window.location.pathname === "/kiosk" || kioskLockedHere() ? kioskScreen.Screen : entry && pageScreens[entry.key];
   for (const chunk of [AppFrame, screen]) void chunk?.preload().catch(() => undefined);
   // The dashboard's figures, asked for by the entry chunk, are kept for the dashboard, or dropped
   // once the first screen has settled without one (no permission, another screen).
@@ -98,9 +99,11 @@ function LoginRoute() {
 
 function KioskRoute() {
   const { loading, user, hasPermission } = useAuth();
+  const locked = useKioskLock(Boolean(user));
   if (loading) return <LoadingScreen />;
   if (!user) return <Navigate to="/login" replace />;
-  if (!hasPermission("checkin", "create")) return <Navigate to="/" replace />;
+  // A locked kiosk stays, whoever signed in: only its exit dialog leads out.
+  if (!hasPermission("checkin", "create") && !locked) return <Navigate to="/" replace />;
   const Screen = kioskScreen.Screen ?? NotFoundPage;
   return (
     <DataProvider>
@@ -111,8 +114,10 @@ function KioskRoute() {
 
 function SignedInLayout() {
   const { loading, user } = useAuth();
+  const locked = useKioskLock(Boolean(user));
   if (loading) return <LoadingScreen />;
   if (!user) return <Navigate to="/login" replace />;
+  if (locked) return <Navigate to="/kiosk" replace />;
   return (
     <DataProvider>
       {/* Inside the provider, so that its first reads go out while the frame's chunk is still

@@ -4,6 +4,7 @@ import { Expand, Flame, LogOut, Medal, ScanFace, ScanLine, Snowflake, Trophy, X 
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type FormEvent, type RefObject } from "react";
 import { useNavigate } from "react-router";
 import { useData } from "../data/DataProvider";
+import { lockKiosk, unlockKiosk } from "../frame/kioskLock";
 import { currentSeason, seasonOf } from "../frame/season";
 import { cn } from "../lib/cn";
 import { CommandError, invokeCommand, tzOffset } from "../lib/commands";
@@ -99,6 +100,11 @@ export function KioskPage() {
   const resultFit = useZoomToRoom(resultRoom, resultContent, 0.6, result);
 
   useEffect(() => writeStorage("kiosk_tried", "1"), []);
+  // Open, the kiosk is a lock: every address, a reload and a restart come back here until the
+  // exit dialog's password lifts it.
+  useEffect(() => {
+    lockKiosk().catch(() => undefined);
+  }, []);
 
   const [faceOn, setFaceOn] = useState(() => readStorage("kiosk_face") === "1");
   useEffect(() => writeStorage("kiosk_face", faceOn ? "1" : "0"), [faceOn]);
@@ -212,7 +218,7 @@ export function KioskPage() {
   const leave = async (event: FormEvent) => {
     event.preventDefault();
     try {
-      const correct = await invokeCommand<boolean>("verify_password", { password });
+      const correct = await unlockKiosk(password);
       if (!correct) {
         setExitError(t("كلمة المرور غير صحيحة"));
         return;

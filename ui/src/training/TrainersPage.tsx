@@ -67,8 +67,9 @@ export function TrainersPage() {
         </div>
       )}
 
-      {/* Read again whenever the trainers are, so a trainer added or paused shows there too. */}
-      <TrainerPayoutsCard className="mt-6" reloadKey={trainers} />
+      {/* Read again whenever the trainers are, so a trainer added or paused shows there too.
+          Colleagues' pay is for those who set it: the card needs the right to edit trainers. */}
+      {canEdit ? <TrainerPayoutsCard className="mt-6" reloadKey={trainers} /> : null}
 
       <TrainerEditor trainer={editing} onClose={() => setEditing(null)} onSaved={() => void load()} />
       <ConfirmDialog
