@@ -191,6 +191,9 @@ Result<BookClassResult> book_class(AppState& state, const std::string& token, co
     if (!capacity) return fail(capacity.error());
     Database& db = session->database();
 
+    // The spots are counted inside the transaction that books one: of two desks (or two
+    // programs on one file) taking the last spot at once, only one may find it free.
+    Transaction transaction(db);
     if (const auto status = booking_status(db, class_id, member_id); status && *status != "cancelled") {
         return fail(pick_text("العضو ده محجوز بالفعل", "This member is already booked"));
     }
@@ -204,8 +207,9 @@ Result<BookClassResult> book_class(AppState& state, const std::string& token, co
                "ON CONFLICT (class_id, member_id) DO UPDATE SET status = excluded.status, "
                "created_at = excluded.created_at",
                new_id(), class_id, member_id, status, now_ms());
-    if (status == "booked") return BookClassResult{status, 0};
-    return BookClassResult{status, count_spots(db, class_id).waiting};
+    const std::int64_t place_in_queue = status == "booked" ? 0 : count_spots(db, class_id).waiting;
+    transaction.commit();
+    return BookClassResult{status, place_in_queue};
 }
 
 Result<std::optional<ClassBookingRow>> cancel_class_booking(AppState& state, const std::string& token,
@@ -217,8 +221,8 @@ Result<std::optional<ClassBookingRow>> cancel_class_booking(AppState& state, con
     if (!capacity) return fail(capacity.error());
     Database& db = session->database();
 
-    const std::optional<std::string> previous = booking_status(db, class_id, member_id);
     Transaction transaction(db);
+    const std::optional<std::string> previous = booking_status(db, class_id, member_id);
     db.execute("UPDATE class_bookings SET status = 'cancelled' WHERE class_id = ?1 AND member_id = ?2", class_id,
                member_id);
     std::optional<std::string> promoted;

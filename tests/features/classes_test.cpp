@@ -2,9 +2,11 @@
 // names nothing, and a desk that serves women only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "training/training_fixture.hpp"
@@ -493,6 +495,36 @@ TEST_F(ClassesTest, AWomensDeskWorksOnlyWomensBookingsButSeesEveryPlace) {
     EXPECT_EQ(promoted, (Json{{"memberId", "M1"}, {"name", "—"}, {"phone", ""}, {"status", "booked"}, {"createdAt", 2}}));
     EXPECT_EQ(try_book(spin, "F1", desk).value, (Json{{"status", "waitlist"}, {"position", 2}}));
     EXPECT_EQ(holding(spin), (Ids{"M1"}));
+}
+
+// Two copies of the program on one file, five members taking one last spot at the same moment
+// from both: one gets the spot, the others wait in line behind it.
+TEST_F(ClassesTest, TwoProgramsOnOneFileGiveTheLastSpotToOneMember) {
+    TestApp other(app.state().db_path);
+    const char* const members[] = {"M1", "M2", "M3", "M4", "M5"};
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const std::string spin = add_class("Spin " + std::to_string(round), 1);
+        std::vector<Reply> replies(std::size(members));
+        std::vector<std::thread> desks;
+        for (std::size_t i = 0; i < std::size(members); ++i) {
+            const Json arguments{{"token", admin}, {"classId", spin}, {"memberId", members[i]}};
+            TestApp& program = i % 2 == 0 ? app : other;
+            desks.emplace_back([&replies, &program, arguments, i] { replies[i] = program.call("book_class", arguments); });
+        }
+        for (std::thread& desk : desks) desk.join();
+        int booked = 0;
+        std::vector<std::int64_t> places;
+        for (const Reply& reply : replies) {
+            ASSERT_TRUE(reply.ok) << reply.error;
+            if (reply.value["status"] == "booked") ++booked;
+            else places.push_back(reply.value["position"]);
+        }
+        EXPECT_EQ(booked, 1);
+        std::sort(places.begin(), places.end());
+        EXPECT_EQ(places, (std::vector<std::int64_t>{1, 2, 3, 4}));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM class_bookings WHERE class_id = ?1 AND status = 'booked'", spin), 1);
+    }
 }
 
 }  // namespace
