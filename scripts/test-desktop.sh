@@ -112,8 +112,8 @@ async function startProgram() {
   check(await first.run('return typeof window.__ZARVO__.invoke') === 'function', 'the page has the invoke bridge');
 
   // One program per club file: a second start on the same file says so and ends.
-  const second = require('child_process').spawnSync(binary, ['--automation'], { encoding: 'utf8', timeout: 60000 });
-  check(second.status === 1 && /zarvo\.db is already open in another window/.test(second.stderr),
+  const turnedAway = require('child_process').spawnSync(binary, ['--automation'], { encoding: 'utf8', timeout: 60000 });
+  check(turnedAway.status === 1 && /zarvo\.db is already open in another window/.test(turnedAway.stderr),
         'a second start on the same file is turned away');
 
   const setup = await first.invoke('needs_setup', {});
@@ -214,6 +214,39 @@ async function startProgram() {
   check(kiosk.scrollWidth === kiosk.clientWidth && kiosk.scrollX === 0 && kiosk.scrollLeft === 0 && kiosk.clockShown,
         `the Arabic kiosk shows its clock and neither overflows nor scrolls sideways after a refocus (${JSON.stringify(kiosk)})`);
 
+  // The kiosk is a lock: another address and a reload show it again; only its exit dialog's
+  // password leads out.
+  const onKiosk = `return location.pathname === '/kiosk' && !!document.querySelector('[data-testid="kiosk-clock"]')`;
+  const kioskLocked = async (program) => (await program.invoke('get_kiosk_lock', { token: manager.value.token })).value === true;
+  check(await kioskLocked(first), 'opening the kiosk locks it');
+  // A mark on the old document tells its kiosk from the kiosk of the page loaded after it.
+  const freshKiosk = `return !window.zarvoOldPage && location.pathname === '/kiosk' &&
+                             !!document.querySelector('[data-testid="kiosk-clock"]')`;
+  await first.run(`window.zarvoOldPage = true; location.assign('/checkin'); return true;`);
+  await waitFor(freshKiosk, 'the kiosk after going to /checkin');
+  check(true, 'another address shows the locked kiosk');
+  await first.run('window.zarvoOldPage = true; location.reload(); return true;');
+  await waitFor(freshKiosk, 'the kiosk after a reload');
+  check(true, 'a reload shows the locked kiosk');
+  const findElement = async (program, xpath) =>
+    Object.values(await wd('POST', `/session/${program.id}/element`, { using: 'xpath', value: xpath }))[0];
+  const clickOnElement = async (program, xpath) =>
+    wd('POST', `/session/${program.id}/element/${await findElement(program, xpath)}/click`, {});
+  const typePassword = async (program, password) => {
+    const field = await findElement(program, '//*[@role="dialog"]//input[@type="password"]');
+    await wd('POST', `/session/${program.id}/element/${field}/clear`, {});
+    await wd('POST', `/session/${program.id}/element/${field}/value`, { text: password });
+    await clickOnElement(program, '//*[@role="dialog"]//button[@type="submit"]');
+  };
+  await clickOnElement(first, '//header//button[@aria-label="خروج"]');
+  await waitFor(`return !!document.querySelector('[role="dialog"] input[type="password"]')`, 'the exit dialog');
+  await typePassword(first, 'not-the-password');
+  await waitFor(`return !!document.querySelector('[role="dialog"] .text-destructive')`, 'the wrong password refused');
+  check(await kioskLocked(first), 'a wrong password keeps the kiosk locked');
+  await typePassword(first, 'strong-pass-1');
+  await waitFor(`return location.pathname === '/checkin'`, 'the check-in page after the exit');
+  check(!(await kioskLocked(first)), 'the right password unlocks the kiosk and leads to the check-in page');
+
   // Face enrolment in the real window, from a member's stored photo: the models come from the
   // embedded assets and the detection runs in the window's own engine.
   const photo = 'data:image/jpeg;base64,' + fs.readFileSync(`${root}/ui/e2e/fixtures/faces/astronaut.jpg`).toString('base64');
@@ -265,6 +298,10 @@ async function startProgram() {
   console.log(`note: face models on the "${backend}" backend (renderer "${renderer}"), loaded in ${modelsLoaded} ms; enrolment from the photo took ${detected} ms`);
 
   await first.run('localStorage.setItem("zarvo_desktop_test", "kept"); return true;');
+  // The kiosk is left open when the program ends.
+  await first.run(`location.assign('/kiosk'); return true;`);
+  await waitFor(onKiosk, 'the kiosk opened again');
+  for (let attempt = 0; attempt < 100 && !(await kioskLocked(first)); attempt++) await sleep(100);
   // Local storage is written behind the page's back; give it a moment before closing.
   await sleep(1500);
   await wd('DELETE', `/session/${first.id}`);
@@ -272,6 +309,8 @@ async function startProgram() {
   const second = await startProgram();
   check((await second.run('return localStorage.getItem("zarvo_desktop_test")')) === 'kept',
         'local storage survives a restart');
+  for (let attempt = 0; attempt < 300 && !(await second.run(onKiosk).catch(() => false)); attempt++) await sleep(100);
+  check(await second.run(onKiosk), 'a restart shows the locked kiosk');
   // A page of any other origin gets no answer from the bridge.
   await wd('POST', `/session/${second.id}/url`, { url: 'about:blank' });
   // A page still settling in (its screens arrive after the load event) can outlive the
