@@ -166,9 +166,19 @@ describe("the reports page in the browser", { skip }, () => {
     ].join(" ")));
     const rows = page.getByTestId("subs-row");
     assert.equal(await rows.count(), 4);
-    // Newest first: Ali's renewal.
-    assert.match(flat(await rows.first().innerText()), /^1 .+ Ali Hassan 01011111111 Male Renew Yearly \S+ \S+ 365 days 4,000 — 4,000 4,000 — Mona Adel$/);
-    assert.match(flat(await rows.filter({ hasText: "Laila Omar" }).innerText()), /Female New Custom .+ 30 days 300 — 300 300 —/);
+    // Newest first: Ali's renewal. The columns are read by their headings: which of them stand
+    // side by side, and in which order, follows the card's width.
+    const headings = (await page.getByTestId("subs-table").getByRole("columnheader").allInnerTexts()).map(flat);
+    const byHeading = async (row) => Object.fromEntries((await row.getByRole("cell").allInnerTexts()).map((text, i) => [headings[i], flat(text)]));
+    const ali = await byHeading(rows.first());
+    assert.match(ali.Date, /\S+ \d+ • \d\d:\d\d [AP]M/);
+    assert.deepEqual({ ...ali, Date: "", From: "", To: "" }, {
+      "#": "1", Date: "", Member: "Ali Hassan", Mobile: "01011111111", Gender: "Male", Status: "Renew", Package: "Yearly", From: "",
+      To: "", Duration: "365 days", Price: "4,000", Discount: "—", Total: "4,000", Paid: "4,000", Remaining: "—", Employee: "Mona Adel",
+    });
+    const laila = await byHeading(rows.filter({ hasText: "Laila Omar" }));
+    assert.deepEqual([laila.Gender, laila.Status, laila.Package, laila.Duration, laila.Price, laila.Discount, laila.Total, laila.Paid, laila.Remaining],
+      ["Female", "New", "Custom", "30 days", "300", "—", "300", "300", "—"]);
     await page.getByRole("heading", { name: "Details of everyone who subscribed in the period (4)" }).waitFor();
     await screenshot(page, "reports-subs-en");
 
@@ -177,7 +187,12 @@ describe("the reports page in the browser", { skip }, () => {
     await page.getByRole("option", { name: "Has a balance" }).click();
     await page.getByRole("heading", { name: "Details of everyone who subscribed in the period (1)" }).waitFor();
     assert.equal(await rows.count(), 1);
-    assert.match(flat(await page.getByTestId("subs-total").innerText()), /^Total \(1 subscriptions\) 500 50 450 200 250$/);
+    // Each sum under its own column, in the order the card's width gives them.
+    const total = (await page.getByTestId("subs-total").getByRole("cell").allInnerTexts()).map(flat);
+    assert.equal(total[0], "Total (1 subscriptions)");
+    const footing = headings.slice(headings.findIndex((heading) => ["Price", "Discount", "Total", "Paid", "Remaining"].includes(heading)));
+    const sums = Object.fromEntries(footing.map((heading, i) => [heading, total[1 + i]]));
+    assert.deepEqual([sums.Price, sums.Discount, sums.Total, sums.Paid, sums.Remaining], ["500", "50", "450", "200", "250"]);
     const summary = flat(await page.getByTestId("package-summary").innerText());
     for (const line of ["Monthly 2 2 0 950 EGP 475 EGP 250 EGP", "Custom 1 1 0 300 EGP 300 EGP 0 EGP", "Yearly 1 0 1 4,000 EGP 4,000 EGP 0 EGP"]) {
       assert.ok(summary.includes(line), `${line} in ${summary}`);
@@ -211,8 +226,9 @@ describe("the reports page in the browser", { skip }, () => {
     const hours = await page.getByTestId("crowd-map").locator("thead th").allInnerTexts();
     assert.deepEqual(hours.slice(1, 3).concat(hours.slice(-1)), ["6 AM", "7 AM", "11 PM"]);
     const top = page.getByTestId("top-members");
-    assert.equal(await top.locator("tbody tr").count(), 3);
-    assert.match(flat(await top.locator("tbody tr").first().innerText()), /^1 \S+ \S+ 1 (Just now|\d+ min ago)$/);
+    const topRows = top.locator("[role=row][aria-rowindex]");
+    assert.equal(await topRows.count(), 3);
+    assert.match(flat(await topRows.first().innerText()), /^1 \S+ \S+ 1 (Just now|\d+ min ago)$/);
     await screenshot(page, "reports-attendance-en");
     await page.context().close();
   });

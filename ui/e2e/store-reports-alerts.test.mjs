@@ -200,7 +200,7 @@ describe("the store on the bell, the dashboard and the reports", { skip }, () =>
       flat(await page.getByTestId("sales-figures").innerText()),
       "Total sales 84 EGP 2 invoices Profit 38 EGP Margin 45% Average invoice 42 EGP Refunded invoices 0",
     );
-    assert.deepEqual((await page.getByTestId("product-sales").locator("tbody tr").allInnerTexts()).map(flat), [
+    assert.deepEqual((await page.getByTestId("product-sales").locator("[role=row][aria-rowindex]").allInnerTexts()).map(flat), [
       "Water 4 40 EGP 24 EGP", "=1+1 2 14 EGP 4 EGP", "Protein bar 1 30 EGP 10 EGP",
     ]);
     const label = new Date().toLocaleDateString("en-US", { month: "long" });
@@ -227,7 +227,7 @@ describe("the store on the bell, the dashboard and the reports", { skip }, () =>
     assert.deepEqual(rows.map((row) => row.split(" ")[0]), ["Water", "=1+1", "Protein", "Towel"]);
     assert.ok(!rows.some((row) => row.includes("Old shaker")));
     assert.equal(rows[0], "Water Drinks 16 64 4 40 24 — —");
-    await page.getByTestId("stock-movements").locator("tbody tr").first().waitFor();
+    await page.getByTestId("stock-movements").locator("[role=row][aria-rowindex]").first().waitFor();
 
     const { name, sheet } = await downloadOf(page, () => page.getByRole("button", { name: "Excel" }).click());
     assert.match(name, /^inventory-count-.+\.xlsx$/);

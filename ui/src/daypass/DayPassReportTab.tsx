@@ -3,12 +3,12 @@
 import { BarChart3, Banknote, ClipboardList, PieChart as PieIcon, Ticket, UserCheck, Users } from "lucide-react";
 import { useMemo } from "react";
 import { Bar, BarChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
-import { ExcelButton, FigureCards, ReportHead, SharePie, SimpleTable, useReport } from "../finance/reportsKit";
+import { ExcelButton, FigureCards, SharePie, SimpleTable, useReport } from "../finance/reportsKit";
 import { dayTick, paletteColor } from "../finance/reportsLogic";
-import { cn } from "../lib/cn";
 import { t } from "../lib/i18n";
 import { HorizontalGrid } from "../shared/chartGrid";
 import { EmptyState, Panel } from "../shared/components";
+import { VirtualTable, type VirtualColumn } from "../shared/VirtualTable";
 import { formatDateTime, formatNumber, toDateText, type Period } from "../shared/format";
 import {
   dayPassChartPoints, dayPassFileName, dayPassReportFigures, dayPassSheetColumns, genderText, methodLabel, methodShares,
@@ -26,6 +26,9 @@ export function DayPassReportTab({ period, canExport }: { period: Period; canExp
     to: toDateText(new Date(period.to - 1)),
   });
   const figures = useMemo(() => (report ? dayPassReportFigures(report) : []), [report]);
+  const header = useMemo(visitorsHeader, []);
+  const visitors = useMemo(() => (report ? visitorsRows(report.visitors) : []), [report]);
+  const points = useMemo(() => (report ? dayPassChartPoints(report) : []), [report]);
   if (!report) return null;
   return (
     <div className="space-y-5" data-testid="daypass-tab">
@@ -37,7 +40,7 @@ export function DayPassReportTab({ period, canExport }: { period: Period; canExp
           ) : (
             <div className="h-64" dir="ltr" data-testid="daypass-chart">
               <ResponsiveContainer width="100%" height="100%">
-                <BarChart data={dayPassChartPoints(report)} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
+                <BarChart data={points} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
                   <HorizontalGrid />
                   <XAxis dataKey="date" tickFormatter={dayTick} tick={{ fontSize: 11 }} />
                   <YAxis allowDecimals={false} tick={{ fontSize: 11 }} width={40} />
@@ -65,46 +68,58 @@ export function DayPassReportTab({ period, canExport }: { period: Period; canExp
         )}
       </Panel>
       <Panel title={t("الزوار وعدد مرات مجيهم (فرص اشتراك)")} icon={Users} bodyClassName="p-0">
-        <SimpleTable header={visitorsHeader()} rows={visitorsRows(report.visitors)} testId="daypass-visitors" />
+        <SimpleTable header={header} rows={visitors} testId="daypass-visitors" />
       </Panel>
     </div>
   );
 }
 
+const cutText = (text: string | null | undefined): string | undefined => text || undefined;
+
+// The visitor's name stays in place when a narrow card scrolls the other columns sideways.
+const detailColumns = (): VirtualColumn<DayPassRow>[] => [
+  { width: "4.5rem", header: "#", numeric: true, className: "text-muted-foreground", cell: (_row, i) => i + 1 },
+  { width: "10rem", header: t("التاريخ"), numeric: true, cell: (row) => formatDateTime(row.createdAt) },
+  {
+    width: "minmax(10rem,1.5fr)", header: t("الاسم"), sticky: true, dir: "auto", className: "font-medium",
+    cell: (row) => row.fullName, title: (row) => cutText(row.fullName),
+  },
+  { width: "7.5rem", header: t("الموبايل"), numeric: true, dir: "ltr", cell: (row) => row.phone || "—" },
+  { width: "5rem", header: t("الجنس"), cell: (row) => genderText(row.gender) },
+  { width: "5.5rem", header: t("السعر"), numeric: true, cell: (row) => formatNumber(row.price) },
+  { width: "6rem", header: t("الدفع"), cell: (row) => methodLabel(row.method), title: (row) => methodLabel(row.method) },
+  { width: "5rem", header: t("الزيارات"), numeric: true, cell: (row) => `${formatNumber(row.visits)}×` },
+  {
+    width: "7.5rem", header: t("اشترك؟"),
+    cell: (row) => (row.memberId ? <span className="chip-success">{t("اشترك ✓")}</span> : "—"),
+  },
+  {
+    width: "minmax(7rem,1fr)", header: t("الموظف"), dir: "auto", className: "text-muted-foreground",
+    cell: (row) => row.userName ?? "—", title: (row) => cutText(row.userName),
+  },
+  {
+    width: "minmax(8rem,1fr)", header: t("ملاحظات"), dir: "auto", className: "text-muted-foreground",
+    cell: (row) => row.notes ?? "", title: (row) => cutText(row.notes),
+  },
+];
+
+const passKey = (row: DayPassRow): string => row.id;
+
+/** A year's passes: only the rows in view are drawn; the total covers every pass of the period. */
 function DetailTable({ rows, revenue }: { rows: readonly DayPassRow[]; revenue: number }) {
-  const cell = "whitespace-nowrap px-3 py-2 text-start";
+  const columns = useMemo(detailColumns, []);
+  const footer = useMemo(() => [t("الإجمالي"), formatNumber(revenue), null], [revenue]);
   return (
-    <div className="max-h-[520px] overflow-auto">
-      <table className="w-full text-sm" data-testid="daypass-detail">
-        <ReportHead headings={[
-          "#", t("التاريخ"), t("الاسم"), t("الموبايل"), t("الجنس"), t("السعر"), t("الدفع"), t("الزيارات"), t("اشترك؟"),
-          t("الموظف"), t("ملاحظات"),
-        ]} />
-        <tbody>
-          {rows.map((row, i) => (
-            <tr key={row.id} className="border-b" data-testid="daypass-detail-row">
-              <td className={cn(cell, "num text-muted-foreground")}>{i + 1}</td>
-              <td className={cn(cell, "num")}>{formatDateTime(row.createdAt)}</td>
-              <td className={cn(cell, "font-medium")}><bdi>{row.fullName}</bdi></td>
-              <td className={cn(cell, "num")} dir="ltr">{row.phone || "—"}</td>
-              <td className={cell}>{genderText(row.gender)}</td>
-              <td className={cn(cell, "num")}>{formatNumber(row.price)}</td>
-              <td className={cell}>{methodLabel(row.method)}</td>
-              <td className={cn(cell, "num")}>{formatNumber(row.visits)}×</td>
-              <td className={cell}>{row.memberId ? <span className="chip-success">{t("اشترك ✓")}</span> : "—"}</td>
-              <td className={cn(cell, "text-muted-foreground")}><bdi>{row.userName ?? "—"}</bdi></td>
-              <td className={cn(cell, "max-w-48 truncate text-muted-foreground")}><bdi>{row.notes ?? ""}</bdi></td>
-            </tr>
-          ))}
-        </tbody>
-        <tfoot className="sticky bottom-0 bg-card">
-          <tr className="bg-muted/40 font-semibold" data-testid="daypass-detail-total">
-            <td className={cell} colSpan={5}>{t("الإجمالي")}</td>
-            <td className={cn(cell, "num")}>{formatNumber(revenue)}</td>
-            <td className={cell} colSpan={5} />
-          </tr>
-        </tfoot>
-      </table>
-    </div>
+    <VirtualTable
+      rows={rows}
+      columns={columns}
+      rowKey={passKey}
+      maxHeight="min(520px, 62vh)"
+      footer={footer}
+      footerSpans={[5, 1, 5]}
+      footerTestId="daypass-detail-total"
+      testId="daypass-detail"
+      rowTestId="daypass-detail-row"
+    />
   );
 }

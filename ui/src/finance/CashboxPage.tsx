@@ -4,7 +4,8 @@ import {
   ArrowDownCircle, ArrowUpCircle, CalendarDays, ClipboardCheck, Download, FileText, History, Lock, Printer, Receipt,
   RefreshCw, Scale, UserCheck, Users, Wallet,
 } from "lucide-react";
-import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { memo, startTransition, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { flushSync } from "react-dom";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { failureText, invokeCommand, tzOffset } from "../lib/commands";
@@ -19,11 +20,13 @@ import { Button } from "../shared/ui/button";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "../shared/ui/controls";
 import { Input, Label, Textarea } from "../shared/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
+import { VirtualTable, type VirtualColumn } from "../shared/VirtualTable";
 import {
   allStaff, breakdownPanels, closeShiftArgs, closingDescription, closingDifferenceText, closingPeriodText, countedAmount,
   dailySheetColumns, dailySheetFileName, dailySheetName, dayHasActivity, dayHeading, loadShift, methodLabel, numberOrDash,
   periodFigures, periodHasActivity, periodReportArgs, previewBalance, printedHeader, shiftFigures, staffName,
   transactionLines, type BarRow, type BreakdownPanel, type CashDayRow, type CashReport, type Figure, type ShiftClosingRow, type StaffPair,
+  type TransactionLine,
 } from "./cashboxLogic";
 import { useFinanceOverlays } from "./overlays";
 import { FigureCards } from "./reportsKit";
@@ -71,7 +74,8 @@ export function CashboxPage() {
     const ticket = ++periodTicket.current;
     try {
       const report = await invokeCommand<CashReport>("get_cash_report", periodReportArgs(chosen, choice, tzOffset()));
-      if (ticket === periodTicket.current) setPeriodReport(report);
+      // A year's count is drawn as a transition, in short slices, so the window keeps answering.
+      if (ticket === periodTicket.current) startTransition(() => setPeriodReport(report));
     } catch (failure) {
       if (ticket === periodTicket.current) toast({ title: t("خطأ"), description: failureText(failure), variant: "destructive" });
     }
@@ -198,7 +202,7 @@ function ShiftTab({ start, report, onRefresh }: { start: number; report: CashRep
         </Button>
       </div>
       <Figures figures={figures} testId="shift-figures" />
-      <div className="grid gap-5 xl:grid-cols-[minmax(0,1fr)_380px]">
+      <div className="grid gap-5 xl:grid-cols-[minmax(0,1fr)_340px]">
         <Panel title={t("حركات الوردية")} icon={Receipt} className="self-start" bodyClassName="p-0">
           <TransactionsList report={report} />
         </Panel>
@@ -399,131 +403,206 @@ function BarLine({ row }: { row: BarRow }) {
   );
 }
 
-function HeadRow({ headings, sticky = false }: { headings: string[]; sticky?: boolean }) {
+// Days of a year, or of a longer period typed in, and their transactions by the hundred
+// thousand: each table draws only the rows in view, while the figures, the total row and the
+// spreadsheet come from the whole report.
+
+const dailyColumns = (): VirtualColumn<CashDayRow>[] => {
+  const figure = (width: string, header: string, value: (day: CashDayRow) => string, className?: string): VirtualColumn<CashDayRow> => ({
+    width, header, numeric: true, className, cell: value,
+  });
+  return [
+    { width: "minmax(9.5rem,1.5fr)", header: t("اليوم"), sticky: true, cell: (day) => dayHeading(day.date) },
+    {
+      width: "minmax(6.5rem,1fr)", header: t("الحضور"), numeric: true,
+      cell: (day) => <>{formatNumber(day.checkins)} <span className="text-muted-foreground">({formatNumber(day.uniqueVisitors)})</span></>,
+    },
+    figure("minmax(4.5rem,1fr)", t("جديد"), (day) => formatNumber(day.newMembers)),
+    figure("minmax(4.5rem,1fr)", t("تجديد"), (day) => formatNumber(day.renewals)),
+    figure("minmax(6.5rem,1fr)", t("الاشتراكات"), (day) => formatNumber(day.subscriptionIncome)),
+    figure("minmax(6rem,1fr)", t("المتجر"), (day) => formatNumber(day.posIncome)),
+    figure("minmax(5.5rem,1fr)", t("أخرى"), (day) => formatNumber(day.otherIncome)),
+    figure("minmax(5.5rem,1fr)", t("استرجاع"), (day) => numberOrDash(day.refunds), "text-red-500"),
+    figure("minmax(6rem,1fr)", t("المصروفات"), (day) => numberOrDash(day.expenses), "text-red-500"),
+    figure("minmax(8.5rem,1fr)", t("الصافي"), (day) => formatNumber(day.net), "font-semibold"),
+  ];
+};
+
+const dayKey = (day: CashDayRow): string => day.date;
+const dimmedDay = (day: CashDayRow): string | undefined => (dayHasActivity(day) ? undefined : "opacity-40");
+
+/** A total cell keeps its whole figure on hover, however narrow its column. */
+const whole = (text: string, className?: string): ReactNode => <span className={className} title={text}>{text}</span>;
+
+/**
+ * True while the page is being printed. The print dialog lays the page out right after the
+ * event, so the change is drawn at once inside it.
+ */
+function usePrinting(): boolean {
+  const [printing, setPrinting] = useState(false);
+  useEffect(() => {
+    const before = () => flushSync(() => setPrinting(true));
+    const after = () => setPrinting(false);
+    window.addEventListener("beforeprint", before);
+    window.addEventListener("afterprint", after);
+    return () => {
+      window.removeEventListener("beforeprint", before);
+      window.removeEventListener("afterprint", after);
+    };
+  }, []);
+  return printing;
+}
+
+/** On paper every day of the count is listed, as the screen's scrolling body cannot be. */
+function PrintedDays({ days, columns, footer }: { days: readonly CashDayRow[]; columns: readonly VirtualColumn<CashDayRow>[]; footer: readonly ReactNode[] }) {
+  const cell = "px-2 py-1 text-start";
   return (
-    <thead className={sticky ? "sticky top-0 z-10 bg-card" : undefined}>
-      <tr className="border-b text-xs text-muted-foreground">
-        {headings.map((heading) => <th key={heading} className="px-3 py-2 text-start font-medium">{heading}</th>)}
-      </tr>
-    </thead>
+    <table className="w-full text-sm" data-testid="daily-table">
+      <thead>
+        <tr className="border-b text-xs">
+          {columns.map((column, i) => <th key={i} className={cn(cell, "font-medium")}>{column.header}</th>)}
+        </tr>
+      </thead>
+      <tbody>
+        {days.map((day, index) => (
+          <tr key={day.date} className={cn("border-b", dimmedDay(day))} data-testid="daily-row">
+            {columns.map((column, i) => <td key={i} className={cn(cell, column.numeric && "num whitespace-nowrap")}>{column.cell(day, index)}</td>)}
+          </tr>
+        ))}
+      </tbody>
+      <tfoot>
+        <tr className="font-semibold" data-testid="daily-total">
+          {footer.map((content, i) => <td key={i} className={cn(cell, "num whitespace-nowrap")}>{content}</td>)}
+        </tr>
+      </tfoot>
+    </table>
   );
 }
 
 const DailyTable = memo(function DailyTable({ report }: { report: CashReport }) {
-  if (!periodHasActivity(report.days)) {
-    return <EmptyState icon={CalendarDays} title={t("مفيش حركة في الفترة دي")} />;
-  }
-  const { totals } = report;
-  const cell = "px-3 py-2 text-start";
+  const columns = useMemo(dailyColumns, []);
+  const printing = usePrinting();
+  const active = useMemo(() => periodHasActivity(report.days), [report.days]);
+  const footer = useMemo(() => {
+    const { totals } = report;
+    return [
+      t("الإجمالي"),
+      whole(formatNumber(totals.checkins)),
+      ...[totals.newMembers, totals.renewals, totals.subscriptionIncome, totals.posIncome, totals.otherIncome]
+        .map((n) => whole(formatNumber(n))),
+      whole(numberOrDash(totals.refunds), "text-red-500"),
+      whole(numberOrDash(totals.expenses), "text-red-500"),
+      whole(formatMoney(totals.net)),
+    ];
+  }, [report]);
+  if (!active) return <EmptyState icon={CalendarDays} title={t("مفيش حركة في الفترة دي")} />;
+  if (printing) return <PrintedDays days={report.days} columns={columns} footer={footer} />;
   return (
-    <div className="overflow-x-auto">
-      <table className="w-full whitespace-nowrap text-sm" data-testid="daily-table">
-        <HeadRow headings={[
-          t("اليوم"), t("الحضور"), t("جديد"), t("تجديد"), t("الاشتراكات"), t("المتجر"), t("أخرى"), t("استرجاع"),
-          t("المصروفات"), t("الصافي"),
-        ]} />
-        <tbody>
-          {report.days.map((day) => (
-            <tr key={day.date} className={cn("border-b", !dayHasActivity(day) && "opacity-40")} data-testid="daily-row">
-              <td className={cell}>{dayHeading(day.date)}</td>
-              <td className={cn(cell, "num")}>
-                {formatNumber(day.checkins)} <span className="text-muted-foreground">({formatNumber(day.uniqueVisitors)})</span>
-              </td>
-              <MiddleCells figures={day} />
-              <td className={cn(cell, "num font-semibold")}>{formatNumber(day.net)}</td>
-            </tr>
-          ))}
-        </tbody>
-        <tfoot>
-          <tr className="bg-muted/40 font-semibold" data-testid="daily-total">
-            <td className={cell}>{t("الإجمالي")}</td>
-            <td className={cn(cell, "num")}>{formatNumber(totals.checkins)}</td>
-            <MiddleCells figures={totals} />
-            <td className={cn(cell, "num")}>{formatMoney(totals.net)}</td>
-          </tr>
-        </tfoot>
-      </table>
-    </div>
+    <VirtualTable
+      rows={report.days}
+      columns={columns}
+      rowKey={dayKey}
+      rowClassName={dimmedDay}
+      footer={footer}
+      footerTestId="daily-total"
+      testId="daily-table"
+      rowTestId="daily-row"
+    />
   );
 });
-
-const dailyCell = "px-3 py-2 text-start num";
-
-/** The columns a day and the total share, between the attendance and the net. */
-function MiddleCells({ figures }: { figures: Omit<CashDayRow, "date"> }) {
-  return (
-    <>
-      {[figures.newMembers, figures.renewals, figures.subscriptionIncome, figures.posIncome, figures.otherIncome].map((n, i) => (
-        <td key={i} className={dailyCell}>{formatNumber(n)}</td>
-      ))}
-      <td className={cn(dailyCell, "text-red-500")}>{numberOrDash(figures.refunds)}</td>
-      <td className={cn(dailyCell, "text-red-500")}>{numberOrDash(figures.expenses)}</td>
-    </>
-  );
-}
 
 // ---- Lists shared by the tabs ----
 
+const transactionColumns = (): VirtualColumn<TransactionLine>[] => [
+  {
+    width: "10rem", header: t("الوقت"), numeric: true, className: "text-muted-foreground",
+    cell: (line) => formatDateTime(line.time),
+  },
+  {
+    width: "minmax(8rem,1.5fr)", header: t("البند"), plain: true,
+    title: (line) => (line.note ? `${line.label}\n${line.note}` : line.label),
+    cell: (line) => (
+      <div className="min-w-0">
+        <div dir="auto" className="truncate text-start font-medium">{line.label}</div>
+        {line.note ? <div dir="auto" className="truncate text-start text-xs text-muted-foreground">{line.note}</div> : null}
+      </div>
+    ),
+  },
+  { width: "minmax(6rem,1fr)", header: t("العميل"), dir: "auto", cell: (line) => line.customer, title: (line) => line.customer || undefined },
+  { width: "5.5rem", header: t("الدفع"), cell: (line) => line.method, title: (line) => line.method },
+  {
+    width: "minmax(6rem,1fr)", header: t("الموظف"), dir: "auto", className: "text-muted-foreground",
+    cell: (line) => line.employee, title: (line) => line.employee,
+  },
+  {
+    width: "7.5rem", header: t("المبلغ"), numeric: true, title: (line) => formatMoney(line.amount),
+    cell: (line) => (
+      <span className={cn("font-semibold", line.amount < 0 ? "text-red-500" : "text-emerald-500")}>{formatMoney(line.amount)}</span>
+    ),
+  },
+];
+
+const lineKey = (line: TransactionLine): string => line.id;
+
 const TransactionsList = memo(function TransactionsList({ report }: { report: CashReport }) {
   const lines = useMemo(() => transactionLines(report), [report]);
+  const columns = useMemo(transactionColumns, []);
   if (lines.length === 0) return <EmptyState icon={Receipt} title={t("مفيش حركات")} />;
-  const cell = "px-3 py-2 text-start";
   return (
-    <div className="max-h-[480px] overflow-auto">
-      <table className="w-full text-sm" data-testid="transactions">
-        <HeadRow sticky headings={[t("الوقت"), t("البند"), t("العميل"), t("الدفع"), t("الموظف"), t("المبلغ")]} />
-        <tbody>
-          {lines.map((line) => (
-            <tr key={line.id} className="border-b last:border-b-0" data-testid="transaction-row">
-              <td className={cn(cell, "num whitespace-nowrap text-muted-foreground")}>{formatDateTime(line.time)}</td>
-              <td className={cell}>
-                <div className="font-medium"><bdi>{line.label}</bdi></div>
-                {line.note ? <div className="text-xs text-muted-foreground"><bdi>{line.note}</bdi></div> : null}
-              </td>
-              <td className={cell}><bdi>{line.customer}</bdi></td>
-              <td className={cell}>{line.method}</td>
-              <td className={cn(cell, "text-muted-foreground")}><bdi>{line.employee}</bdi></td>
-              <td className={cn(cell, "num whitespace-nowrap font-semibold", line.amount < 0 ? "text-red-500" : "text-emerald-500")}>
-                {formatMoney(line.amount)}
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
-    </div>
+    <VirtualTable
+      rows={lines}
+      columns={columns}
+      rowKey={lineKey}
+      rowHeight={52}
+      maxHeight="min(480px, 62vh)"
+      testId="transactions"
+      rowTestId="transaction-row"
+    />
   );
 });
 
+const closingColumns = (): VirtualColumn<ShiftClosingRow>[] => [
+  {
+    width: "minmax(8rem,1fr)", header: t("الموظف"), sticky: true, dir: "auto", className: "font-medium",
+    cell: (closing) => closing.userName ?? "—", title: (closing) => closing.userName ?? undefined,
+  },
+  { width: "14.5rem", header: t("الفترة"), numeric: true, cell: (closing) => closingPeriodText(closing) },
+  { width: "7rem", header: t("الإيراد"), numeric: true, cell: (closing) => formatMoney(closing.totalIncome) },
+  { width: "7rem", header: t("المصروفات"), numeric: true, cell: (closing) => formatMoney(closing.totalExpenses) },
+  { width: "7rem", header: t("الكاش المتوقع"), numeric: true, cell: (closing) => formatMoney(closing.expectedCash) },
+  { width: "7rem", header: t("الفعلي"), numeric: true, cell: (closing) => formatMoney(closing.countedCash) },
+  {
+    width: "9.5rem", header: t("الفرق"), title: (closing) => closingDifferenceText(closing.difference),
+    cell: (closing) => (
+      <span className={closing.difference === 0 ? "chip-success" : closing.difference > 0 ? "chip-info" : "chip-danger"}>
+        {closingDifferenceText(closing.difference)}
+      </span>
+    ),
+  },
+  {
+    width: "minmax(8rem,1fr)", header: t("ملاحظة"), dir: "auto", className: "text-muted-foreground",
+    cell: (closing) => closing.note ?? "", title: (closing) => closing.note ?? undefined,
+  },
+];
+
+const closingKey = (closing: ShiftClosingRow): string => closing.id;
+
 function HistoryTable({ closings }: { closings: ShiftClosingRow[] }) {
+  const columns = useMemo(closingColumns, []);
   if (closings.length === 0) {
     return <div className="surface"><EmptyState icon={History} title={t("لسه مفيش تقفيلات")} /></div>;
   }
-  const cell = "px-3 py-2.5 text-start";
   return (
-    <div className="surface overflow-x-auto">
-      <table className="w-full text-sm" data-testid="closings">
-        <HeadRow headings={[
-          t("الموظف"), t("الفترة"), t("الإيراد"), t("المصروفات"), t("الكاش المتوقع"), t("الفعلي"), t("الفرق"), t("ملاحظة"),
-        ]} />
-        <tbody>
-          {closings.map((closing) => (
-            <tr key={closing.id} className="border-b last:border-b-0" data-testid="closing-row">
-              <td className={cn(cell, "font-medium")}><bdi>{closing.userName ?? "—"}</bdi></td>
-              <td className={cn(cell, "num whitespace-nowrap")}>{closingPeriodText(closing)}</td>
-              <td className={cn(cell, "num whitespace-nowrap")}>{formatMoney(closing.totalIncome)}</td>
-              <td className={cn(cell, "num whitespace-nowrap")}>{formatMoney(closing.totalExpenses)}</td>
-              <td className={cn(cell, "num whitespace-nowrap")}>{formatMoney(closing.expectedCash)}</td>
-              <td className={cn(cell, "num whitespace-nowrap")}>{formatMoney(closing.countedCash)}</td>
-              <td className={cell}>
-                <span className={closing.difference === 0 ? "chip-success" : closing.difference > 0 ? "chip-info" : "chip-danger"}>
-                  {closingDifferenceText(closing.difference)}
-                </span>
-              </td>
-              <td className={cn(cell, "text-muted-foreground")}><bdi>{closing.note ?? ""}</bdi></td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
+    <div className="surface overflow-hidden">
+      <VirtualTable
+        rows={closings}
+        columns={columns}
+        rowKey={closingKey}
+        rowHeight={45}
+        maxHeight="min(640px, 70vh)"
+        testId="closings"
+        rowTestId="closing-row"
+      />
     </div>
   );
 }

@@ -1,7 +1,7 @@
 // The club's expenses over a period: their total, their sums by category and the list,
 // with new entries and confirmed deletes.
 import { HandCoins, Plus, Tags, Trash2 } from "lucide-react";
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { failureText, invokeCommand } from "../lib/commands";
 import { t, translateValue } from "../lib/i18n";
@@ -10,6 +10,7 @@ import { formatDateTime, formatMoney, formatNumber, paymentMethodLabels, periodP
 import { toast } from "../shared/toast";
 import { usePeriodRead } from "../shared/usePeriodRead";
 import { Button } from "../shared/ui/button";
+import { VirtualTable, type VirtualColumn } from "../shared/VirtualTable";
 import { categorySums, expensesTotal, newestFirst, type ExpenseRow } from "./expensesLogic";
 import { useFinanceOverlays } from "./overlays";
 
@@ -34,7 +35,8 @@ export function ExpensesPage() {
     await load();
   }
 
-  const sums = categorySums(rows);
+  const sums = useMemo(() => categorySums(rows), [rows]);
+  const total = useMemo(() => expensesTotal(rows), [rows]);
   const canDelete = hasPermission("expenses", "delete");
 
   return (
@@ -56,11 +58,11 @@ export function ExpensesPage() {
         }
       />
 
-      <div className="grid gap-4">
-        <div className="grid items-start gap-4 md:grid-cols-[minmax(0,1fr)_minmax(0,2fr)]">
+      <div className="grid grid-cols-[minmax(0,1fr)] gap-4">
+        <div className="grid min-w-0 items-start gap-4 md:grid-cols-[minmax(0,1fr)_minmax(0,2fr)]">
           <StatCard
             label={t("إجمالي المصروفات — {label}", { label: period.label })}
-            value={<span data-testid="expenses-total">{formatMoney(expensesTotal(rows))}</span>}
+            value={<span data-testid="expenses-total">{formatMoney(total)}</span>}
             icon={HandCoins}
             tone="red"
             hint={t("{length} عملية", { length: formatNumber(rows.length) })}
@@ -69,11 +71,12 @@ export function ExpensesPage() {
             {sums.length === 0 ? (
               <p className="py-2 text-center text-sm text-muted-foreground">{t("لا يوجد")}</p>
             ) : (
-              <ul className="grid gap-x-8 gap-y-3 lg:grid-cols-2" data-testid="expenses-by-category">
+              // Tracks of a set share, not of their content: a long category is cut, never widens the panel.
+              <ul className="grid grid-cols-1 gap-x-8 gap-y-3 lg:grid-cols-2" data-testid="expenses-by-category">
                 {sums.map((sum) => (
-                  <li key={sum.category} className="grid gap-1">
+                  <li key={sum.category} className="grid grid-cols-[minmax(0,1fr)] gap-1">
                     <div className="flex items-center justify-between gap-3 text-sm">
-                      <span className="min-w-0 truncate"><bdi>{categoryText(sum.category)}</bdi></span>
+                      <span className="min-w-0 truncate" title={categoryText(sum.category)}><bdi>{categoryText(sum.category)}</bdi></span>
                       <span className="num shrink-0 font-semibold">{formatMoney(sum.amount)}</span>
                     </div>
                     <div className="h-1.5 overflow-hidden rounded-full bg-muted">
@@ -86,47 +89,12 @@ export function ExpensesPage() {
           </Panel>
         </div>
 
-        <Panel bodyClassName="overflow-x-auto">
-          <table className="w-full text-sm" data-testid="expenses-table">
-            <thead>
-              <tr className="border-b text-xs text-muted-foreground">
-                <th className="px-4 py-3 text-start font-medium">{t("الوقت")}</th>
-                <th className="px-4 py-3 text-start font-medium">{t("البند")}</th>
-                <th className="px-4 py-3 text-start font-medium">{t("التفاصيل")}</th>
-                <th className="px-4 py-3 text-start font-medium">{t("الدفع")}</th>
-                <th className="px-4 py-3 text-start font-medium">{t("بواسطة")}</th>
-                <th className="px-4 py-3 text-end font-medium">{t("المبلغ")}</th>
-                {canDelete ? <th className="w-12 px-2 py-3"><span className="sr-only">{t("إجراءات")}</span></th> : null}
-              </tr>
-            </thead>
-            <tbody>
-              {rows.length === 0 ? (
-                <tr>
-                  <td colSpan={canDelete ? 7 : 6} className="px-4 py-12 text-center text-muted-foreground">
-                    {loaded ? t("مفيش مصروفات في الفترة دي") : null}
-                  </td>
-                </tr>
-              ) : (
-                rows.map((expense) => (
-                  <tr key={expense.id} className="border-b last:border-b-0" data-testid="expense-row">
-                    <td className="num whitespace-nowrap px-4 py-3 text-muted-foreground">{formatDateTime(expense.createdAt)}</td>
-                    <td className="min-w-[9rem] px-4 py-3 font-medium"><bdi>{categoryText(expense.category)}</bdi></td>
-                    <td className="min-w-[12rem] px-4 py-3 text-muted-foreground"><bdi>{expense.note ?? ""}</bdi></td>
-                    <td className="whitespace-nowrap px-4 py-3">{paymentMethodLabels[expense.method] ?? expense.method}</td>
-                    <td className="whitespace-nowrap px-4 py-3"><bdi>{expense.userName ?? "—"}</bdi></td>
-                    <td className="num whitespace-nowrap px-4 py-3 text-end font-semibold text-red-400">{formatMoney(expense.amount)}</td>
-                    {canDelete ? (
-                      <td className="px-2 py-3">
-                        <Button size="icon-sm" variant="ghost" aria-label={t("حذف")} onClick={() => setDeleting(expense)}>
-                          <Trash2 className="text-destructive" />
-                        </Button>
-                      </td>
-                    ) : null}
-                  </tr>
-                ))
-              )}
-            </tbody>
-          </table>
+        <Panel bodyClassName="p-0" className="min-w-0">
+          {rows.length === 0 ? (
+            <p className="px-4 py-12 text-center text-sm text-muted-foreground">{loaded ? t("مفيش مصروفات في الفترة دي") : null}</p>
+          ) : (
+            <ExpensesTable rows={rows} canDelete={canDelete} onDelete={setDeleting} />
+          )}
         </Panel>
       </div>
 
@@ -141,5 +109,65 @@ export function ExpensesPage() {
         onConfirm={() => (deleting ? remove(deleting) : undefined)}
       />
     </div>
+  );
+}
+
+const expenseKey = (expense: ExpenseRow): string => expense.id;
+
+// Set widths that fit the smallest window beside the sidebar; the details and the names take
+// what is over, and a long one is cut, whole on hover.
+function expenseColumns(onDelete: ((expense: ExpenseRow) => void) | null): VirtualColumn<ExpenseRow>[] {
+  const columns: VirtualColumn<ExpenseRow>[] = [
+    {
+      width: "10rem", header: t("الوقت"), numeric: true, className: "text-muted-foreground",
+      cell: (expense) => formatDateTime(expense.createdAt),
+    },
+    {
+      width: "minmax(7rem,1.5fr)", header: t("البند"), dir: "auto", className: "font-medium",
+      cell: (expense) => categoryText(expense.category), title: (expense) => categoryText(expense.category),
+    },
+    {
+      width: "minmax(8rem,2fr)", header: t("التفاصيل"), dir: "auto", className: "text-muted-foreground",
+      cell: (expense) => expense.note ?? "", title: (expense) => expense.note ?? undefined,
+    },
+    { width: "6rem", header: t("الدفع"), cell: (expense) => paymentMethodLabels[expense.method] ?? expense.method },
+    {
+      width: "minmax(6rem,1fr)", header: t("بواسطة"), dir: "auto",
+      cell: (expense) => expense.userName ?? "—", title: (expense) => expense.userName ?? undefined,
+    },
+    {
+      width: "7.5rem", header: <span className="block text-end">{t("المبلغ")}</span>, numeric: true,
+      className: "text-end font-semibold text-red-400", cell: (expense) => formatMoney(expense.amount),
+      title: (expense) => formatMoney(expense.amount),
+    },
+  ];
+  if (onDelete) {
+    columns.push({
+      width: "3rem", header: <span className="sr-only">{t("إجراءات")}</span>, plain: true, className: "px-1.5",
+      cell: (expense) => (
+        <Button size="icon-sm" variant="ghost" aria-label={t("حذف")} onClick={() => onDelete(expense)}>
+          <Trash2 className="text-destructive" />
+        </Button>
+      ),
+    });
+  }
+  return columns;
+}
+
+/** Newest first; only the rows in view are drawn, while the total and the sums cover them all. */
+function ExpensesTable({ rows, canDelete, onDelete }: {
+  rows: readonly ExpenseRow[]; canDelete: boolean; onDelete: (expense: ExpenseRow) => void;
+}) {
+  const columns = useMemo(() => expenseColumns(canDelete ? onDelete : null), [canDelete, onDelete]);
+  return (
+    <VirtualTable
+      rows={rows}
+      columns={columns}
+      rowKey={expenseKey}
+      rowHeight={49}
+      maxHeight="min(560px, 62vh)"
+      testId="expenses-table"
+      rowTestId="expense-row"
+    />
   );
 }

@@ -22,10 +22,11 @@ export function AttendanceTab({ period, canExport }: { period: Period; canExport
   const figures = useMemo(() => (analytics ? attendanceFigures(analytics) : []), [analytics]);
   const points = useMemo(() => (analytics ? dailyPoints(analytics.daily) : []), [analytics]);
   const grid = useMemo(() => (analytics ? crowdMap(analytics.heatmap) : []), [analytics]);
-  if (!analytics) return null;
-  const topRows = analytics.topMembers.map((row, i) => [
+  const topHeader = useMemo(topMembersHeader, []);
+  const topRows = useMemo(() => (analytics ? analytics.topMembers.map((row, i) => [
     String(i + 1), row.name, formatNumber(row.visits), formatRelative(row.lastVisit),
-  ]);
+  ]) : []), [analytics]);
+  if (!analytics) return null;
   return (
     <div className="space-y-5" data-testid="attendance-tab">
       <FigureCards figures={figures} icons={icons} tones={tones} testId="attendance-figures" />
@@ -94,7 +95,7 @@ export function AttendanceTab({ period, canExport }: { period: Period; canExport
           />
         }
       >
-        <SimpleTable header={topMembersHeader()} rows={topRows} testId="top-members" />
+        <SimpleTable header={topHeader} rows={topRows} testId="top-members" />
       </Panel>
     </div>
   );

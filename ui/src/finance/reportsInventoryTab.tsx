@@ -1,12 +1,13 @@
 // The reports page's inventory tab: the inventory report of the period (stock and its value,
 // what sold, came in and was written off) and the period's stock movements.
 import { AlertTriangle, Boxes, History, PackageSearch, TrendingUp, Wallet } from "lucide-react";
-import { useMemo } from "react";
+import { useMemo, type ReactNode } from "react";
 import { cn } from "../lib/cn";
 import { t } from "../lib/i18n";
 import { Panel } from "../shared/components";
+import { VirtualTable, type VirtualColumn } from "../shared/VirtualTable";
 import { formatNumber, type Period } from "../shared/format";
-import { ExcelButton, FigureCards, ReportHead, SimpleTable, useReport } from "./reportsKit";
+import { ExcelButton, FigureCards, SimpleTable, useReport } from "./reportsKit";
 import {
   countedLines, inventoryFigures, inventoryFileName, inventorySheetColumns, movementRows, movementsHeader, stockTone,
   type InventoryLine, type InventoryReport,
@@ -22,10 +23,12 @@ export function InventoryTab({ period, canExport }: { period: Period; canExport:
   const movements = useReport<StockMovementRow[]>("get_stock_movements", { from: period.from, to: period.to, productId: null });
   const lines = useMemo(() => (report ? countedLines(report.lines) : []), [report]);
   const moves = useMemo(() => (movements ? movementRows(movements) : []), [movements]);
+  const movesHeader = useMemo(movementsHeader, []);
+  const figures = useMemo(() => (report ? inventoryFigures(report) : []), [report]);
   if (!report) return null;
   return (
     <div className="space-y-5" data-testid="inventory-tab">
-      <FigureCards figures={inventoryFigures(report)} icons={icons} tones={tones} testId="inventory-figures" />
+      <FigureCards figures={figures} icons={icons} tones={tones} testId="inventory-figures" />
       <Panel
         title={t("جرد المنتجات")}
         icon={PackageSearch}
@@ -42,7 +45,7 @@ export function InventoryTab({ period, canExport }: { period: Period; canExport:
         <CountTable lines={lines} />
       </Panel>
       <Panel title={t("حركة المخزن")} icon={History} bodyClassName="p-0">
-        <SimpleTable header={movementsHeader()} rows={moves} testId="stock-movements" />
+        <SimpleTable header={movesHeader} rows={moves} testId="stock-movements" />
       </Panel>
     </div>
   );
@@ -50,34 +53,39 @@ export function InventoryTab({ period, canExport }: { period: Period; canExport:
 
 const dash = (n: number) => (n === 0 ? "—" : formatNumber(n));
 
+const figure = (width: string, header: string, value: (line: InventoryLine) => ReactNode, className?: string): VirtualColumn<InventoryLine> => ({
+  width, header, numeric: true, className, cell: value,
+});
+
+// The product's name, with its category under it, stays in place when a narrow card scrolls
+// the figures sideways.
+const countColumns = (): VirtualColumn<InventoryLine>[] => [
+  {
+    width: "minmax(10rem,1fr)", header: t("المنتج"), sticky: true, plain: true,
+    title: (line) => (line.category ? `${line.name}\n${line.category}` : line.name),
+    cell: (line) => (
+      <div className="min-w-0">
+        <div dir="auto" className="truncate text-start font-medium">{line.name}</div>
+        {line.category ? <div dir="auto" className="truncate text-start text-xs text-muted-foreground">{line.category}</div> : null}
+      </div>
+    ),
+  },
+  figure("minmax(5rem,1fr)", t("المخزون"), (line) => (
+    <span className={cn("num", toneChip[stockTone(line.stock, line.minStock)])}>{formatNumber(line.stock)}</span>
+  )),
+  figure("minmax(6.5rem,1fr)", t("قيمة المخزون"), (line) => formatNumber(line.stockValueCost)),
+  figure("minmax(5rem,1fr)", t("المباع"), (line) => formatNumber(line.soldQty)),
+  figure("minmax(6.5rem,1fr)", t("المبيعات"), (line) => formatNumber(line.salesAmount)),
+  figure("minmax(6.5rem,1fr)", t("الربح"), (line) => formatNumber(line.profit), "text-emerald-400"),
+  figure("minmax(5rem,1fr)", t("توريد"), (line) => dash(line.restocked)),
+  figure("minmax(5rem,1fr)", t("تالف"), (line) => <span className={cn(line.damaged !== 0 && "text-red-400")}>{dash(line.damaged)}</span>),
+];
+
+const productKey = (line: InventoryLine): string => line.productId;
+
+/** Five thousand products open at once: only the rows in view are drawn. */
 function CountTable({ lines }: { lines: readonly InventoryLine[] }) {
+  const columns = useMemo(countColumns, []);
   if (lines.length === 0) return <SimpleTable header={[]} rows={[]} />;
-  return (
-    <div className="max-h-[460px] overflow-auto">
-      <table className="w-full text-sm" data-testid="inventory-count">
-        <ReportHead
-          headings={[t("المنتج"), t("المخزون"), t("قيمة المخزون"), t("المباع"), t("المبيعات"), t("الربح"), t("توريد"), t("تالف")]}
-        />
-        <tbody>
-          {lines.map((line) => (
-            <tr key={line.productId} className="border-b last:border-b-0" data-testid="count-row">
-              <td className="px-3 py-2">
-                <bdi className="block font-medium">{line.name}</bdi>
-                {line.category ? <bdi className="block text-xs text-muted-foreground">{line.category}</bdi> : null}
-              </td>
-              <td className="px-3 py-2">
-                <span className={cn("num", toneChip[stockTone(line.stock, line.minStock)])}>{formatNumber(line.stock)}</span>
-              </td>
-              <td className="num whitespace-nowrap px-3 py-2">{formatNumber(line.stockValueCost)}</td>
-              <td className="num whitespace-nowrap px-3 py-2">{formatNumber(line.soldQty)}</td>
-              <td className="num whitespace-nowrap px-3 py-2">{formatNumber(line.salesAmount)}</td>
-              <td className="num whitespace-nowrap px-3 py-2 text-emerald-400">{formatNumber(line.profit)}</td>
-              <td className="num whitespace-nowrap px-3 py-2">{dash(line.restocked)}</td>
-              <td className={cn("num whitespace-nowrap px-3 py-2", line.damaged !== 0 && "text-red-400")}>{dash(line.damaged)}</td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
-    </div>
-  );
+  return <VirtualTable rows={lines} columns={columns} rowKey={productKey} rowHeight={56} testId="inventory-count" rowTestId="count-row" />;
 }

@@ -2,18 +2,19 @@
 // the simple table, the stat cards and the Excel button. The store's and day passes' tabs
 // use them too.
 import { FileSpreadsheet, Inbox, type LucideIcon } from "lucide-react";
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { startTransition, useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { Cell, Pie, PieChart, ResponsiveContainer, Tooltip } from "recharts";
 import { failureText, invokeCommand } from "../lib/commands";
-import { cn } from "../lib/cn";
 import { t } from "../lib/i18n";
 import { EmptyState, Panel, StatCard, type StatTone } from "../shared/components";
+import { VirtualTable, type VirtualColumn } from "../shared/VirtualTable";
 import { exportExcel, type ExcelColumn } from "../shared/exportExcel";
 import { formatMoney, formatNumber } from "../shared/format";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import type { Figure } from "./cashboxLogic";
 import { shareLines, type Cells, type ShareEntry } from "./reportsLogic";
+import { simpleTableTracks } from "./tableLayout";
 
 const showError = (failure: unknown) =>
   toast({ title: t("خطأ"), description: failureText(failure), variant: "destructive" });
@@ -21,7 +22,9 @@ const showError = (failure: unknown) =>
 /**
  * A tab's report: asked once when the tab is mounted and again whenever its arguments change
  * (compared as JSON text). A failure keeps the last result; only the answer to the latest
- * request may land, so a slow answer for an older period never covers a newer one.
+ * request may land, so a slow answer for an older period never covers a newer one. A year's
+ * report is drawn as a transition: the tab's summaries of tens of thousands of rows are worked
+ * out in short slices, so the window keeps answering, and the last report stays until then.
  */
 export function useReport<T>(command: string, args: Record<string, unknown>): T | null {
   const [result, setResult] = useState<T | null>(null);
@@ -31,7 +34,7 @@ export function useReport<T>(command: string, args: Record<string, unknown>): T 
     const mine = ++ticket.current;
     invokeCommand<T>(command, JSON.parse(key) as Record<string, unknown>)
       .then((read) => {
-        if (mine === ticket.current) setResult(read);
+        if (mine === ticket.current) startTransition(() => setResult(read));
       })
       .catch((failure) => {
         if (mine === ticket.current) showError(failure);
@@ -130,35 +133,48 @@ export function SharePie({ title, icon, entries, money = false, testId }: {
   );
 }
 
-/** A header row and rows of text cells: the first cell emphasised, the others figures. */
+/**
+ * A header row and rows of text cells: the first cell emphasised, the others figures. Only
+ * the rows in view are drawn, so a year's best sellers or visitors open at once; each column
+ * is as wide as its longest text within bounds, and a cut text shows whole on hover.
+ */
 export function SimpleTable({ header, rows, testId }: { header: Cells; rows: readonly Cells[]; testId?: string }) {
+  const columns = useMemo<VirtualColumn<Cells>[]>(() => simpleTableTracks(header, rows).map((width, j) => ({
+    width,
+    header: header[j],
+    numeric: j !== 0,
+    // The row's name stays in place while a narrow card scrolls the figures sideways.
+    sticky: j === 0,
+    dir: j === 0 ? "auto" : undefined,
+    className: j === 0 ? "font-medium" : undefined,
+    cell: (cells) => cells[j],
+    title: (cells) => cells[j],
+  })), [header, rows]);
   if (rows.length === 0) return <EmptyState icon={Inbox} title={t("مفيش بيانات")} />;
-  return (
-    <div className="max-h-[460px] overflow-auto">
-      <table className="w-full text-sm" data-testid={testId}>
-        <ReportHead headings={header} />
-        <tbody>
-          {rows.map((cells, i) => (
-            <tr key={i} className="border-b last:border-b-0">
-              {cells.map((cell, j) => (
-                <td key={j} className={cn("px-3 py-2 text-start", j === 0 ? "font-medium" : "num whitespace-nowrap")}>
-                  {j === 0 ? <bdi>{cell}</bdi> : cell}
-                </td>
-              ))}
-            </tr>
-          ))}
-        </tbody>
-      </table>
-    </div>
-  );
+  return <VirtualTable rows={rows} columns={columns} rowKey={rowIndex} testId={testId} maxHeight="min(460px, 62vh)" />;
 }
 
-export function ReportHead({ headings }: { headings: readonly ReactNode[] }) {
-  return (
-    <thead className="sticky top-0 z-10 bg-card">
-      <tr className="border-b text-xs text-muted-foreground">
-        {headings.map((heading, i) => <th key={i} className="whitespace-nowrap px-3 py-2 text-start font-medium">{heading}</th>)}
-      </tr>
-    </thead>
-  );
+const rowIndex = (_row: unknown, index: number): number => index;
+
+/**
+ * The width of an element in rem, followed as the window, the sidebar or the font size change
+ * it; null until it is first measured. The first measure comes with the first layout and is
+ * drawn as a transition of its own, so what depends on it (a year's table) is laid out apart
+ * from the rest of the screen, in a task of its own.
+ */
+export function useWidthRem(ref: RefObject<HTMLElement | null>): number | null {
+  const [width, setWidth] = useState<number | null>(null);
+  useEffect(() => {
+    const element = ref.current;
+    if (!element) return undefined;
+    const observer = new ResizeObserver(([entry]) => {
+      const rem = Number.parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+      // In quarter rems, so the table is laid out again only when a column could change.
+      const next = Math.floor((entry.contentRect.width / rem) * 4) / 4;
+      startTransition(() => setWidth(next));
+    });
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [ref]);
+  return width;
 }

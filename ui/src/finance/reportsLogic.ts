@@ -277,40 +277,56 @@ export const kindLabel = (kind: string): string => (kind === "renewal" ? t("تج
 export const packageSummaryHeader = (): Cells =>
   [t("الباقة"), t("العدد"), t("جديد"), t("تجديد"), t("القيمة"), t("متوسط"), t("المتبقي")];
 
-/** Every row, grouped by package name, in the order of the names. */
+/** Every row, grouped by package name, in the order of the names; one pass over a year's rows. */
 export function packageSummaryRows(rows: readonly ReportSubscriptionRow[]): Cells[] {
-  return packageNames(rows).map((name) => {
-    const group = rows.filter((row) => packageNameOf(row) === name);
-    const value = group.reduce((sum, row) => sum + row.total, 0);
-    return [
-      name,
-      formatNumber(group.length),
-      formatNumber(group.filter((row) => row.kind === "new").length),
-      formatNumber(group.filter((row) => row.kind === "renewal").length),
-      formatMoney(value),
-      formatMoney(Math.round(value / Math.max(1, group.length))),
-      formatMoney(group.reduce((sum, row) => sum + remainingOf(row), 0)),
-    ];
-  });
+  const groups = new Map<string, { count: number; fresh: number; renewals: number; value: number; remaining: number }>();
+  for (const row of rows) {
+    const name = packageNameOf(row);
+    let group = groups.get(name);
+    if (!group) {
+      group = { count: 0, fresh: 0, renewals: 0, value: 0, remaining: 0 };
+      groups.set(name, group);
+    }
+    group.count += 1;
+    if (row.kind === "new") group.fresh += 1;
+    else if (row.kind === "renewal") group.renewals += 1;
+    group.value += row.total;
+    group.remaining += remainingOf(row);
+  }
+  return [...groups].map(([name, group]) => [
+    name,
+    formatNumber(group.count),
+    formatNumber(group.fresh),
+    formatNumber(group.renewals),
+    formatMoney(group.value),
+    formatMoney(Math.round(group.value / Math.max(1, group.count))),
+    formatMoney(group.remaining),
+  ]);
 }
 
 export const subscriptionStaffHeader = (): Cells => [t("الموظف"), t("العدد"), t("جديد"), t("تجديد"), t("المحصّل")];
 
-/** Every row, grouped by who registered it, in order of first appearance. */
+/** Every row, grouped by who registered it, in order of first appearance; one pass over a year's rows. */
 export function subscriptionStaffRows(rows: readonly ReportSubscriptionRow[]): Cells[] {
-  const groups = new Map<string, ReportSubscriptionRow[]>();
+  const groups = new Map<string, { count: number; fresh: number; renewals: number; paid: number }>();
   for (const row of rows) {
     const name = row.userName ?? "—";
-    const group = groups.get(name);
-    if (group) group.push(row);
-    else groups.set(name, [row]);
+    let group = groups.get(name);
+    if (!group) {
+      group = { count: 0, fresh: 0, renewals: 0, paid: 0 };
+      groups.set(name, group);
+    }
+    group.count += 1;
+    if (row.kind === "new") group.fresh += 1;
+    else if (row.kind === "renewal") group.renewals += 1;
+    group.paid += row.paid;
   }
   return [...groups].map(([name, group]) => [
     name,
-    formatNumber(group.length),
-    formatNumber(group.filter((row) => row.kind === "new").length),
-    formatNumber(group.filter((row) => row.kind === "renewal").length),
-    formatMoney(group.reduce((sum, row) => sum + row.paid, 0)),
+    formatNumber(group.count),
+    formatNumber(group.fresh),
+    formatNumber(group.renewals),
+    formatMoney(group.paid),
   ]);
 }
 

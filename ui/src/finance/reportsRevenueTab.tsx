@@ -21,6 +21,8 @@ export function RevenueTab({ period, canExport }: { period: Period; canExport: b
   const report = useReport<CashReport>("get_cash_report", { from: period.from, to: period.to, tzOffset: tzOffset(), userId: null });
   const figures = useMemo(() => (report ? revenueFigures(report) : []), [report]);
   const pies = useMemo(() => (report ? revenuePies(report) : []), [report]);
+  const staffHeader = useMemo(staffCollectionHeader, []);
+  const staff = useMemo(() => (report ? staffCollectionRows(report) : []), [report]);
   if (!report) return null;
   const money = (value: unknown) => formatMoney(Number(value));
   return (
@@ -52,7 +54,7 @@ export function RevenueTab({ period, canExport }: { period: Period; canExport: b
         {pies.map((pie, i) => <SharePie key={i} title={pie.title} icon={PieIcon} entries={pie.entries} money testId={`revenue-pie-${i}`} />)}
       </div>
       <Panel title={t("أداء الموظفين في التحصيل")} icon={Users} bodyClassName="p-0">
-        <SimpleTable header={staffCollectionHeader()} rows={staffCollectionRows(report)} testId="staff-collection" />
+        <SimpleTable header={staffHeader} rows={staff} testId="staff-collection" />
       </Panel>
     </div>
   );

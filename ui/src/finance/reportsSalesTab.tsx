@@ -20,13 +20,17 @@ const tones = { revenue: "green", profit: "primary", average: "blue", refunds: "
 export function SalesTab({ period, canExport }: { period: Period; canExport: boolean }) {
   const orders = useReport<OrderRow[]>("get_orders", { from: period.from, to: period.to });
   const summary = useMemo(() => (orders ? salesSummary(orders) : null), [orders]);
+  const header = useMemo(productSalesHeader, []);
+  const productRows = useMemo(() => (summary ? productSalesRows(summary.products) : []), [summary]);
+  const figures = useMemo(() => (summary ? salesFigures(summary) : []), [summary]);
+  const days = useMemo(() => (summary ? summary.days.map((day) => day.date).join(",") : ""), [summary]);
   if (!summary) return null;
   return (
     <div className="space-y-5" data-testid="sales-tab">
-      <FigureCards figures={salesFigures(summary)} icons={icons} tones={tones} testId="sales-figures" />
+      <FigureCards figures={figures} icons={icons} tones={tones} testId="sales-figures" />
       <Panel title={t("المبيعات اليومية")} icon={BarChart3}>
         {/* Days are keyed by their full date, so a period over New Year keeps December first. */}
-        <div className="h-64" dir="ltr" data-testid="sales-chart" data-days={summary.days.map((day) => day.date).join(",")}>
+        <div className="h-64" dir="ltr" data-testid="sales-chart" data-days={days}>
           <ResponsiveContainer width="100%" height="100%">
             <BarChart data={summary.days} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
               <HorizontalGrid />
@@ -51,7 +55,7 @@ export function SalesTab({ period, canExport }: { period: Period; canExport: boo
           />
         }
       >
-        <SimpleTable header={productSalesHeader()} rows={productSalesRows(summary.products)} testId="product-sales" />
+        <SimpleTable header={header} rows={productRows} testId="product-sales" />
       </Panel>
     </div>
   );

@@ -4,22 +4,23 @@ import {
   BadgePercent, CheckCircle2, ClipboardList, HandCoins, Package, PieChart as PieIcon, RefreshCw, Search, UserCheck, UserPlus,
   Users, Wallet,
 } from "lucide-react";
-import { useMemo, useState } from "react";
+import { useMemo, useRef, useState, type ReactNode } from "react";
 import { tzOffset } from "../lib/commands";
-import { cn } from "../lib/cn";
 import { t } from "../lib/i18n";
 import { EmptyState, Panel } from "../shared/components";
 import { formatDateTime, formatNumber, type Period } from "../shared/format";
 import { Input } from "../shared/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
+import { VirtualTable, type VirtualColumn } from "../shared/VirtualTable";
 import { numberOrDash } from "./cashboxLogic";
-import { ExcelButton, FigureCards, ReportHead, SharePie, SimpleTable, useReport } from "./reportsKit";
+import { ExcelButton, FigureCards, SharePie, SimpleTable, useReport, useWidthRem } from "./reportsKit";
 import {
   allChoice, filterSubscriptions, genderCounts, genderLabel, genderShares, kindLabel, noSubscriptionFilters, packageNameOf,
   packageNames, packageShares, packageSummaryHeader, packageSummaryRows, remainingOf, subscriptionDays, subscriptionFigures,
   subscriptionSheetColumns, subscriptionStaffHeader, subscriptionStaffRows, subscriptionSums, subscriptionsFileName,
   type ReportSubscriptionRow, type SubscriptionFilters, type SubscriptionsReport,
 } from "./reportsLogic";
+import { fitColumns, totalRow, type FitColumn } from "./tableLayout";
 
 const icons = {
   new: UserPlus, renewals: RefreshCw, value: Wallet, discounts: BadgePercent, paid: CheckCircle2, outstanding: HandCoins,
@@ -38,6 +39,10 @@ export function SubscriptionsTab({ period, canExport }: { period: Period; canExp
   const names = useMemo(() => packageNames(rows), [rows]);
   const genders = useMemo(() => genderCounts(rows), [rows]);
   const figures = useMemo(() => (report ? subscriptionFigures(report) : []), [report]);
+  const summaryHeader = useMemo(packageSummaryHeader, []);
+  const summary = useMemo(() => packageSummaryRows(rows), [rows]);
+  const staffHeader = useMemo(subscriptionStaffHeader, []);
+  const staff = useMemo(() => subscriptionStaffRows(rows), [rows]);
   if (!report) return null;
   const set = (change: Partial<SubscriptionFilters>) => setFilters((current) => ({ ...current, ...change }));
   return (
@@ -94,15 +99,15 @@ export function SubscriptionsTab({ period, canExport }: { period: Period; canExp
         </div>
         {filtered.length === 0 ? <EmptyState icon={ClipboardList} title={t("مفيش اشتراكات")} /> : <SubscriptionsTable rows={filtered} />}
       </Panel>
-      <div className="grid gap-4 lg:grid-cols-[minmax(0,2fr)_minmax(0,1fr)]">
+      <div className="grid gap-4 xl:grid-cols-[minmax(0,2fr)_minmax(0,1fr)]">
         <Panel title={t("ملخص حسب الباقة")} icon={Package} bodyClassName="p-0">
-          <SimpleTable header={packageSummaryHeader()} rows={packageSummaryRows(rows)} testId="package-summary" />
+          <SimpleTable header={summaryHeader} rows={summary} testId="package-summary" />
         </Panel>
         <SharePie title={t("حسب الباقة")} icon={PieIcon} entries={packageShares(report)} testId="package-pie" />
       </div>
-      <div className="grid gap-4 lg:grid-cols-[minmax(0,2fr)_minmax(0,1fr)]">
+      <div className="grid gap-4 xl:grid-cols-[minmax(0,2fr)_minmax(0,1fr)]">
         <Panel title={t("الموظفين اللي سجلوا اشتراكات")} icon={Users} bodyClassName="p-0">
-          <SimpleTable header={subscriptionStaffHeader()} rows={subscriptionStaffRows(rows)} testId="subs-staff" />
+          <SimpleTable header={staffHeader} rows={staff} testId="subs-staff" />
         </Panel>
         <SharePie title={t("رجالة / ستات")} icon={PieIcon} entries={genderShares(genders)} testId="gender-pie" />
       </div>
@@ -127,57 +132,98 @@ function FilterSelect({ label, value, onChange, options }: {
   );
 }
 
+interface SubscriptionColumn extends FitColumn {
+  column: VirtualColumn<ReportSubscriptionRow>;
+}
+
+const cutText = (text: string | null | undefined): string | undefined => text || undefined;
+
+// Every column of the list in its own order, with its narrowest width in rem. The member's
+// name stays in place when the list scrolls sideways; it takes what the card has over.
+function subscriptionColumns(): SubscriptionColumn[] {
+  const column = (
+    key: string, rem: number, header: string, cell: VirtualColumn<ReportSubscriptionRow>["cell"],
+    extra: Partial<VirtualColumn<ReportSubscriptionRow>> & { keep?: boolean } = {},
+  ): SubscriptionColumn => {
+    const { keep, ...rest } = extra;
+    return { key, rem, keep, column: { width: `${rem}rem`, header, cell, ...rest } };
+  };
+  return [
+    column("position", 4.5, "#", (_row, i) => i + 1, { keep: true, numeric: true, className: "text-muted-foreground" }),
+    column("date", 10, t("التاريخ"), (row) => formatDateTime(row.createdAt), { numeric: true }),
+    column("member", 11, t("العضو"), (row) => row.memberName ?? "", {
+      keep: true, width: "minmax(11rem,1fr)", sticky: true, dir: "auto", className: "font-medium", title: (row) => cutText(row.memberName),
+    }),
+    column("phone", 7.5, t("الموبايل"), (row) => row.memberPhone || "—", { numeric: true }),
+    column("gender", 5, t("الجنس"), (row) => genderLabel(row.memberGender)),
+    column("kind", 5.5, t("الحالة"), (row) => (
+      <span className={row.kind === "renewal" ? "chip-info" : "chip-success"}>{kindLabel(row.kind)}</span>
+    )),
+    column("package", 9, t("الباقة"), packageNameOf, { keep: true, dir: "auto", title: packageNameOf }),
+    column("from", 7, t("من"), (row) => row.startDate, { numeric: true }),
+    column("to", 7, t("إلى"), (row) => row.endDate, { numeric: true }),
+    column("days", 6, t("المدة"), (row) => t("{v0} يوم", { v0: subscriptionDays(row) }), { numeric: true }),
+    column("price", 6, t("السعر"), (row) => formatNumber(row.basePrice), { numeric: true }),
+    column("discount", 6, t("الخصم"), (row) => numberOrDash(row.discount), { numeric: true }),
+    column("total", 6.5, t("الإجمالي"), (row) => formatNumber(row.total), { numeric: true, className: "font-bold" }),
+    column("paid", 6.5, t("المدفوع"), (row) => formatNumber(row.paid), { keep: true, numeric: true }),
+    column("remaining", 6.5, t("المتبقي"), (row) => {
+      const remaining = remainingOf(row);
+      return remaining > 0 ? <span className="font-bold text-red-500">{formatNumber(remaining)}</span> : "—";
+    }, { keep: true, numeric: true }),
+    column("employee", 8, t("الموظف"), (row) => row.userName ?? "—", {
+      keep: true, dir: "auto", className: "text-muted-foreground", title: (row) => cutText(row.userName),
+    }),
+  ];
+}
+
+/** The columns a narrower card gives up first come last here. */
+const subscriptionPreference = ["date", "total", "kind", "phone", "price", "discount", "from", "to", "days", "gender"];
+
+/**
+ * A year's subscriptions: only the rows in view are drawn. The card shows the member, the
+ * package, what was paid and what remains, and who sold it, whatever its width, and as many
+ * of the other columns as fit beside them; the rest follow, a sideways scroll away, while
+ * the member's name stays in place.
+ */
 function SubscriptionsTable({ rows }: { rows: readonly ReportSubscriptionRow[] }) {
-  const sums = subscriptionSums(rows);
-  const cell = "whitespace-nowrap px-3 py-2 text-start";
+  const box = useRef<HTMLDivElement>(null);
+  const width = useWidthRem(box);
+  const sums = useMemo(() => subscriptionSums(rows), [rows]);
+  const all = useMemo(subscriptionColumns, []);
+  const order = useMemo(() => {
+    const { shown, rest } = fitColumns(all, width ?? 0, subscriptionPreference);
+    return [...shown, ...rest];
+  }, [all, width]);
+  const columns = useMemo(() => order.map((entry) => entry.column), [order]);
+  const total = useMemo(() => {
+    const figures: Record<string, ReactNode> = {
+      price: formatNumber(sums.basePrice),
+      discount: formatNumber(sums.discount),
+      total: formatNumber(sums.total),
+      paid: formatNumber(sums.paid),
+      remaining: <span className="text-red-500">{formatNumber(sums.remaining)}</span>,
+    };
+    const label = t("الإجمالي ({length} اشتراك)", { length: rows.length });
+    return totalRow<ReactNode, SubscriptionColumn>(order, <span title={label}>{label}</span>, (key) => figures[key], null);
+  }, [order, sums, rows.length]);
   return (
-    <div className="max-h-[560px] overflow-auto">
-      <table className="w-full text-sm" data-testid="subs-table">
-        <ReportHead headings={[
-          "#", t("التاريخ"), t("العضو"), t("الموبايل"), t("الجنس"), t("الحالة"), t("الباقة"), t("من"), t("إلى"), t("المدة"),
-          t("السعر"), t("الخصم"), t("الإجمالي"), t("المدفوع"), t("المتبقي"), t("الموظف"),
-        ]} />
-        <tbody>
-          {rows.map((row, i) => {
-            const remaining = remainingOf(row);
-            return (
-              <tr key={row.id} className="border-b" data-testid="subs-row">
-                <td className={cn(cell, "num text-muted-foreground")}>{i + 1}</td>
-                <td className={cn(cell, "num")}>{formatDateTime(row.createdAt)}</td>
-                <td className={cn(cell, "font-medium")}><bdi>{row.memberName ?? ""}</bdi></td>
-                <td className={cn(cell, "num")}>{row.memberPhone || "—"}</td>
-                <td className={cell}>{genderLabel(row.memberGender)}</td>
-                <td className={cell}>
-                  <span className={row.kind === "renewal" ? "chip-info" : "chip-success"}>{kindLabel(row.kind)}</span>
-                </td>
-                <td className={cell}><bdi>{packageNameOf(row)}</bdi></td>
-                <td className={cn(cell, "num")}>{row.startDate}</td>
-                <td className={cn(cell, "num")}>{row.endDate}</td>
-                <td className={cn(cell, "num")}>{t("{v0} يوم", { v0: subscriptionDays(row) })}</td>
-                <td className={cn(cell, "num")}>{formatNumber(row.basePrice)}</td>
-                <td className={cn(cell, "num")}>{numberOrDash(row.discount)}</td>
-                <td className={cn(cell, "num font-bold")}>{formatNumber(row.total)}</td>
-                <td className={cn(cell, "num")}>{formatNumber(row.paid)}</td>
-                <td className={cn(cell, "num", remaining > 0 && "font-bold text-red-500")}>
-                  {remaining > 0 ? formatNumber(remaining) : "—"}
-                </td>
-                <td className={cn(cell, "text-muted-foreground")}><bdi>{row.userName ?? "—"}</bdi></td>
-              </tr>
-            );
-          })}
-        </tbody>
-        <tfoot className="sticky bottom-0 bg-card">
-          <tr className="bg-muted/40 font-semibold" data-testid="subs-total">
-            <td className={cell} colSpan={10}>{t("الإجمالي ({length} اشتراك)", { length: rows.length })}</td>
-            <td className={cn(cell, "num")}>{formatNumber(sums.basePrice)}</td>
-            <td className={cn(cell, "num")}>{formatNumber(sums.discount)}</td>
-            <td className={cn(cell, "num")}>{formatNumber(sums.total)}</td>
-            <td className={cn(cell, "num")}>{formatNumber(sums.paid)}</td>
-            <td className={cn(cell, "num text-red-500")}>{formatNumber(sums.remaining)}</td>
-            <td className={cell} />
-          </tr>
-        </tfoot>
-      </table>
+    <div ref={box}>
+      {width === null ? null : (
+        <VirtualTable
+          rows={rows}
+          columns={columns}
+          rowKey={subscriptionKey}
+          maxHeight="min(560px, 62vh)"
+          footer={total.cells}
+          footerSpans={total.spans}
+          footerTestId="subs-total"
+          testId="subs-table"
+          rowTestId="subs-row"
+        />
+      )}
     </div>
   );
 }
+
+const subscriptionKey = (row: ReportSubscriptionRow): string => row.id;

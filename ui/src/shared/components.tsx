@@ -307,14 +307,15 @@ export function PeriodPicker({ value, onChange }: { value: Period; onChange: (pe
         </div>
         <div className="mt-3 border-t pt-3">
           <div className="field-label">{t("فترة مخصصة")}</div>
-          <div className="mt-2 flex gap-2">
-            <label className="flex-1">
+          {/* A date field is as wide as its longest date by default; each is given half the row instead. */}
+          <div className="mt-2 grid grid-cols-2 gap-2">
+            <label className="min-w-0">
               <span className="text-[11px] text-muted-foreground">{t("من")}</span>
-              <Input type="date" value={fromText} onChange={(e) => setFromText(e.target.value)} />
+              <Input type="date" className="w-full min-w-0 px-2" value={fromText} onChange={(e) => setFromText(e.target.value)} />
             </label>
-            <label className="flex-1">
+            <label className="min-w-0">
               <span className="text-[11px] text-muted-foreground">{t("إلى")}</span>
-              <Input type="date" value={toText} onChange={(e) => setToText(e.target.value)} />
+              <Input type="date" className="w-full min-w-0 px-2" value={toText} onChange={(e) => setToText(e.target.value)} />
             </label>
           </div>
           <Button
