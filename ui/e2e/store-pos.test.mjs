@@ -191,9 +191,11 @@ describe("point of sale in the browser", { skip }, () => {
         const where = `${lang} ${size.width}×${size.height}`;
         const usual = size.width === 1366;
         const page = await managerPage(browser, server, "/pos", lang, size);
-        await tile(page, "Water").waitFor();
-        await tile(page, "Water").click();
-        await tile(page, "Water").click();
+        // The grid draws only the tiles in view, and Water may lie below them: scanned instead.
+        await page.getByTestId("pos-tile").first().waitFor();
+        await scan(page, WATER.barcode);
+        await scan(page, WATER.barcode);
+        await page.getByTestId("pos-line-quantity").filter({ hasText: "2" }).waitFor();
         const sideways = await page.evaluate(() => document.scrollingElement.scrollWidth - document.scrollingElement.clientWidth);
         assert.equal(sideways, 0, `${where}: the page scrolls sideways`);
         const tiles = await boxOf(page.getByTestId("pos-tiles"));

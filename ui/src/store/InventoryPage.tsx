@@ -1,7 +1,7 @@
 // The store's stock: the product list with its figures, quantity changes, the product form,
 // archiving and deleting, and every stock movement of the last 60 days.
 import { AlertTriangle, Boxes, History, PackageX, Pencil, Plus, Trash2, Warehouse } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { cn } from "../lib/cn";
 import { failureText, invokeCommand } from "../lib/commands";
@@ -12,6 +12,8 @@ import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "../shared/ui/controls";
 import { Input } from "../shared/ui/input";
+import { VirtualTable, type VirtualColumn } from "../shared/VirtualTable";
+import { CutText } from "./CutText";
 import { ProductFormDialog, StockQuantityDialog } from "./inventoryDialogs";
 // The report tab reads the same ledger and names its reasons the same way.
 import { signedChange, stockReasonLabel } from "./stockMovements";
@@ -42,8 +44,6 @@ function movementChip(movement: StockMovementRow): string {
   if (movement.reason === "damage") return "chip-danger";
   return movement.change > 0 ? "chip-success" : "chip-muted";
 }
-
-const headCell = "px-3 py-3 text-start font-medium";
 
 export function InventoryPage() {
   const { hasPermission } = useAuth();
@@ -99,8 +99,16 @@ export function InventoryPage() {
     await load();
   }
 
-  const figures = inventoryFigures(products);
-  const listed = listedProducts(products, filter, search);
+  // Worked out again only when the list or the choices change: a dialog opening leaves them be.
+  const figures = useMemo(() => inventoryFigures(products), [products]);
+  const listed = useMemo(() => listedProducts(products, filter, search), [products, filter, search]);
+  const actions = useMemo<ProductActions>(() => ({
+    canEdit,
+    canDelete,
+    onQuantity: setCounting,
+    onEdit: (product) => setEditing({ ...product }),
+    onDelete: setDeleting,
+  }), [canEdit, canDelete]);
   const showShortages = () => {
     setTab("products");
     setFilter("low");
@@ -167,34 +175,7 @@ export function InventoryPage() {
             {listed.length === 0 ? (
               loaded ? <EmptyState icon={Boxes} title={t("مفيش منتجات")} /> : <div className="py-14" />
             ) : (
-              <div className="overflow-x-auto">
-                <table className="w-full text-sm" data-testid="products-table">
-                  <thead>
-                    <tr className="border-b text-xs text-muted-foreground">
-                      <th className="px-4 py-3 text-start font-medium">{t("المنتج")}</th>
-                      <th className={headCell}>{t("التكلفة")}</th>
-                      <th className={headCell}>{t("سعر البيع")}</th>
-                      <th className={headCell}>{t("الهامش")}</th>
-                      <th className={headCell}>{t("المخزون")}</th>
-                      <th className={headCell}>{t("اتباع (30 يوم)")}</th>
-                      {canEdit || canDelete ? <th className={headCell}>{t("إجراءات")}</th> : null}
-                    </tr>
-                  </thead>
-                  <tbody>
-                    {listed.map((product) => (
-                      <ProductRow
-                        key={product.id}
-                        product={product}
-                        canEdit={canEdit}
-                        canDelete={canDelete}
-                        onQuantity={() => setCounting(product)}
-                        onEdit={() => setEditing({ ...product })}
-                        onDelete={() => setDeleting(product)}
-                      />
-                    ))}
-                  </tbody>
-                </table>
-              </div>
+              <ProductsTable products={listed} actions={actions} />
             )}
           </Panel>
         </TabsContent>
@@ -204,38 +185,7 @@ export function InventoryPage() {
             {movements.length === 0 ? (
               <EmptyState icon={History} title={t("مفيش حركات")} />
             ) : (
-              <div className="overflow-x-auto">
-                <table className="w-full text-sm" data-testid="movements-table">
-                  <thead>
-                    <tr className="border-b text-xs text-muted-foreground">
-                      <th className="px-4 py-3 text-start font-medium">{t("الوقت")}</th>
-                      <th className={headCell}>{t("المنتج")}</th>
-                      <th className={headCell}>{t("الحركة")}</th>
-                      <th className={headCell}>{t("الكمية")}</th>
-                      <th className={headCell}>{t("التكلفة")}</th>
-                      <th className={headCell}>{t("بواسطة")}</th>
-                      <th className={headCell}>{t("ملاحظة")}</th>
-                    </tr>
-                  </thead>
-                  <tbody>
-                    {movements.map((movement) => (
-                      <tr key={movement.id} className="border-b last:border-b-0" data-testid="movement-row">
-                        <td className="num whitespace-nowrap px-4 py-3 text-xs text-muted-foreground">{formatDateTime(movement.createdAt)}</td>
-                        <td className="px-3 py-3 font-medium"><bdi>{movement.productName ?? ""}</bdi></td>
-                        <td className="px-3 py-3">
-                          <span className={cn(movementChip(movement), "whitespace-nowrap")}>{stockReasonLabel(movement.reason)}</span>
-                        </td>
-                        <td className={cn("num px-3 py-3 font-semibold", movement.change > 0 ? "text-emerald-400" : "text-red-400")}>
-                          {signedChange(movement.change)}
-                        </td>
-                        <td className="num whitespace-nowrap px-3 py-3">{movement.unitCost !== 0 ? formatMoney(movement.unitCost) : "—"}</td>
-                        <td className="whitespace-nowrap px-3 py-3"><bdi>{movement.userName ?? "—"}</bdi></td>
-                        <td className="max-w-[11rem] break-all px-3 py-3 text-xs text-muted-foreground"><bdi>{movement.note ?? movement.refId ?? ""}</bdi></td>
-                      </tr>
-                    ))}
-                  </tbody>
-                </table>
-              </div>
+              <MovementsTable movements={movements} />
             )}
           </Panel>
         </TabsContent>
@@ -258,50 +208,174 @@ export function InventoryPage() {
   );
 }
 
-function ProductRow({
-  product, canEdit, canDelete, onQuantity, onEdit, onDelete,
-}: {
-  product: Product; canEdit: boolean; canDelete: boolean;
-  onQuantity: () => void; onEdit: () => void; onDelete: () => void;
-}) {
-  const margin = marginCell(product);
-  const days = lastsDays(product);
+interface ProductActions {
+  canEdit: boolean;
+  canDelete: boolean;
+  onQuantity: (product: Product) => void;
+  onEdit: (product: Product) => void;
+  onDelete: (product: Product) => void;
+}
+
+// The rows of both tables are drawn only where in view: a club's shelf runs to thousands of
+// products, and sixty days of sales to tens of thousands of movements. Each column keeps its
+// width whatever a name's length; a cut name shows whole on hover.
+const tableHeight = "max(18rem, calc(100vh - 24rem))";
+
+function ProductsTable({ products, actions }: { products: readonly Product[]; actions: ProductActions }) {
+  const { canEdit, canDelete } = actions;
+  const columns = useMemo<VirtualColumn<Product>[]>(() => {
+    const list: VirtualColumn<Product>[] = [
+      {
+        width: "minmax(9rem,1fr)",
+        header: t("المنتج"),
+        plain: true,
+        title: (product) => [product.name, product.category || t("عام"), product.barcode].filter(Boolean).join("\n"),
+        cell: (product) => (
+          <>
+            <CutText text={product.name} className="font-medium" />
+            <div className="mt-0.5 truncate text-xs text-muted-foreground">
+              <bdi>{product.category || t("عام")}</bdi>
+              {product.barcode ? <> • <bdi dir="ltr" className="num">{product.barcode}</bdi></> : null}
+            </div>
+          </>
+        ),
+      },
+      { width: "5.5rem", header: t("التكلفة"), numeric: true, cell: (product) => formatMoney(product.costPrice ?? 0) },
+      { width: "5.5rem", header: t("سعر البيع"), numeric: true, cell: (product) => formatMoney(product.price) },
+      {
+        width: "4rem",
+        header: t("الهامش"),
+        numeric: true,
+        cell: (product) => {
+          const margin = marginCell(product);
+          return <span className={cn("font-semibold", textOf[margin.tone])} data-testid="product-margin-cell">{margin.text}</span>;
+        },
+      },
+      {
+        width: "6.5rem",
+        header: t("المخزون"),
+        plain: true,
+        cell: (product) => {
+          const days = lastsDays(product);
+          return (
+            <>
+              <span className={cn(chipOf[stockTone(product)], "num")} data-testid="product-stock">{formatNumber(product.stockQuantity)}</span>
+              {days !== null ? (
+                <div className="mt-1 truncate whitespace-nowrap text-[11px] text-amber-400">{t("يكفي ~{days} يوم", { days })}</div>
+              ) : null}
+            </>
+          );
+        },
+      },
+      { width: "6.5rem", header: t("اتباع (30 يوم)"), numeric: true, cell: (product) => formatNumber(product.sold30d ?? 0) },
+    ];
+    if (canEdit || canDelete) {
+      list.push({
+        width: canEdit ? "10rem" : "3rem",
+        header: t("إجراءات"),
+        plain: true,
+        cell: (product) => <ProductRowActions product={product} actions={actions} />,
+      });
+    }
+    return list;
+  }, [canEdit, canDelete, actions]);
   return (
-    <tr className="border-b last:border-b-0" data-testid="product-row">
-      <td className="min-w-[12rem] px-4 py-3">
-        <div className="font-medium"><bdi>{product.name}</bdi></div>
-        <div className="mt-0.5 text-xs text-muted-foreground">
-          <bdi>{product.category || t("عام")}</bdi>
-          {product.barcode ? <> • <bdi dir="ltr" className="num">{product.barcode}</bdi></> : null}
-        </div>
-      </td>
-      <td className="num whitespace-nowrap px-3 py-3">{formatMoney(product.costPrice ?? 0)}</td>
-      <td className="num whitespace-nowrap px-3 py-3">{formatMoney(product.price)}</td>
-      <td className={cn("num whitespace-nowrap px-3 py-3 font-semibold", textOf[margin.tone])} data-testid="product-margin-cell">{margin.text}</td>
-      <td className="px-3 py-3">
-        <span className={cn(chipOf[stockTone(product)], "num")} data-testid="product-stock">{formatNumber(product.stockQuantity)}</span>
-        {days !== null ? (
-          <div className="mt-1 whitespace-nowrap text-[11px] text-amber-400">{t("يكفي ~{days} يوم", { days })}</div>
-        ) : null}
-      </td>
-      <td className="num px-3 py-3">{formatNumber(product.sold30d ?? 0)}</td>
-      {canEdit || canDelete ? (
-        <td className="px-3 py-2">
-          <div className="flex items-center gap-1">
-            {canEdit ? (
-              <>
-                <Button size="sm" variant="soft" onClick={onQuantity}>{t("الكمية")}</Button>
-                <Button size="icon-sm" variant="ghost" aria-label={t("تعديل")} onClick={onEdit}><Pencil /></Button>
-              </>
-            ) : null}
-            {canDelete && isActive(product) ? (
-              <Button size="icon-sm" variant="ghost" aria-label={t("حذف")} onClick={onDelete}>
-                <Trash2 className="text-destructive" />
-              </Button>
-            ) : null}
-          </div>
-        </td>
+    <VirtualTable
+      rows={products}
+      columns={columns}
+      rowKey={(product) => product.id}
+      rowHeight={60}
+      maxHeight={tableHeight}
+      cellClassName="max-2xl:px-2"
+      testId="products-table"
+      rowTestId="product-row"
+    />
+  );
+}
+
+function ProductRowActions({ product, actions }: { product: Product; actions: ProductActions }) {
+  return (
+    <div className="flex items-center gap-1">
+      {actions.canEdit ? (
+        <>
+          <Button size="sm" variant="soft" className="px-2.5" onClick={() => actions.onQuantity(product)}>{t("الكمية")}</Button>
+          <Button size="icon-sm" variant="ghost" aria-label={t("تعديل")} onClick={() => actions.onEdit(product)}><Pencil /></Button>
+        </>
       ) : null}
-    </tr>
+      {actions.canDelete && isActive(product) ? (
+        <Button size="icon-sm" variant="ghost" aria-label={t("حذف")} onClick={() => actions.onDelete(product)}>
+          <Trash2 className="text-destructive" />
+        </Button>
+      ) : null}
+    </div>
+  );
+}
+
+const movementColumns = (): VirtualColumn<StockMovementRow>[] => [
+  {
+    width: "9rem",
+    header: t("الوقت"),
+    numeric: true,
+    className: "text-xs text-muted-foreground",
+    cell: (movement) => formatDateTime(movement.createdAt),
+  },
+  {
+    width: "minmax(8rem,1fr)",
+    header: t("المنتج"),
+    plain: true,
+    title: (movement) => movement.productName ?? undefined,
+    cell: (movement) => <CutText text={movement.productName ?? ""} lines={2} className="font-medium" />,
+  },
+  {
+    width: "8.5rem",
+    header: t("الحركة"),
+    plain: true,
+    cell: (movement) => (
+      <span className={cn(movementChip(movement), "max-w-full truncate whitespace-nowrap")}>{stockReasonLabel(movement.reason)}</span>
+    ),
+  },
+  {
+    width: "4.5rem",
+    header: t("الكمية"),
+    numeric: true,
+    cell: (movement) => (
+      <span className={cn("font-semibold", movement.change > 0 ? "text-emerald-400" : "text-red-400")}>{signedChange(movement.change)}</span>
+    ),
+  },
+  {
+    width: "5.5rem",
+    header: t("التكلفة"),
+    numeric: true,
+    cell: (movement) => (movement.unitCost !== 0 ? formatMoney(movement.unitCost) : "—"),
+  },
+  {
+    width: "minmax(5rem,0.6fr)",
+    header: t("بواسطة"),
+    plain: true,
+    title: (movement) => movement.userName ?? undefined,
+    cell: (movement) => <CutText text={movement.userName ?? "—"} />,
+  },
+  {
+    width: "minmax(6rem,0.8fr)",
+    header: t("ملاحظة"),
+    plain: true,
+    title: (movement) => movement.note ?? movement.refId ?? undefined,
+    cell: (movement) => <CutText text={movement.note ?? movement.refId ?? ""} lines={2} className="text-xs text-muted-foreground" />,
+  },
+];
+
+function MovementsTable({ movements }: { movements: readonly StockMovementRow[] }) {
+  const columns = useMemo(movementColumns, []);
+  return (
+    <VirtualTable
+      rows={movements}
+      columns={columns}
+      rowKey={(movement) => movement.id}
+      rowHeight={56}
+      maxHeight={tableHeight}
+      cellClassName="max-2xl:px-2"
+      testId="movements-table"
+      rowTestId="movement-row"
+    />
   );
 }

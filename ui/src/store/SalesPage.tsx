@@ -1,7 +1,7 @@
 // Every invoice of the store over a period: the figures, a searchable list whose rows open
 // on their lines and profit, the spreadsheet of the listed lines, and whole-invoice refunds.
 import { ChevronDown, FileSpreadsheet, Package, Receipt, RotateCcw, ShoppingBag, TrendingUp, Undo2 } from "lucide-react";
-import { Fragment, useState, type KeyboardEvent } from "react";
+import { useCallback, useMemo, useState, type KeyboardEvent } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { cn } from "../lib/cn";
 import { failureText, invokeCommand } from "../lib/commands";
@@ -13,6 +13,8 @@ import { toast } from "../shared/toast";
 import { usePeriodRead } from "../shared/usePeriodRead";
 import { Button } from "../shared/ui/button";
 import { Input } from "../shared/ui/input";
+import { VirtualTable, type RowAttributes, type VirtualColumn } from "../shared/VirtualTable";
+import { CutText } from "./CutText";
 import {
   customerText, isCompleted, itemAmount, itemProfit, methodText, productsText, salesFigures, salesFileName,
   isolated, salesSheetColumns, salesSheetRows, visibleOrders, type SalesStatus,
@@ -20,8 +22,6 @@ import {
 import type { OrderRow } from "./types";
 
 const today = (): Period => periodPresets[0].make();
-
-const columnCount = 7;
 
 export function SalesPage() {
   const { hasPermission } = useAuth();
@@ -54,14 +54,15 @@ export function SalesPage() {
     }
   }
 
-  const figures = salesFigures(orders);
-  const shown = visibleOrders(orders, status, search);
-  const toggle = (id: string) => setExpanded((open) => (open === id ? null : id));
-  const toggleByKey = (event: KeyboardEvent, id: string) => {
-    if (event.target !== event.currentTarget || (event.key !== "Enter" && event.key !== " ")) return;
-    event.preventDefault();
-    toggle(id);
-  };
+  // A year of a busy club is a hundred thousand invoices: the figures and the list are worked
+  // out again only when the orders or the choices change, not when a row opens.
+  const figures = useMemo(() => salesFigures(orders), [orders]);
+  const shown = useMemo(() => visibleOrders(orders, status, search), [orders, status, search]);
+  const toggle = useCallback((id: string) => setExpanded((open) => (open === id ? null : id)), []);
+  const openRefund = useCallback((order: OrderRow) => {
+    setReason("");
+    setRefundTarget(order);
+  }, []);
 
   return (
     <div className="mx-auto max-w-7xl">
@@ -117,83 +118,7 @@ export function SalesPage() {
         {shown.length === 0 ? (
           loaded ? <EmptyState icon={Receipt} title={t("مفيش مبيعات في الفترة دي")} /> : <div className="py-14" />
         ) : (
-          <div className="overflow-x-auto">
-            <table className="w-full table-fixed text-sm" data-testid="sales-table">
-              <colgroup>
-                <col className="w-[10rem]" />
-                <col className="w-[8.5rem]" />
-                <col />
-                <col className="w-[6rem]" />
-                <col className="w-[7rem]" />
-                <col className="w-[8.5rem]" />
-                <col className="w-10" />
-              </colgroup>
-              <thead>
-                <tr className="border-b text-xs text-muted-foreground">
-                  <th className="px-4 py-3 text-start font-medium">{t("الفاتورة")}</th>
-                  <th className="px-3 py-3 text-start font-medium">{t("العميل")}</th>
-                  <th className="px-3 py-3 text-start font-medium">{t("المنتجات")}</th>
-                  <th className="px-3 py-3 text-start font-medium">{t("الدفع")}</th>
-                  <th className="px-3 py-3 text-start font-medium">{t("الكاشير")}</th>
-                  <th className="px-3 py-3 text-end font-medium">{t("الإجمالي")}</th>
-                  <th className="px-2 py-3"><span className="sr-only">{t("التفاصيل")}</span></th>
-                </tr>
-              </thead>
-              <tbody>
-                {shown.map((order) => {
-                  const open = expanded === order.id;
-                  const refunded = !isCompleted(order);
-                  return (
-                    <Fragment key={order.id}>
-                      <tr
-                        data-testid="sales-row"
-                        data-refunded={refunded ? "" : undefined}
-                        tabIndex={0}
-                        aria-expanded={open}
-                        onClick={() => toggle(order.id)}
-                        onKeyDown={(event) => toggleByKey(event, order.id)}
-                        className={cn("cursor-pointer border-b hover:bg-muted/40", open && "bg-muted/30", refunded && "opacity-55")}
-                      >
-                        <td className="px-4 py-3">
-                          <div dir="ltr" className="num truncate text-start font-mono text-xs font-semibold">{order.id}</div>
-                          <div className="num mt-0.5 truncate text-xs text-muted-foreground">{formatDateTime(order.createdAt)}</div>
-                        </td>
-                        <td className="break-words px-3 py-3 font-medium"><bdi>{customerText(order)}</bdi></td>
-                        <td className="truncate px-3 py-3 text-muted-foreground" title={productsText(order.items)}>
-                          <bdi>{productsText(order.items)}</bdi>
-                        </td>
-                        <td className="px-3 py-3"><span className="chip-muted whitespace-nowrap">{methodText(order.paymentMethod)}</span></td>
-                        <td className="truncate px-3 py-3"><bdi>{order.userName ?? "—"}</bdi></td>
-                        <td className="px-3 py-3 text-end">
-                          <span className={cn("num whitespace-nowrap font-semibold", refunded && "line-through")} data-testid="sales-row-total">
-                            {formatMoney(order.totalAmount)}
-                          </span>
-                          {refunded ? <span className="chip-danger ms-2 whitespace-nowrap">{t("مرتجعة")}</span> : null}
-                        </td>
-                        <td className="px-2 py-3">
-                          <ChevronDown className={cn("h-4 w-4 text-muted-foreground transition-transform", open && "rotate-180")} />
-                        </td>
-                      </tr>
-                      {open ? (
-                        <tr className="border-b bg-muted/20" data-testid="sales-details">
-                          <td colSpan={columnCount} className="px-4 py-4">
-                            <OrderDetails
-                              order={order}
-                              canRefund={canRefund}
-                              onRefund={() => {
-                                setReason("");
-                                setRefundTarget(order);
-                              }}
-                            />
-                          </td>
-                        </tr>
-                      ) : null}
-                    </Fragment>
-                  );
-                })}
-              </tbody>
-            </table>
-          </div>
+          <OrdersTable orders={shown} expanded={expanded} onToggle={toggle} canRefund={canRefund} onRefund={openRefund} />
         )}
       </Panel>
 
@@ -225,14 +150,139 @@ export function SalesPage() {
   );
 }
 
+const orderRowHeight = 60;
+
+/**
+ * The invoices listed, drawn only where in view; a click or Enter on a row opens its lines and
+ * profit under it, and closes the row open before.
+ */
+function OrdersTable({
+  orders, expanded, onToggle, canRefund, onRefund,
+}: {
+  orders: readonly OrderRow[];
+  expanded: string | null;
+  onToggle: (id: string) => void;
+  canRefund: boolean;
+  onRefund: (order: OrderRow) => void;
+}) {
+  const columns = useMemo<VirtualColumn<OrderRow>[]>(() => [
+    {
+      width: "9.5rem",
+      header: t("الفاتورة"),
+      plain: true,
+      cell: (order) => (
+        <>
+          <div dir="ltr" className="num truncate text-start font-mono text-xs font-semibold" title={order.id}>{order.id}</div>
+          <div className="num mt-0.5 truncate text-xs text-muted-foreground">{formatDateTime(order.createdAt)}</div>
+        </>
+      ),
+    },
+    {
+      width: "minmax(6rem,0.8fr)",
+      header: t("العميل"),
+      plain: true,
+      title: customerText,
+      cell: (order) => <CutText text={customerText(order)} lines={2} className="font-medium" />,
+    },
+    {
+      width: "minmax(6rem,1fr)",
+      header: t("المنتجات"),
+      plain: true,
+      title: (order) => productsText(order.items),
+      cell: (order) => <CutText text={productsText(order.items)} className="text-muted-foreground" />,
+    },
+    {
+      width: "6rem",
+      header: t("الدفع"),
+      plain: true,
+      cell: (order) => <span className="chip-muted max-w-full truncate whitespace-nowrap">{methodText(order.paymentMethod)}</span>,
+    },
+    {
+      width: "7rem",
+      header: t("الكاشير"),
+      plain: true,
+      title: (order) => order.userName ?? undefined,
+      cell: (order) => <CutText text={order.userName ?? "—"} />,
+    },
+    {
+      width: "8.5rem",
+      header: <div className="text-end">{t("الإجمالي")}</div>,
+      plain: true,
+      className: "text-end",
+      cell: (order) => {
+        const refunded = !isCompleted(order);
+        return (
+          <div className="flex items-center justify-end gap-2 whitespace-nowrap">
+            <span className={cn("num font-semibold", refunded && "line-through")} data-testid="sales-row-total">
+              {formatMoney(order.totalAmount)}
+            </span>
+            {refunded ? <span className="chip-danger">{t("مرتجعة")}</span> : null}
+          </div>
+        );
+      },
+    },
+    {
+      width: "2.5rem",
+      header: <span className="sr-only">{t("التفاصيل")}</span>,
+      plain: true,
+      cell: (order) => (
+        <ChevronDown className={cn("h-4 w-4 text-muted-foreground transition-transform", expanded === order.id && "rotate-180")} />
+      ),
+    },
+  ], [expanded]);
+
+  const toggle = useCallback((order: OrderRow) => onToggle(order.id), [onToggle]);
+  const rowProps = useCallback((order: OrderRow): RowAttributes => ({
+    tabIndex: 0,
+    "aria-expanded": expanded === order.id,
+    "data-refunded": isCompleted(order) ? undefined : "",
+    onKeyDown: (event: KeyboardEvent) => {
+      if (event.target !== event.currentTarget || (event.key !== "Enter" && event.key !== " ")) return;
+      event.preventDefault();
+      toggle(order);
+    },
+  }), [expanded, toggle]);
+  const rowClassName = useCallback(
+    (order: OrderRow) => cn(expanded === order.id && "bg-muted/30", !isCompleted(order) && "opacity-55"),
+    [expanded],
+  );
+  const detail = useCallback(
+    (order: OrderRow) =>
+      expanded === order.id ? (
+        <div className="bg-muted/20 px-4 py-4 text-start" data-testid="sales-details">
+          <OrderDetails order={order} canRefund={canRefund} onRefund={() => onRefund(order)} />
+        </div>
+      ) : null,
+    [expanded, canRefund, onRefund],
+  );
+
+  return (
+    <VirtualTable
+      rows={orders}
+      columns={columns}
+      rowKey={(order) => order.id}
+      rowHeight={orderRowHeight}
+      maxHeight="max(18rem, calc(100vh - 22rem))"
+      onRowClick={toggle}
+      rowClassName={rowClassName}
+      rowProps={rowProps}
+      detail={detail}
+      cellClassName="max-2xl:px-2"
+      testId="sales-table"
+      rowTestId="sales-row"
+    />
+  );
+}
+
 function OrderDetails({ order, canRefund, onRefund }: { order: OrderRow; canRefund: boolean; onRefund: () => void }) {
   return (
     <div className="grid gap-4 md:grid-cols-[minmax(0,3fr)_minmax(0,2fr)]">
-      <ul className="grid content-start gap-2 text-sm">
+      {/* One track as wide as its column: a long name is cut, never pushed under the totals. */}
+      <ul className="grid grid-cols-1 content-start gap-2 text-sm">
         {order.items.map((item, i) => (
           <li key={`${item.productId}-${i}`} className="flex items-baseline justify-between gap-3">
             <span className="flex min-w-0 items-baseline gap-1.5">
-              <bdi className="truncate">{item.productName ?? ""}</bdi>
+              <bdi className="truncate" title={item.productName ?? ""}>{item.productName ?? ""}</bdi>
               <span className="num shrink-0 text-muted-foreground">× {formatNumber(item.quantity)}</span>
             </span>
             <span className="flex shrink-0 items-baseline gap-2 whitespace-nowrap">

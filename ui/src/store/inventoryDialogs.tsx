@@ -154,7 +154,10 @@ function QuantityForm({ product, onClose, onSaved }: { product: Product; onClose
   return (
     <>
       <DialogHeader>
-        <DialogTitle className="leading-snug">{t("تحديث الكمية: {name}", { name: isolated(product.name) })}</DialogTitle>
+        {/* A long name is cut on its second line, clear of the close button; hovering shows it whole. */}
+        <DialogTitle className="line-clamp-2" title={product.name}>
+          {t("تحديث الكمية: {name}", { name: isolated(product.name) })}
+        </DialogTitle>
         <p className="text-sm text-muted-foreground">
           {t("المخزون الحالي:")} <span className="num font-semibold text-foreground" data-testid="current-stock">{formatNumber(product.stockQuantity)}</span>
         </p>

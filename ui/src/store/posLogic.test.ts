@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
-  addOne, categoryChips, changeDue, checkoutRequest, onSale, pickerMembers, posTotals, scannedProduct,
+  addOne, barcodeIndex, cartQuantities, categoryChips, changeDue, checkoutRequest, onSale, pickerMembers, posTotals, scannedProduct,
   setLineQuantity, shownProducts, type CartLine, type PosTotalsInput,
 } from "./posLogic";
 import type { Product } from "./types";
@@ -86,7 +86,19 @@ describe("catalogue and scanning", () => {
     ["", null],
   ])("Enter on %j adds %j", (search, id) => {
     const shown = shownProducts(products, "all", search, "General");
-    expect(scannedProduct(products, shown, search)?.id ?? null).toBe(id);
+    expect(scannedProduct(barcodeIndex(products), shown, search)?.id ?? null).toBe(id);
+  });
+
+  it("keys barcodes in Latin digits: a code stored in Arabic-Indic digits is scanned in Latin ones, and the first holder wins", () => {
+    const shelf = [
+      product("D", { name: "Dates", barcode: "٤٤٥" }),
+      product("E", { name: "Energy gel", barcode: "445" }),
+      product("F", { name: "Fig bar", barcode: "" }),
+    ];
+    const index = barcodeIndex(shelf);
+    expect([...index.keys()]).toEqual(["445"]);
+    expect(shownProducts(shelf, "all", "445", "General", index).map((p) => p.id)).toEqual(["D", "E"]);
+    expect(scannedProduct(index, [], "445")?.id).toBe("D");
   });
 });
 
@@ -100,6 +112,11 @@ describe("cart", () => {
     expect(addOne(twice, stocked)).toBeNull();
     expect(addOne([], product("Z", { stockQuantity: 0 }))).toBeNull();
     expect((addOne(once, product("B")) as CartLine[]).map((line) => line.id)).toEqual(["A", "B"]);
+  });
+
+  it("counts each product's units for its tile", () => {
+    const cart: CartLine[] = [{ ...stocked, quantity: 2 }, { ...product("B"), quantity: 1 }];
+    expect(cartQuantities(cart)).toEqual(new Map([["A", 2], ["B", 1]]));
   });
 
   it.each([[0, 1], [2, 2], [9, 2]])("a line set to %i holds %i", (asked, held) => {

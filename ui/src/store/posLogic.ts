@@ -36,29 +36,58 @@ export function categoryChips(products: readonly Product[], general: string): st
   return [allCategories, ...new Set(products.map((product) => categoryOf(product, general)))];
 }
 
-/** A scanner typing under an Arabic keyboard sends Arabic-Indic digits: compare in Latin ones. */
-const sameBarcode = (barcode: string | null, text: string): boolean =>
-  !!barcode && westernDigits(barcode) === westernDigits(text);
+/**
+ * The products under each barcode, in list order, keyed in Latin digits: a scanner typing under
+ * an Arabic keyboard sends Arabic-Indic ones. Built once per loaded list, so a scan among
+ * thousands of products is one lookup.
+ */
+export type BarcodeIndex = ReadonlyMap<string, readonly Product[]>;
+
+export function barcodeIndex(products: readonly Product[]): BarcodeIndex {
+  const index = new Map<string, Product[]>();
+  for (const product of products) {
+    if (!product.barcode) continue;
+    const code = westernDigits(product.barcode);
+    const holders = index.get(code);
+    if (holders) holders.push(product);
+    else index.set(code, [product]);
+  }
+  return index;
+}
 
 /** The tiles shown: the chosen category, and a name holding the search or a barcode equal to it. */
-export function shownProducts(products: readonly Product[], category: string, search: string, general: string): Product[] {
+export function shownProducts(
+  products: readonly Product[], category: string, search: string, general: string, index: BarcodeIndex = barcodeIndex(products),
+): readonly Product[] {
+  if (category === allCategories && search === "") return products;
+  const coded = search === "" ? undefined : index.get(westernDigits(search));
   return products.filter(
     (product) =>
       (category === allCategories || categoryOf(product, general) === category) &&
-      (search === "" || product.name.includes(search) || sameBarcode(product.barcode, search)),
+      (search === "" || product.name.includes(search) || (coded !== undefined && coded.includes(product))),
   );
 }
 
 /** What Enter in the search box adds: the first product carrying that barcode, else the only tile shown. */
-export function scannedProduct(products: readonly Product[], shown: readonly Product[], search: string): Product | null {
+export function scannedProduct(index: BarcodeIndex, shown: readonly Product[], search: string): Product | null {
   const code = search.trim();
-  const byCode = code === "" ? undefined : products.find((product) => sameBarcode(product.barcode, code));
+  const byCode = code === "" ? undefined : index.get(westernDigits(code))?.[0];
   if (byCode) return byCode;
   return shown.length === 1 ? shown[0] : null;
 }
 
 export const quantityInCart = (cart: readonly CartLine[], productId: string): number =>
   cart.find((line) => line.id === productId)?.quantity ?? 0;
+
+/** Each product's quantity in the cart, for the tiles: one lookup a tile instead of a pass over the cart. */
+export const cartQuantities = (cart: readonly CartLine[]): ReadonlyMap<string, number> =>
+  new Map(cart.map((line) => [line.id, line.quantity]));
+
+/**
+ * The product grid's columns at a width in px: 2, 3 from 576 px and 4 from 768 px, so a tile
+ * keeps room for a two-line name and its price.
+ */
+export const tileColumns = (width: number): number => (width >= 768 ? 4 : width >= 576 ? 3 : 2);
 
 /** The cart with one more unit of `product`, or null when the stock on hand does not allow it. */
 export function addOne(cart: readonly CartLine[], product: Product): CartLine[] | null {
