@@ -3,15 +3,21 @@
 // first rows, and how long the page's main thread is blocked while a person
 // pages and scrolls the members, opens the busiest day of the attendance log and its
 // manual check-in picker, opens a batch of 2,000 codes, types in the search palette and waits
-// for the bell's alerts to be worked out again after the members list is read anew.
+// for the bell's alerts to be worked out again after the members list is read anew; then the
+// club's year: the cashbox's period count and the reports' subscriptions for this month and
+// this year, the reports' inventory tab and the point of sale with its 5,000 products (time to
+// content, longest task while opening and while scrolling the longest list to its end, a
+// barcode scan), and the page's JavaScript heap after each of those screens for this year.
 //
 //   node bench/browser/browser-bench.mjs --devserver PROGRAM --folder DIR --session TOKEN --busiest-day YYYY-MM-DD
 //
 // DIR holds the copy of the club-scale file (zarvo.db) the devserver runs on; TOKEN is a
 // session of the club's owner; the day is the club's (UTC+2) with the most visits. It
 // prints a table and never fails on a figure: a step that cannot be done says why.
-// `--only attendance,codes,frame` runs only the named steps; `--loads N` times N loads of the
-// dashboard instead of five; `--profile N` also prints, for each
+// `--only attendance,codes,frame` runs only the named steps (dashboard, members, attendance,
+// codes, frame, cashbox, subscriptions, inventory, pos, heap); `--loads N` times N loads of the
+// dashboard instead of five; `--runs N` opens each of the year's screens N times instead of
+// five; `--profile N` also prints, for each
 // main-thread step, the N functions the page's scripts spent the most time in.
 // The browser tests' Chromium (the same flags) and command calls.
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -105,6 +111,105 @@ function instrumentPage(token) {
   };
   bench.dashboardAt = null;
   requestAnimationFrame(watchDashboard);
+  // The two watches below are defined in here: only this function's own text goes into the page.
+
+  // The commands the page has asked for and not yet read the answer of. A command counts until
+  // its reply's body has been read whole (json, text or bytes), not when its headers come: a
+  // year's report is tens of megabytes on the way.
+  function countCommandsInFlight(bench) {
+    bench.inflight = 0;
+    bench.answeredAt = 0;
+    // When each command's last reply was read, by name.
+    bench.answered = {};
+    const unread = new WeakMap();
+    const done = (name) => {
+      bench.inflight--;
+      bench.answeredAt = performance.now();
+      bench.answered[name] = bench.answeredAt;
+    };
+    const send = window.fetch.bind(window);
+    window.fetch = (input, init) => {
+      const address = input instanceof Request ? input.url : String(input);
+      const name = address.match(/\/invoke\/([^?#]+)/)?.[1];
+      if (!name) return send(input, init);
+      bench.inflight++;
+      return send(input, init).then(
+        (response) => {
+          unread.set(response, name);
+          return response;
+        },
+        (error) => {
+          done(name);
+          throw error;
+        },
+      );
+    };
+    for (const method of ["json", "text", "arrayBuffer"]) {
+      const read = Response.prototype[method];
+      Response.prototype[method] = function (...args) {
+        const body = read.apply(this, args);
+        const name = unread.get(this);
+        if (name) {
+          unread.delete(this);
+          const finished = () => done(name);
+          body.then(finished, finished);
+        }
+        return body;
+      };
+    }
+  }
+
+  // A screen has shown what a press asked for once every command sent since the press has been
+  // answered, the screen has changed after the reply to `command` (when the press asks for one)
+  // and nothing in the page area has changed for `quietMs`: the time is the start of the frame
+  // after the one that drew its last change (as above), from the press. A press is timed at its
+  // pointerdown: the tabs change on it, the other buttons on the click a moment later. Told on
+  // the console as "content".
+  function armContent(bench, tell, quietMs, command) {
+    const area = document.querySelector("main") ?? document.body;
+    const state = { pressAt: null, paintAt: null, changedAt: null };
+    bench.content = state;
+    document.addEventListener(
+      "pointerdown",
+      (event) => {
+        state.pressAt = event.timeStamp;
+      },
+      { capture: true, once: true },
+    );
+    const observer = new MutationObserver(() => {
+      if (state.pressAt == null) return;
+      const changedAt = performance.now();
+      state.changedAt = changedAt;
+      requestAnimationFrame(() =>
+        requestAnimationFrame(() => {
+          if (state.changedAt === changedAt) state.paintAt = performance.now();
+        }),
+      );
+    });
+    observer.observe(area, { subtree: true, childList: true, characterData: true, attributes: true });
+    const replied = () => {
+      const at = bench.answered[command] ?? -1;
+      return at > state.pressAt && state.changedAt > at;
+    };
+    const check = () => {
+      const now = performance.now();
+      // A change made inside a long task is seen before that task ends, and its frame after.
+      const settled =
+        state.paintAt != null &&
+        state.paintAt > state.changedAt &&
+        bench.inflight === 0 &&
+        (command == null || replied()) &&
+        now - state.paintAt >= quietMs &&
+        now - bench.answeredAt >= quietMs;
+      if (!settled) return setTimeout(check, 50);
+      observer.disconnect();
+      tell("content");
+    };
+    setTimeout(check, 50);
+  }
+
+  countCommandsInFlight(bench);
+  bench.armContent = (quietMs, command) => armContent(bench, tell, quietMs, command);
 }
 
 /**
@@ -112,11 +217,11 @@ function instrumentPage(token) {
  * or "silent" when the page closes or tells nothing in time. Started before the page is
  * opened, so it must settle even when the opening fails.
  */
-function toldState(page, states) {
+function toldState(page, states, timeout = patienceMs) {
   return page
     .waitForEvent("console", {
       predicate: (message) => states.some((state) => message.text() === `zarvo-bench:${state}`),
-      timeout: patienceMs,
+      timeout,
     })
     .then((message) => message.text().slice("zarvo-bench:".length), () => "silent");
 }
@@ -460,6 +565,314 @@ async function frameSteps(page, token, results) {
   results.alerts = await page.evaluate(measureAlerts, token);
 }
 
+// ---- The club's year on screen: the period count, the reports' tabs and the till ----
+
+// Before its rows were drawn in view only, a year's period count took minutes to draw on a busy
+// machine; the step waits that long rather than give up on a figure.
+const contentPatienceMs = 300_000;
+// How long a screen must stay unchanged, its commands answered, to count as shown.
+const quietMs = 400;
+const presets = {
+  today: /^\s*(اليوم|Today)\s*$/,
+  month: /^\s*(هذا الشهر|This month)\s*$/,
+  year: /^\s*(هذه السنة|This year)\s*$/,
+};
+// What a list's row is, whatever draws it: a table's row, a row by role, a till's tile.
+const rowSelector = "tbody tr, [role=row], [data-testid=pos-tile]";
+const screenTargets = { year: 1500, month: 500, store: 1000, task: 200, scan: 50, heapMb: 300 };
+
+/**
+ * Presses (pointerdown) through `press` and waits for the screen to settle, after the reply to
+ * `command` when the press asks for one; the time from the press.
+ */
+async function timeContent(page, press, command = null) {
+  await page.evaluate(([quiet, name]) => window.__bench.armContent(quiet, name), [quietMs, command]);
+  const told = toldState(page, ["content"], contentPatienceMs);
+  await press();
+  if ((await told) !== "content") throw new Error("the screen did not settle in time");
+  return page.evaluate(() => window.__bench.content.paintAt - window.__bench.content.pressAt);
+}
+
+/** The time to content of a press and the long tasks from the press until the screen settled. */
+async function openTimed(page, press, command) {
+  let ms = null;
+  const tasks = await longTasksOf(page, async () => {
+    ms = await timeContent(page, press, command);
+  });
+  return { ms, longest: tasks.longest, profile: tasks.profile };
+}
+
+/**
+ * Marks the screen's longest list with `data-bench-list`: of the boxes that scroll its rows up
+ * and down (the page area when they scroll with it), the one with the tallest content. Returns
+ * how many rows the page area holds. Run before the timed scroll: with every row drawn, looking
+ * at each row's boxes would be a long task of the bench's own.
+ */
+function markLongestList(selector) {
+  const area = document.querySelector("main > div[data-path]") ?? document.querySelector("main");
+  const rows = area.querySelectorAll(selector);
+  const scrollerOf = (element) => {
+    for (let box = element; box && box !== document.body; box = box.parentElement) {
+      if (/(auto|scroll)/.test(getComputedStyle(box).overflowY) && box.scrollHeight > box.clientHeight + 1) return box;
+    }
+    return null;
+  };
+  // Rows share their parents: one look per parent.
+  const parents = new Set([...rows].map((row) => row.parentElement));
+  const boxes = [...new Set([...parents].map(scrollerOf).filter(Boolean))];
+  document.querySelectorAll("[data-bench-list]").forEach((box) => box.removeAttribute("data-bench-list"));
+  boxes.sort((a, b) => b.scrollHeight - a.scrollHeight)[0]?.setAttribute("data-bench-list", "");
+  return rows.length;
+}
+
+/**
+ * Scrolls the marked list to its end in steps of most of its height, a frame each, then
+ * straight to the end until it stays there (a list drawn in view only may grow as it
+ * measures the rows it reaches).
+ */
+async function scrollMarkedListToEnd() {
+  const box = document.querySelector("[data-bench-list]");
+  if (!box) return;
+  const frame = () => new Promise((done) => requestAnimationFrame(done));
+  const atEnd = () => box.scrollTop + box.clientHeight >= box.scrollHeight - 1;
+  if (box.tagName !== "MAIN") {
+    box.scrollIntoView({ block: "start" });
+    await frame();
+  }
+  const step = Math.max(200, box.clientHeight * 0.8);
+  for (let i = 0; i < 120 && !atEnd(); i++) {
+    box.scrollTop += step;
+    await frame();
+  }
+  for (let i = 0; i < 20 && !atEnd(); i++) {
+    box.scrollTop = box.scrollHeight;
+    await frame();
+    await frame();
+  }
+}
+
+/** The longest task while the longest list is scrolled to its end; the rows drawn before and at the end. */
+async function scrollTimed(page) {
+  const drawn = await page.evaluate(markLongestList, rowSelector);
+  const tasks = await longTasksOf(page, () => page.evaluate(scrollMarkedListToEnd));
+  const atEnd = await page.evaluate(
+    (selector) => document.querySelector("[data-bench-list]")?.querySelectorAll(selector).length ?? null,
+    rowSelector,
+  );
+  return { longest: tasks.longest, rows: { drawn, atEnd: atEnd ?? drawn }, profile: tasks.profile };
+}
+
+/** Opens the period picker of the screen and presses the preset; timed when `timed`. */
+async function choosePeriod(page, preset, command, timed) {
+  await page.locator('main button[aria-haspopup="dialog"]').first().click();
+  const option = page.locator('[role="dialog"] button', { hasText: presets[preset] }).first();
+  await option.waitFor();
+  await settle(page);
+  if (timed) return openTimed(page, () => option.click(), command);
+  await timeContent(page, () => option.click(), command);
+  return null;
+}
+
+/** Moves to `path` from the menu and waits for it to settle, from a screen that reads little. */
+async function freshScreen(page, path, command = null) {
+  await goInApp(page, "/settings");
+  await page.locator('main > div[data-path="/settings"] h1').first().waitFor({ timeout: patienceMs });
+  await settle(page);
+  await timeContent(page, () => goInApp(page, path), command);
+}
+
+// The watches of the first steps stop here: each looks at the page once a frame.
+const stopWatches = (page) =>
+  page.evaluate(() => {
+    window.__bench.rowsWatchOff = true;
+  });
+
+/** Adds one run's figures to the line `label` of the screens' table. */
+function note(results, label, target, figures) {
+  let line = results.screens.find((entry) => entry.label === label);
+  if (!line) results.screens.push((line = { label, target, runs: [] }));
+  line.runs.push(figures);
+}
+
+const tabOf = (page, text) => page.locator('main [role="tab"]', { hasText: text }).first();
+
+async function cashboxSteps(page, runs, results) {
+  await stopWatches(page);
+  for (let run = 0; run < runs; run++) {
+    await freshScreen(page, "/cashbox", "get_cash_report");
+    const tab = tabOf(page, /جرد فترة|Period count/);
+    await tab.waitFor({ timeout: patienceMs });
+    await timeContent(page, () => tab.click());
+    for (const preset of ["month", "year"]) {
+      const opened = await choosePeriod(page, preset, "get_cash_report", true);
+      const scrolled = await scrollTimed(page);
+      note(results, `cashbox period count: this ${preset}`, screenTargets[preset], { ...opened, scrolled });
+    }
+  }
+}
+
+async function subscriptionsSteps(page, runs, results) {
+  await stopWatches(page);
+  for (let run = 0; run < runs; run++) {
+    await freshScreen(page, "/reports");
+    const tab = tabOf(page, /^\s*(الاشتراكات|Subscriptions)\s*$/);
+    await timeContent(page, () => tab.click(), "get_subscriptions_report");
+    // The reports open on this month: another period first, so that the month is read anew.
+    await choosePeriod(page, "today", "get_subscriptions_report", false);
+    for (const preset of ["month", "year"]) {
+      const opened = await choosePeriod(page, preset, "get_subscriptions_report", true);
+      const scrolled = await scrollTimed(page);
+      note(results, `reports, subscriptions: this ${preset}`, screenTargets[preset], { ...opened, scrolled });
+    }
+  }
+}
+
+async function inventorySteps(page, runs, results) {
+  await stopWatches(page);
+  for (let run = 0; run < runs; run++) {
+    await freshScreen(page, "/reports");
+    const tab = tabOf(page, /^\s*(المخزن|Inventory)\s*$/);
+    const opened = await openTimed(page, () => tab.click(), "get_inventory_report");
+    note(results, "reports, inventory tab (this month)", screenTargets.store, { ...opened, scrolled: await scrollTimed(page) });
+    const year = await choosePeriod(page, "year", "get_inventory_report", true);
+    note(results, "reports, inventory tab: this year", screenTargets.store, { ...year, scrolled: await scrollTimed(page) });
+  }
+}
+
+// In the page: the time from a scan's Enter to the start of the frame after the one that first
+// shows one more line in the cart. Told on the console as "scan".
+function armScan() {
+  const bench = window.__bench;
+  const lines = () => document.querySelectorAll("[data-testid=pos-cart-line]").length;
+  const before = lines();
+  document.addEventListener(
+    "keydown",
+    (event) => {
+      if (event.key !== "Enter") return;
+      const started = event.timeStamp;
+      const watch = () => {
+        if (lines() <= before) return requestAnimationFrame(watch);
+        requestAnimationFrame(() => {
+          bench.scanMs = performance.now() - started;
+          console.debug("zarvo-bench:scan");
+        });
+      };
+      requestAnimationFrame(watch);
+    },
+    { capture: true, once: true },
+  );
+}
+
+async function posSteps(page, url, token, runs, results) {
+  await stopWatches(page);
+  // Products a scanner finds: on sale, in stock, with a barcode; from the end of the list.
+  const products = await invoke({ url }, "get_products", { token });
+  const scannable = products.filter((product) => product.active && product.stockQuantity > 5 && product.barcode).reverse();
+  results.posProducts = products.filter((product) => product.active).length;
+  for (let run = 0; run < runs; run++) {
+    await goInApp(page, "/settings");
+    await page.locator('main > div[data-path="/settings"] h1').first().waitFor({ timeout: patienceMs });
+    await settle(page);
+    const opened = await openTimed(page, () => goInApp(page, "/pos"), "get_products");
+    const scrolled = await scrollTimed(page);
+    const search = page.locator("[data-testid=pos-search]");
+    const barcode = scannable[(run * 7) % scannable.length]?.barcode;
+    let scanMs = null;
+    if (barcode) {
+      await search.fill(barcode);
+      await page.evaluate(armScan);
+      const told = toldState(page, ["scan"]);
+      await search.press("Enter");
+      if ((await told) === "scan") scanMs = await page.evaluate(() => window.__bench.scanMs);
+    }
+    note(results, "point of sale", screenTargets.store, { ...opened, scrolled, scanMs });
+  }
+}
+
+/** The page's JavaScript heap: in use now, and after a full garbage collection, in MB. */
+async function heapOf(page) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const now = await cdp.send("Runtime.getHeapUsage");
+    await cdp.send("HeapProfiler.collectGarbage");
+    const kept = await cdp.send("Runtime.getHeapUsage");
+    return { used: now.usedSize / 1e6, kept: kept.usedSize / 1e6 };
+  } finally {
+    await cdp.detach();
+  }
+}
+
+// A fresh page opens each of the year's screens in turn, as a manager going through the year
+// would, and the heap is read after each.
+async function heapSteps(context, url, results) {
+  const page = await context.newPage();
+  try {
+    const told = toldState(page, ["dashboard", "missing"]);
+    await page.goto(`${url}/`, { waitUntil: "commit" });
+    await told;
+    await stopWatches(page);
+    await page.waitForLoadState("networkidle", { timeout: patienceMs }).catch(() => {});
+    results.heap = [["signed in, on the dashboard", await heapOf(page)]];
+    await freshScreen(page, "/cashbox", "get_cash_report");
+    const period = tabOf(page, /جرد فترة|Period count/);
+    await timeContent(page, () => period.click());
+    await choosePeriod(page, "year", "get_cash_report", false);
+    results.heap.push(["cashbox period count, this year", await heapOf(page)]);
+    await freshScreen(page, "/reports");
+    await choosePeriod(page, "year", null, false);
+    await timeContent(page, () => tabOf(page, /^\s*(الاشتراكات|Subscriptions)\s*$/).click(), "get_subscriptions_report");
+    results.heap.push(["reports, subscriptions, this year", await heapOf(page)]);
+    await timeContent(page, () => tabOf(page, /^\s*(المخزن|Inventory)\s*$/).click(), "get_inventory_report");
+    results.heap.push(["reports, inventory, this year", await heapOf(page)]);
+    await timeContent(page, () => goInApp(page, "/pos"), "get_products");
+    results.heap.push(["point of sale", await heapOf(page)]);
+  } finally {
+    await page.close();
+  }
+}
+
+const median = (values) => {
+  const sorted = values.filter((value) => value != null).sort((a, b) => a - b);
+  return sorted.length ? sorted[Math.floor((sorted.length - 1) / 2)] : null;
+};
+
+function reportScreens(results) {
+  if (!results.screens?.length && !results.heap) return;
+  const ms = (value) => (value == null ? "—" : `${Math.round(value)} ms`);
+  const verdict = (met) => (met ? "met" : "missed");
+  console.log(`\n  the club's year on screen (median of the runs; longest task: median, worst)`);
+  console.log(`  ${"screen".padEnd(40)} ${"content".padStart(9)} ${"opening".padStart(15)} ${"scrolling".padStart(15)}   rows drawn`);
+  for (const { label, target, runs } of results.screens) {
+    if (runs.length === 0) continue;
+    const content = median(runs.map((run) => run.ms));
+    const opening = runs.map((run) => run.longest);
+    const scrolling = runs.map((run) => run.scrolled.longest);
+    const pair = (values) => `${Math.round(median(values))}, ${Math.round(Math.max(...values))}`.padStart(15);
+    const drawn = runs.at(-1).scrolled.rows;
+    const met = content <= target && median(opening) <= screenTargets.task && median(scrolling) <= screenTargets.task;
+    console.log(`  ${label.padEnd(40)} ${ms(content).padStart(9)} ${pair(opening)} ${pair(scrolling)}   ${drawn.drawn} / ${drawn.atEnd} at the end`);
+    console.log(`      content: ${runs.map((run) => Math.round(run.ms)).join(", ")} ms` +
+      `   target <= ${target} ms, no task > ${screenTargets.task} ms: ${verdict(met)}`);
+    // With --profile, where the last run's page spent its time opening and scrolling.
+    for (const [what, lines] of [["opening", runs.at(-1).profile], ["scrolling", runs.at(-1).scrolled.profile]]) {
+      if (lines?.length) console.log(`      ${what}:\n${lines.map((line) => `      ${line}`).join("\n")}`);
+    }
+    const scans = runs.map((run) => run.scanMs).filter((value) => value != null);
+    if (scans.length) {
+      console.log(`      barcode scan, Enter to the line in the cart: median ${ms(median(scans))}` +
+        ` (${scans.map(Math.round).join(", ")} ms)   target <= ${screenTargets.scan} ms: ${verdict(median(scans) <= screenTargets.scan)}` +
+        `; ${results.posProducts} products on sale`);
+    }
+  }
+  if (results.heap) {
+    console.log(`\n  ${"JavaScript heap after".padEnd(40)} ${"in use".padStart(9)} ${"after GC".padStart(10)}`);
+    for (const [label, { used, kept }] of results.heap) {
+      console.log(`  ${label.padEnd(40)} ${`${Math.round(used)} MB`.padStart(9)} ${`${Math.round(kept)} MB`.padStart(10)}` +
+        `   target < ${screenTargets.heapMb} MB: ${verdict(used < screenTargets.heapMb)}`);
+    }
+  }
+}
+
 function report(results) {
   const ms = (value) => `${Math.round(value)} ms`;
   console.log("\nBrowser (Chromium, club-scale file through zarvo-devserver)");
@@ -496,7 +909,8 @@ function report(results) {
 async function main() {
   const given = options();
   const server = startDevserver(given.devserver, given.folder);
-  const results = { timings: [], tasks: [] };
+  const results = { timings: [], tasks: [], screens: [] };
+  const runs = Number(given.runs ?? 5);
   let browser;
   try {
     const url = await server.url;
@@ -513,6 +927,11 @@ async function main() {
       ["attendance", () => attendanceSteps(page, given["busiest-day"], results)],
       ["codes", () => codesSteps(page, results)],
       ["frame", () => frameSteps(page, given.session, results)],
+      ["cashbox", () => cashboxSteps(page, runs, results)],
+      ["subscriptions", () => subscriptionsSteps(page, runs, results)],
+      ["inventory", () => inventorySteps(page, runs, results)],
+      ["pos", () => posSteps(page, url, given.session, runs, results)],
+      ["heap", () => heapSteps(context, url, results)],
     ];
     const only = given.only?.split(",");
     // Without the members step the page is opened here, on a screen of its own.
@@ -530,6 +949,7 @@ async function main() {
     server.child.kill();
   }
   report(results);
+  reportScreens(results);
 }
 
 main().catch((error) => {
