@@ -843,7 +843,13 @@ int main(int argc, char** argv) {
                      read_row_typed(classes);
                      ids.push_back(classes.text(0));
                  }
-                 for (const std::string& id : ids) run_sql_typed(d, class_bookings_sql, id);
+                 // One statement for every class's places, prepared once as the command does.
+                 Statement bookings = d.prepare(class_bookings_sql);
+                 for (const std::string& id : ids) {
+                     bookings.reset();
+                     bookings.bind_all(id);
+                     while (bookings.step()) read_row_typed(bookings);
+                 }
              },
              features_target},
             {"features book_class (full, queued)", "book_class",
@@ -1121,6 +1127,10 @@ int main(int argc, char** argv) {
             }
         };
         measure("Club scale:");
+        // What the big replies leave in memory for the next ones (see commands/reply_text.hpp).
+        const ReplyPoolFigures pool = reply_pool_figures();
+        std::printf("\nreply memory kept between calls: %zu blocks, %.1f MB (at most %zu MB)\n", pool.blocks,
+                    static_cast<double>(pool.bytes) / (1 << 20), reply_pool_limit >> 20);
     } catch (const std::exception& error) {
         std::cerr << "benchmark failed: " << error.what() << "\n";
         return 1;

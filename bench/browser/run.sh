@@ -2,8 +2,9 @@
 # The member screens in Chromium on the club-scale database (see browser-bench.mjs), then
 # face check-in's matching against its face prints (face-match-bench.mjs).
 #
-#     bench/browser/run.sh [build folder]      (default: build)
+#     bench/browser/run.sh [build folder [options of browser-bench.mjs]]      (default: build)
 #
+# For example `bench/browser/run.sh build --only cashbox,heap --runs 3`.
 # Uses the club-scale database of zarvo-bench (<build>/bench-data/club-scale.db), and
 # generates it when it is not there yet. The file itself is never changed: the devserver
 # runs on a copy.
@@ -11,6 +12,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build_dir=${1:-build}
+shift || true
 case $build_dir in /*) ;; *) build_dir="$root/$build_dir" ;; esac
 
 for program in zarvo-devserver zarvo-bench-club-session; do
@@ -30,7 +32,10 @@ trap 'rm -rf "$work"' EXIT
 cp --reflink=auto "$club_db" "$work/zarvo.db"
 
 node "$root/bench/browser/browser-bench.mjs" --devserver "$build_dir/zarvo-devserver" --folder "$work" \
-  --session "$token" --busiest-day "$busiest_day"
+  --session "$token" --busiest-day "$busiest_day" "$@"
 
 # The recognizer's face matching against the same file's face prints, in Node and Chromium.
 node "$root/bench/browser/face-match-bench.mjs" --devserver "$build_dir/zarvo-devserver" --folder "$work" --session "$token"
+
+# The cash and subscriptions reports' replies over the devserver, to their first and last byte.
+node "$root/bench/browser/reply-bench.mjs" --devserver "$build_dir/zarvo-devserver" --folder "$work" --session "$token"

@@ -167,7 +167,6 @@ void write_json_string(Out& out, std::string_view text) {
 
 void append_json_string(std::string& out, std::string_view text) { write_json_string(out, text); }
 void append_json_string(ReplyText& out, std::string_view text) { write_json_string(out, text); }
-void append_json_string(JsonLength& out, std::string_view text) { write_json_string(out, text); }
 
 namespace {
 
@@ -183,11 +182,8 @@ void write_json_integer(Out& out, std::int64_t value) {
 void append_json_integer(std::string& out, std::int64_t value) { write_json_integer(out, value); }
 void append_json_integer(ReplyText& out, std::int64_t value) { write_json_integer(out, value); }
 
-void append_json_integer(JsonLength& out, std::int64_t value) { write_json_integer(out, value); }
-
 void append_json_number(std::string& out, double value) { out += Json(value).dump(); }
 void append_json_number(ReplyText& out, double value) { out += Json(value).dump(); }
-void append_json_number(JsonLength& out, double value) { out += Json(value).dump(); }
 
 std::string json_field_opener(bool first, const char* key) {
     std::string opener = first ? "{\"" : ",\"";

@@ -52,36 +52,12 @@ std::string duplicate_field(std::string_view key);
 // Writing JSON text straight into the reply, without building a tree first: lists of a
 // few thousand members with photos are the common case, and copying them twice shows.
 // Invalid UTF-8 in stored data is replaced with U+FFFD, so writing never fails.
-//
-// Every value is written twice: once into a counter that only adds up the length, then
-// into a string reserved to exactly that length. Big replies then cost one allocation
-// instead of a chain of growing copies.
-struct JsonLength {
-    std::size_t bytes = 0;
-    JsonLength& operator+=(char) {
-        ++bytes;
-        return *this;
-    }
-    JsonLength& operator+=(const char* text) {
-        bytes += std::char_traits<char>::length(text);
-        return *this;
-    }
-    JsonLength& operator+=(const std::string& text) {
-        bytes += text.size();
-        return *this;
-    }
-    void append(const char*, std::size_t count) { bytes += count; }
-};
-
 void append_json_string(std::string& out, std::string_view text);
 void append_json_string(ReplyText& out, std::string_view text);
-void append_json_string(JsonLength& out, std::string_view text);
 void append_json_integer(std::string& out, std::int64_t value);
 void append_json_integer(ReplyText& out, std::int64_t value);
-void append_json_integer(JsonLength& out, std::int64_t value);
 void append_json_number(std::string& out, double value);
 void append_json_number(ReplyText& out, double value);
-void append_json_number(JsonLength& out, double value);
 
 // `{"key":` for a record's first field, `,"key":` for the others.
 std::string json_field_opener(bool first, const char* key);
@@ -280,6 +256,8 @@ struct JsonCodec<Json> {
     static void append(Out& out, const Json& value) { out += dump_json(value); }
 };
 
+struct JsonArrayText;
+
 template <JsonRecord R>
 struct JsonCodec<R> {
     static constexpr auto form = R::json_form();
@@ -319,7 +297,43 @@ struct JsonCodec<R> {
         }
     }
 
+    // The record's text written around the list held in its field `placed`, whose text it takes:
+    // the fields before the list go into the room kept before the list's text, the fields after
+    // it are appended to it. The list itself is never copied.
+    static ReplyText text_around(R& record, JsonArrayText R::*placed) {
+        static_assert(field_count > 0);
+        const std::array<std::string, field_count>& openers = field_openers();
+        ReplyText head;
+        ReplyText text = std::move((record.*placed).text);
+        bool after_list = false;
+        std::size_t index = 0;
+        std::apply(
+            [&](const auto&... fields) {
+                (write_around(record, placed, fields, openers[index++], head, text, after_list), ...);
+            },
+            form.fields);
+        text += '}';
+        text.frame(head, {});
+        return text;
+    }
+
 private:
+    template <class F>
+    static void write_around(const R& record, JsonArrayText R::*placed, const F& f, const std::string& opener,
+                             ReplyText& head, ReplyText& text, bool& after_list) {
+        using M = member_type<F>;
+        if constexpr (std::is_same_v<M, JsonArrayText>) {
+            if (f.member == placed) {
+                head.append(opener.data(), opener.size());
+                after_list = true;
+                return;
+            }
+        }
+        ReplyText& out = after_list ? text : head;
+        out.append(opener.data(), opener.size());
+        JsonCodec<M>::append(out, record.*(f.member));
+    }
+
     // Each field's `,"key":` (the first one's `{"key":`), made once: a list of a hundred
     // thousand records then appends one piece of known length per field instead of three
     // pieces whose lengths are counted every time.
@@ -407,25 +421,30 @@ Json to_json(const T& value) {
     return JsonCodec<T>::write(value);
 }
 
-// The compact JSON text of a value, as the page receives it.
+// The compact JSON text of a value, as the page receives it. Written in one pass: a text that
+// outgrows its block moves to a kept one, or has its mapping lengthened, without being copied
+// again and again (see reply_text.hpp).
 template <class T>
 ReplyText json_text(const T& value) {
-    JsonLength length;
-    JsonCodec<T>::append(length, value);
     ReplyText out;
-    out.reserve(length.bytes);
     JsonCodec<T>::append(out, value);
     return out;
 }
 
-// A list written out while its rows are read, for lists too big to hold twice: each row is
-// mapped, written and let go, so the rows' big texts (photos) reuse one piece of memory.
+// JSON text written ahead and handed to the page as it is: a list written out while its rows
+// are read, for lists too big to hold twice (each row is mapped, written and let go, so the
+// rows' big texts, photos, reuse one piece of memory), or a record written around such a list.
 struct JsonArrayText {
     ReplyText text;
 };
 
 class JsonArrayWriter {
 public:
+    JsonArrayWriter() = default;
+    // A list that keeps `bytes` free before its text once it is big, for the fields of the record
+    // written around it (see `json_text_around`).
+    explicit JsonArrayWriter(std::size_t room_before) { text_.keep_room_before(room_before); }
+
     template <class T>
     void add(const T& value) {
         text_ += empty_ ? '[' : ',';
@@ -441,6 +460,14 @@ private:
     ReplyText text_;
     bool empty_ = true;
 };
+
+// A record that holds a big list (a year of payments) as the page receives it, written around
+// that list instead of copying it; the list is taken from the record. Gives the same text as
+// `json_text(record)`.
+template <JsonRecord R>
+JsonArrayText json_text_around(R& record, JsonArrayText R::*placed) {
+    return JsonArrayText{JsonCodec<R>::text_around(record, placed)};
+}
 
 // A piece of JSON already written, borrowed for the moment it is copied into a reply.
 struct PrewrittenJson {

@@ -101,8 +101,9 @@ Result<std::vector<ClassRow>> get_classes(AppState& state, const std::string& to
         from, to);
     if (!classes) return classes.take_error();
 
+    ClassBookingsReader bookings(*session);
     for (ClassRow& item : *classes) {
-        for (ClassBookingRow& booking : load_class_bookings(*session, item.id)) {
+        for (ClassBookingRow& booking : bookings.read(item.id)) {
             (booking.status == "waitlist" ? item.waitlist : item.booked).push_back(std::move(booking));
         }
     }
@@ -260,20 +261,25 @@ Result<void> mark_class_attended(AppState& state, const std::string& token, cons
 
 }  // namespace
 
-std::vector<ClassBookingRow> load_class_bookings(const SessionContext& viewer, std::string_view class_id) {
-    Statement row = viewer.database().prepare(
-        "SELECT b.member_id, m.full_name, m.phone_number, m.gender, b.status, b.created_at "
-        "FROM class_bookings b LEFT JOIN members m ON m.id = b.member_id "
-        "WHERE b.class_id = ?1 AND b.status != 'cancelled' ORDER BY b.created_at, b.rowid");
+ClassBookingsReader::ClassBookingsReader(const SessionContext& viewer)
+    : viewer_(viewer),
+      statement_(viewer.database().prepare(
+          "SELECT b.member_id, m.full_name, m.phone_number, m.gender, b.status, b.created_at "
+          "FROM class_bookings b LEFT JOIN members m ON m.id = b.member_id "
+          "WHERE b.class_id = ?1 AND b.status != 'cancelled' ORDER BY b.created_at, b.rowid")) {}
+
+std::vector<ClassBookingRow> ClassBookingsReader::read(std::string_view class_id) {
+    Statement& row = statement_;
+    row.reset();
     row.bind_all(class_id);
     std::vector<ClassBookingRow> bookings;
     while (row.step()) {
         ClassBookingRow booking;
         booking.member_id = column_text(row, 0);
-        const std::optional<std::string> name = column_optional_text(row, 1);
-        if (name && !outside_gender_scope(viewer, column_optional_text(row, 3))) {
+        const std::optional<std::string_view> name = column_optional_text_view(row, 1);
+        if (name && !outside_gender_scope(viewer_, column_optional_text(row, 3))) {
             booking.name = *name;
-            booking.phone = column_optional_text(row, 2).value_or("");
+            booking.phone = column_optional_text_view(row, 2).value_or(std::string_view());
         } else {
             booking.name = hidden_member_name;
         }
@@ -282,6 +288,10 @@ std::vector<ClassBookingRow> load_class_bookings(const SessionContext& viewer, s
         bookings.push_back(std::move(booking));
     }
     return bookings;
+}
+
+std::vector<ClassBookingRow> load_class_bookings(const SessionContext& viewer, std::string_view class_id) {
+    return ClassBookingsReader(viewer).read(class_id);
 }
 
 std::optional<std::string> next_waitlisted_member(const Database& db, std::string_view class_id) {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "commands/json_codec.hpp"
+#include "db/database.hpp"
 
 namespace zarvo {
 
-class Database;
 struct SessionContext;
 
 // One class as the class editor saves it; without an id (or with an empty one) it is new and
@@ -84,9 +84,23 @@ struct BookClassResult {
     }
 };
 
-// The class's bookings that are not cancelled, oldest first, as `viewer` may see them: a member
-// without a row reads "—" with no phone, and so does one outside the viewer's gender scope.
-// Throws DbError.
+// The bookings of one class after another, on one statement prepared once: a week's classes
+// are read in one call, and preparing the statement again for each of them cost more than
+// reading their bookings. Each class's bookings that are not cancelled, oldest first, as
+// `viewer` may see them: a member without a row reads "—" with no phone, and so does one
+// outside the viewer's gender scope. Throws DbError.
+class ClassBookingsReader {
+public:
+    explicit ClassBookingsReader(const SessionContext& viewer);
+
+    std::vector<ClassBookingRow> read(std::string_view class_id);
+
+private:
+    const SessionContext& viewer_;
+    Statement statement_;
+};
+
+// One class's bookings, as `ClassBookingsReader` reads them. Throws DbError.
 std::vector<ClassBookingRow> load_class_bookings(const SessionContext& viewer, std::string_view class_id);
 
 // The member who has waited longest for a spot in the class, if anyone waits. Throws DbError.

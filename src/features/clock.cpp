@@ -2,8 +2,8 @@
 // attendance report with the minutes worked and the minutes late.
 #include "features/clock.hpp"
 
+#include <algorithm>
 #include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -22,7 +22,6 @@ namespace zarvo {
 
 namespace {
 
-constexpr std::int64_t minutes_per_day = 24 * 60;
 // The report's name for rows of a user who has since been deleted.
 constexpr std::string_view departed_user_name = "—";
 
@@ -58,6 +57,7 @@ std::int64_t late_minutes(std::int64_t check_in, const std::optional<std::string
     const auto start = shift_start_minute(*shift_start);
     if (!start) return 0;
     // The offset is bounded to a day either way, so this sum cannot overflow.
+    constexpr std::int64_t minutes_per_day = ms_per_day / ms_per_minute;
     std::int64_t minute_of_day = (check_in / ms_per_minute + offset_minutes) % minutes_per_day;
     if (minute_of_day < 0) minute_of_day += minutes_per_day;
     std::int64_t late = 0;
@@ -67,10 +67,11 @@ std::int64_t late_minutes(std::int64_t check_in, const std::optional<std::string
 
 namespace {
 
+// Written out while its statement still holds the texts, so they are not copied.
 struct StaffAttendanceRow {
-    std::string user_id;
-    std::string name;
-    std::string date;
+    std::string_view user_id;
+    std::string_view name;
+    std::string_view date;
     std::int64_t check_in = 0;
     std::optional<std::int64_t> check_out;
     std::int64_t minutes = 0;
@@ -159,52 +160,55 @@ Result<std::map<std::string, std::string>> get_user_shifts(AppState& state, cons
     return std::map<std::string, std::string>(shifts->begin(), shifts->end());
 }
 
-Result<std::vector<StaffAttendanceRow>> get_staff_attendance(AppState& state, const std::string& token,
-                                                             const std::string& from_date, const std::string& to_date,
-                                                             const std::optional<std::int64_t>& tz_offset) {
+// Each row is written out as it is read, its texts straight from the statement: the staff screen
+// reads the report every time it opens, and what the command added to its statement was mostly
+// a list of records in between and the copies of their texts.
+Result<JsonArrayText> get_staff_attendance(AppState& state, const std::string& token, const std::string& from_date,
+                                           const std::string& to_date, const std::optional<std::int64_t>& tz_offset) {
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     if (auto denied = require_permission(*session, "users", "view")) return *denied;
     const std::int64_t offset = tz_offset.value_or(club_offset_minutes);
     if (auto refused = check_tz_offset(offset)) return *refused;
 
-    struct Stored {
+    try {
+        Statement statement = session->database().prepare(
+            "SELECT s.user_id, COALESCE(u.full_name, u.email), s.date, s.check_in, s.check_out,\n"
+            "       u.shift_start\n"
+            "  FROM staff_attendance s LEFT JOIN users u ON u.id = s.user_id\n"
+            " WHERE s.date >= ?1 AND s.date <= ?2\n"
+            " ORDER BY s.date DESC, s.check_in");
+        statement.bind_all(from_date, to_date);
+        JsonArrayWriter rows;
+        // Lateness belongs to the day's arrival: coming back from a break is not being late again.
+        // Rows run by date and then by clock-in, so the first row seen of a user on the date being
+        // read is the arrival.
+        std::string day;
+        std::vector<std::string> arrived;  // the users already seen on `day`: a few of the staff
         StaffAttendanceRow row;
-        std::optional<std::string> shift_start;
-    };
-    auto stored = query_rows(session->database(),
-                             "SELECT s.user_id, COALESCE(u.full_name, u.email), s.date, s.check_in, s.check_out,\n"
-                             "       u.shift_start\n"
-                             "  FROM staff_attendance s LEFT JOIN users u ON u.id = s.user_id\n"
-                             " WHERE s.date >= ?1 AND s.date <= ?2\n"
-                             " ORDER BY s.date DESC, s.check_in",
-                             [](const Statement& row) {
-                                 Stored item;
-                                 item.row.user_id = column_text(row, 0);
-                                 item.row.name = column_optional_text(row, 1).value_or(std::string(departed_user_name));
-                                 item.row.date = column_text(row, 2);
-                                 item.row.check_in = column_int(row, 3);
-                                 item.row.check_out = column_optional_int(row, 4);
-                                 item.shift_start = column_optional_text(row, 5);
-                                 return item;
-                             },
-                             from_date, to_date);
-    if (!stored) return stored.take_error();
-
-    // Lateness belongs to the day's arrival: coming back from a break is not being late again.
-    // Rows run by clock-in within a day, so the first one seen of a user and date is the arrival.
-    std::set<std::pair<std::string, std::string>> arrived;
-    std::vector<StaffAttendanceRow> rows;
-    rows.reserve(stored->size());
-    for (Stored& item : *stored) {
-        StaffAttendanceRow& row = item.row;
-        row.minutes = worked_minutes(row.check_in, row.check_out);
-        if (arrived.emplace(row.user_id, row.date).second) {
-            row.late_min = late_minutes(row.check_in, item.shift_start, offset);
+        while (statement.step()) {
+            row.user_id = column_text_view(statement, 0);
+            row.name = column_optional_text_view(statement, 1).value_or(departed_user_name);
+            row.date = column_text_view(statement, 2);
+            row.check_in = column_int(statement, 3);
+            row.check_out = column_optional_int(statement, 4);
+            const std::optional<std::string_view> shift_start = column_optional_text_view(statement, 5);
+            row.minutes = worked_minutes(row.check_in, row.check_out);
+            if (row.date != day) {
+                day.assign(row.date);
+                arrived.clear();
+            }
+            row.late_min = 0;
+            if (std::find(arrived.begin(), arrived.end(), row.user_id) == arrived.end()) {
+                arrived.emplace_back(row.user_id);
+                if (shift_start) row.late_min = late_minutes(row.check_in, std::string(*shift_start), offset);
+            }
+            rows.add(row);
         }
-        rows.push_back(std::move(row));
+        return std::move(rows).finish();
+    } catch (const DbError& error) {
+        return fail(error.what());
     }
-    return rows;
 }
 
 }  // namespace

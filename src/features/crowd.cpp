@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::int64_t weeks_forecast = 8;
 constexpr std::int64_t forecast_window_ms = weeks_forecast * 7 * ms_per_day;
-constexpr std::int64_t minutes_per_day = 24 * 60;
 // The hours the forecast bars, the peak and the quiet hours consider.
 constexpr std::int64_t first_open_hour = 7;
 constexpr std::int64_t last_open_hour = 23;
@@ -33,8 +32,9 @@ struct LocalTime {
 
 // 1 January 1970 (day 0) was a Thursday. The offset is bounded, so nothing here overflows.
 LocalTime local_time(std::int64_t instant, std::int64_t tz_offset_minutes) {
+    constexpr std::int64_t minutes_a_day = ms_per_day / ms_per_minute;
     const std::int64_t minute = floor_div(instant, ms_per_minute) + tz_offset_minutes;
-    return {floor_mod(floor_div(minute, minutes_per_day) + 4, 7), floor_mod(minute, minutes_per_day) / 60};
+    return {floor_mod(floor_div(minute, minutes_a_day) + 4, 7), floor_mod(minute, minutes_a_day) / 60};
 }
 
 std::string crowd_level(std::int64_t share) {

@@ -35,6 +35,12 @@ constexpr std::size_t seeded_day_limit = 1'100;
 // less time than a thread takes to start.
 constexpr std::int64_t reader_period_ms = 7 * ms_per_day;
 
+// The room kept before a big list of payments for the report's figures, written in front of it
+// once it is read: the days of the longest seeded grid with their figures and the breakdowns
+// take some 300 KB. Figures that need more (years of free-typed categories) are written the
+// slow way, the list copied after them.
+constexpr std::size_t report_head_room = std::size_t{512} << 10;
+
 std::int64_t saturate(__int128 value) {
     constexpr __int128 low = std::numeric_limits<std::int64_t>::min();
     constexpr __int128 high = std::numeric_limits<std::int64_t>::max();
@@ -490,7 +496,7 @@ Result<CashReport> build_cash_report(const Database& db, const Database* reader,
         PeoplePass people(db, reader, tz_offset_minutes, from, to, user_id);
         // The payments and expenses are written out as they are read, and only their figures are kept.
         const CashReportStatements& statements = cash_report_statements();
-        JsonArrayWriter payments;
+        JsonArrayWriter payments(report_head_room);
         PaymentNames names(db);
         for_each_row(db, statements.payments, from, to, user_id, [&](const Statement& row) {
             PaymentRowView payment = read_payment_row<std::string_view>(row);
@@ -525,8 +531,8 @@ Result<CashReport> build_cash_report(const Database& db, const Database* reader,
     return result;
 }
 
-Result<CashReport> get_cash_report(AppState& state, const std::string& token, std::int64_t from, std::int64_t to,
-                                   std::int64_t tz_offset, const std::optional<std::string>& user_id) {
+Result<JsonArrayText> get_cash_report(AppState& state, const std::string& token, std::int64_t from, std::int64_t to,
+                                      std::int64_t tz_offset, const std::optional<std::string>& user_id) {
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     if (auto denied = require_any_permission(*session, {{"cashbox", "view"}, {"reports", "view"}})) return *denied;
@@ -539,7 +545,9 @@ Result<CashReport> get_cash_report(AppState& state, const std::string& token, st
         if (user_id && !user_id->empty()) filter = user_id;
     }
     const Database* reader = to - from >= reader_period_ms ? report_reader(state) : nullptr;
-    return build_cash_report(session->database(), reader, from, to, tz_offset, filter);
+    Result<CashReport> report = build_cash_report(session->database(), reader, from, to, tz_offset, filter);
+    if (!report) return report.take_error();
+    return json_text_around(*report, &CashReport::payments);
 }
 
 void register_cash_report_commands(CommandTable& t) {

@@ -145,7 +145,8 @@ Result<CashReport> build_cash_report(const Database& db, std::int64_t from, std:
 Result<CashReport> build_cash_report(const Database& db, const Database* reader, std::int64_t from, std::int64_t to,
                                      std::int64_t tz_offset_minutes, const std::optional<std::string>& user_id);
 
-Result<CashReport> get_cash_report(AppState& state, const std::string& token, std::int64_t from, std::int64_t to,
-                                   std::int64_t tz_offset, const std::optional<std::string>& user_id);
+// The report as the page receives it (`CashReport`), written around its payments.
+Result<JsonArrayText> get_cash_report(AppState& state, const std::string& token, std::int64_t from, std::int64_t to,
+                                      std::int64_t tz_offset, const std::optional<std::string>& user_id);
 
 }  // namespace zarvo

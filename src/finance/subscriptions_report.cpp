@@ -106,8 +106,8 @@ const SubscriptionsReportStatements& subscriptions_report_statements() {
     return statements;
 }
 
-Result<SubscriptionsReport> get_subscriptions_report(AppState& state, const std::string& token, std::int64_t from,
-                                                     std::int64_t to, std::int64_t tz_offset) {
+Result<JsonArrayText> get_subscriptions_report(AppState& state, const std::string& token, std::int64_t from,
+                                               std::int64_t to, std::int64_t tz_offset) {
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     if (auto denied = require_permission(*session, "reports", "view")) return *denied;
@@ -130,7 +130,7 @@ Result<SubscriptionsReport> get_subscriptions_report(AppState& state, const std:
     if (auto standing = add_member_standing(db, *session, report, date_from_ms(now_ms(), tz_offset)); !standing) {
         return standing.take_error();
     }
-    return report;
+    return json_text_around(report, &SubscriptionsReport::rows);
 }
 
 void register_subscriptions_report_commands(CommandTable& t) {

@@ -72,7 +72,8 @@ struct SubscriptionsReportStatements {
 };
 const SubscriptionsReportStatements& subscriptions_report_statements();
 
-Result<SubscriptionsReport> get_subscriptions_report(AppState& state, const std::string& token, std::int64_t from,
-                                                     std::int64_t to, std::int64_t tz_offset);
+// The report as the page receives it (`SubscriptionsReport`), written around its rows.
+Result<JsonArrayText> get_subscriptions_report(AppState& state, const std::string& token, std::int64_t from,
+                                               std::int64_t to, std::int64_t tz_offset);
 
 }  // namespace zarvo

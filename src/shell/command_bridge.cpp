@@ -41,11 +41,25 @@ struct PendingCall {
     ReplyText envelope;
 };
 
+// Big replies leave their memory in a pool for the next ones (see reply_text.hpp); once the
+// page has asked nothing for this long, the pool gives it back to the system.
+constexpr guint quiet_seconds_before_trim = 60;
+guint pending_trim = 0;  // touched on the window's thread only
+
+gboolean trim_after_quiet(gpointer) {
+    pending_trim = 0;
+    trim_reply_pool();
+    return G_SOURCE_REMOVE;
+}
+
 gboolean deliver_reply(gpointer data) {
     std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
     reply_with(call->reply, call->message, call->envelope);
     webkit_script_message_reply_unref(call->reply);
     g_object_unref(call->message);
+    call.reset();
+    if (pending_trim != 0) g_source_remove(pending_trim);
+    pending_trim = g_timeout_add_seconds(quiet_seconds_before_trim, trim_after_quiet, nullptr);
     return G_SOURCE_REMOVE;
 }
 

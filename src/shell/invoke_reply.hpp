@@ -18,16 +18,13 @@ inline ReplyText invoke_error_json(std::string_view text) {
 }
 
 // Runs the command on the calling thread; an unknown name answers "Command {name} not found".
+// The result's text becomes the envelope where it lies: a big reply is never copied here.
 inline ReplyText invoke_command_json(AppState& state, std::string_view name, const Json& arguments) {
-    const auto reply = dispatch_command(state, name, Payload{&arguments});
+    auto reply = dispatch_command(state, name, Payload{&arguments});
     if (!reply) return invoke_error_json(command_not_found_text(name));
     if (!reply->ok) return invoke_error_json(reply->body);
-    static constexpr std::string_view head = "{\"ok\":true,\"value\":";
-    ReplyText envelope;
-    envelope.reserve(head.size() + reply->body.size() + 1);
-    envelope += head;
-    envelope += reply->body;
-    envelope += '}';
+    ReplyText envelope = std::move(reply->body);
+    envelope.frame("{\"ok\":true,\"value\":", "}");
     return envelope;
 }
 
