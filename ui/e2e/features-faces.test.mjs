@@ -10,7 +10,7 @@ import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import {
-  MANAGER, addMember, invoke, launchBrowser, localDateText, openClub, screenshot, signedInPage,
+  MANAGER, addMember, invoke, launchBrowser, leaveKiosk, localDateText, openClub, screenshot, signedInPage,
   skipWithoutDevserver as skip, stopServers,
 } from "./harness.mjs";
 import { managerPage } from "./layout-support.mjs";
@@ -264,6 +264,8 @@ describe("face check-in in the browser", { skip }, () => {
     assert.equal(methods.filter((method) => method === "face").length, 1);
     assert.deepEqual(await visitsOf(server, token, B.id), []);
     await kiosk.context().close();
+    // The kiosk locked the club on opening: its exit dialog's password lets the desk carry on.
+    await leaveKiosk(server, token, MANAGER.password);
 
     // A's face now belongs to a member whose subscription has ended.
     const faces = await storedFaces(server, token);
