@@ -50,16 +50,20 @@ Result<SessionContext> check_session_row(Database& db, std::string_view token) {
 
     std::string user_id;
     std::int64_t expires_at = 0;
+    std::int64_t created_at = 0;
     {
-        Statement session = db.prepare("SELECT user_id, expires_at FROM sessions WHERE token = ?1");
+        Statement session = db.prepare("SELECT user_id, expires_at, created_at FROM sessions WHERE token = ?1");
         session.bind_all(token_hash);
         if (!session.step()) return fail("SESSION_INVALID");
         user_id = session.text(0);
         expires_at = session.int64(1);
+        created_at = session.int64(2);
     }
 
     const std::int64_t now = now_ms();
-    if (expires_at < now) {
+    // However busy, a session ends 30 days after its sign-in: a token that got out does not
+    // slide on for ever.
+    if (expires_at < now || now - created_at > session_longest_life_ms) {
         try {
             db.execute("DELETE FROM sessions WHERE token = ?1", token_hash);
         } catch (const DbError&) {

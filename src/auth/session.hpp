@@ -49,6 +49,8 @@ std::optional<Error> require_any_permission(const SessionContext& session, std::
 // ---- Sessions ----
 
 inline constexpr std::int64_t session_lifetime_ms = 604'800'000;
+// Whatever its sliding expiry, a session lasts at most this long from its sign-in (30 days).
+inline constexpr std::int64_t session_longest_life_ms = 2'592'000'000;
 // A session with at least this much left is not rewritten, so a busy session writes
 // to the database about once a minute rather than on every command.
 inline constexpr std::int64_t session_slide_threshold_ms = 604'740'000;

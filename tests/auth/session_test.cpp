@@ -83,6 +83,21 @@ TEST_F(SessionTest, ExpiryAndSlidingAtTheirEdges) {
     EXPECT_GT(expires_at(token), older + 60'000);
 }
 
+// A session kept busy slides on a week at a time, but never past 30 days from its sign-in.
+TEST_F(SessionTest, ASlidingSessionEndsThirtyDaysAfterItsSignIn) {
+    const std::string token = testing::sign_in_admin(app);
+    const auto signed_in_ago = [&](std::int64_t ms) {
+        sql("UPDATE sessions SET created_at = ?1, expires_at = ?2 WHERE token = ?3", now_ms() - ms,
+            now_ms() + session_lifetime_ms, session_token_hash(token));
+    };
+    signed_in_ago(session_longest_life_ms - 60'000);
+    app.ok("check_session", {{"token", token}});
+    signed_in_ago(session_longest_life_ms + 1'000);
+    EXPECT_EQ(app.error("check_session", {{"token", token}}), "SESSION_EXPIRED");
+    EXPECT_EQ(expires_at(token), -1);
+    app.ok("check_session", {{"token", admin}});
+}
+
 TEST_F(SessionTest, ADisabledAccountLosesEverySession) {
     const std::string staff = testing::sign_in_with_keys(app, admin, {"members:view"});
     const std::string user_id = testing::user_id_of(app, staff);
