@@ -18,3 +18,14 @@ export function startDevserver(program, folder) {
   });
   return { child, url };
 }
+
+/** The options `run.sh` passes a benchmark script: --devserver, --folder and --session, all needed. */
+export function benchOptions() {
+  const given = {};
+  const args = process.argv.slice(2);
+  for (let i = 0; i < args.length; i += 2) given[args[i].replace(/^--/, "")] = args[i + 1];
+  for (const key of ["devserver", "folder", "session"]) {
+    if (!given[key]) throw new Error(`missing --${key}`);
+  }
+  return given;
+}

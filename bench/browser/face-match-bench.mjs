@@ -14,22 +14,12 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { launchBrowser } from "../../ui/e2e/harness.mjs";
-import { startDevserver } from "./devserver.mjs";
+import { benchOptions as options, startDevserver } from "./devserver.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const runs = 31;
 const warmups = 5;
 const targetMs = 50;
-
-function options() {
-  const given = {};
-  const args = process.argv.slice(2);
-  for (let i = 0; i < args.length; i += 2) given[args[i].replace(/^--/, "")] = args[i + 1];
-  for (const key of ["devserver", "folder", "session"]) {
-    if (!given[key]) throw new Error(`missing --${key}`);
-  }
-  return given;
-}
 
 /** faceRecognition.ts as plain JavaScript: it imports the face library only when models load. */
 function compiledModule() {

@@ -11,20 +11,10 @@
 // N calls (default 7) are timed one after another and their medians and worst are printed.
 // Nothing fails on a figure.
 import http from "node:http";
-import { startDevserver } from "./devserver.mjs";
+import { benchOptions as options, startDevserver } from "./devserver.mjs";
 
 const clubOffsetMinutes = 120;
 const dayMs = 86_400_000;
-
-function options() {
-  const given = {};
-  const args = process.argv.slice(2);
-  for (let i = 0; i < args.length; i += 2) given[args[i].replace(/^--/, "")] = args[i + 1];
-  for (const key of ["devserver", "folder", "session"]) {
-    if (!given[key]) throw new Error(`missing --${key}`);
-  }
-  return given;
-}
 
 // The club's midnight starting the day, month and year of `now`, as instants.
 function clubBounds(now) {
