@@ -51,11 +51,12 @@ test-desktop: build-san
 
 test: test-backend test-ui test-desktop
 
-# The member commands at club scale, the member screens in Chromium, then the desktop
-# program's start-up time and memory.
+# The member commands at club scale, eight desks at once on the same file, the member screens
+# in Chromium, then the desktop program's start-up time and memory.
 bench: build
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target zarvo-bench zarvo-bench-club-session zarvo-devserver
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target zarvo-bench zarvo-bench-desks zarvo-bench-club-session zarvo-devserver
 	./$(BUILD_DIR)/zarvo-bench
+	./$(BUILD_DIR)/zarvo-bench-desks
 	./bench/browser/run.sh $(BUILD_DIR)
 	./bench/desktop/run.sh $(BUILD_DIR)
 

@@ -39,6 +39,11 @@ void register_auth_commands(CommandTable& t) {
 
     t.add("get_audit_logs", get_audit_logs, {"token", "limit"});
     t.add("get_staff_list", get_staff_list, {"token"});
+
+    // The sign-in commands and needs_setup take the writer's lock themselves.
+    t.mark_reads({"check_session", "verify_password", "get_kiosk_lock", "check_permission", "get_my_permissions",
+                  "get_roles", "get_permissions", "get_role_permissions", "get_users", "get_audit_logs",
+                  "get_staff_list"});
 }
 
 }  // namespace zarvo

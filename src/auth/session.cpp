@@ -29,7 +29,7 @@ std::string session_token_hash(std::string_view token) {
 }
 
 std::unordered_set<std::string> load_permission_keys(const Database& db, std::string_view user_id) {
-    Statement statement = db.prepare(
+    Statement statement = db.cached(
         "SELECT DISTINCT p.resource || ':' || p.action\n"
         "         FROM permissions p\n"
         "         JOIN role_permissions rp ON p.id = rp.permission_id\n"
@@ -43,16 +43,34 @@ std::unordered_set<std::string> load_permission_keys(const Database& db, std::st
 
 namespace {
 
-// The guard's work once the lock is held; every failure leaves before a context exists,
-// so the caller's lock is released on every refusal.
-Result<SessionContext> check_session_row(Database& db, std::string_view token) {
+// A write of the session check, on the writer: at once when the caller holds its lock already,
+// otherwise under the lock for the write's own time. A failed write changes nothing the check
+// answers, so its error is dropped.
+template <class Work>
+void write_session_rows(AppState& state, bool writer_held, const Work& work) noexcept {
+    try {
+        if (writer_held) {
+            work(state.db);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(state.db_lock);
+        work(state.db);
+    } catch (...) {
+    }
+}
+
+// The guard's work on `db` (the writer, or a read command's lent connection); every failure
+// leaves before a context exists, so the caller's lock is released on every refusal. Every
+// command runs these statements, so they are prepared once per connection.
+Result<SessionContext> check_session_row(AppState& state, const Database& db, bool writer_held,
+                                         std::string_view token) {
     const std::string token_hash = session_token_hash(token);
 
     std::string user_id;
     std::int64_t expires_at = 0;
     std::int64_t created_at = 0;
     {
-        Statement session = db.prepare("SELECT user_id, expires_at, created_at FROM sessions WHERE token = ?1");
+        Statement session = db.cached("SELECT user_id, expires_at, created_at FROM sessions WHERE token = ?1");
         session.bind_all(token_hash);
         if (!session.step()) return fail("SESSION_INVALID");
         user_id = session.text(0);
@@ -64,11 +82,12 @@ Result<SessionContext> check_session_row(Database& db, std::string_view token) {
     // However busy, a session ends 30 days after its sign-in: a token that got out does not
     // slide on for ever.
     if (expires_at < now || now - created_at > session_longest_life_ms) {
-        try {
-            db.execute("DELETE FROM sessions WHERE token = ?1", token_hash);
-        } catch (const DbError&) {
-            // The session is refused either way.
-        }
+        // The session is refused either way.
+        write_session_rows(state, writer_held, [&](Database& writer) {
+            Statement expired = writer.cached("DELETE FROM sessions WHERE token = ?1");
+            expired.bind_all(token_hash);
+            expired.run();
+        });
         return fail("SESSION_EXPIRED");
     }
 
@@ -77,7 +96,7 @@ Result<SessionContext> check_session_row(Database& db, std::string_view token) {
     bool active = false;
     std::string stored_scope;
     {
-        Statement user = db.prepare(
+        Statement user = db.cached(
             "SELECT full_name, active, is_super_admin, COALESCE(gender_scope, 'all') FROM users WHERE id = ?1");
         user.bind_all(user_id);
         if (!user.step()) return fail("SESSION_INVALID");
@@ -88,19 +107,21 @@ Result<SessionContext> check_session_row(Database& db, std::string_view token) {
     }
 
     if (!active) {
-        try {
-            db.execute("DELETE FROM sessions WHERE user_id = ?1", user_id);
-        } catch (const DbError&) {
-        }
+        write_session_rows(state, writer_held, [&](Database& writer) {
+            Statement sessions = writer.cached("DELETE FROM sessions WHERE user_id = ?1");
+            sessions.bind_all(user_id);
+            sessions.run();
+        });
         return fail("ACCOUNT_DISABLED");
     }
 
     if (expires_at - now < session_slide_threshold_ms) {
-        try {
-            db.execute("UPDATE sessions SET expires_at = ?1 WHERE token = ?2", now + session_lifetime_ms, token_hash);
-        } catch (const DbError&) {
-            // A session that could not slide still holds until its old expiry.
-        }
+        // A session that could not slide still holds until its old expiry.
+        write_session_rows(state, writer_held, [&](Database& writer) {
+            Statement slide = writer.cached("UPDATE sessions SET expires_at = ?1 WHERE token = ?2");
+            slide.bind_all(now + session_lifetime_ms, token_hash);
+            slide.run();
+        });
     }
 
     if (!context.is_super_admin) {
@@ -110,12 +131,32 @@ Result<SessionContext> check_session_row(Database& db, std::string_view token) {
     return context;
 }
 
+// A read command's check on a lent connection; nothing when the pool lends none (a database in
+// memory, a pool being closed), and the caller then takes the writer as any command does.
+std::optional<Result<SessionContext>> require_read_session(AppState& state, std::string_view token) {
+    auto lease = state.readers.acquire();
+    if (!lease) return std::nullopt;
+    auto hold = std::make_unique<ReadHold>(std::move(*lease));
+    try {
+        auto checked = check_session_row(state, hold->database(), false, token);
+        if (!checked) return checked;
+        checked->db = &hold->database();
+        checked->read = std::move(hold);
+        return checked;
+    } catch (const DbError& error) {
+        return Result<SessionContext>(fail(error.what()));
+    }
+}
+
 }  // namespace
 
 Result<SessionContext> require_session(AppState& state, std::string_view token) {
+    if (in_read_command()) {
+        if (auto read = require_read_session(state, token)) return std::move(*read);
+    }
     std::unique_lock<std::mutex> lock(state.db_lock);
     try {
-        auto checked = check_session_row(state.db, token);
+        auto checked = check_session_row(state, state.db, true, token);
         if (!checked) return checked;
         checked->lock = std::move(lock);
         checked->db = &state.db;

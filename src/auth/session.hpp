@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,7 +16,8 @@
 
 namespace zarvo {
 
-// Lives for one command; holds the database lock until it ends.
+// Lives for one command; holds the database lock, or for a read command a pooled connection in
+// one read transaction, until it ends.
 struct SessionContext {
     std::string user_id;
     std::string full_name;
@@ -23,13 +25,17 @@ struct SessionContext {
     std::unordered_set<std::string> permissions;  // empty for a super admin
     bool is_super_admin = false;
     std::unique_lock<std::mutex> lock;
-    Database* db = nullptr;  // the one connection, reached through the held lock
+    std::unique_ptr<ReadHold> read;  // a read command's connection, when the pool lent one
+    Database* db = nullptr;          // the writer reached through the held lock, or the lent reader
 
     Database& database() const { return *db; }
 };
 
 // Fails with "SESSION_INVALID", "SESSION_EXPIRED", "ACCOUNT_DISABLED" or the database's text;
-// the lock is released whenever it fails.
+// the lock (or the lent connection) is released whenever it fails. Within a read command (see
+// `ReadCommandScope`) the session is read on a connection of the pool, and the few writes of the
+// check (an expired session removed, a session's expiry moved on) take the writer's lock for
+// their own time only.
 Result<SessionContext> require_session(AppState& state, std::string_view token);
 
 bool has_permission(const SessionContext& session, std::string_view resource, std::string_view action);

@@ -8,15 +8,30 @@ namespace zarvo {
 
 void CommandTable::insert(std::string_view name, Handler handler) {
     // Names are string literals that live for the whole program.
-    if (!commands_.emplace(name, std::move(handler)).second) {
+    if (!commands_.emplace(name, Entry{std::move(handler)}).second) {
         throw std::logic_error("command registered twice: " + std::string(name));
     }
+}
+
+void CommandTable::mark_reads(std::initializer_list<std::string_view> names) {
+    for (const std::string_view name : names) {
+        const auto found = commands_.find(name);
+        if (found == commands_.end()) throw std::logic_error("read of no registered command: " + std::string(name));
+        found->second.read = true;
+    }
+}
+
+bool CommandTable::is_read(std::string_view name) const {
+    const auto found = commands_.find(name);
+    return found != commands_.end() && found->second.read;
 }
 
 std::optional<CommandReply> CommandTable::dispatch(AppState& state, std::string_view name, Payload payload) const {
     const auto found = commands_.find(name);
     if (found == commands_.end()) return std::nullopt;
-    return found->second(state, name, payload);
+    if (!found->second.read) return found->second.handler(state, name, payload);
+    const ReadCommandScope read;
+    return found->second.handler(state, name, payload);
 }
 
 const CommandTable& command_table() {

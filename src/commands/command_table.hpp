@@ -4,13 +4,19 @@
 //
 //     void register_member_commands(CommandTable& t) {
 //         t.add("log_checkin", log_checkin, {"token", "memberId", "method"});
+//         t.add("get_members", get_members, {"token", "withPhotos", "limit"});
+//         t.mark_reads({"get_members"});
 //     }
 //
 // The parameter types of the function (after AppState&) decide how each keyed argument
-// is read; the keys are listed in parameter order.
+// is read; the keys are listed in parameter order. A command marked as a read runs on a
+// read-only connection of the pool, beside the other reads and the writer: mark only what
+// never writes (an audit row or a code made on first ask is a write), since a write there
+// fails with the database's "attempt to write a readonly database".
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,11 +65,19 @@ public:
         return dispatch(state, name, Payload{&arguments});
     }
 
+    // Marks registered commands as reads; a name not registered (yet) is a mistake of the program.
+    void mark_reads(std::initializer_list<std::string_view> names);
+
     bool contains(std::string_view name) const { return commands_.count(name) != 0; }
+    bool is_read(std::string_view name) const;
     std::size_t size() const { return commands_.size(); }
 
 private:
     using Handler = std::function<CommandReply(AppState&, std::string_view, Payload)>;
+    struct Entry {
+        Handler handler;
+        bool read = false;
+    };
 
     void insert(std::string_view name, Handler handler);
 
@@ -121,7 +135,7 @@ private:
         return encode(function(state, std::get<I>(values)...));
     }
 
-    std::unordered_map<std::string_view, Handler> commands_;
+    std::unordered_map<std::string_view, Entry> commands_;
 };
 
 // The program's table, with every area's commands registered.

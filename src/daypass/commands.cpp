@@ -8,6 +8,8 @@ void register_daypass_commands(CommandTable& t) {
     register_day_pass_change_commands(t);
     register_day_pass_list_commands(t);
     register_day_pass_report_commands(t);
+
+    t.mark_reads({"get_day_passes", "get_day_pass_report"});
 }
 
 }  // namespace zarvo

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <string>
+#include <unordered_map>
+
 namespace zarvo {
 
 namespace {
@@ -35,10 +38,20 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db), stmt_(nullptr
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    if (!lent_) {
+        sqlite3_finalize(stmt_);
+        return;
+    }
+    // Back to the cache as good as new: no row held, which would keep a read open, and no value bound.
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    *lent_ = false;
+}
 
-Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_), lent_(other.lent_) {
     other.stmt_ = nullptr;
+    other.lent_ = nullptr;
 }
 
 Statement& Statement::bind(int index, std::int64_t value) {
@@ -123,6 +136,15 @@ std::optional<double> Statement::optional_real(int column) const {
 
 // ---- Database ----
 
+struct Database::StatementCache {
+    struct Entry {
+        sqlite3_stmt* statement = nullptr;
+        bool lent = false;
+    };
+    // Node-based: an entry's address, which a lent statement keeps, never moves.
+    std::unordered_map<std::string, Entry> entries;
+};
+
 Database::Database(const std::string& path)
     : Database(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
                          SQLITE_OPEN_EXRESCODE) {}
@@ -144,17 +166,50 @@ Database::Database(const std::string& path, int flags) {
     db_ = db;
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::Database() = default;
 
-Database::Database(Database&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+Database::~Database() { close(); }
+
+Database::Database(Database&& other) noexcept : db_(other.db_), cache_(std::move(other.cache_)) {
+    other.db_ = nullptr;
+}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
-        sqlite3_close_v2(db_);
+        close();
         db_ = other.db_;
+        cache_ = std::move(other.cache_);
         other.db_ = nullptr;
     }
     return *this;
+}
+
+void Database::close() noexcept {
+    if (cache_) {
+        for (auto& [sql, entry] : cache_->entries) sqlite3_finalize(entry.statement);
+        cache_.reset();
+    }
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+Statement Database::cached(std::string_view sql) const {
+    if (!db_) throw DbError("database is not open", SQLITE_MISUSE);
+    if (!cache_) cache_ = std::make_unique<StatementCache>();
+    auto [found, added] = cache_->entries.try_emplace(std::string(sql));
+    StatementCache::Entry& entry = found->second;
+    if (entry.lent) return Statement(db_, sql);
+    if (added) {
+        const int code = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                            &entry.statement, nullptr);
+        if (code != SQLITE_OK) {
+            sqlite3_finalize(entry.statement);
+            cache_->entries.erase(found);
+            throw_db_error(db_, code);
+        }
+    }
+    entry.lent = true;
+    return Statement(db_, entry.statement, &entry.lent);
 }
 
 std::string Database::file_name() const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -89,13 +90,18 @@ public:
     int column_type(int column) const;
 
 private:
+    friend class Database;
+    // A statement lent by a connection's cache: reset and given back instead of finalized.
+    Statement(sqlite3* db, sqlite3_stmt* stmt, bool* lent) : db_(db), stmt_(stmt), lent_(lent) {}
+
     sqlite3* db_;
     sqlite3_stmt* stmt_;
+    bool* lent_ = nullptr;  // the cache's mark while the statement is out; nullptr: this object owns it
 };
 
 class Database {
 public:
-    Database() = default;
+    Database();
     // Opens read-write with create, URI names, no-mutex and extended result codes.
     explicit Database(const std::string& path);
     ~Database();
@@ -117,6 +123,11 @@ public:
     // Runs a batch of statements without parameters (schema text, PRAGMA, BEGIN/COMMIT).
     void exec(std::string_view sql);
     Statement prepare(std::string_view sql) const { return Statement(db_, sql); }
+    // The same statement, prepared once per connection and lent out again on later calls: for
+    // the few statements every command runs (the session check, a read's BEGIN and COMMIT), whose
+    // preparing costs more than their work. Lent to one user at a time; a second caller while it
+    // is out (a nested read of the same text) gets a statement of its own.
+    Statement cached(std::string_view sql) const;
 
     // Prepares, binds the values in order and runs a statement; returns the rows changed.
     template <class... Values>
@@ -134,9 +145,14 @@ public:
     void rollback_if_open() noexcept;
 
 private:
+    struct StatementCache;
+
     Database(const std::string& path, int flags);
+    void close() noexcept;
 
     sqlite3* db_ = nullptr;
+    // How a statement was prepared changes nothing a command reads, hence usable on a const connection.
+    mutable std::unique_ptr<StatementCache> cache_;
 };
 
 // Opens a transaction on construction and rolls it back on destruction unless commit() ran.

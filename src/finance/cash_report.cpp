@@ -397,10 +397,10 @@ PeopleCounts count_people(const Database& db, std::int64_t tz_offset_minutes, st
 
 // The visits and sales passes of one report. With a reader connection they run in a thread of
 // their own while the caller reads the payments and expenses on the main connection: a year
-// of a big club's visits is half a million rows, as long to read as the money. The file keeps
-// a rollback journal, where readers' shared locks coexist, and commands run one at a time, so
-// nothing is written while both read. Without a reader, or when no thread can be started, the
-// passes run on the main connection when the counts are asked for.
+// of a big club's visits is half a million rows, as long to read as the money. Both connections
+// read the file as of one moment (`report_reader` sees to it), so the two passes see the same
+// commits. Without a reader, or when no thread can be started, the passes run on the main
+// connection when the counts are asked for.
 class PeoplePass {
 public:
     PeoplePass(const Database& db, const Database* reader, std::int64_t tz_offset_minutes, std::int64_t from,

@@ -12,6 +12,9 @@ void register_finance_commands(CommandTable& t) {
     register_dashboard_commands(t);
     register_attendance_analytics_commands(t);
     register_subscriptions_report_commands(t);
+
+    t.mark_reads({"get_cash_report", "get_dashboard", "get_attendance_analytics", "get_subscriptions_report",
+                  "get_expenses", "get_open_shift_start", "get_shift_closings"});
 }
 
 }  // namespace zarvo

@@ -66,6 +66,11 @@ void register_member_commands(CommandTable& t) {
     t.add("delete_progress", delete_progress, {"token", "id"});
 
     t.add("import_members", import_members, {"token", "rows", "recordPayments"});
+
+    t.mark_reads({"get_members", "get_member_photo", "get_packages", "get_offers", "check_qr_stock", "get_qr_batches",
+                  "get_qr_codes_by_batch", "get_member_by_qr", "get_active_freezes", "get_member_freezes",
+                  "get_attendance_logs", "get_daily_attendance", "get_leaderboard", "get_member_timeline",
+                  "get_progress"});
 }
 
 }  // namespace zarvo

@@ -1,21 +1,83 @@
 #include "system/app_state.hpp"
 
+#include <algorithm>
 #include <string>
+#include <thread>
 
 #include "db/query.hpp"
 
 namespace zarvo {
 
+namespace {
+
+thread_local bool reading_command = false;
+thread_local ReadHold* current_hold = nullptr;
+
+// A connection's own page cache is emptied whenever another connection commits, which with the
+// desks checking members in is several times a second. So a pooled reader maps the file into its
+// memory instead and reads each page straight from the system's file cache, where a copied page
+// would have to be read in again after every commit: with eight desks on the club-scale file the
+// map took the calls from 57 to 103 a second and the dashboard's median from 1.04 to 0.62 s.
+// SQLite maps at most 2 GB and reads the rest of a bigger file as usual. The page cache then holds
+// the pages read from the log, still waiting to go into the file.
+constexpr const char* reader_setup = "PRAGMA mmap_size = 2147418112; PRAGMA cache_size = -16384";
+
+// The writer's page cache size and busy timeout, for a connection that reads beside it.
+int writer_busy_timeout(const Database& db) { return static_cast<int>(query_i64(db, "PRAGMA busy_timeout")); }
+std::string writer_cache_size(const Database& db) {
+    return "PRAGMA cache_size = " + std::to_string(query_i64(db, "PRAGMA cache_size"));
+}
+
+}  // namespace
+
+std::size_t reader_pool_capacity() {
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
+}
+
+void open_reader_pool(AppState& state) {
+    const std::string file = state.db.file_name();
+    if (file.empty()) return;
+    Statement mode = state.db.prepare("PRAGMA journal_mode");
+    if (!mode.step() || mode.text(0) != "wal") return;
+    // The figures come from the database itself, never from input.
+    state.readers.open(file, reader_pool_capacity(), writer_busy_timeout(state.db), reader_setup);
+}
+
+ReadCommandScope::ReadCommandScope() : outer_(reading_command) { reading_command = true; }
+
+ReadCommandScope::~ReadCommandScope() { reading_command = outer_; }
+
+bool in_read_command() noexcept { return reading_command; }
+
+ReadHold::ReadHold(ReaderPool::Lease lease) : main_(std::move(lease)) { current_hold = this; }
+
+ReadHold::~ReadHold() {
+    if (current_hold == this) current_hold = nullptr;
+}
+
+const Database* ReadHold::second(AppState& state) {
+    if (second_) return &second_->database();
+    auto lease = state.readers.try_acquire();
+    if (!lease) return nullptr;
+    // No commit can land between the two views while the writer's lock is held, so both read
+    // the same file: a sale counted on one connection has its payment on the other.
+    std::lock_guard lock(state.db_lock);
+    if (!main_.renew() || !lease->renew()) return nullptr;
+    second_.emplace(std::move(*lease));
+    return &second_->database();
+}
+
 const Database* report_reader(AppState& state) {
+    if (current_hold) return current_hold->second(state);
     if (state.reader.is_open()) return &state.reader;
     const std::string file = state.db.file_name();
     if (file.empty()) return nullptr;
     try {
         Database reader = Database::open_read_only(file);
         // The same memory as the main connection, so that a report read again is read from
-        // memory on both; the figures come from the database itself, never from input.
-        reader.set_busy_timeout(static_cast<int>(query_i64(state.db, "PRAGMA busy_timeout")));
-        reader.exec("PRAGMA cache_size = " + std::to_string(query_i64(state.db, "PRAGMA cache_size")));
+        // memory on both.
+        reader.set_busy_timeout(writer_busy_timeout(state.db));
+        reader.exec(writer_cache_size(state.db));
         state.reader = std::move(reader);
     } catch (const DbError&) {
         return nullptr;

@@ -1,12 +1,16 @@
-// The application state every command receives: where the database lives and the
-// one connection, behind one lock, for the life of the process (with a read-only second
-// connection that long reports open beside it).
+// The application state every command receives: where the database lives, the one writing
+// connection behind one lock, and the pool of read-only connections the reads borrow from, for
+// the life of the process (with a read-only second connection that long reports open beside the
+// writer).
 #pragma once
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "db/database.hpp"
+#include "db/log_syncer.hpp"
+#include "db/reader_pool.hpp"
 
 namespace zarvo {
 
@@ -14,18 +18,70 @@ struct AppState {
     std::filesystem::path db_path;
     Database db;
     // Held by a command from its session check (or its start) to its end; not re-entrant.
+    // Every write of the process goes through `db` under this lock.
     std::mutex db_lock;
     // A second, read-only connection on the same file, on which a long report reads some of its
-    // tables in a thread of its own beside `db`. Opened on first use (see `report_reader`),
-    // closed with the state, before `db`; whatever puts another file in the database's place
-    // must close it too.
+    // tables in a thread of its own beside `db` when the report holds `db_lock`. Opened on first
+    // use (see `report_reader`), closed with the state, before `db`; whatever puts another file
+    // in the database's place must close it too.
     Database reader;
+    // Puts the commits of `db` on the disk just after they are made (see log_syncer.hpp); running
+    // while the file keeps a write-ahead log. Stopped before `db` closes.
+    LogSyncer log_syncer;
+    // The commands registered as reads borrow a connection here instead of taking `db_lock`.
+    // Open only while the file keeps a write-ahead log (never for a database in memory, which no
+    // second connection can see); declared last, so it closes first.
+    ReaderPool readers;
 };
 
-// The reader connection, opened on first use with the main connection's page cache and busy
-// timeout, and refusing writes. Nothing for a database in memory, which no second connection
-// can see, or when the file cannot be opened again: the caller then reads everything on `db`.
-// Call with `db_lock` held.
+// The readers the pool lends at most at once: one per processor, between 2 and 8.
+std::size_t reader_pool_capacity();
+
+// Starts the pool on the file of `state.db`, with the writer's busy timeout, when the file keeps a
+// write-ahead log; otherwise the reads stay on the writer.
+void open_reader_pool(AppState& state);
+
+// Marks the calling thread's command as a read while it lives: the dispatcher sets it around
+// the commands registered as reads, and their session check then borrows a pooled connection
+// instead of taking `db_lock`.
+class ReadCommandScope {
+public:
+    ReadCommandScope();
+    ~ReadCommandScope();
+    ReadCommandScope(const ReadCommandScope&) = delete;
+    ReadCommandScope& operator=(const ReadCommandScope&) = delete;
+
+private:
+    bool outer_;
+};
+
+bool in_read_command() noexcept;
+
+// What a read command holds instead of `db_lock`: a pooled connection inside one read
+// transaction, and the second one a long report may read on beside it (see `report_reader`).
+// The thread's current one while it lives.
+class ReadHold {
+public:
+    explicit ReadHold(ReaderPool::Lease lease);
+    ~ReadHold();
+    ReadHold(const ReadHold&) = delete;
+    ReadHold& operator=(const ReadHold&) = delete;
+
+    Database& database() const { return main_.database(); }
+    // A second pooled connection whose view of the file is the same as the first's; nothing when
+    // none is free or the views cannot be made one.
+    const Database* second(AppState& state);
+
+private:
+    ReaderPool::Lease main_;
+    std::optional<ReaderPool::Lease> second_;
+};
+
+// The reader connection for a report: within a read command, a second pooled connection that
+// sees the file as the command's own does; otherwise the state's `reader`, opened on first use
+// with the main connection's page cache and busy timeout, and refusing writes (call with
+// `db_lock` held). Nothing for a database in memory, which no second connection can see, or when
+// the file cannot be opened again: the caller then reads everything on its own connection.
 const Database* report_reader(AppState& state);
 
 }  // namespace zarvo

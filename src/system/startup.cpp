@@ -52,30 +52,59 @@ void keep_freed_memory_for_reuse() {
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
+// The reads of the other desks go on while one desk writes only with a write-ahead log (a
+// rollback journal locks readers out of a commit and a commit out of a read). The log is the
+// file's own setting, kept by every later opening: any SQLite since 3.7.0 (2010), an older copy
+// of this program included, reads and writes such a file, and a file closed by its last
+// connection has the log read into it and removed. A commit does not wait for the disk
+// (synchronous NORMAL): the log syncer puts it there a few milliseconds later, off the desk's
+// path (see log_syncer.hpp). After a big write (an import) the log is cut back to
+// `journal_size_limit` once it is read into the file. Where the log cannot be had (another
+// program holding the file in the old mode, a file system without shared memory, a database in
+// memory) the file keeps its journal, every commit waits for the disk as before, and the reads
+// take the writer's lock. True when the file keeps a log.
+bool use_write_ahead_log(Database& db) noexcept {
+    try {
+        Statement mode = db.prepare("PRAGMA journal_mode = WAL");
+        if (!mode.step() || mode.text(0) != "wal") return false;
+        db.exec("PRAGMA synchronous = NORMAL; PRAGMA journal_size_limit = 67108864");
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
 }  // namespace
+
+void open_database(AppState& state) {
+    {
+        // A new file (and its journal) is born readable by this user only; SQLite gives the log
+        // and its index the file's own permissions.
+        const mode_t previous_mask = ::umask(077);
+        try {
+            state.db = Database(state.db_path.string());
+        } catch (...) {
+            ::umask(previous_mask);
+            throw;
+        }
+        ::umask(previous_mask);
+    }
+    state.db.set_busy_timeout(5000);
+    // The desk reads the same lists and reports all day; a page cache of 64 MB keeps a
+    // year's payments and visits in memory between reads instead of asking the disk for
+    // them again (SQLite's default is 2 MB).
+    state.db.exec("PRAGMA cache_size = -65536");
+    if (use_write_ahead_log(state.db)) state.log_syncer.start(state.db);
+    init_database(state.db);
+    open_reader_pool(state);
+}
 
 Result<std::unique_ptr<AppState>> open_app_state(const fs::path& path) {
     keep_freed_memory_for_reuse();
     auto state = std::make_unique<AppState>();
     state->db_path = path;
     try {
-        {
-            // A new file (and its journal) is born readable by this user only.
-            const mode_t previous_mask = ::umask(077);
-            try {
-                state->db = Database(path.string());
-            } catch (...) {
-                ::umask(previous_mask);
-                throw;
-            }
-            ::umask(previous_mask);
-        }
-        state->db.set_busy_timeout(5000);
-        // The desk reads the same lists and reports all day; a page cache of 64 MB keeps a
-        // year's payments and visits in memory between reads instead of asking the disk for
-        // them again (SQLite's default is 2 MB).
-        state->db.exec("PRAGMA cache_size = -65536");
-        init_database(state->db);
+        open_database(*state);
     } catch (const std::exception& error) {
         return fail(error.what());
     }

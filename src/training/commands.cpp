@@ -12,6 +12,8 @@ void register_training_commands(CommandTable& t) {
     register_booking_commands(t);
     register_program_commands(t);
     register_workout_plan_commands(t);
+
+    t.mark_reads({"get_trainers", "get_bookings", "get_program", "get_programs", "get_workout_plans"});
 }
 
 }  // namespace zarvo
