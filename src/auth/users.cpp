@@ -133,7 +133,8 @@ Result<std::string> add_user(AppState& state, const std::string& token, const Us
         "INSERT INTO users (id, email, full_name, phone, password_hash, active, created_at, is_super_admin, "
         "gender_scope)\n"
         "             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-        user_id, email, name, user.phone, *hash, user.active, now_ms(), user.is_super_admin, scope);
+        user_id, email, name, fold_optional_digits(user.phone), *hash, user.active, now_ms(), user.is_super_admin,
+        scope);
     link_roles(db, user_id, user.role_ids);
     transaction.commit();
     write_audit(db, session->user_id, "create_user", "users", user_id, email);
@@ -229,7 +230,7 @@ Result<void> update_user(AppState& state, const std::string& token, const std::s
     Transaction transaction(db);
     db.execute(
         "UPDATE users SET email = ?1, full_name = ?2, phone = ?3, active = ?4, is_super_admin = ?5 WHERE id = ?6",
-        email, name, user.phone, user.active, user.is_super_admin, user_id);
+        email, name, fold_optional_digits(user.phone), user.active, user.is_super_admin, user_id);
     if (hash) {
         db.execute("UPDATE users SET password_hash = ?1 WHERE id = ?2", *hash, user_id);
         // A new password ends every session of the user but the one that set it.

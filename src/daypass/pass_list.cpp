@@ -22,7 +22,8 @@ Result<std::vector<DayPassRow>> get_day_passes(AppState& state, const std::strin
     if (!is_date_text(from) || !is_date_text(to)) return fail(invalid_date_text());
 
     // LIKE rules as typed: letters match in either case, "%" and "_" are wildcards.
-    const std::string pattern = "%" + trim_copy(q.value_or("")) + "%";
+    // Phones are stored in ASCII digits, so a number typed in Arabic ones finds them too.
+    const std::string pattern = "%" + fold_digits(trim_unicode(q.value_or(""))) + "%";
     const std::string filter = "WHERE d.visit_date BETWEEN ?1 AND ?2 AND (d.full_name LIKE ?3 OR IFNULL(d.phone,'') "
                                "LIKE ?3)" +
                                gender_filter_clause(*session, "d.gender") +

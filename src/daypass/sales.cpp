@@ -18,11 +18,12 @@ namespace {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Only the digits and plus signs of what was typed, wherever they stand; nothing left is no phone.
+// Only the digits (Arabic-Indic and Persian ones as ASCII) and plus signs of what was typed,
+// wherever they stand; nothing left is no phone.
 std::optional<std::string> phone_digits(const std::optional<std::string>& typed) {
     if (!typed) return std::nullopt;
     std::string digits;
-    for (const char c : *typed) {
+    for (const char c : fold_digits(*typed)) {
         if (is_ascii_digit(c) || c == '+') digits += c;
     }
     if (digits.empty()) return std::nullopt;

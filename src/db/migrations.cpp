@@ -7,6 +7,8 @@
 #include "db/database.hpp"
 #include "db/ledger.hpp"
 #include "db/schema_tables.hpp"
+#include "system/settings_store.hpp"
+#include "system/text.hpp"
 
 namespace zarvo {
 
@@ -132,9 +134,88 @@ constexpr std::string_view derived_created_at =
     "        WHEN id GLOB '[0-9]*' AND length(id) = 13 THEN CAST(id AS INTEGER)\n"
     "        ELSE CAST(strftime('%s', subscription_start_date) AS INTEGER) * 1000 END";
 
+constexpr std::string_view ascii_digits_flag = "ascii_digits_v1";
+
+// The typed phones and codes that nothing else keys on, so each can take its ASCII form freely.
+// Card codes are keys of their own and are folded apart (see `fold_stored_card_codes`).
+struct TypedColumn {
+    std::string_view table;
+    std::string_view column;
+};
+
+constexpr std::array typed_digit_columns{
+    TypedColumn{"members", "phone_number"},
+    TypedColumn{"leads", "phone"},
+    TypedColumn{"trainers", "phone"},
+    TypedColumn{"users", "phone"},
+    TypedColumn{"gift_cards", "buyer_phone"},
+    TypedColumn{"gift_cards", "recipient_phone"},
+    TypedColumn{"products", "barcode"},
+};
+
+// The values holding an Arabic-Indic or Persian digit; every other row is left untouched.
+constexpr std::string_view other_digits_glob = "*[٠-٩۰-۹]*";
+
+struct TypedValue {
+    std::int64_t rowid = 0;
+    std::string text;
+};
+
+// The table and column names are pasted into the statements, which SQL cannot bind; they come
+// only from `typed_digit_columns` above.
+std::size_t fold_typed_column(Database& db, const TypedColumn& typed) {
+    const std::string table(typed.table);
+    const std::string column(typed.column);
+    std::vector<TypedValue> values;
+    {
+        Statement rows = db.prepare("SELECT rowid, " + column + " FROM " + table + " WHERE " + column + " GLOB ?1");
+        rows.bind(1, other_digits_glob);
+        while (rows.step()) values.push_back({rows.int64(0), rows.text(1)});
+    }
+    for (const TypedValue& value : values) {
+        db.execute("UPDATE " + table + " SET " + column + " = ?1 WHERE rowid = ?2", fold_digits(value.text),
+                   value.rowid);
+    }
+    return values.size();
+}
+
+// A card code lives in `qr_codes` and on the member who holds it, and both must keep naming the
+// same card. A code whose ASCII form some other card already has stays as it was typed: that
+// card would otherwise be lost, or two members would share one.
+std::size_t fold_stored_card_codes(Database& db) {
+    std::vector<std::string> codes;
+    {
+        Statement rows = db.prepare(
+            "SELECT code FROM qr_codes WHERE code GLOB ?1\n"
+            "UNION SELECT qr_code FROM members WHERE qr_code GLOB ?1");
+        rows.bind(1, other_digits_glob);
+        while (rows.step()) codes.push_back(rows.text(0));
+    }
+    std::size_t folded_count = 0;
+    for (const std::string& code : codes) {
+        const std::string folded = fold_digits(code);
+        Statement taken = db.prepare(
+            "SELECT 1 FROM qr_codes WHERE code = ?1 UNION ALL SELECT 1 FROM members WHERE qr_code = ?1");
+        taken.bind(1, folded);
+        if (taken.step()) continue;
+        db.execute("UPDATE qr_codes SET code = ?1 WHERE code = ?2", folded, code);
+        db.execute("UPDATE members SET qr_code = ?1 WHERE qr_code = ?2", folded, code);
+        ++folded_count;
+    }
+    return folded_count;
+}
+
 }  // namespace
 
 std::size_t column_addition_count() { return column_additions.size(); }
+
+std::size_t fold_stored_digits(Database& db) {
+    if (get_setting(db, ascii_digits_flag)) return 0;
+    std::size_t folded = fold_stored_card_codes(db);
+    for (const TypedColumn& typed : typed_digit_columns) folded += fold_typed_column(db, typed);
+    set_setting(db, ascii_digits_flag, "1");
+    return folded;
+}
 
 std::size_t add_missing_columns(Database& db, ColumnStage stage) {
     std::size_t added = 0;

@@ -35,6 +35,14 @@ std::size_t clear_duplicate_member_codes(Database& db);
 // date cannot be read keeps 0. Throws DbError.
 void backfill_member_created_at(Database& db);
 
+// Phones, card codes and product barcodes typed in Arabic-Indic or Persian digits before such
+// digits were read as ASCII ones are written once in ASCII digits, the form in which every
+// writer now stores them and every lookup compares them. A card code whose ASCII form another
+// card already holds keeps its old form. Runs once, remembered by the settings flag
+// `ascii_digits_v1`; call after every table and column exists. Returns how many values changed.
+// Throws DbError.
+std::size_t fold_stored_digits(Database& db);
+
 // Creates the per-member visit totals with the triggers that keep them (see
 // `member_visit_totals_schema`) and, when the file had no such table, fills it from
 // the visits it holds. Call inside start-up's transaction, so that a file never keeps

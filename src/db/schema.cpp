@@ -28,6 +28,7 @@ void init_database(Database& db) {
     db.exec(second_schema_batch());
     create_member_visit_totals(db);
     add_missing_columns(db, ColumnStage::users_last);
+    fold_stored_digits(db);
 
     insert_default_settings(db);
     // A new file has no language row yet, so it starts in English.

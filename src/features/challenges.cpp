@@ -170,9 +170,12 @@ Result<void> save_challenge(AppState& state, const std::string& token, const std
     if (!session) return session.take_error();
     if (auto denied = require_permission(*session, "challenges", "create")) return *denied;
     const std::string trimmed_title = trim_copy(title);
-    if (trimmed_title.empty() || target <= 0 || end_date < start_date) {
-        return fail(pick_text("بيانات التحدي ناقصة", "The challenge details are incomplete"));
+    if (trimmed_title.empty()) return fail(pick_text("اكتب اسم التحدي", "Enter the challenge name"));
+    // A target of no days is finished by everyone at once; the club meant a number it did not type.
+    if (target < 1) {
+        return fail(pick_text("عدد أيام الحضور المطلوبة لازم يكون 1 على الأقل", "The target must be at least 1"));
     }
+    if (end_date < start_date) return fail(pick_text("تاريخ النهاية قبل البداية", "The end date is before the start"));
     Database& db = session->database();
 
     if (id && !id->empty()) {

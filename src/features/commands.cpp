@@ -19,8 +19,8 @@ void register_feature_commands(CommandTable& t) {
 
     t.mark_reads({"get_classes", "get_gifts", "check_gift", "get_lockers", "get_families",
                   "get_member_family_discount", "get_staff_attendance", "get_user_shifts", "my_clock_state",
-                  "get_trainer_payouts", "get_member_contract", "get_challenges", "get_face_descriptors",
-                  "get_crowd"});
+                  "get_trainer_payouts", "get_trainer_ties", "get_member_contract", "get_challenges",
+                  "get_face_descriptors", "get_crowd"});
 }
 
 }  // namespace zarvo

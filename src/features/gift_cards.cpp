@@ -83,8 +83,8 @@ Result<Gift> create_gift(AppState& state, const std::string& token, const Gift& 
     db.execute("INSERT INTO gift_cards (code, package_id, amount, buyer_name, buyer_phone, recipient_name,\n"
                "                        recipient_phone, message, status, created_at, expires_at, user_id)\n"
                "     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 'active', ?9, ?10, ?11)",
-               code, gift.package_id, amount, buyer_name, gift.buyer_phone, recipient_name, gift.recipient_phone,
-               gift.message, sold_at, expires_at, session->user_id);
+               code, gift.package_id, amount, buyer_name, fold_optional_digits(gift.buyer_phone), recipient_name,
+               fold_optional_digits(gift.recipient_phone), gift.message, sold_at, expires_at, session->user_id);
     record_payment(db, PaymentEntry{std::nullopt, buyer_name, "gift", amount, method.value_or("cash"),
                                     pick_text("اشتراك هدية لـ ", "Gift subscription for ") + recipient_name, code,
                                     session->user_id, sold_at});
@@ -110,9 +110,10 @@ Result<std::vector<Gift>> get_gifts(AppState& state, const std::string& token) {
 }  // namespace
 
 Result<std::optional<Gift>> find_gift_card(const Database& db, std::string_view code) {
-    // Codes are read out and typed by hand: case and surrounding blanks must not matter.
+    // Codes are read out and typed by hand: case, surrounding blanks and the keyboard's digits
+    // must not matter.
     auto cards = query_rows(db, std::string(gift_columns) + " WHERE upper(g.code) = upper(?1) LIMIT 1", read_gift,
-                            trim_unicode(code));
+                            fold_digits(trim_unicode(code)));
     if (!cards) return cards.take_error();
     if (cards->empty()) return std::optional<Gift>{};
     return std::optional<Gift>{std::move(cards->front())};

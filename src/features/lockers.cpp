@@ -36,6 +36,7 @@ namespace {
 // One call adds at most this many numbers past the first, so a slip of a digit cannot fill the
 // table with thousands of lockers.
 constexpr std::uint64_t max_range_span = 500;
+constexpr std::uint64_t most_lockers_at_once = max_range_span + 1;
 // A rental runs in 30-day months, from one to two years' worth per payment.
 constexpr std::int64_t days_per_month = 30;
 constexpr std::int64_t max_rental_months = 24;
@@ -67,7 +68,16 @@ Result<std::int64_t> add_lockers(AppState& state, const std::string& token, std:
     // The span is taken in unsigned arithmetic: `to - from` overflows for ranges across the
     // whole 64-bit line, and the difference of two ordered values always fits unsigned.
     const std::uint64_t span = static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from);
-    if (to < from || span > max_range_span) return fail(pick_text("مدى أرقام غير صحيح", "Invalid number range"));
+    if (to < from) {
+        return fail(pick_text("«لحد رقم» أصغر من «من رقم»", "\"To number\" is less than \"From number\""));
+    }
+    if (span > max_range_span) {
+        const std::string most = std::to_string(most_lockers_at_once);
+        return fail(pick_text("أقصى حاجة " + most + " خزنة في المرة الواحدة: صغّر المدى بين «من رقم» و«لحد رقم»",
+                              "At most " + most +
+                                  " lockers can be added at a time: narrow the range from \"From number\" to "
+                                  "\"To number\""));
+    }
     const auto price = stored_amount(price_month);
     if (!price) return fail(price.error());
     Database& db = session->database();

@@ -48,11 +48,36 @@ struct TrainerPayout {
     }
 };
 
-// A salary or a per-session rate as stored: below 0 counts as 0, past the money bound is refused
-// so that a month's total of them stays far from overflowing.
-Result<std::int64_t> stored_pay(std::int64_t amount) {
-    if (amount > max_money_amount) return fail(invalid_amount_text());
-    return std::max<std::int64_t>(amount, 0);
+// The pay terms as typed, checked in the order the pay-scheme dialog shows them. A term out of
+// its range is refused by name rather than stored as the nearest value: a salary typed with a
+// minus, or 150 meant as 15 %, would otherwise pay the trainer what nobody agreed. Amounts past
+// the money bound are refused so that a month's total of them stays far from overflowing.
+std::optional<std::string> pay_terms_refusal(std::int64_t commission_pct, std::int64_t pt_rate, std::int64_t salary) {
+    if (salary < 0) return pick_text("المرتب الشهري ما ينفعش يكون بالسالب", "The monthly salary can't be negative");
+    if (commission_pct < 0 || commission_pct > max_commission_pct) {
+        return pick_text("النسبة على الحصص الخاصة لازم تكون من 0 لـ 100%",
+                         "The commission on private sessions must be from 0 to 100%");
+    }
+    if (pt_rate < 0) {
+        return pick_text("المبلغ الثابت على الحصة الخاصة ما ينفعش يكون بالسالب",
+                         "The fixed amount per private session can't be negative");
+    }
+    if (salary > max_money_amount || pt_rate > max_money_amount) return invalid_amount_text();
+    return std::nullopt;
+}
+
+// What a trainer is owed over a range: the salary in full, the fixed rate for every session and
+// the commission fixed with each; nullopt when the total would overflow.
+std::optional<std::int64_t> pay_due(std::int64_t salary, std::int64_t pt_rate, std::int64_t sessions,
+                                    std::int64_t commission) {
+    // Rates, salaries and session counts are bounded one by one, not their total over a range.
+    std::int64_t per_session = 0;
+    std::int64_t due = 0;
+    if (__builtin_mul_overflow(pt_rate, sessions, &per_session) || __builtin_add_overflow(salary, per_session, &due) ||
+        __builtin_add_overflow(due, commission, &due)) {
+        return std::nullopt;
+    }
+    return due;
 }
 
 Result<void> set_trainer_pay(AppState& state, const std::string& token, const std::string& trainer_id,
@@ -60,15 +85,11 @@ Result<void> set_trainer_pay(AppState& state, const std::string& token, const st
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     if (auto denied = require_permission(*session, "trainers", "edit")) return *denied;
-    auto rate = stored_pay(pt_rate);
-    if (!rate) return rate.take_error();
-    auto monthly = stored_pay(salary);
-    if (!monthly) return monthly.take_error();
-    const std::int64_t pct = std::clamp<std::int64_t>(commission_pct, 0, max_commission_pct);
+    if (auto refused = pay_terms_refusal(commission_pct, pt_rate, salary)) return fail(std::move(*refused));
 
     if (session->database().execute("UPDATE trainers SET commission_pct = ?2, pt_rate = ?3, monthly_salary = ?4 "
                                     "WHERE id = ?1",
-                                    trainer_id, pct, *rate, *monthly) == 0) {
+                                    trainer_id, commission_pct, pt_rate, salary) == 0) {
         return fail(trainer_not_found_text());
     }
     return done;
@@ -81,6 +102,8 @@ Result<std::int64_t> record_pt_session(AppState& state, const std::string& token
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     if (auto denied = require_any_permission(*session, {{"trainers", "edit"}, {"cashbox", "create"}})) return *denied;
+    // A session sold for less than nothing is a slip of the keyboard, not money handed back.
+    if (amount < 0) return fail(pick_text("مبلغ الحصة ما ينفعش يكون بالسالب", "The session amount can't be negative"));
     if (amount > max_money_amount) return fail(invalid_amount_text());
     Database& db = session->database();
 
@@ -100,9 +123,7 @@ Result<std::int64_t> record_pt_session(AppState& state, const std::string& token
         if (auto visible = ensure_member_visible(*session, *member_id); !visible) return visible.take_error();
     }
 
-    // A negative amount is a free session, not money handed back.
-    const std::int64_t price = std::max<std::int64_t>(amount, 0);
-    const std::int64_t commission = price * pct / 100;
+    const std::int64_t commission = amount * pct / 100;
     const std::int64_t recorded_at = now_ms();
     const std::string session_id = new_id();
     const std::string paid_with = method.value_or("cash");
@@ -112,9 +133,9 @@ Result<std::int64_t> record_pt_session(AppState& state, const std::string& token
     db.execute("INSERT INTO pt_sessions (id, trainer_id, member_id, amount, commission, method, note, user_id,\n"
                "                         created_at)\n"
                "     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-               session_id, trainer_id, member_id, price, commission, paid_with, note, session->user_id, recorded_at);
+               session_id, trainer_id, member_id, amount, commission, paid_with, note, session->user_id, recorded_at);
     const OptText member_name = member_id ? OptText(member_full_name(db, *member_id)) : std::nullopt;
-    record_payment(db, PaymentEntry{member_id, member_name, "pt", price, paid_with,
+    record_payment(db, PaymentEntry{member_id, member_name, "pt", amount, paid_with,
                                     pick_text("حصة خاصة مع ", "Private session with ") + trainer_name, session_id,
                                     session->user_id, recorded_at});
     transaction.commit();
@@ -180,15 +201,54 @@ Result<std::vector<TrainerPayout>> get_trainer_payouts(AppState& state, const st
                       " WHERE k.trainer_id = ?1 AND k.start_ts >= ?2 AND k.start_ts < ?3\n"
                       "   AND b.status IN ('booked', 'attended')",
                       payout.trainer_id, from, to);
-        // Rates, salaries and session counts are bounded one by one, not their total over a range.
-        std::int64_t per_session = 0;
-        if (__builtin_mul_overflow(payout.pt_rate, payout.sessions, &per_session) ||
-            __builtin_add_overflow(payout.salary, per_session, &payout.total_due) ||
-            __builtin_add_overflow(payout.total_due, payout.commission, &payout.total_due)) {
-            return fail(invalid_amount_text());
-        }
+        const auto due = pay_due(payout.salary, payout.pt_rate, payout.sessions, payout.commission);
+        if (!due) return fail(invalid_amount_text());
+        payout.total_due = *due;
     }
     return payouts;
+}
+
+// What a trainer's deletion leaves behind, for the question asked before it: the classes still
+// to come that name the trainer, and the private sessions and the pay of the range (the month the
+// desk is in). Readable by whoever may delete trainers, since that is who is asked.
+struct TrainerTies {
+    std::int64_t upcoming_classes = 0;
+    std::int64_t sessions = 0;
+    std::int64_t pay_due = 0;
+
+    static constexpr auto json_form() {
+        return record_form("TrainerTies", field("upcomingClasses", &TrainerTies::upcoming_classes),
+                           field("sessions", &TrainerTies::sessions), field("payDue", &TrainerTies::pay_due));
+    }
+};
+
+Result<TrainerTies> get_trainer_ties(AppState& state, const std::string& token, const std::string& trainer_id,
+                                     std::int64_t from, std::int64_t to) {
+    auto session = require_session(state, token);
+    if (!session) return session.take_error();
+    if (auto denied = require_permission(*session, "trainers", "delete")) return *denied;
+    const Database& db = session->database();
+
+    Statement trainer = db.prepare(
+        "SELECT COALESCE(pt_rate, 0), COALESCE(monthly_salary, 0) FROM trainers WHERE id = ?1");
+    trainer.bind_all(trainer_id);
+    if (!trainer.step()) return fail(trainer_not_found_text());
+    const std::int64_t pt_rate = column_int(trainer, 0);
+    const std::int64_t salary = column_int(trainer, 1);
+
+    TrainerTies ties;
+    ties.upcoming_classes =
+        query_i64(db, "SELECT COUNT(*) FROM classes WHERE trainer_id = ?1 AND start_ts >= ?2", trainer_id, now_ms());
+    Statement sums = db.prepare(
+        "SELECT COUNT(*), COALESCE(SUM(commission), 0) FROM pt_sessions\n"
+        " WHERE trainer_id = ?1 AND created_at >= ?2 AND created_at < ?3");
+    sums.bind_all(trainer_id, from, to);
+    sums.expect_row();
+    ties.sessions = column_int(sums, 0);
+    const auto due = pay_due(salary, pt_rate, ties.sessions, column_int(sums, 1));
+    if (!due) return fail(invalid_amount_text());
+    ties.pay_due = *due;
+    return ties;
 }
 
 }  // namespace
@@ -197,6 +257,7 @@ void register_trainer_pay_commands(CommandTable& t) {
     t.add("set_trainer_pay", set_trainer_pay, {"token", "trainerId", "commissionPct", "ptRate", "salary"});
     t.add("record_pt_session", record_pt_session, {"token", "trainerId", "memberId", "amount", "method", "note"});
     t.add("get_trainer_payouts", get_trainer_payouts, {"token", "from", "to"});
+    t.add("get_trainer_ties", get_trainer_ties, {"token", "trainerId", "from", "to"});
 }
 
 }  // namespace zarvo

@@ -38,8 +38,12 @@ DashboardListStatements dashboard_list_statements(const SessionContext& session)
     s.recently_expired = base +
                          " WHERE m.subscription_end_date >= ?1 AND m.subscription_end_date < ?2"
                          " ORDER BY m.subscription_end_date DESC, m.id ASC LIMIT 30";
+    // Away since the last visit or, for a member who has never come, since joining: someone who
+    // joined yesterday is new, not at risk.
     s.at_risk = "SELECT * FROM (" + named +
-                ") WHERE end_date >= ?1 AND (lv IS NULL OR lv < ?2) ORDER BY lv ASC LIMIT 30";
+                ") r WHERE r.end_date >= ?1"
+                " AND COALESCE(r.lv, (SELECT j.created_at FROM members j WHERE j.id = r.id)) < ?2"
+                " ORDER BY r.lv ASC LIMIT 30";
     s.debtors = base + " WHERE m.remaining_amount > 0 ORDER BY m.remaining_amount DESC LIMIT 30";
     s.birthdays = base + " WHERE substr(m.birth_date, 6, 5) = ?1";
     s.low_sessions = base +

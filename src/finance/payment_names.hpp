@@ -28,6 +28,10 @@ public:
     // The user's full name, or nothing when no user has this id. The text lasts as long as the book.
     std::optional<std::string_view> user(std::string_view user_id) const;
 
+    // Reads every member's name now instead of on demand. The book is then only read, by `member`
+    // too, so threads may look names up in it at once; its texts last as long as the book.
+    void read_every_member();
+
 private:
     // Ids and names each sit in one buffer and a lookup probes one flat table: a year's payments
     // look names up a hundred thousand times, and a table of separately allocated nodes made
@@ -50,8 +54,6 @@ private:
         MemberIdMap<Name> ids_;
         std::string names_;
     };
-
-    void read_every_member();
 
     const Database& db_;
     Statement member_lookup_;

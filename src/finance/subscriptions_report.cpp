@@ -16,6 +16,18 @@ namespace {
 // Adds to a sum; false when the sum would leave the 64-bit range.
 bool add_checked(std::int64_t& sum, std::int64_t value) { return !__builtin_add_overflow(sum, value, &sum); }
 
+// A new member's subscription is stored with the card fee in its total, what the member owes,
+// but not in its price. The report counts whatever the total holds beyond the price after
+// discount in the price as well, so "before discount" is never below the value after it while
+// an unpaid fee still counts as outstanding. False when the price would leave the 64-bit range.
+bool count_card_fee_in_price(SubscriptionRowView& row) {
+    std::int64_t after_discount = 0;
+    if (__builtin_sub_overflow(row.base_price, row.discount, &after_discount)) return true;
+    std::int64_t fee = 0;
+    if (__builtin_sub_overflow(row.total, std::max<std::int64_t>(0, after_discount), &fee) || fee <= 0) return true;
+    return add_checked(row.base_price, fee);
+}
+
 // The sums of the period's rows. False when one of them overflows.
 bool add_row_sums(SubscriptionsReport& report, const SubscriptionRowView& row) {
     ++(row.kind == "renewal" ? report.count_renewal : report.count_new);
@@ -34,8 +46,8 @@ Result<void> add_rows(const Database& db, const std::string& sql, std::int64_t f
         Statement statement = db.prepare(sql);
         statement.bind_all(from, to);
         while (in_range && statement.step()) {
-            const SubscriptionRowView row = read_subscription_row<std::string_view>(statement);
-            in_range = add_row_sums(report, row) && packages.add(row);
+            SubscriptionRowView row = read_subscription_row<std::string_view>(statement);
+            in_range = count_card_fee_in_price(row) && add_row_sums(report, row) && packages.add(row);
             rows.add(row);
         }
     } catch (const DbError& error) {

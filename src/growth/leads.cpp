@@ -57,7 +57,8 @@ Result<std::string> save_lead(AppState& state, const std::string& token, const L
     if (!session) return session.take_error();
     // The form's own mistakes are reported before the permission, whoever sends them.
     const std::string name = trim_copy(lead.name);
-    const std::string phone = trim_copy(lead.phone);
+    // Kept in ASCII digits, the form the members' phones are in, so a lead who already joined is told.
+    const std::string phone = fold_digits(trim_unicode(lead.phone));
     if (name.empty() || phone.empty()) {
         return fail(pick_text("الاسم ورقم الموبايل مطلوبين", "Name and mobile number are required"));
     }

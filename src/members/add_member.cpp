@@ -34,7 +34,7 @@ void assign_member_code(Database& db, std::string_view member_id, std::string_vi
     db.execute("UPDATE qr_codes SET assigned_member_id = ?1 WHERE code = ?2", member_id, code);
 }
 
-Result<std::optional<ReferralReward>> add_member(AppState& state, const std::string& token, const Member& member,
+Result<std::optional<ReferralReward>> add_member(AppState& state, const std::string& token, const Member& typed,
                                                  const std::optional<std::string>& payment_method,
                                                  const std::optional<std::string>& referred_by,
                                                  const std::optional<std::string>& lead_id,
@@ -42,6 +42,7 @@ Result<std::optional<ReferralReward>> add_member(AppState& state, const std::str
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     if (auto denied = require_permission(*session, "members", "create")) return *denied;
+    const Member member = with_ascii_digits(typed);
     const std::string full_name = trim_copy(member.full_name);
     const std::string phone_number = trim_copy(member.phone_number);
     if (full_name.empty() || phone_number.empty()) return fail(name_and_phone_required_text());

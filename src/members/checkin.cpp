@@ -120,8 +120,9 @@ Result<CheckinResult> log_checkin(AppState& state, const std::string& token, con
 Result<std::optional<Member>> get_member_by_qr(AppState& state, const std::string& token, const std::string& code) {
     auto session = require_session(state, token);
     if (!session) return session.take_error();
-    // The screens upper-case card codes before calling; the match here is exact.
-    const std::string_view wanted = trim_unicode(code);
+    // The screens upper-case card codes before calling; the match here is exact, once the digits
+    // are in the ASCII form every phone and code is stored in.
+    const std::string wanted = fold_digits(trim_unicode(code));
     Statement statement = session->database().prepare(
         std::string("SELECT ") + member_columns +
         " FROM members m WHERE (m.qr_code = ?1 OR m.id = ?1 OR m.phone_number = ?1)" +

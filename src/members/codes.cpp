@@ -69,15 +69,15 @@ Result<std::vector<QrCodeRow>> insert_numbered_codes(Database& db, std::int64_t 
     return made;
 }
 
-// The codes of a printed card run, as read from its spreadsheet: each trimmed, blanks
-// dropped, a repeat kept once, in the order read.
+// The codes of a printed card run, as read from its spreadsheet: each trimmed with its digits
+// in ASCII, blanks dropped, a repeat kept once, in the order read.
 std::vector<std::string> clean_code_list(const std::vector<std::string>& codes) {
     std::vector<std::string> cleaned;
-    std::unordered_set<std::string_view> seen;
+    std::unordered_set<std::string> seen;
     for (const std::string& code : codes) {
-        const std::string_view trimmed = trim_unicode(code);
-        if (trimmed.empty() || !seen.insert(trimmed).second) continue;
-        cleaned.emplace_back(trimmed);
+        std::string folded = fold_digits(trim_unicode(code));
+        if (folded.empty() || !seen.insert(folded).second) continue;
+        cleaned.push_back(std::move(folded));
     }
     return cleaned;
 }

@@ -77,7 +77,7 @@ std::string import_member_id(std::int64_t now, std::size_t position) {
 
 std::optional<std::string> free_card_code(const Database& db, const std::optional<std::string>& code) {
     if (!code) return std::nullopt;
-    std::string trimmed = trim_copy(*code);
+    std::string trimmed = fold_digits(trim_unicode(*code));
     if (trimmed.empty()) return std::nullopt;
     // A code already held by a member is dropped silently; the row still goes in.
     auto holders = query_i64_checked(db, "SELECT COUNT(*) FROM members WHERE qr_code = ?1", trimmed);
@@ -86,6 +86,51 @@ std::optional<std::string> free_card_code(const Database& db, const std::optiona
 }
 
 std::string invalid_row_text() { return pick_text("اسم أو رقم غير صالح", "Invalid name or number"); }
+
+std::optional<std::string> amount_refusal(const std::optional<std::int64_t>& amount, bool is_price) {
+    if (!amount) return std::nullopt;
+    if (*amount < 0) {
+        return is_price ? pick_text("السعر ما ينفعش يكون بالسالب", "The price can't be negative")
+                        : pick_text("المدفوع ما ينفعش يكون بالسالب", "The paid amount can't be negative");
+    }
+    if (*amount > max_money_amount) {
+        return is_price ? pick_text("السعر أكبر من الحد المسموح", "The price is too large")
+                        : pick_text("المدفوع أكبر من الحد المسموح", "The paid amount is too large");
+    }
+    return std::nullopt;
+}
+
+// Why a row that would be stored breaks the rules of a member added at the desk. The import
+// dialog's preview gives the same reasons in the same order, so a sheet it passes goes in whole.
+std::optional<std::string> row_refusal(const ImportRow& row, std::string_view today) {
+    if (auto refused = amount_refusal(row.price, true)) return refused;
+    if (auto refused = amount_refusal(row.paid, false)) return refused;
+    const bool has_start = readable_date(row.start_date);
+    const bool has_end = readable_date(row.end_date);
+    if (has_start && !is_valid_date(*row.start_date)) {
+        return pick_text("تاريخ البداية مش يوم حقيقي", "The start date isn't a real day");
+    }
+    if (has_end && !is_valid_date(*row.end_date)) {
+        return pick_text("تاريخ الانتهاء مش يوم حقيقي", "The end date isn't a real day");
+    }
+    // Both are real "YYYY-MM-DD" days here, so text order is date order.
+    if (has_end && has_start && *row.end_date < *row.start_date) {
+        return pick_text("تاريخ الانتهاء قبل تاريخ البداية", "The end date is before the start date");
+    }
+    if (has_end && !has_start && *row.end_date < today) {
+        return pick_text("تاريخ الانتهاء قبل النهارده والصف مفيهوش تاريخ بداية",
+                         "The end date is before today and the row has no start date");
+    }
+    if (readable_date(row.birth_date) && !is_valid_date(*row.birth_date)) {
+        return pick_text("تاريخ الميلاد مش يوم حقيقي", "The birth date isn't a real day");
+    }
+    return std::nullopt;
+}
+
+// The sheet is refused whole, so the desk is told which row to mend.
+Error named_refusal(const std::string& name, const std::string& phone, std::string_view reason) {
+    return fail(name + " (" + trim_copy(phone) + "): " + std::string(reason));
+}
 
 }  // namespace
 
@@ -98,7 +143,7 @@ std::string digits_only(std::string_view text) {
 }
 
 std::string phone_key(std::string_view text) {
-    std::string digits = digits_only(text);
+    std::string digits = digits_only(fold_digits(text));
     return digits.size() > 10 ? digits.substr(digits.size() - 10) : digits;
 }
 
@@ -145,18 +190,18 @@ Result<ImportResult> import_members(AppState& state, const std::string& token, c
 
         // A row to be stored follows the rules of a member added at the desk. One that breaks them
         // fails the whole sheet: the transaction takes back the rows before it.
-        if (auto bad_amount = check_member_amounts({row.price.value_or(0), row.paid.value_or(0)})) {
-            return *bad_amount;
-        }
+        if (auto refused = row_refusal(row, today)) return named_refusal(name, row.phone, *refused);
         const ImportPackage* package = find_package(packages, row.package_name);
         const std::string start_date = readable_date(row.start_date) ? *row.start_date : today;
         const std::string end_date = readable_date(row.end_date)
                                          ? *row.end_date
                                          : add_days(start_date, package ? package->duration_days : default_period_days);
-        if (auto bad_dates = check_period_dates(start_date, end_date)) return *bad_dates;
+        // Only a package stored with a length below zero can still get here.
+        if (auto bad_dates = check_period_dates(start_date, end_date)) {
+            return named_refusal(name, row.phone, bad_dates->text);
+        }
         const std::optional<std::string> birth_date =
             readable_date(row.birth_date) ? row.birth_date : std::optional<std::string>();
-        if (auto bad_birth_date = check_birth_date(birth_date)) return *bad_birth_date;
 
         // The member's price stays within the member rules, whatever the package's is.
         const std::int64_t price =
@@ -175,7 +220,7 @@ Result<ImportResult> import_members(AppState& state, const std::string& token, c
                    "       birth_date, goal, notes, discount_amount, created_at, sessions_total, sessions_used)\n"
                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, NULL, ?9, 0, 0, 0, ?10, ?11, ?12, NULL, ?13, NULL, ?14, 0,\n"
                    "        ?15, ?16, 0)",
-                   member_id, name, gender, trim_copy(row.phone), price, start_date, end_date, package_id, card_code,
+                   member_id, name, gender, fold_digits(trim_unicode(row.phone)), price, start_date, end_date, package_id, card_code,
                    paid, remaining, payment_status_for(remaining, paid), birth_date, row.notes, now,
                    package ? package->sessions : 0);
         if (card_code) {

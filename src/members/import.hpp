@@ -58,8 +58,9 @@ Result<ImportResult> import_members(AppState& state, const std::string& token, c
 // The ASCII digits of the text, in order.
 std::string digits_only(std::string_view text);
 
-// The form in which two phone numbers are compared: the digits, and of more than 10 only the
-// last 10, so a number with the country code matches the same number with its leading zero.
+// The form in which two phone numbers are compared: the digits, Arabic-Indic and Persian ones
+// read as ASCII, and of more than 10 only the last 10, so a number with the country code
+// matches the same number with its leading zero.
 std::string phone_key(std::string_view text);
 
 }  // namespace zarvo

@@ -36,11 +36,12 @@ std::string adjustment_range_text() {
 
 }  // namespace
 
-Result<void> update_member(AppState& state, const std::string& token, const Member& member,
+Result<void> update_member(AppState& state, const std::string& token, const Member& typed,
                            const std::optional<std::string>& payment_method) {
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     if (auto denied = require_permission(*session, "members", "edit")) return *denied;
+    const Member member = with_ascii_digits(typed);
     if (auto visible = ensure_member_visible(*session, member.id); !visible) return visible.take_error();
     if (session->gender_scope && member.gender != *session->gender_scope) {
         return fail(pick_text("مسموح لك تضيف أعضاء من نفس النوع المحدد لحسابك بس",

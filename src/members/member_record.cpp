@@ -105,4 +105,10 @@ std::string name_and_phone_required_text() {
     return pick_text("الاسم ورقم الهاتف مطلوبان", "Name and phone number are required");
 }
 
+Member with_ascii_digits(Member member) {
+    member.phone_number = fold_digits(member.phone_number);
+    member.qr_code = fold_optional_digits(member.qr_code);
+    return member;
+}
+
 }  // namespace zarvo

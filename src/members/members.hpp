@@ -112,6 +112,10 @@ std::optional<Error> check_member_values(const Member& member);
 // "Name and phone number are required", in the current language.
 std::string name_and_phone_required_text();
 
+// The member with the phone and card code in ASCII digits, the form every writer stores them in
+// and every lookup compares them in.
+Member with_ascii_digits(Member member);
+
 // One subscription row as the screens show it. `Text` is std::string for a row that is kept,
 // and std::string_view for a row written out while its statement still holds it (the
 // subscriptions report writes a year of rows that way, without copying a text).

@@ -31,6 +31,41 @@ ProgressRow map_progress_row(const Statement& row) {
     return entry;
 }
 
+// What a body can measure: a value outside these is a typing slip (a weight of 800, a waist
+// in millimetres) that would skew every comparison and chart after it. In the order the
+// screen lists the measures, so both name the same one first.
+struct MeasureRange {
+    std::optional<double> ProgressRow::*measure;
+    double lowest;
+    double highest;
+    const char* arabic;
+    const char* english;
+};
+
+constexpr MeasureRange measure_ranges[] = {
+    {&ProgressRow::weight_kg, 2, 400, "الوزن لازم يكون بين 2 و 400 كجم", "Weight must be between 2 and 400 kg"},
+    {&ProgressRow::body_fat_pct, 2, 70, "نسبة الدهون لازم تكون بين 2 و 70 %",
+     "Body fat must be between 2 and 70 %"},
+    {&ProgressRow::muscle_kg, 1, 200, "كتلة العضل لازم تكون بين 1 و 200 كجم",
+     "Muscle mass must be between 1 and 200 kg"},
+    {&ProgressRow::waist_cm, 5, 250, "مقاس الوسط لازم يكون بين 5 و 250 سم", "Waist must be between 5 and 250 cm"},
+    {&ProgressRow::chest_cm, 5, 250, "مقاس الصدر لازم يكون بين 5 و 250 سم", "Chest must be between 5 and 250 cm"},
+    {&ProgressRow::hips_cm, 5, 250, "مقاس الأرداف لازم يكون بين 5 و 250 سم", "Hips must be between 5 and 250 cm"},
+    {&ProgressRow::arms_cm, 5, 250, "مقاس الذراع لازم يكون بين 5 و 250 سم", "Arm must be between 5 and 250 cm"},
+    {&ProgressRow::thigh_cm, 5, 250, "مقاس الفخذ لازم يكون بين 5 و 250 سم", "Thigh must be between 5 and 250 cm"},
+    {&ProgressRow::height_cm, 40, 250, "الطول لازم يكون بين 40 و 250 سم", "Height must be between 40 and 250 cm"},
+};
+
+std::optional<Error> check_measures(const ProgressRow& entry) {
+    for (const MeasureRange& range : measure_ranges) {
+        const std::optional<double>& value = entry.*range.measure;
+        if (value && (*value < range.lowest || *value > range.highest)) {
+            return fail(pick_text(range.arabic, range.english));
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Result<void> add_progress(AppState& state, const std::string& token, const ProgressRow& entry) {
@@ -42,6 +77,7 @@ Result<void> add_progress(AppState& state, const std::string& token, const Progr
     if (query_i64(db, "SELECT COUNT(*) FROM members WHERE id = ?1", entry.member_id) == 0) {
         return fail(member_not_found_text());
     }
+    if (auto implausible = check_measures(entry)) return *implausible;
 
     const std::int64_t recorded_at = entry.recorded_at > 0 ? entry.recorded_at : now_ms();
     db.execute("INSERT INTO member_progress (member_id, weight_kg, body_fat_pct, muscle_kg, chest_cm, waist_cm, "

@@ -31,6 +31,10 @@ Result<Member> renew_member(AppState& state, const std::string& token, const Ren
     if (!money_in_range(req.base_price) || !money_in_range(req.discount) || !money_in_range(req.paid_amount)) {
         return fail(invalid_amount_text());
     }
+    // Taken as none, a negative payment would leave a balance the dialog never showed.
+    if (req.paid_amount < 0) {
+        return fail(pick_text("المدفوع الآن ما ينفعش يكون بالسالب", "Paid now can't be negative"));
+    }
     if (auto bad_dates = check_period_dates(req.start_date, req.end_date)) return *bad_dates;
     Database& db = session->database();
 
@@ -41,7 +45,7 @@ Result<Member> renew_member(AppState& state, const std::string& token, const Ren
 
     // A negative discount raises the total, as the seller gave it; an overpayment is kept whole.
     const std::int64_t total = std::max<std::int64_t>(0, req.base_price - req.discount);
-    const std::int64_t paid = std::max<std::int64_t>(0, req.paid_amount);
+    const std::int64_t paid = req.paid_amount;
     const std::int64_t carried = req.carry_debt ? std::max<std::int64_t>(0, member.remaining_amount) : 0;
     std::int64_t remaining = 0;
     if (__builtin_add_overflow(total - paid, carried, &remaining)) return fail(invalid_amount_text());

@@ -41,7 +41,8 @@ Result<void> add_product(AppState& state, const std::string& token, const Produc
                "tax_applicable, loyalty_points, barcode, active, created_at) "
                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 1, ?11)",
                product.id, trim_unicode(product.name), product.category, product.price, product.cost_price, opening,
-               product.min_stock_alert, product.tax_applicable, product.loyalty_points, product.barcode, now);
+               product.min_stock_alert, product.tax_applicable, product.loyalty_points,
+               fold_optional_digits(product.barcode), now);
     if (opening > 0) {
         db.execute("INSERT INTO stock_movements (product_id, change, reason, unit_cost, note, user_id, created_at) "
                    "VALUES (?1, ?2, 'initial', ?3, NULL, ?4, ?5)",
@@ -64,7 +65,8 @@ Result<void> update_product(AppState& state, const std::string& token, const Pro
         "UPDATE products SET name = ?1, category = ?2, price = ?3, cost_price = ?4, min_stock_alert = ?5, "
         "tax_applicable = ?6, loyalty_points = ?7, barcode = ?8, active = ?9 WHERE id = ?10",
         trim_unicode(product.name), product.category, product.price, product.cost_price, product.min_stock_alert,
-        product.tax_applicable, product.loyalty_points, product.barcode, product.active, product.id);
+        product.tax_applicable, product.loyalty_points, fold_optional_digits(product.barcode), product.active,
+        product.id);
     if (changed == 0) return fail(product_not_found_text());
     write_audit(db, session->user_id, "update_product", "inventory", product.id, product.name);
     return done;

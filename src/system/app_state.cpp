@@ -55,20 +55,36 @@ ReadHold::~ReadHold() {
     if (current_hold == this) current_hold = nullptr;
 }
 
-const Database* ReadHold::second(AppState& state) {
-    if (second_) return &second_->database();
-    auto lease = state.readers.try_acquire();
-    if (!lease) return nullptr;
-    // No commit can land between the two views while the writer's lock is held, so both read
-    // the same file: a sale counted on one connection has its payment on the other.
+std::vector<const Database*> ReadHold::others(AppState& state, std::size_t count) {
+    if (others_.empty() && count > 0) lend_others(state, count);
+    std::vector<const Database*> databases;
+    for (const ReaderPool::Lease& lease : others_) databases.push_back(&lease.database());
+    return databases;
+}
+
+void ReadHold::lend_others(AppState& state, std::size_t count) {
+    std::vector<ReaderPool::Lease> leases;
+    while (leases.size() < count) {
+        auto lease = state.readers.try_acquire();
+        if (!lease) break;
+        leases.push_back(std::move(*lease));
+    }
+    if (leases.empty()) return;
+    // No commit can land between the views while the writer's lock is held, so all of them read
+    // the same file: a sale counted on one connection has its payment on another.
     std::lock_guard lock(state.db_lock);
-    if (!main_.renew() || !lease->renew()) return nullptr;
-    second_.emplace(std::move(*lease));
-    return &second_->database();
+    if (!main_.renew()) return;
+    for (ReaderPool::Lease& lease : leases) {
+        if (!lease.renew()) return;
+    }
+    others_ = std::move(leases);
 }
 
 const Database* report_reader(AppState& state) {
-    if (current_hold) return current_hold->second(state);
+    if (current_hold) {
+        const std::vector<const Database*> others = current_hold->others(state, 1);
+        return others.empty() ? nullptr : others.front();
+    }
     if (state.reader.is_open()) return &state.reader;
     const std::string file = state.db.file_name();
     if (file.empty()) return nullptr;
@@ -83,6 +99,13 @@ const Database* report_reader(AppState& state) {
         return nullptr;
     }
     return &state.reader;
+}
+
+std::vector<const Database*> report_readers(AppState& state, std::size_t count) {
+    if (count == 0) return {};
+    if (current_hold) return current_hold->others(state, count);
+    if (const Database* reader = report_reader(state)) return {reader};
+    return {};
 }
 
 }  // namespace zarvo

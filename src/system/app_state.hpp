@@ -6,7 +6,7 @@
 
 #include <filesystem>
 #include <mutex>
-#include <optional>
+#include <vector>
 
 #include "db/database.hpp"
 #include "db/log_syncer.hpp"
@@ -58,7 +58,7 @@ private:
 bool in_read_command() noexcept;
 
 // What a read command holds instead of `db_lock`: a pooled connection inside one read
-// transaction, and the second one a long report may read on beside it (see `report_reader`).
+// transaction, and the others a long report may read on beside it (see `report_readers`).
 // The thread's current one while it lives.
 class ReadHold {
 public:
@@ -68,13 +68,16 @@ public:
     ReadHold& operator=(const ReadHold&) = delete;
 
     Database& database() const { return main_.database(); }
-    // A second pooled connection whose view of the file is the same as the first's; nothing when
-    // none is free or the views cannot be made one.
-    const Database* second(AppState& state);
+    // Up to `count` more pooled connections whose view of the file is the same as the first's:
+    // as many as the pool has free, perhaps none, or none when the views cannot be made one.
+    // They are lent once; a later call gives the same ones again.
+    std::vector<const Database*> others(AppState& state, std::size_t count);
 
 private:
+    void lend_others(AppState& state, std::size_t count);
+
     ReaderPool::Lease main_;
-    std::optional<ReaderPool::Lease> second_;
+    std::vector<ReaderPool::Lease> others_;
 };
 
 // The reader connection for a report: within a read command, a second pooled connection that
@@ -83,5 +86,10 @@ private:
 // `db_lock` held). Nothing for a database in memory, which no second connection can see, or when
 // the file cannot be opened again: the caller then reads everything on its own connection.
 const Database* report_reader(AppState& state);
+
+// Up to `count` reader connections for a report that reads in several pieces side by side: within
+// a read command, pooled connections that see the file as the command's own does (as many as are
+// free); otherwise at most the one of `report_reader`.
+std::vector<const Database*> report_readers(AppState& state, std::size_t count);
 
 }  // namespace zarvo

@@ -32,6 +32,16 @@ constexpr std::array<double, 4> radii = {0.375, 0.625, 0.875, 1.25};
 
 constexpr std::string_view png_data_prefix = "data:image/png;base64,";
 
+// The tagline the editor shows while the club has written none, in each language. Stored, it
+// would follow the language it was saved in: an Arabic screen under an English tagline. Saving
+// it keeps no row, and an old row holding it is read as none, so each language shows its own.
+constexpr std::array<std::string_view, 2> default_taglines = {"نظام إدارة الصالة", "Zarvo management system"};
+
+bool is_default_tagline(std::string_view key, std::string_view value) {
+    return key == "brand_tagline" &&
+           std::find(default_taglines.begin(), default_taglines.end(), value) != default_taglines.end();
+}
+
 bool is_branding_key(std::string_view key) {
     return std::find(branding_keys.begin(), branding_keys.end(), key) != branding_keys.end();
 }
@@ -81,11 +91,12 @@ bool is_valid_branding_value(std::string_view key, std::string_view value) {
 }
 
 // A scale or radius that no editor offers (an old or hand-made row) is left out of a read,
-// so the screen falls back to its default rather than drawing an absurd size.
+// so the screen falls back to its default rather than drawing an absurd size; so is a default
+// tagline saved before it was kept out, so the screen shows its own language's.
 bool is_readable_branding_row(std::string_view key, std::string_view value) {
     if (key == "brand_font_scale") return is_one_of(value, font_scales);
     if (key == "brand_radius") return is_one_of(value, radii);
-    return true;
+    return !is_default_tagline(key, value);
 }
 
 }  // namespace
@@ -139,6 +150,8 @@ Result<void> save_branding(AppState& state, const std::string& token, const Sett
             first = false;
             if (key == "brand_logo") {
                 set_setting(db, key, value);  // a data URL is stored exactly as received
+            } else if (is_default_tagline(key, trim_unicode(value))) {
+                remove_setting(db, key);
             } else if (is_branding_key(key)) {
                 set_setting(db, key, trim_unicode(value));
             }

@@ -72,6 +72,13 @@ std::optional<Error> check_numeric_setting(std::string_view key, std::string_vie
                               highest));
 }
 
+// A value as it is stored: trimmed, and a number typed in Arabic-Indic or Persian digits in ASCII
+// ones, the only digits the numeric settings are read in.
+std::string stored_setting_text(std::string_view key, std::string_view value) {
+    const std::string_view trimmed = trim_unicode(value);
+    return numeric_setting_range(key) ? fold_digits(trimmed) : std::string(trimmed);
+}
+
 std::string joined_keys(const SettingsMap& values) {
     std::string joined;
     bool first = true;
@@ -109,13 +116,13 @@ Result<void> save_settings(AppState& state, const std::string& token, const Sett
     Database& db = session->database();
     // Checked before anything is written, so a refused value leaves every setting as it was.
     for (const auto& [key, value] : values) {
-        if (auto refused = check_numeric_setting(key, trim_unicode(value))) return *refused;
+        if (auto refused = check_numeric_setting(key, stored_setting_text(key, value))) return *refused;
     }
     try {
         // One save is one change: either every submitted setting is stored or none is.
         Transaction transaction(db);
         for (const auto& [key, value] : values) {
-            if (is_editable_setting(key)) set_setting(db, key, trim_unicode(value));
+            if (is_editable_setting(key)) set_setting(db, key, stored_setting_text(key, value));
         }
         transaction.commit();
     } catch (const DbError& error) {

@@ -93,4 +93,6 @@ void set_setting(Database& db, std::string_view key, std::string_view value) {
                key, value);
 }
 
+void remove_setting(Database& db, std::string_view key) { db.execute("DELETE FROM settings WHERE key = ?1", key); }
+
 }  // namespace zarvo

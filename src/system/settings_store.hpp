@@ -38,4 +38,7 @@ std::int64_t get_numeric_setting(const Database& db, std::string_view key, std::
 // Inserts or replaces the key's value; throws DbError on failure.
 void set_setting(Database& db, std::string_view key, std::string_view value);
 
+// Removes the key's row, so that readers fall back to their default; throws DbError on failure.
+void remove_setting(Database& db, std::string_view key);
+
 }  // namespace zarvo

@@ -173,4 +173,31 @@ std::string unicode_lower(std::string_view text) {
     return out;
 }
 
+std::string fold_digits(std::string_view text) {
+    std::string out(text);
+    // In UTF-8 the two runs of digits are D9 A0–A9 and DB B0–B9; neither lead byte can be the
+    // second byte of another character, so a byte-wise scan never splits one.
+    std::size_t kept = 0;
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        const auto next = pos + 1 < text.size() ? static_cast<unsigned char>(text[pos + 1]) : 0;
+        if (lead == 0xD9 && next >= 0xA0 && next <= 0xA9) {
+            out[kept++] = static_cast<char>('0' + (next - 0xA0));
+            ++pos;
+        } else if (lead == 0xDB && next >= 0xB0 && next <= 0xB9) {
+            out[kept++] = static_cast<char>('0' + (next - 0xB0));
+            ++pos;
+        } else {
+            out[kept++] = text[pos];
+        }
+    }
+    out.resize(kept);
+    return out;
+}
+
+std::optional<std::string> fold_optional_digits(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    return fold_digits(*text);
+}
+
 }  // namespace zarvo

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,5 +38,11 @@ std::size_t utf8_length(std::string_view text);
 
 // Lower-cases a UTF-8 text by the Unicode simple case mapping.
 std::string unicode_lower(std::string_view text);
+
+// The text with Arabic-Indic (٠–٩) and Persian (۰–۹) digits written as ASCII 0–9, as an Arabic
+// keyboard types them; every other character is kept. Phones, card codes and number texts are
+// stored and looked up in this form, so "٠١٠..." and "010..." name the same member.
+std::string fold_digits(std::string_view text);
+std::optional<std::string> fold_optional_digits(const std::optional<std::string>& text);
 
 }  // namespace zarvo

@@ -25,7 +25,8 @@ Result<void> add_trainer(AppState& state, const std::string& token, const Traine
     // The caller's createdAt is never trusted: the row is dated by this clock.
     db.execute("INSERT INTO trainers (id, full_name, specialty, phone, bio, active, created_at) "
                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-               trainer.id, trainer.full_name, trainer.specialty, trainer.phone, trainer.bio, trainer.active, now_ms());
+               trainer.id, trainer.full_name, trainer.specialty, fold_optional_digits(trainer.phone), trainer.bio,
+               trainer.active, now_ms());
     write_audit(db, session->user_id, "create_trainer", "trainers", trainer.id, trainer.full_name);
     return done;
 }
@@ -38,7 +39,8 @@ Result<void> update_trainer(AppState& state, const std::string& token, const Tra
 
     const std::int64_t changed = db.execute(
         "UPDATE trainers SET full_name = ?1, specialty = ?2, phone = ?3, bio = ?4, active = ?5 WHERE id = ?6",
-        trainer.full_name, trainer.specialty, trainer.phone, trainer.bio, trainer.active, trainer.id);
+        trainer.full_name, trainer.specialty, fold_optional_digits(trainer.phone), trainer.bio, trainer.active,
+        trainer.id);
     if (changed == 0) return fail(trainer_not_found_text());
     write_audit(db, session->user_id, "update_trainer", "trainers", trainer.id, trainer.full_name);
     return done;

@@ -14,11 +14,34 @@
 namespace zarvo {
 namespace {
 
+// A row typed at the desk: sets, reps and kilograms past these are slips of the keyboard, not
+// a plan anyone trains by. A missing value is an empty field and passes.
+std::optional<Error> check_exercise(const WorkoutExercise& entry, std::size_t number) {
+    const auto refuse = [number](std::string_view arabic, std::string_view english) {
+        const std::string place = std::to_string(number);
+        return fail(pick_text("التمرين " + place + ": " + std::string(arabic),
+                              "Exercise " + place + ": " + std::string(english)));
+    };
+    if (entry.sets && (*entry.sets < 1 || *entry.sets > 100)) {
+        return refuse("المجموعات لازم تكون بين 1 و 100", "sets must be between 1 and 100");
+    }
+    if (entry.reps && (*entry.reps < 1 || *entry.reps > 1000)) {
+        return refuse("العدات لازم تكون بين 1 و 1000", "reps must be between 1 and 1,000");
+    }
+    if (entry.weight_kg && (*entry.weight_kg < 0 || *entry.weight_kg > 1000)) {
+        return refuse("الوزن لازم يكون بين 0 و 1000 كجم", "weight must be between 0 and 1,000 kg");
+    }
+    return std::nullopt;
+}
+
 Result<void> add_workout_plan(AppState& state, const std::string& token, const WorkoutPlan& plan) {
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     if (auto denied = require_permission(*session, "workouts", "create")) return *denied;
     if (auto visible = ensure_member_visible(*session, plan.member_id); !visible) return visible.take_error();
+    for (std::size_t at = 0; at < plan.exercises.size(); ++at) {
+        if (auto implausible = check_exercise(plan.exercises[at], at + 1)) return *implausible;
+    }
     Database& db = session->database();
 
     // The plan and its exercises appear together or not at all.

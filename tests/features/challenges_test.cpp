@@ -150,20 +150,31 @@ TEST_F(ChallengesTest, SavingChecksTheDetailsAndKeepsWhatItIsNotGiven) {
     struct Case {
         const char* what;
         Json fields;
+        const char* refusal;
+        const char* arabic;
     };
     const Case refused[] = {
-        {"end before start", {{"title", "T"}, {"target", 5}, {"startDate", "2024-05-02"}, {"endDate", "2024-05-01"}}},
-        {"title of spaces", {{"title", " \t "}, {"target", 5}, {"startDate", "2024-05-01"}, {"endDate", "2024-05-01"}}},
-        {"target 0", {{"title", "T"}, {"target", 0}, {"startDate", "2024-05-01"}, {"endDate", "2024-05-01"}}},
-        {"negative target", {{"title", "T"}, {"target", -3}, {"startDate", "2024-05-01"}, {"endDate", "2024-05-31"}}},
+        {"end before start",
+         {{"title", "T"}, {"target", 5}, {"startDate", "2024-05-02"}, {"endDate", "2024-05-01"}},
+         "The end date is before the start", "تاريخ النهاية قبل البداية"},
+        {"title of spaces",
+         {{"title", " \t "}, {"target", 5}, {"startDate", "2024-05-01"}, {"endDate", "2024-05-01"}},
+         "Enter the challenge name", "اكتب اسم التحدي"},
+        {"target 0",
+         {{"title", "T"}, {"target", 0}, {"startDate", "2024-05-01"}, {"endDate", "2024-05-01"}},
+         "The target must be at least 1", "عدد أيام الحضور المطلوبة لازم يكون 1 على الأقل"},
+        {"negative target",
+         {{"title", "T"}, {"target", -3}, {"startDate", "2024-05-01"}, {"endDate", "2024-05-31"}},
+         "The target must be at least 1", "عدد أيام الحضور المطلوبة لازم يكون 1 على الأقل"},
+        {"negative target and end before start",
+         {{"title", "T"}, {"target", -3}, {"startDate", "2024-05-31"}, {"endDate", "2024-05-01"}},
+         "The target must be at least 1", "عدد أيام الحضور المطلوبة لازم يكون 1 على الأقل"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(save(c.fields).error, "The challenge details are incomplete");
-    }
-    {
-        ArabicInterface arabic;
-        EXPECT_EQ(save(refused[0].fields).error, "بيانات التحدي ناقصة");
+        EXPECT_EQ(save(c.fields).error, c.refusal);
+        const ArabicInterface arabic;
+        EXPECT_EQ(save(c.fields).error, c.arabic);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM challenges"), 0);
 
@@ -185,6 +196,12 @@ TEST_F(ChallengesTest, SavingChecksTheDetailsAndKeepsWhatItIsNotGiven) {
                                  {"endDate", "2024-05-09"}, {"prize", nullptr}, {"participants", 0},
                                  {"completed", 0}, {"leaders", Json::array()}}));
     EXPECT_EQ(count("SELECT created_at FROM challenges WHERE id = ?1", id), created_at);
+    // An edit is held to the same bounds and changes nothing when refused.
+    EXPECT_EQ(save({{"id", id}, {"title", "Sprint 3"}, {"target", 4}, {"startDate", "2024-05-09"},
+                    {"endDate", "2024-05-01"}})
+                  .error,
+              "The end date is before the start");
+    EXPECT_EQ(text("SELECT title || '/' || end_date FROM challenges WHERE id = ?1", id), "Sprint 2/2024-05-09");
     EXPECT_EQ(count("SELECT COUNT(*) FROM audit_logs WHERE resource_type = 'challenges'"), 0);
 }
 

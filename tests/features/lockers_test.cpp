@@ -86,17 +86,21 @@ TEST_F(LockersTest, AddingARangeAgainSkipsTheNumbersInUseAndKeepsTheirSizeAndPri
 }
 
 TEST_F(LockersTest, ARangeHoldsAtMost501NumbersWhereverItLies) {
+    constexpr const char* reversed = "\"To number\" is less than \"From number\"";
+    constexpr const char* too_many =
+        "At most 501 lockers can be added at a time: narrow the range from \"From number\" to \"To number\"";
     struct Case {
         std::int64_t from;
         std::int64_t to;
-        std::int64_t added;  // -1: refused
+        std::int64_t added;     // -1: refused
+        const char* refusal = nullptr;
     };
     const Case cases[] = {
-        {5, 4, -1},
-        {1, 502, -1},
-        {int64_min, int64_max, -1},  // the span overflows a signed difference
-        {int64_max, int64_min, -1},
-        {-1, int64_max, -1},
+        {5, 4, -1, reversed},
+        {1, 502, -1, too_many},
+        {int64_min, int64_max, -1, too_many},  // the span overflows a signed difference
+        {int64_max, int64_min, -1, reversed},
+        {-1, int64_max, -1, too_many},
         {1, 501, 501},
         {int64_max - 1, int64_max, 2},  // the last number ends the loop without overflowing
         {int64_min, int64_min + 1, 2},
@@ -106,7 +110,7 @@ TEST_F(LockersTest, ARangeHoldsAtMost501NumbersWhereverItLies) {
         SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
         const Reply reply = try_add(c.from, c.to);
         if (c.added < 0) {
-            EXPECT_EQ(reply.error, "Invalid number range");
+            EXPECT_EQ(reply.error, c.refusal);
         } else {
             ASSERT_TRUE(reply.ok) << reply.error;
             EXPECT_EQ(reply.value, c.added);
@@ -118,7 +122,8 @@ TEST_F(LockersTest, ARangeHoldsAtMost501NumbersWhereverItLies) {
     EXPECT_EQ(text("SELECT size FROM lockers WHERE number = ?1", "-1"), "small");
 
     const ArabicInterface arabic;
-    EXPECT_EQ(try_add(5, 4).error, "مدى أرقام غير صحيح");
+    EXPECT_EQ(try_add(5, 4).error, "«لحد رقم» أصغر من «من رقم»");
+    EXPECT_EQ(try_add(1, 502).error, "أقصى حاجة 501 خزنة في المرة الواحدة: صغّر المدى بين «من رقم» و«لحد رقم»");
 }
 
 TEST_F(LockersTest, PricesAndRentsBeyondTheMoneyBoundAreRefusedAndWriteNothing) {

@@ -51,22 +51,32 @@ protected:
     }
 };
 
-TEST_F(TrainerPayTest, ThePaySchemeIsClampedAndBoundedAndNamesARealTrainer) {
+TEST_F(TrainerPayTest, ThePaySchemeRefusesATermOutOfRangeByNameAndNamesARealTrainer) {
+    constexpr const char* salary_text = "The monthly salary can't be negative";
+    constexpr const char* pct_text = "The commission on private sessions must be from 0 to 100%";
+    constexpr const char* rate_text = "The fixed amount per private session can't be negative";
     struct Case {
         std::int64_t pct;
         std::int64_t rate;
         std::int64_t salary;
-        const char* stored;  // nullptr: refused as an invalid amount, the terms unchanged
+        const char* stored;   // the terms as stored, or nullptr when refused
+        const char* refusal;  // the refusal; the terms unchanged
     };
     const Case cases[] = {
-        {150, -5, -1, "100/0/0"},
-        {-10, 50, 3000, "0/50/3000"},
-        {int64_max, money_bound, money_bound, "100/1000000000000/1000000000000"},
-        {10, money_bound + 1, 0, nullptr},
-        {10, 0, money_bound + 1, nullptr},
-        {10, int64_max, int64_max, nullptr},
+        {0, 50, 3000, "0/50/3000", nullptr},
+        {100, money_bound, money_bound, "100/1000000000000/1000000000000", nullptr},
+        {150, 0, 0, nullptr, pct_text},
+        {-10, 50, 3000, nullptr, pct_text},
+        {int64_max, 0, 0, nullptr, pct_text},
+        {10, -5, 0, nullptr, rate_text},
+        {10, 0, -1, nullptr, salary_text},
+        {-10, -5, -1, nullptr, salary_text},  // the dialog's first field is named first
+        {10, money_bound + 1, 0, nullptr, "Invalid amount"},
+        {10, 0, money_bound + 1, nullptr, "Invalid amount"},
+        {10, int64_max, int64_max, nullptr, "Invalid amount"},
     };
     std::string previous = pay_terms("T1");
+    const std::int64_t audits = audit_rows();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.pct) + "/" + std::to_string(c.rate) + "/" + std::to_string(c.salary));
         const Reply reply = try_pay("T1", c.pct, c.rate, c.salary);
@@ -75,17 +85,19 @@ TEST_F(TrainerPayTest, ThePaySchemeIsClampedAndBoundedAndNamesARealTrainer) {
             EXPECT_EQ(reply.value, nullptr);
             previous = c.stored;
         } else {
-            EXPECT_EQ(reply.error, "Invalid amount");
+            EXPECT_EQ(reply.error, c.refusal);
         }
         EXPECT_EQ(pay_terms("T1"), previous);
     }
     {
         const ArabicInterface arabic;
         EXPECT_EQ(try_pay("T1", 10, money_bound + 1, 0).error, "المبلغ غير صحيح");
+        EXPECT_EQ(try_pay("T1", 10, 0, -1).error, "المرتب الشهري ما ينفعش يكون بالسالب");
+        EXPECT_EQ(try_pay("T1", 101, 0, 0).error, "النسبة على الحصص الخاصة لازم تكون من 0 لـ 100%");
+        EXPECT_EQ(try_pay("T1", 10, -1, 0).error, "المبلغ الثابت على الحصة الخاصة ما ينفعش يكون بالسالب");
         EXPECT_EQ(try_pay("T9", 10, 0, 0).error, "المدرب مش موجود");
     }
 
-    const std::int64_t audits = audit_rows();
     EXPECT_EQ(try_pay("T9", 10, 0, 0).error, "Trainer not found");
     EXPECT_EQ(try_pay("T1' OR '1'='1", 10, 0, 0).error, "Trainer not found");
     EXPECT_EQ(pay_terms("T1"), previous);
@@ -103,7 +115,6 @@ TEST_F(TrainerPayTest, APrivateSessionGoesIntoTheCashboxAndFixesTheTrainersCommi
     };
     const Case cases[] = {
         {250, {{"memberId", "M1"}}, 37, "250|37|cash|M1", "250|cash|M1|Ali Hassan"},
-        {-50, Json::object(), 0, "0|0|cash|-", ""},
         {0, {{"method", "card"}}, 0, "0|0|card|-", ""},
         {200, {{"method", "visa"}}, 30, "200|30|visa|-", "200|cash|-|-"},
         {200, {{"method", "wallet"}, {"memberId", nullptr}}, 30, "200|30|wallet|-", "200|wallet|-|-"},
@@ -149,11 +160,14 @@ TEST_F(TrainerPayTest, APrivateSessionGoesIntoTheCashboxAndFixesTheTrainersCommi
 TEST_F(TrainerPayTest, ASessionThatCannotBeRecordedWritesNothing) {
     const std::int64_t written = written_rows();
     EXPECT_EQ(try_session("T9", 200).error, "Trainer not found");
+    EXPECT_EQ(try_session("T1", -50).error, "The session amount can't be negative");
+    EXPECT_EQ(try_session("T1", int64_min).error, "The session amount can't be negative");
     EXPECT_EQ(try_session("T1", money_bound + 1).error, "Invalid amount");
     EXPECT_EQ(try_session("T1", int64_max).error, "Invalid amount");
     {
         const ArabicInterface arabic;
         EXPECT_EQ(try_session("T9", 200).error, "المدرب مش موجود");
+        EXPECT_EQ(try_session("T1", -1).error, "مبلغ الحصة ما ينفعش يكون بالسالب");
     }
     // The session and its takings are one write: a ledger that refuses leaves no session behind.
     exec("CREATE TRIGGER ledger_closed BEFORE INSERT ON payments BEGIN SELECT RAISE(ABORT, 'ledger closed'); END");
@@ -221,6 +235,36 @@ TEST_F(TrainerPayTest, ThePayoutAddsSalaryRateAndCommissionAndOnlyCountsClasses)
          {"totalDue", 0}},
     });
     EXPECT_EQ(list, expected);
+}
+
+TEST_F(TrainerPayTest, BeforeATrainerIsDeletedTheDeskLearnsWhatTheTrainerStillHas) {
+    add_trainer("T2", "Coach Basma");
+    ASSERT_TRUE(try_pay("T1", 10, 50, 3000).ok);
+    ASSERT_TRUE(try_session("T1", 200).ok);
+    ASSERT_TRUE(try_session("T1", 300).ok);
+    const std::int64_t now = now_ms();
+    exec("INSERT INTO classes (id, title, trainer_id, start_ts) VALUES ('C1', 'Spin', 'T1', ?1)", now - hour_ms);
+    exec("INSERT INTO classes (id, title, trainer_id, start_ts) VALUES ('C2', 'Yoga', 'T1', ?1)", now + hour_ms);
+    exec("INSERT INTO classes (id, title, trainer_id, start_ts) VALUES ('C3', 'Yoga', 'T1', ?1)",
+         now + 30 * std::int64_t{86'400'000});
+
+    const std::string deleter = sign_in_with_keys(app, admin, {"trainers:view", "trainers:delete"});
+    const auto ties = [&](const std::string& trainer, std::int64_t from, std::int64_t to) {
+        return app.call("get_trainer_ties", {{"token", deleter}, {"trainerId", trainer}, {"from", from}, {"to", to}});
+    };
+    // Classes to come count whatever the range; the sessions and the pay are the range's.
+    EXPECT_EQ(ties("T1", now - 86'400'000, now + 86'400'000).value,
+              (Json{{"upcomingClasses", 2}, {"sessions", 2}, {"payDue", 3000 + 2 * 50 + 50}}));
+    EXPECT_EQ(ties("T1", now + 86'400'000, now + 2 * 86'400'000).value,
+              (Json{{"upcomingClasses", 2}, {"sessions", 0}, {"payDue", 3000}}));
+    EXPECT_EQ(ties("T2", 0, now + 86'400'000).value, (Json{{"upcomingClasses", 0}, {"sessions", 0}, {"payDue", 0}}));
+
+    const std::int64_t audits = audit_rows();
+    EXPECT_EQ(ties("T9", 0, now).error, "Trainer not found");
+    EXPECT_EQ(audit_rows(), audits);
+    const std::string editor = sign_in_with_keys(app, admin, {"trainers:view", "trainers:edit"});
+    EXPECT_EQ(app.error("get_trainer_ties", {{"token", editor}, {"trainerId", "T1"}, {"from", 0}, {"to", now}}),
+              "PERMISSION_DENIED:trainers:delete");
 }
 
 TEST_F(TrainerPayTest, TheRangeHoldsItsStartAndNotItsEnd) {

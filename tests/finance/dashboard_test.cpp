@@ -398,6 +398,26 @@ TEST_F(DashboardTest, AtRiskListsTheNeverSeenFirstAndCountsFromThisInstant) {
     EXPECT_EQ(dashboard()["atRisk"][1]["lastVisit"], bounds.now - 50 * 3'600'000);
 }
 
+TEST_F(DashboardTest, AMemberWhoNeverCameIsAtRiskOnlyOnceJoinedLongerAgoThanTheAbsence) {
+    setting("at_risk_days", "10");
+    struct Case {
+        const char* id;
+        std::int64_t joined_ago;
+        bool at_risk;
+    };
+    const Case cases[] = {{"joined-yesterday", ms_per_day, false},
+                          {"joined-10-days-ago", 10 * ms_per_day - 60'000, false},
+                          {"joined-11-days-ago", 11 * ms_per_day, true}};
+    for (const Case& c : cases) {
+        club_member(c.id, add_days(today, 20));
+        set_member(c.id, "created_at", bounds.now - c.joined_ago);
+    }
+    const std::vector<std::string> listed = ids(dashboard()["atRisk"]);
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), c.id) != listed.end(), c.at_risk) << c.id;
+    }
+}
+
 TEST_F(DashboardTest, LowSessionsListsUsedUpPacksFirstAndNeverPacksWithoutACount) {
     struct Member {
         const char* id;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <mutex>
 
 #include "finance/subscriptions_report.hpp"
@@ -107,7 +108,7 @@ TEST_F(SubscriptionsReportTest, SumsCountsAndPackagesOfThePeriod) {
 }
 
 // The rows are written while the statement is read; each must read as the same row kept as
-// a record (the member's timeline), absent columns included.
+// a record (the member's timeline), absent columns included (a row without a card fee).
 TEST_F(SubscriptionsReportTest, ARowReadsAsTheKeptSubscriptionRow) {
     member("m1", "female");
     package("gold", "Gold");
@@ -181,6 +182,33 @@ TEST_F(SubscriptionsReportTest, OverpaidRowsOffsetUnpaidOnesAndOutstandingStopsA
     EXPECT_EQ(subscriptions(day, day + ms_per_day)["outstanding"], 0);
     sell({"more", "m1", std::nullopt, 400, 0, 400, 0, "new", 3});
     EXPECT_EQ(subscriptions(day, day + ms_per_day)["outstanding"], 200);
+}
+
+// The desk bills a wanted card with the new subscription: its fee is in what the member owes
+// but not in the package's price. It counts on both sides of the discount, so the value before
+// the discount is never below the value after it, and an unpaid fee still counts as outstanding.
+TEST_F(SubscriptionsReportTest, ACardFeeCountsBeforeAndAfterTheDiscount) {
+    exec("INSERT OR REPLACE INTO settings (key, value) VALUES ('qr_card_fee', '100')");
+    Json carded = member_record("1700000000001", "With Card");
+    carded["subscriptionPrice"] = 1000;
+    carded["discountAmount"] = 150;
+    carded["qrCardFee"] = 1;
+    carded["paidAmount"] = 600;
+    carded["remainingAmount"] = 350;  // 1,000 − 150 + the 100 fee = 950 owed
+    add_member(carded);
+    add_member(member_record("1700000000002", "No Card"));  // 500, paid in full
+    member("m-free");
+    sell({"free", "m-free", std::nullopt, 300, 400, 0, 0, "renewal", 0});  // a discount above the price
+
+    const Json result = subscriptions(day, now_ms() + ms_per_day);
+    EXPECT_EQ(result["gross"], 1900);
+    EXPECT_EQ(result["discounts"], 550);
+    EXPECT_EQ(result["total"], 1450);
+    EXPECT_EQ(result["paid"], 1100);
+    EXPECT_EQ(result["outstanding"], 350);
+    std::map<std::string, std::int64_t> prices;
+    for (const Json& row : result["rows"]) prices[row["memberName"]] = row["basePrice"];
+    EXPECT_EQ(prices, (std::map<std::string, std::int64_t>{{"With Card", 1100}, {"No Card", 500}, {"Member m-free", 300}}));
 }
 
 TEST_F(SubscriptionsReportTest, ASumBeyondTheIntegerRangeFailsTheReport) {

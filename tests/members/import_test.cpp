@@ -122,33 +122,51 @@ TEST_F(ImportTest, AFailingRowLeavesNoTraceOfTheOthers) {
     EXPECT_EQ(text("SELECT details FROM audit_logs WHERE action = 'import_members'"), "0 members");
 }
 
-TEST_F(ImportTest, ARowBreakingTheMemberRulesFailsTheWholeSheet) {
-    const std::string dates = "Start and end dates must be valid dates (YYYY-MM-DD), with the end not before the start";
+TEST_F(ImportTest, ARowBreakingTheMemberRulesFailsTheWholeSheetAndIsNamed) {
     struct Case {
         const char* scenario;
         Json row;
-        std::string error;
+        std::string reason;
     };
     const Case cases[] = {
-        {"no 30 February", {{"startDate", "2026-02-30"}}, dates},
-        {"end before its start", {{"startDate", "2026-03-10"}, {"endDate", "2026-03-01"}}, dates},
-        {"no 13th month", {{"endDate", "2026-13-01"}}, dates},
-        {"birth date not a day", {{"birthDate", "1990-13-45"}}, "The birth date must be a valid date (YYYY-MM-DD)"},
-        {"negative price", {{"price", -100}}, "Invalid amount"},
-        {"negative paid", {{"price", 100}, {"paid", -50}}, "Invalid amount"},
-        {"absurd price", {{"price", 2'000'000'000'000}}, "Invalid amount"},
+        {"no 30 February", {{"startDate", "2026-02-30"}}, "The start date isn't a real day"},
+        {"no 13th month", {{"endDate", "2026-13-01"}}, "The end date isn't a real day"},
+        {"end before its start", {{"startDate", "2026-03-10"}, {"endDate", "2026-03-09"}},
+         "The end date is before the start date"},
+        {"end before today with no start", {{"endDate", day(-1)}},
+         "The end date is before today and the row has no start date"},
+        {"birth date not a day", {{"birthDate", "1990-13-45"}}, "The birth date isn't a real day"},
+        {"negative price", {{"price", -1}}, "The price can't be negative"},
+        {"negative paid", {{"price", 100}, {"paid", -1}}, "The paid amount can't be negative"},
+        {"absurd price", {{"price", 1'000'000'000'001}}, "The price is too large"},
+        {"absurd paid", {{"paid", 1'000'000'000'001}}, "The paid amount is too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scenario);
-        Json bad = {{"fullName", "Bad"}, {"phone", "01022222222"}};
+        Json bad = {{"fullName", "Bad"}, {"phone", " 01022222222"}};
         bad.update(c.row);
         const Reply reply = import(Json::array({{{"fullName", "Good"}, {"phone", "01011111111"}, {"paid", 100}}, bad}));
-        EXPECT_EQ(reply.error, c.error);
+        EXPECT_EQ(reply.error, "Bad (01022222222): " + c.reason);
         EXPECT_EQ(count("SELECT COUNT(*) FROM members"), 0);
         EXPECT_EQ(count("SELECT COUNT(*) FROM subscriptions"), 0);
         EXPECT_EQ(count("SELECT COUNT(*) FROM payments"), 0);
         EXPECT_EQ(audits("import_members"), 0);
     }
+
+    // Each rule's edge is still a row: no price, the largest amounts, a one-day period, an end today.
+    const Json edges = import(Json::array({
+                                  {{"fullName", "Free"}, {"phone", "01033333333"}, {"price", 0}, {"paid", 0}},
+                                  {{"fullName", "Rich"}, {"phone", "01044444444"}, {"price", 1'000'000'000'000},
+                                   {"paid", 1'000'000'000'000}},
+                                  {{"fullName", "One day"}, {"phone", "01055555555"}, {"startDate", "2026-03-10"},
+                                   {"endDate", "2026-03-10"}},
+                                  {{"fullName", "Ends today"}, {"phone", "01066666666"}, {"endDate", day()}},
+                              }),
+                              false)
+                           .value;
+    EXPECT_EQ(edges["imported"], 4);
+    exec("DELETE FROM subscriptions");
+    exec("DELETE FROM members");
 
     // A row that is skipped is not stored, so its cells cannot fail the sheet.
     const Json result = import(Json::array({

@@ -35,6 +35,45 @@ TEST_F(ProgressTest, MeasurementsAreListedOldestFirst) {
               "elements");
 }
 
+TEST_F(ProgressTest, AMeasureNoBodyCouldHaveIsRefusedAndNothingIsWritten) {
+    add_current_member(member_id);
+    struct Case {
+        const char* measure;
+        double inside_low, inside_high, outside_low, outside_high;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"weightKg", 2, 400, 1.9, 400.1, "Weight must be between 2 and 400 kg"},
+        {"bodyFatPct", 2, 70, 1.9, 70.1, "Body fat must be between 2 and 70 %"},
+        {"muscleKg", 1, 200, 0.9, 200.1, "Muscle mass must be between 1 and 200 kg"},
+        {"waistCm", 5, 250, 4.9, 250.1, "Waist must be between 5 and 250 cm"},
+        {"chestCm", 5, 250, 0, 251, "Chest must be between 5 and 250 cm"},
+        {"hipsCm", 5, 250, -5, 2500, "Hips must be between 5 and 250 cm"},
+        {"armsCm", 5, 250, 4.9, 250.1, "Arm must be between 5 and 250 cm"},
+        {"thighCm", 5, 250, 4.9, 250.1, "Thigh must be between 5 and 250 cm"},
+        {"heightCm", 40, 250, 39.9, 250.1, "Height must be between 40 and 250 cm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.measure);
+        for (double outside : {c.outside_low, c.outside_high}) {
+            const Json entry{{"memberId", member_id}, {"note", "Monthly"}, {c.measure, outside}};
+            EXPECT_EQ(app.error("add_progress", {{"token", admin}, {"entry", entry}}), c.error);
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM member_progress"), 0);
+        EXPECT_EQ(audits("add_progress"), 0);
+        for (double inside : {c.inside_low, c.inside_high}) {
+            app.ok("add_progress", {{"token", admin}, {"entry", {{"memberId", member_id}, {c.measure, inside}}}});
+        }
+        exec("DELETE FROM member_progress");
+        exec("DELETE FROM audit_logs");
+    }
+    {
+        const ArabicInterface arabic;
+        const Json entry{{"memberId", member_id}, {"weightKg", 800}};
+        EXPECT_EQ(app.error("add_progress", {{"token", admin}, {"entry", entry}}), "الوزن لازم يكون بين 2 و 400 كجم");
+    }
+}
+
 TEST_F(ProgressTest, DeletingAndWhoMayDoWhat) {
     add_current_member(member_id, "male");
     EXPECT_EQ(app.error("add_progress", {{"token", admin}, {"entry", {{"memberId", "ghost"}, {"weightKg", 70}}}}),

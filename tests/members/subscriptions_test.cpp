@@ -54,7 +54,6 @@ TEST_F(SubscriptionsTest, RenewalMoneyRules) {
         {"old debt left behind", 200, 500, 100, 150, false, 250, 150, "partial", 400, 150, 150},
         {"nothing to carry", 0, 500, 100, 0, true, 400, 0, "unpaid", 400, 0, 0},
         {"discount above the price", 0, 500, 600, 0, false, 0, 0, "paid", 0, 0, 0},
-        {"negative payment counts as none", 0, 500, 0, -50, false, 500, 0, "unpaid", 500, 0, 0},
         {"negative discount raises the total", 0, 500, -100, 0, false, 600, 0, "unpaid", 600, 0, 0},
     };
     for (const Case& c : cases) {
@@ -117,10 +116,18 @@ TEST_F(SubscriptionsTest, RenewalRefusesBadDatesAndAmountsBeforeWriting) {
               "Invalid amount");
     EXPECT_EQ(app.error("renew_member", {{"token", admin}, {"req", renewal(500, 0, -1'000'000'000'001)}}),
               "Invalid amount");
+    // Taken as none it would leave a balance the dialog never showed.
+    EXPECT_EQ(app.error("renew_member", {{"token", admin}, {"req", renewal(500, 0, -1)}}), "Paid now can't be negative");
+    {
+        const ArabicInterface arabic;
+        EXPECT_EQ(app.error("renew_member", {{"token", admin}, {"req", renewal(500, 0, -50)}}),
+                  "المدفوع الآن ما ينفعش يكون بالسالب");
+    }
     Json ghost = renewal(500, 0, 0);
     ghost["memberId"] = "ghost";
     EXPECT_EQ(app.error("renew_member", {{"token", admin}, {"req", ghost}}), "Member not found");
     EXPECT_EQ(count("SELECT COUNT(*) FROM subscriptions WHERE kind = 'renewal'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM payments WHERE kind = 'renewal'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM audit_logs WHERE action = 'renew_member'"), 0);
 }
 

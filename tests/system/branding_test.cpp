@@ -158,6 +158,27 @@ TEST(Branding, EveryValueIsCheckedAndOneBadValueRefusesTheWholeSave) {
     ui_english = true;
 }
 
+TEST(Branding, TheDefaultTaglineSavedInOneLanguageIsNotKeptForTheOther) {
+    testing::TestApp app;
+    const std::string admin = testing::sign_in_admin(app);
+    // The editor hands back the tagline it showed: the default of the language it was opened in.
+    for (const char* shown : {"Zarvo management system", " نظام إدارة الصالة "}) {
+        SCOPED_TRACE(shown);
+        app.ok("save_branding", {{"token", admin}, {"values", {{"brand_tagline", "Iron and sweat"}}}});
+        app.ok("save_branding", {{"token", admin}, {"values", {{"brand_tagline", shown}, {"brand_mode", "light"}}}});
+        EXPECT_EQ(setting(app, "brand_tagline"), "<none>");
+        EXPECT_EQ(app.ok("get_branding"), Json({{"brand_mode", "light"}, {"zarvo_name", "Kestrum"}}));
+    }
+
+    // A row saved before is read as no tagline; the club's own words, or none at all, are kept.
+    set_setting(app.db(), "brand_tagline", "Zarvo management system");
+    EXPECT_FALSE(app.ok("get_branding").contains("brand_tagline"));
+    for (const char* own : {"Zarvo management system for women", ""}) {
+        app.ok("save_branding", {{"token", admin}, {"values", {{"brand_tagline", own}}}});
+        EXPECT_EQ(app.ok("get_branding").value("brand_tagline", "<none>"), own);
+    }
+}
+
 TEST(Branding, ReadingLeavesOutAScaleOrRadiusNoEditorOffers) {
     testing::TestApp app;
     set_setting(app.db(), "brand_font_scale", "3");

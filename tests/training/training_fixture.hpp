@@ -12,14 +12,6 @@
 
 namespace zarvo::testing {
 
-// Answers in Arabic while it lives; the tests' default is English.
-struct ArabicInterface {
-    ArabicInterface() { ui_english = false; }
-    ~ArabicInterface() { ui_english = true; }
-    ArabicInterface(const ArabicInterface&) = delete;
-    ArabicInterface& operator=(const ArabicInterface&) = delete;
-};
-
 class TrainingFixture : public MemberFixture {
 protected:
     // An instant on one fixed test day, by hour and minute.

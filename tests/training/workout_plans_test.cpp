@@ -28,7 +28,7 @@ TEST_F(WorkoutPlansTest, APlanComesBackDatedByTheClubWithItsExercisesInOrder) {
     Json record = plan("WKT-1", "M1",
                        Json::array({exercise("Squat", {{"id", 99}, {"planId", "OTHER"}, {"sets", 4}, {"reps", 8},
                                                        {"weightKg", 60}, {"notes", "slow"}}),
-                                    exercise("", {{"weightKg", 12.5}, {"sets", -1}}), exercise("Plank")}));
+                                    exercise("", {{"weightKg", 12.5}, {"sets", 100}}), exercise("Plank")}));
     record["goal"] = "muscle_gain";
     record["createdAt"] = 5;
     add_plan(record);
@@ -55,7 +55,7 @@ TEST_F(WorkoutPlansTest, APlanComesBackDatedByTheClubWithItsExercisesInOrder) {
                                   {"notes", "slow"}}));
     EXPECT_EQ(exercises[1]["exerciseName"], "");
     EXPECT_EQ(exercises[1]["weightKg"], 12.5);
-    EXPECT_EQ(exercises[1]["sets"], -1);
+    EXPECT_EQ(exercises[1]["sets"], 100);
     EXPECT_TRUE(exercises[1]["reps"].is_null());
     EXPECT_EQ(exercises[2]["exerciseName"], "Plank");
     EXPECT_GT(exercises[1]["id"].get<std::int64_t>(), first_id);
@@ -92,6 +92,51 @@ TEST_F(WorkoutPlansTest, AFailedPlanLeavesNothingBehind) {
     EXPECT_EQ(kept[0]["name"], "Plan WKT-1");
     ASSERT_EQ(kept[0]["exercises"].size(), 2u);
     EXPECT_EQ(kept[0]["exercises"][1]["exerciseName"], "Row");
+}
+
+TEST_F(WorkoutPlansTest, SetsRepsAndWeightsNoOneTrainsByAreRefusedAndNothingIsWritten) {
+    const std::string before = written();
+    struct Case {
+        Json values;
+        const char* error;  // empty: stored
+    };
+    const Case cases[] = {
+        {{{"sets", 0}}, "Exercise 2: sets must be between 1 and 100"},
+        {{{"sets", 1}}, ""},
+        {{{"sets", 100}}, ""},
+        {{{"sets", 101}}, "Exercise 2: sets must be between 1 and 100"},
+        {{{"reps", 0}}, "Exercise 2: reps must be between 1 and 1,000"},
+        {{{"reps", 1}}, ""},
+        {{{"reps", 1000}}, ""},
+        {{{"reps", 1001}}, "Exercise 2: reps must be between 1 and 1,000"},
+        {{{"weightKg", -0.5}}, "Exercise 2: weight must be between 0 and 1,000 kg"},
+        {{{"weightKg", 0}}, ""},
+        {{{"weightKg", 1000}}, ""},
+        {{{"weightKg", 1000.5}}, "Exercise 2: weight must be between 0 and 1,000 kg"},
+    };
+    int stored = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values.dump());
+        const Json record = plan("WKT-" + std::to_string(stored), "M1",
+                                 Json::array({exercise("Squat", {{"sets", 3}}), exercise("Row", c.values)}));
+        if (std::string(c.error).empty()) {
+            add_plan(record);
+            ++stored;
+        } else {
+            EXPECT_EQ(app.error("add_workout_plan", {{"token", admin}, {"plan", record}}), c.error);
+        }
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM workout_plans"), stored);
+    EXPECT_EQ(audit_rows("create_workout"), stored);
+    exec("DELETE FROM workout_exercises");
+    exec("DELETE FROM workout_plans");
+    exec("DELETE FROM audit_logs WHERE action = 'create_workout'");
+    EXPECT_EQ(written(), before);
+
+    const ArabicInterface arabic;
+    const Json too_many_reps = plan("WKT-A", "M1", Json::array({exercise("Squat", {{"reps", 5000}})}));
+    EXPECT_EQ(app.error("add_workout_plan", {{"token", admin}, {"plan", too_many_reps}}),
+              "التمرين 1: العدات لازم تكون بين 1 و 1000");
 }
 
 TEST_F(WorkoutPlansTest, DeletingAPlanOrItsMemberTakesTheExercisesToo) {

@@ -149,7 +149,7 @@ describe("the cashbox in the browser", { skip }, () => {
     const sheet = workbook.getWorksheet("Daily count");
     assert.ok(sheet, "the sheet is named Daily count");
     assert.deepEqual(sheet.getRow(1).values.slice(1), [
-      "Date", "Today", "Attendance", "Unique members", "New subscriptions", "Renewals", "Subscription revenue", "Store sales",
+      "Date", "Weekday", "Attendance", "Unique members", "New subscriptions", "Renewals", "Subscription revenue", "Store sales",
       "Other income", "Refunds", "Expenses", "Net",
     ]);
     assert.equal(sheet.rowCount, 2, "one row for the one day of the period");

@@ -62,7 +62,7 @@ describe("codes and cards screen in the browser", { skip }, () => {
 
     await page.locator("#codes-batch-name").fill("November cards");
     await page.getByRole("button", { name: "20", exact: true }).click();
-    assert.equal((await page.getByTestId("codes-create").textContent()).replace(/\s+/g, " ").trim(), "Create 20 Code");
+    assert.equal((await page.getByTestId("codes-create").textContent()).replace(/\s+/g, " ").trim(), "Create 20 codes");
     assert.match(await toastAfter(page, () => page.getByTestId("codes-create").click()), /20 codes generated MEM/);
     await page.getByRole("heading", { name: "Batch: November cards" }).waitFor();
     assert.equal(await tableRows(page).count(), 20);

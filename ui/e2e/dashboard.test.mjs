@@ -89,7 +89,7 @@ describe("the dashboard in the browser", { skip }, () => {
     assert.match(cardText, /Member balances due\s*200 EGP\s*across 1 members/);
     assert.match(await page.getByTestId("inside-now").innerText(), /2/);
 
-    assert.match(await page.locator('[data-widget="goal_progress"]').innerText(), /Monthly target[\s\S]*From[\s\S]*100,000 EGP[\s\S]*Projected by month end:/);
+    assert.match(await page.locator('[data-widget="goal_progress"]').innerText(), /Monthly target[\s\S]*of 100,000 EGP[\s\S]*Projected by month end:/);
     assert.match(await page.getByTestId("heatmap-peak").innerText(), /Highest total attendance [12] visits/);
 
     // The lists come without photos: Sara's picture is asked for by her id and replaces her initials.
@@ -103,7 +103,8 @@ describe("the dashboard in the browser", { skip }, () => {
       ["AH Ali Hassan 01011111111 Today", "Sara Fathy 01022222222 3 days left"],
     );
     assert.match((await renderedTexts(page.getByTestId("list-recently-expired")))[0], /Omar Said[\s\S]*Expired 2 days ago/);
-    assert.match((await renderedTexts(page.getByTestId("list-at-risk")))[0], /Hany Fawzy[\s\S]*Never visited/);
+    // Hany joined today and has not come yet: new, not at risk of dropping off.
+    assert.match((await renderedTexts(page.getByTestId("list-at-risk")))[0], /before they leave None$/);
     assert.match((await renderedTexts(page.getByTestId("list-debts")))[0], /Ali Hassan[\s\S]*200 EGP/);
     assert.equal(await page.getByTestId("list-recent-checkins").getByTestId("member-row").count(), 2);
     assert.match((await renderedTexts(page.getByTestId("leaderboard")))[0], /1\s*AH\s*Ali Hassan\s*1 days/);

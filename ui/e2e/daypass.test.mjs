@@ -99,7 +99,7 @@ describe("the day-passes page in the browser", { skip }, () => {
     // Another session: opened at the pass's price and method; the visitor's second visit.
     await row.getByRole("button", { name: "Another session" }).click();
     const repeat = page.getByTestId("daypass-repeat");
-    await repeat.getByText("Came 1 times before — a new session will be recorded today").waitFor();
+    await repeat.getByText("Came once before — a new session will be recorded today").waitFor();
     assert.equal(await repeat.locator("#daypass-repeat-price").inputValue(), "60");
     assert.equal(await repeat.getByRole("combobox", { name: "Payment" }).innerText(), "Wallet");
     assert.equal(await repeat.getByTestId("daypass-offer-hint").count(), 0, "no offer on a first visit");

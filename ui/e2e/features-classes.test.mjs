@@ -108,9 +108,12 @@ describe("the group-classes page in the browser", { skip }, () => {
     }
     const link = server.links[linksBefore];
     assert.ok(link.startsWith(
-      "whatsapp://send?phone=201000000001&text=Hi%20Ali%20%F0%9F%8E%89%0AA%20spot%20opened%20up%20in%20a%20class%20*Spin*",
+      "whatsapp://send?phone=201000000001&text=Hi%20Ali%20%F0%9F%8E%89%0AA%20spot%20opened%20up%20in%20*Spin*",
     ), link);
-    assert.match(decodeURIComponent(link.split("&text=")[1]), /\*Spin\* days \w+ at 06:00 PM — Your spot is confirmed!\nWe're expecting you at Kestrum 💪$/);
+    assert.match(
+      decodeURIComponent(link.split("&text=")[1]),
+      /\*Spin\* on \w+, \w+ \d+ at 06:00 PM — your spot is confirmed!\nWe're expecting you at Kestrum 💪$/,
+    );
 
     await detail.getByTestId("class-booked-row").filter({ hasText: "Ali Hassan" }).waitFor();
     await detail.getByTestId("class-waitlist").waitFor({ state: "detached" });
@@ -135,7 +138,7 @@ describe("the group-classes page in the browser", { skip }, () => {
     await page.context().close();
   });
 
-  test("staff who may edit but not create see no New class and no Delete, and their save is refused", async () => {
+  test("staff who may book but not save classes see no New class, no Edit and no Delete", async () => {
     const coach = { fullName: "Hany Coach", email: "hany@club.test", password: "coach-pass-1" };
     await addStaff(server, token, coach, "Class desk", ["classes:view", "classes:edit"]);
     await invoke(server, "save_class", { token, class: classInput({ title: "Boxing", startTs: at(new Date(), 0, 20).getTime() }) });
@@ -147,13 +150,13 @@ describe("the group-classes page in the browser", { skip }, () => {
     await detail.getByTestId("class-member-search").waitFor();
     assert.equal(await page.getByRole("button", { name: "New class" }).count(), 0);
     assert.equal(await detail.getByRole("button", { name: "Delete class" }).count(), 0);
-
-    await detail.getByRole("button", { name: "Edit" }).click();
-    const editor = page.getByTestId("class-editor");
-    await editor.locator("#class-title").fill("Kickboxing");
-    const refusal = await toastAfter(page, () => editor.getByRole("button", { name: "Save", exact: true }).click());
-    assert.match(refusal, /You don't have permission for "Group classes"/);
-    assert.equal(await editor.locator("#class-title").inputValue(), "Kickboxing", "what was typed stays");
+    // Saving a class is the right to create them; the command refuses the rest.
+    assert.equal(await detail.getByRole("button", { name: "Edit" }).count(), 0);
+    const session = await invoke(server, "login", { req: { email: coach.email, password: coach.password } });
+    await assert.rejects(
+      invoke(server, "save_class", { token: session.token, class: classInput({ title: "Kickboxing", startTs: Date.now() }) }),
+      /PERMISSION_DENIED:classes:create/,
+    );
     await page.context().close();
   });
 

@@ -73,14 +73,14 @@ describe("the staff time clock in the browser", { skip }, () => {
     await card(page).getByText("No records").waitFor();
     await toDate.fill(today);
     await managerRow(page).getByText("Still here").waitFor();
-    assert.equal(await managerLine(page).locator(".text-xs").innerText(), "1 days • 0h 0m");
+    assert.equal(await managerLine(page).locator(".text-xs").innerText(), "1 day • 0h 0m");
 
     const shift = managerLine(page).getByLabel("Shift");
     await shift.fill(shiftBefore(checkIn, 20));
     const late = managerRow(page).getByText("Late 20 m");
     await late.waitFor();
     assert.equal(await late.getAttribute("class"), "chip-danger");
-    await managerLine(page).getByText("1 days • 0h 0m • late 1 times").waitFor();
+    await managerLine(page).getByText("1 day • 0h 0m • late once").waitFor();
     const managerId = (await invoke(server, "get_users", { token })).find((user) => user.email === MANAGER.email).id;
     assert.equal((await invoke(server, "get_user_shifts", { token }))[managerId], shiftBefore(checkIn, 20));
 

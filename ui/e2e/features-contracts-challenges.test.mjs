@@ -191,14 +191,22 @@ describe("the challenges page in the browser", { skip }, () => {
     await page.context().close();
   });
 
-  test("an end before the start is refused with the command's words and the editor stays", async () => {
+  test("an end before the start and a target below 1 are refused by name under their fields, and nothing is saved", async () => {
     const page = await signedInPage(browser, server, "/challenges", MANAGER);
     await page.getByRole("button", { name: "New challenge" }).first().click();
     const editor = page.getByTestId("challenge-editor");
+    const save = editor.getByRole("button", { name: "Save", exact: true });
     await editor.locator("#challenge-end").fill(localDateText(-1));
-    const refusal = await toastAfter(page, () => editor.getByRole("button", { name: "Save", exact: true }).click());
-    assert.match(refusal, /The challenge details are incomplete/);
-    assert.equal(await editor.isVisible(), true);
+    await editor.getByTestId("challenge-end-problem").getByText("The end date is before the start").waitFor();
+    await editor.locator("#challenge-target").fill("0");
+    await editor.getByTestId("challenge-target-problem").getByText("The target must be at least 1").waitFor();
+    assert.equal(await save.isDisabled(), true);
+    await editor.locator("#challenge-end").fill(localDateText(10));
+    await editor.locator("#challenge-target").fill("5");
+    assert.equal(await editor.getByRole("alert").count(), 0);
+    assert.equal(await save.isDisabled(), false);
+    await editor.getByRole("button", { name: "Cancel" }).click();
+    assert.deepEqual(await invoke(server, "get_challenges", { token }), []);
     await page.context().close();
   });
 });

@@ -93,30 +93,45 @@ describe("lockers in the browser", { skip }, () => {
     await detail.getByRole("button", { name: "Remind them" }).click();
     const link = await until("the reminder chat", () => server.links.find((opened) => opened.includes("201011112222")));
     const text = decodeURIComponent(new URL(link.replace(/^whatsapp:/, "https:")).searchParams.get("text"));
-    assert.match(text, /^Hi Ali 👋\nYour rental of locker number 1 Completed days \d{4}-\d{2}-\d{2}\.\nRenew at reception to keep it reserved for you 🔑$/);
+    assert.match(text, /^Hi Ali 👋\nYour rental of locker number 1 ended on \d{4}-\d{2}-\d{2}\.\nRenew at reception to keep it reserved for you 🔑$/);
 
-    assert.deepEqual(toastLines(await toastAfter(page, () => detail.getByRole("button", { name: "Free the locker" }).click())), [
+    // Freeing asks first, naming the renter and what was paid; no money goes back.
+    await detail.getByRole("button", { name: "Free the locker" }).click();
+    const ask = page.getByRole("alertdialog");
+    await ask.getByText("Free locker 1?").waitFor();
+    assert.match(await ask.innerText(), /Ali Hassan has paid 1 month, up to \w+ \d+, \d{4}\. The rental ends now, and the money isn't returned\./);
+    assert.deepEqual(toastLines(await toastAfter(page, () => ask.getByRole("button", { name: "Free the locker" }).click())), [
       "Locker 1 is now free",
     ]);
     await until("locker 1 free", async () => (await tile(page, "1").getAttribute("data-status")) === "free");
     await page.context().close();
   });
 
-  test("a desk that may only look sees no 'Add lockers' and is refused a rental", async () => {
+  test("a desk that may only look is offered nothing it may not do: no adding, renting, renewing or freeing", async () => {
     const looker = { fullName: "Hoda Desk", email: "hoda@club.test", password: "strong-pass-2" };
     await addStaff(server, token, looker, "Lockers view", ["lockers:view", "members:view"]);
+    const lockers = await invoke(server, "get_lockers", { token });
+    const three = lockers.find((locker) => locker.number === "3");
+    await invoke(server, "assign_locker", { token, id: three.id, memberId: "M-ALIA", months: 1, amount: 100, method: "cash" });
     const page = await signedInPage(browser, server, "/lockers", looker);
     await tile(page, "2").waitFor();
     assert.equal(await page.getByRole("button", { name: "Add lockers" }).count(), 0);
-    await tile(page, "2").click();
     const detail = page.getByTestId("locker-detail");
-    assert.equal(await detail.getByRole("button", { name: "Delete" }).count(), 0);
-    await detail.locator("#locker-member").fill("Alia");
-    await detail.getByRole("button", { name: /Alia Samir/ }).click();
-    const refusal = toastLines(await toastAfter(page, () => detail.getByRole("button", { name: "Rent the locker" }).click()));
-    assert.match(refusal.join(" "), /You don't have permission for "Lockers"/);
-    assert.equal(await detail.isVisible(), true);
-    assert.equal(await tile(page, "2").getAttribute("data-status"), "free");
+    for (const number of ["2", "3"]) {
+      await tile(page, number).click();
+      await detail.getByText("Locker number").waitFor();
+      for (const name of ["Rent the locker", "Renew", "Free the locker", "Delete"]) {
+        assert.equal(await detail.getByRole("button", { name, exact: true }).count(), 0, `locker ${number}: ${name}`);
+      }
+      assert.equal(await detail.locator("#locker-member").count(), 0);
+      assert.equal(await detail.getByTestId("locker-due").count(), 0);
+      await page.keyboard.press("Escape");
+      await detail.waitFor({ state: "detached" });
+    }
+    // The renter still shows, and the reminder may still be sent.
+    await tile(page, "3").click();
+    await detail.getByTestId("locker-renter").getByText("Alia Samir").waitFor();
+    assert.equal(await detail.getByRole("button", { name: "Remind them" }).isVisible(), true);
     await page.context().close();
   });
 });

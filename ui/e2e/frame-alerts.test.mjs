@@ -35,8 +35,8 @@ function memberRow(id, fullName, phoneNumber, endInDays, extra = {}) {
 }
 
 // Today: Sara (ending today, and her birthday); soon: 52 ending in 1 to 3 days; expired: Laila
-// 7 days ago, not Hany 8 days ago; Ali owes 300. None has visited, so every running subscription
-// is also absent. Low: the towel at 0 of 0 and the bar at 3 of 5, never the archived shaker.
+// 7 days ago, not Hany 8 days ago; Ali owes 300. None has visited, but all of them joined today:
+// nobody is absent yet. Low: the towel at 0 of 0 and the bar at 3 of 5, never the archived shaker.
 // The bell counts 1 + 52 + 1 + 1 birthday + 2 products; balances and absences are not counted.
 const soonCount = 52;
 const expectedTotal = 1 + soonCount + 1 + 1 + 2;
@@ -93,18 +93,18 @@ describe("the alerts bell", { skip }, () => {
       );
       const sections = await sheet.locator("section").evaluateAll((all) => all.map((section) => section.dataset.testid));
       assert.deepEqual(sections, [
-        "alerts-today", "alerts-soon", "alerts-expired", "alerts-debts", "alerts-risk", "alerts-birthday", "alerts-low-stock",
+        "alerts-today", "alerts-soon", "alerts-expired", "alerts-debts", "alerts-birthday", "alerts-low-stock",
       ]);
       // Each group counts all its members and lists the first 50.
       const counts = {};
-      for (const key of ["today", "soon", "expired", "debts", "risk", "birthday"]) {
+      for (const key of ["today", "soon", "expired", "debts", "birthday"]) {
         const group = sheet.getByTestId(`alerts-${key}`);
         counts[key] = [Number(await group.getByTestId("alerts-count").innerText()), await group.getByTestId("alerts-row").count()];
       }
       assert.deepEqual(counts, {
-        today: [1, 1], soon: [soonCount, 50], expired: [1, 1], debts: [1, 1], risk: [soonCount + 2, 50], birthday: [1, 1],
+        today: [1, 1], soon: [soonCount, 50], expired: [1, 1], debts: [1, 1], birthday: [1, 1],
       });
-      assert.ok((await sheet.getByTestId("alerts-message-all").count()) === 6);
+      assert.ok((await sheet.getByTestId("alerts-message-all").count()) === 5);
       assert.equal(await sheet.getByText("Hany Fawzy").count(), 0);
       assert.equal(await sheet.getByText("Old shaker").count(), 0);
       // A long heading wraps beside its count and button instead of being cut.
@@ -119,7 +119,6 @@ describe("the alerts bell", { skip }, () => {
         assert.equal(flat(await row("expired").innerText()), "LO Laila Omar Expired 7 days ago");
         assert.match(flat(await row("debts").innerText()), /^AH Ali Hassan Due 300\b/);
         assert.equal(flat(await row("birthday").innerText()), "SF Sara Fathy 🎂 Birthday today");
-        assert.match(flat(await row("risk").first().innerText()), /^SM Soon Member \d\d Last visit: Never visited$/);
         assert.equal(
           flat(await sheet.getByTestId("alerts-low-stock").innerText()),
           "Products running low 2 Inventory Protein bar 3 left Towel Out of stock",
@@ -163,9 +162,32 @@ describe("the alerts bell", { skip }, () => {
     const sheet = await openAlerts(page, expectedTotal);
     await sheet.getByTestId("alerts-debts").waitFor();
     assert.equal(await sheet.locator('[data-testid="alerts-message-all"], [data-testid="alerts-message-one"]').count(), 0);
-    assert.equal(await sheet.getByTestId("alerts-row").count(), 1 + 50 + 1 + 1 + 50 + 1);
+    assert.equal(await sheet.getByTestId("alerts-row").count(), 1 + 50 + 1 + 1 + 1);
     await page.context().close();
   });
+
+  for (const lang of languages) {
+    test(`counts a member who never came as absent only once joined longer ago than the threshold (${lang})`, async () => {
+      // Eleven days on, everyone still joined today: the running subscriptions are those of Ali
+      // (20 days) alone, and he has never come in more than the 10 days the setting allows.
+      const page = await newPage(browser, { viewport: windowSizes[1] });
+      await page.clock.setSystemTime(Date.now() + 11 * 86_400_000);
+      await submitSignIn(page, server, MANAGER);
+      await page.locator("aside.app-sidebar").waitFor();
+      await page.goto(withLanguage(`${server.url}/`, lang));
+      await page.getByTestId("alerts-bell").click();
+      const risk = page.getByTestId("alerts-sheet").getByTestId("alerts-risk");
+      await risk.waitFor();
+      assert.equal(
+        flat(await risk.innerText()).replace(/\s*(Message all|للكل)\s*/, " "),
+        lang === "en"
+          ? "Absent for more than 10 days 1 AH Ali Hassan Last visit: Never visited"
+          : "غائبين أكثر من 10 يوم 1 AH Ali Hassan آخر زيارة: لم يحضر",
+      );
+      await screenshot(page, `frame-alerts-absent-${lang}`);
+      await page.context().close();
+    });
+  }
 });
 
 /** A page of `account` whose clock starts at noon on 1 Ramadan, at `path` in `lang`. */

@@ -144,7 +144,7 @@ describe("the leads page in the browser", { skip }, () => {
     assert.equal(chatText(link), "Hi Omar, still thinking about it?");
     await dialog.waitFor({ state: "detached" });
     await row.getByTestId("lead-status").getByText("Contacted").waitFor();
-    await row.getByText(/^Contacted 1 times • /).waitFor();
+    await row.getByText(/^Contacted once • /).waitFor();
     const touched = await leadNamed("Omar Said Fathy");
     assert.deepEqual([touched.status, touched.contacts, touched.nextFollowUp], ["contacted", 1, localDateText(7)]);
     await page.context().close();

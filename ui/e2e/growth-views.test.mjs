@@ -139,17 +139,17 @@ describe("the growth views in the browser", { skip }, () => {
     const text = decodeURIComponent(new URL(link.replace(/^whatsapp:/, "https:")).searchParams.get("text"));
     assert.equal(
       text,
-      `Thank you, Sara 🙏\nYour friend Mai signed up with us, and we added *7 bonus days* — Your subscription now runs until *${sara.subscriptionEndDate}* 🎁`,
+      `Thank you, Sara 🙏\nYour friend Mai signed up with us, so we added *7 bonus days* — your subscription now runs until *${sara.subscriptionEndDate}* 🎁`,
     );
 
     await page.getByTestId("referrals-open").click();
     const dialog = page.getByTestId("referrals-dialog");
     await dialog.getByText('"Bring a friend" program').waitFor();
-    await dialog.getByTestId("top-referrer").filter({ hasText: "Sara Nabil" }).getByText("1 members").waitFor();
+    await dialog.getByTestId("top-referrer").filter({ hasText: "Sara Nabil" }).getByText("1 member", { exact: true }).waitFor();
     const counters = await dialog.getByTestId("referral-counters").locator(".num").allInnerTexts();
     assert.deepEqual(counters, ["1", "1", "7"]);
     const latest = dialog.getByTestId("recent-referrals").locator("li");
-    assert.match(await latest.innerText(), /Sara Nabil\s+Brought\s+Mai Adel\s+\+7 bonus days • Just now/);
+    assert.match(await latest.innerText(), /Sara Nabil\s+brought\s+Mai Adel\s+\+7 bonus days • Just now/);
     await screenshot(page, "growth-referrals-en");
 
     // The invitation goes to every member whose subscription runs: all five here.
@@ -164,7 +164,7 @@ describe("the growth views in the browser", { skip }, () => {
 
     // The referrer's profile tells what she brought.
     await page.goto(`${server.url}/members?member=S-1`);
-    await page.getByTestId("member-referrals").getByText("Brought 1 members and earned 7 bonus days: Mai Adel").waitFor();
+    await page.getByTestId("member-referrals").getByText("Brought 1 member and earned 7 bonus days: Mai Adel").waitFor();
     await page.context().close();
   });
 
@@ -202,7 +202,7 @@ describe("the growth views in the browser", { skip }, () => {
     const page = await signedInPage(browser, server, "/members?member=K-1", MANAGER);
     const block = page.getByTestId("member-achievements");
     await block.getByTestId("streak-headline").waitFor();
-    assert.match(await block.getByTestId("streak-headline").innerText(), /^Streak 1 weeks in a row$/);
+    assert.match(await block.getByTestId("streak-headline").innerText(), /^A streak of 1 week in a row$/);
     const tiles = block.getByTestId("badge-tile");
     assert.equal(await tiles.count(), 12);
     assert.equal(await tiles.nth(0).getAttribute("aria-label"), "Strong start: 10 visits — achieved");
@@ -214,7 +214,7 @@ describe("the growth views in the browser", { skip }, () => {
     await page.getByTestId("composer-title").getByText("WhatsApp message to Karim Adel", { exact: true }).waitFor();
     assert.equal(
       await page.getByTestId("composer").getByTestId("composer-text").inputValue(),
-      "Well done, Karim 🏅\nYou reached 10 visits.\nYour latest achievement: Strong start 🥉 — Keep it up!",
+      "Well done, Karim 🏅\nYou've reached 10 visits.\nYour latest achievement: Strong start 🥉 — keep it up!",
     );
     await page.context().close();
   });

@@ -13,6 +13,8 @@ import { languages, managerPage, windowSizes } from "./layout-support.mjs";
 import { checkDrawnWindow, inBatches, longName, look, noneSpills, noSideways, phoneOf, upTo } from "./lists-support.mjs";
 
 const flat = (text) => text.replace(/\s+/g, " ").trim();
+/** A day pass's entry as the English screen shows it: the visitor's name, then the price as money. */
+const shownSale = (details) => details.replace(/ (\d+)$/, " • $1 EGP");
 const messageCount = 3000;
 const shownMessages = 500;
 const passCount = 1200;
@@ -92,7 +94,7 @@ describe("the messages log and the activity log in the browser", { skip }, () =>
     const rows = page.getByTestId("audit-row");
     await noneSpills(rows, "activity rows");
     await checkDrawnWindow({
-      rows, scroller: page.getByTestId("audit-table-scroller"), lastText: entries.at(-1).details, bound: drawnBound,
+      rows, scroller: page.getByTestId("audit-table-scroller"), lastText: shownSale(entries.at(-1).details), bound: drawnBound,
     });
 
     // The search runs over every entry read, not the rows drawn.
@@ -103,7 +105,7 @@ describe("the messages log and the activity log in the browser", { skip }, () =>
     await rows.filter({ hasText: "Abdel-Rahman" }).waitFor();
     assert.equal(await table.getAttribute("data-row-count"), "1");
     const details = rows.first().getByRole("cell").nth(3);
-    assert.equal(await details.getAttribute("title"), `${longName} 50`);
+    assert.equal(await details.getAttribute("title"), shownSale(`${longName} 50`));
     // Two lines at most, cut with an ellipsis: the row keeps its height.
     assert.equal(await details.evaluate((cell) => getComputedStyle(cell).webkitLineClamp), "2");
     await noneSpills(rows, "the long entry's row");
@@ -154,7 +156,7 @@ describe("the messages log and the activity log in the browser", { skip }, () =>
     await page.getByPlaceholder("Search by staff name or action...").fill(`${arabicName} ${arabicIndex} 50`);
     const row = page.getByTestId("audit-row").first();
     await row.waitFor();
-    assert.equal(flat(await row.getByRole("cell").nth(3).innerText()), `${arabicName} ${arabicIndex} 50`);
+    assert.equal(flat(await row.getByRole("cell").nth(3).innerText()), shownSale(`${arabicName} ${arabicIndex} 50`));
     assert.equal(await row.getByRole("cell").nth(3).evaluate((cell) => getComputedStyle(cell).direction), "rtl");
     await page.context().close();
   });

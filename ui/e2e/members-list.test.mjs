@@ -100,7 +100,7 @@ describe("members list in the browser", { skip }, () => {
     assert.equal(await rows(page).count(), 20);
     assert.deepEqual((await shownNames(page)).slice(0, 3), ["Ali Hassan", "Sara Nabil", "Omar Said"]);
     const pager = page.getByTestId("members-pager");
-    assert.match(await pager.innerText(), /View 1–20 From 27/);
+    assert.match(await pager.innerText(), /Showing 1–20 of 27/);
     assert.equal(await pager.getByRole("button", { name: "Previous page" }).isDisabled(), true);
     await pager.getByRole("button", { name: "Next page" }).click();
     await page.getByTestId("members-page").filter({ hasText: "2 / 2" }).waitFor();
@@ -159,13 +159,13 @@ describe("members list in the browser", { skip }, () => {
     await page.getByRole("checkbox", { name: "Select Ali Hassan" }).click();
     await page.getByRole("checkbox", { name: "Select Hany Fawzy" }).click();
     const selection = page.getByTestId("member-selection");
-    assert.match(await selection.innerText(), /Selected 2 members[\s\S]*Select all results \(27\)[\s\S]*Clear selection/);
+    assert.match(await selection.innerText(), /2 members selected[\s\S]*Select all results \(27\)[\s\S]*Clear selection/);
     await page.mouse.move(0, 0);
     await screenshot(page, "members-list-en");
     // A search keeps the selection; another audience empties it.
     await search.fill("Sara");
     await rows(page).filter({ hasText: "Sara Nabil" }).waitFor();
-    assert.match(await selection.innerText(), /Selected 2 members/);
+    assert.match(await selection.innerText(), /2 members selected/);
     await audiences.getByRole("button", { name: /^Active/ }).click();
     await selection.waitFor({ state: "detached" });
     await page.context().close();

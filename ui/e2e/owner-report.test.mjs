@@ -114,7 +114,7 @@ describe("the owner's report in the browser", { skip }, () => {
       assert.ok(lines.includes(line), `${line} in\n${lines.join("\n")}`);
     }
     // No store sale or refund today; no lead or member at risk in a new club.
-    assert.equal(lines.filter((line) => /Store:|Refunds:|🎯|📡/.test(line)).length, 0);
+    assert.equal(lines.filter((line) => /Store \(|Refunds:|🎯|📡/.test(line)).length, 0);
     assert.equal(lines.at(-1), "_Sent from Kestrum_");
     assert.equal(await text.getAttribute("dir"), "ltr");
 

@@ -165,6 +165,8 @@ describe("the reports page in the browser", { skip }, () => {
       "Total balances due 250 EGP across 1 members",
     ].join(" ")));
     const rows = page.getByTestId("subs-row");
+    // The list is laid out once the card's width is measured, after the figures.
+    await rows.first().waitFor();
     assert.equal(await rows.count(), 4);
     // Newest first: Ali's renewal. The columns are read by their headings: which of them stand
     // side by side, and in which order, follows the card's width.

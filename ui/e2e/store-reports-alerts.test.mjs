@@ -158,12 +158,12 @@ describe("the store on the bell, the dashboard and the reports", { skip }, () =>
     const page = await signedInPage(browser, server, "/", MANAGER);
     const figure = page.locator('[data-widget="kpi_pos_today"]');
     await figure.waitFor();
-    assert.equal(flat(await figure.innerText()), "Store sales today 84 EGP 84 EGP this month");
+    assert.equal(flat(await figure.innerText()), "Store sales today 84 EGP After refunds • 84 EGP this month");
     assert.equal(await figure.locator("a").getAttribute("href"), "/sales");
     assert.deepEqual(await renderedTexts(page.getByTestId("top-product")), [
       "1. Water 4 items • 40 EGP", "2. =1+1 2 items • 14 EGP", "3. Protein bar 1 items • 30 EGP",
     ]);
-    assert.deepEqual(await renderedTexts(page.getByTestId("low-stock")), ["Towel Out of stock Protein bar 3 due"]);
+    assert.deepEqual(await renderedTexts(page.getByTestId("low-stock")), ["Towel Out of stock Protein bar 3 left"]);
     await page.context().close();
   });
 
@@ -198,7 +198,7 @@ describe("the store on the bell, the dashboard and the reports", { skip }, () =>
     await openTab(page, "Sales", "sales-figures");
     assert.equal(
       flat(await page.getByTestId("sales-figures").innerText()),
-      "Total sales 84 EGP 2 invoices Profit 38 EGP Margin 45% Average invoice 42 EGP Refunded invoices 0",
+      "Total sales 84 EGP After refunds • 2 invoices Profit 38 EGP Margin 45% Average invoice 42 EGP Refunded invoices 0",
     );
     assert.deepEqual((await page.getByTestId("product-sales").locator("[role=row][aria-rowindex]").allInnerTexts()).map(flat), [
       "Water 4 40 EGP 24 EGP", "=1+1 2 14 EGP 4 EGP", "Protein bar 1 30 EGP 10 EGP",
@@ -220,7 +220,7 @@ describe("the store on the bell, the dashboard and the reports", { skip }, () =>
     await openTab(page, "Inventory", "inventory-figures");
     assert.equal(
       flat(await page.getByTestId("inventory-figures").innerText()),
-      "Inventory value (at cost) 164 EGP At sale price 306 EGP Sales in the period 84 EGP 7 items • 2 invoices "
+      "Inventory value (at cost) 164 EGP At sale price 306 EGP Sales in the period 84 EGP At list prices, before discounts • 7 items • 2 invoices "
         + "Profit in the period 38 EGP Shortages 1 out of stock • 1 low",
     );
     const rows = (await page.getByTestId("count-row").allInnerTexts()).map(flat);

@@ -110,10 +110,11 @@ describe("member programs in the browser", { skip }, () => {
     const tracker = await openTracker(page, "Summer cut");
 
     // Started 10 days ago: week 2 is chosen, and last week's 40 kg suggests 42.5.
-    assert.equal(await tracker.getByTestId("tracker-week-line").innerText(), "Week 2: done 0 and remaining 5");
-    assert.equal(await tracker.getByTestId("weight-hint").innerText(), "try 42.5 kg this time");
+    assert.equal(await tracker.getByTestId("tracker-week-line").innerText(), "Week 2: 0 done, 5 left");
+    assert.equal(await tracker.getByTestId("weight-hint").innerText(), "Try 42.5 kg this time");
+    assert.match(await tracker.getByTestId("tracker-schedule").innerText(), /^Started .+ • should now be in week 2 of 4 • 19 exercises left$/);
 
-    const workout = await chatTextAfter(page, () => tracker.getByRole("button", { name: `Send workout Next (${notToday[0]})` }).click());
+    const workout = await chatTextAfter(page, () => tracker.getByRole("button", { name: `Send the next workout (${notToday[0]})` }).click());
     assert.equal(workout, [
       "💪 *Today's workout, Omar*",
       "Summer cut • week 2",
@@ -147,7 +148,7 @@ describe("member programs in the browser", { skip }, () => {
     await push.getByRole("button", { name: "Finish the day" }).click();
     await push.getByText("3/3").waitFor();
     await push.getByRole("button", { name: "Finish the day" }).waitFor({ state: "detached" });
-    assert.equal(await tracker.getByTestId("tracker-week-line").innerText(), "Week 2: done 3 and remaining 2");
+    assert.equal(await tracker.getByTestId("tracker-week-line").innerText(), "Week 2: 3 done, 2 left");
     detail = await invoke(server, "get_program", { token, id: ids.summer });
     const weekTwo = detail.checks.filter((check) => check.week === 2).sort((a, b) => a.ex - b.ex);
     assert.deepEqual(weekTwo.map(({ ex, weight }) => [ex, weight]), [[0, 42.5], [1, null], [2, null]]);
@@ -167,7 +168,7 @@ describe("member programs in the browser", { skip }, () => {
     ].join("\n"));
 
     await tracker.getByRole("button", { name: /^Week 3/ }).click();
-    assert.equal(await tracker.getByTestId("tracker-week-line").innerText(), "Week 3: done 0 and remaining 5");
+    assert.equal(await tracker.getByTestId("tracker-week-line").innerText(), "Week 3: 0 done, 5 left");
     assert.equal(await tracker.getByRole("checkbox", { name: "Bench press" }).getAttribute("data-state"), "unchecked");
 
     await tracker.getByTestId("tracker-status").click();
@@ -201,8 +202,11 @@ describe("member programs in the browser", { skip }, () => {
     assert.match(copied, /A new program was created for Sara Adel/);
 
     const tracker = page.getByTestId("program-tracker");
-    await tracker.getByRole("heading", { name: /Starter plan — Sara — Sara Adel/ }).waitFor();
-    assert.equal(await tracker.getByTestId("tracker-week-line").innerText(), "Week 1: done 0 and remaining 5");
+    // The copy is titled after Sara; the tracker names her once.
+    const heading = tracker.getByRole("heading", { name: /^Starter plan — Sara Adel/ });
+    await heading.waitFor();
+    assert.doesNotMatch(await heading.innerText(), /Sara — Sara/);
+    assert.equal(await tracker.getByTestId("tracker-week-line").innerText(), "Week 1: 0 done, 5 left");
     const [copy] = await invoke(server, "get_programs", { token, memberId: SARA.id, templates: false })
       .then((rows) => rows.filter((row) => row.title === "Starter plan — Sara"));
     assert.ok(copy, "the copy is Sara's program");
@@ -260,6 +264,28 @@ describe("member programs in the browser", { skip }, () => {
     assert.ok(printed.text.includes(`${TRICKY} after the knee`), "the notes print as typed");
     assert.equal(await page.evaluate(() => window.__xss), undefined);
     await page.context().close();
+  });
+
+  test("a program's day names read in the interface's language, whichever language wrote them", async () => {
+    const arabicDays = {
+      ...summerCutData,
+      days: [{ day: "السبت", title: "ضغط", exercises: [exercise("بنش")] }, { day: "الثلاثاء", title: "سحب", exercises: [exercise("عقلة")] }],
+    };
+    await invoke(server, "save_program", {
+      token, program: program({ memberId: SARA.id, title: "برنامج البنات", data: JSON.stringify(arabicDays) }),
+    });
+    const dayHeadings = async (lang, title, names) => {
+      const page = await managerPage(browser, server, "/workouts", lang);
+      await card(page, title).getByRole("button", { name: lang === "ar" ? "متابعة" : "Track" }).click();
+      const tracker = page.getByTestId("program-tracker");
+      await tracker.getByTestId("tracker-progress").waitFor();
+      const headings = await tracker.getByTestId("tracker-day").locator("h3").allInnerTexts();
+      assert.deepEqual(headings.map((heading) => heading.split(" — ")[0]), names, `${lang}: ${title}`);
+      await page.context().close();
+    };
+    await dayHeadings("en", "برنامج البنات", ["Saturday", "Tuesday"]);
+    const arabicNames = { Sunday: "الأحد", Monday: "الاثنين", Tuesday: "الثلاثاء", Wednesday: "الأربعاء", Thursday: "الخميس", Friday: "الجمعة", Saturday: "السبت" };
+    await dayHeadings("ar", "Summer cut", [arabicNames[notToday[0]], arabicNames[notToday[1]]]);
   });
 
   test("the section, editor, tracker and copy dialog fit the window in both languages", async () => {

@@ -30,9 +30,20 @@ function at(daysAhead, hour, minute = 0) {
   return day.getTime();
 }
 
-/** `daysAhead` and hour:minute as a date-and-time field takes them. */
-const fieldText = (daysAhead, hour, minute = 0) =>
-  `${localDateText(daysAhead)}T${String(hour).padStart(2, "0")}:${String(minute).padStart(2, "0")}`;
+const hourText = (hour, minute = 0) => `${String(hour).padStart(2, "0")}:${String(minute).padStart(2, "0")}`;
+
+/** Sets a date-and-time field: its day typed as the stored date text, which it takes in either language, and its hour. */
+async function fillWhen(dialog, id, daysAhead, hour, minute = 0) {
+  await dialog.locator(`#${id}`).fill(localDateText(daysAhead));
+  await dialog.locator(`#${id}-time`).fill(hourText(hour, minute));
+}
+
+/** A day `daysAhead` from today as the English date field shows it. */
+function shownDay(daysAhead) {
+  const day = new Date();
+  day.setDate(day.getDate() + daysAhead);
+  return day.toLocaleDateString("en-US", { day: "2-digit", month: "2-digit", year: "numeric" });
+}
 
 let bookingCount = 0;
 const addBooking = (server, token, booking) =>
@@ -132,7 +143,12 @@ describe("trainers and appointments pages in the browser", { skip }, () => {
     const cards = page.getByTestId("booking-card");
     await cards.first().waitFor();
     assert.equal(await cards.count(), 2);
-    const weekday = (daysAhead) => new Date(at(daysAhead, 12)).toLocaleDateString("en-US", { weekday: "long" });
+    // The card names the day with its date, the year only when it is not this one.
+    const weekday = (daysAhead) => {
+      const day = new Date(at(daysAhead, 12));
+      const year = day.getFullYear() === new Date().getFullYear() ? {} : { year: "numeric" };
+      return day.toLocaleDateString("en-US", { weekday: "long", day: "numeric", month: "short", ...year });
+    };
     const first = cards.first();
     const text = async (card, id) => (await card.getByTestId(id).innerText()).replace(/\s+/g, " ");
     assert.deepEqual(
@@ -158,25 +174,28 @@ describe("trainers and appointments pages in the browser", { skip }, () => {
     // Every trainer, paused ones too, in the order the back end lists them.
     assert.deepEqual(await page.getByRole("option").allInnerTexts(), ["No trainer", "Karim Saad", "Zeina Adel"]);
     await page.getByRole("option", { name: "Karim Saad" }).click();
-    await dialog.locator("#booking-start").fill(fieldText(2, 10, 30));
+    await fillWhen(dialog, "booking-start", 2, 10, 30);
     assert.equal(await confirm.isDisabled(), true, "no end yet");
-    await dialog.locator("#booking-end").fill(fieldText(2, 11, 30));
+    await fillWhen(dialog, "booking-end", 2, 11, 30);
 
     const refused = await toastAfter(page, () => confirm.click());
     assert.equal(refused, "Booking error\nError: The trainer has another booking at the same time");
     assert.equal(await dialog.isVisible(), true, "the dialog stays for a fix");
-    assert.equal(await dialog.locator("#booking-start").inputValue(), fieldText(2, 10, 30));
+    assert.deepEqual(
+      [await dialog.locator("#booking-start").inputValue(), await dialog.locator("#booking-start-time").inputValue()],
+      [shownDay(2), hourText(10, 30)],
+    );
     assert.match(await dialog.locator("#booking-member").innerText(), /Omar Said/);
     assert.match(await dialog.locator("#booking-trainer").innerText(), /Karim Saad/);
 
     const ended = await toastAfter(page, async () => {
-      await dialog.locator("#booking-end").fill(fieldText(2, 10, 30));
+      await fillWhen(dialog, "booking-end", 2, 10, 30);
       await confirm.click();
     });
     assert.equal(ended, "Booking error\nError: The end time must be after the start time");
 
-    await dialog.locator("#booking-start").fill(fieldText(2, 11));
-    await dialog.locator("#booking-end").fill(fieldText(2, 12));
+    await fillWhen(dialog, "booking-start", 2, 11);
+    await fillWhen(dialog, "booking-end", 2, 12);
     assert.equal(await toastAfter(page, () => confirm.click()), "Booked\nBooking recorded successfully");
     await dialog.waitFor({ state: "detached" });
     await cards.nth(2).waitFor();
@@ -305,8 +324,8 @@ describe("trainers and appointments pages in the browser", { skip }, () => {
         const dialog = booking.getByTestId("booking-dialog");
         await choose(booking, "booking-member", "Youssef Abdel-Rahman El-Sayed Mahmoud");
         await choose(booking, "booking-trainer", ar ? "من غير مدرب" : "No trainer");
-        await dialog.locator("#booking-start").fill(fieldText(8, 9));
-        await dialog.locator("#booking-end").fill(fieldText(8, 10));
+        await fillWhen(dialog, "booking-start", 8, 9);
+        await fillWhen(dialog, "booking-end", 8, 10);
         await dialogFits(dialog, "the booking dialog", ar ? "تأكيد الحجز" : "Confirm booking");
         await shot(booking, "training-booking-new");
         await booking.locator("#booking-trainer").click();

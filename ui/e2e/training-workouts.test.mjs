@@ -116,9 +116,13 @@ describe("workouts page and plan generator in the browser", { skip }, () => {
     assert.deepEqual(await figures(dialog), {
       calories: "1250", protein: "108 g", carbs: "126 g", fat: "35 g", body: "BMI 23.4 • Daily need 1772 kcal • Water 2.1 L",
     });
-    // An emptied field counts as 0 and nothing fails.
+    // A body no one has gives no plan: an emptied height reads 0 and is refused by name.
     await dialog.locator("#plan-height").fill("");
-    assert.equal(await dialog.getByTestId("plan-calories").innerText(), "1200");
+    assert.equal(await dialog.getByTestId("plan-refusals").innerText(), "Height must be between 100 and 250 cm");
+    assert.equal(await dialog.getByTestId("plan-calories").count(), 0);
+    assert.equal(await dialog.getByRole("button", { name: "Print / PDF" }).isDisabled(), true);
+    await dialog.locator("#plan-height").fill("160");
+    await dialog.getByTestId("plan-calories").waitFor();
     await page.context().close();
   });
 

@@ -8,21 +8,22 @@ import { EmptyState, PageHeader } from "../shared/components";
 import { formatDateTime } from "../shared/format";
 import { Input } from "../shared/ui/input";
 import { VirtualTable, type VirtualColumn } from "../shared/VirtualTable";
-import { actionLabel, filterAuditRows, isAlarmingAction, type AuditLogRow } from "./activityLog";
+import { actionLabel, auditDetails, filterAuditRows, isAlarmingAction, type AuditLogRow } from "./activityLog";
 
 // The log can be long; the newest thousand entries are what a manager reviews.
 const SHOWN_ENTRIES = 1000;
 
-// A thousand entries: only those in view are drawn. The details take two lines at most, in
-// their own direction (an English detail in the Arabic screen is cut at its end, not its
-// start), and the whole text shows on hover.
+// A thousand entries: only those in view are drawn. The details read in the screen's language
+// and take two lines at most, in their own direction (a Latin name in the Arabic screen is cut
+// at its end, not its start), and the whole text shows on hover.
 const auditColumns = (): VirtualColumn<AuditLogRow>[] => [
   { width: "9.5rem", header: t("الوقت"), numeric: true, className: "text-muted-foreground", cell: (row) => formatDateTime(row.timestamp) },
   {
     width: "minmax(6rem,9rem)",
     header: t("الموظف"),
+    dir: "auto",
     title: (row) => row.userName ?? undefined,
-    cell: (row) => <bdi>{row.userName ?? "—"}</bdi>,
+    cell: (row) => row.userName ?? "—",
   },
   {
     width: "minmax(7rem,11rem)",
@@ -40,8 +41,8 @@ const auditColumns = (): VirtualColumn<AuditLogRow>[] => [
     header: t("التفاصيل"),
     dir: "auto",
     className: "text-muted-foreground",
-    title: (row) => row.details ?? undefined,
-    cell: (row) => row.details ?? "",
+    title: (row) => auditDetails(row) || undefined,
+    cell: (row) => auditDetails(row),
   },
 ];
 

@@ -212,7 +212,7 @@ export function UsersPage() {
               </div>
               <div className="grid gap-1.5">
                 <Label htmlFor="user-phone">{t("الموبايل")}</Label>
-                <Input id="user-phone" dir="ltr" value={form.phone} onChange={(e) => set("phone", e.target.value)} />
+                <Input id="user-phone" type="tel" dir="ltr" value={form.phone} onChange={(e) => set("phone", e.target.value)} />
               </div>
             </div>
             <div className="grid gap-1.5">

@@ -167,6 +167,7 @@ export function DayPassesPage() {
         <div className="relative w-full sm:w-72">
           <Search className="pointer-events-none absolute start-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
           <Input
+            asciiDigits
             value={search}
             onChange={(event) => setSearch(event.target.value)}
             placeholder={t("ابحث بالاسم أو الموبايل…")}

@@ -13,7 +13,7 @@ import { Button } from "../shared/ui/button";
 import { DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import { Field } from "../shared/ui/input";
 import { MethodSelect, PriceField } from "./AddDayPassDialog";
-import { paidSoFar, repeatOpening, shownPrice } from "./dayPassLogic";
+import { cameBeforeText, paidSoFar, repeatOpening, shownPrice } from "./dayPassLogic";
 import type { DayPassRow } from "./types";
 
 export function RepeatDayPassDialog({ row, defaultPrice, cheapest, onClose, onRecorded }: {
@@ -47,7 +47,7 @@ function RepeatForm({ row, defaultPrice, cheapest, onClose, onRecorded }: {
         <DialogTitle>
           {t("حصة كمان لـ")} <bdi>{row.fullName}</bdi>
         </DialogTitle>
-        <DialogDescription>{t("جه {visits} مرات قبل كده — هتتسجل حصة جديدة النهارده", { visits: row.visits })}</DialogDescription>
+        <DialogDescription>{cameBeforeText(row.visits)}</DialogDescription>
       </DialogHeader>
       <div className="grid grid-cols-2 gap-3">
         <PriceField id="daypass-repeat-price" label={t("السعر")} value={price} onChange={setPrice} />

@@ -2,7 +2,7 @@ import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import type { Package } from "../members/types";
 import {
-  cheapestActivePackage, conversionRate, dayPassCounters, dayPassFileName, dayPassFormProblem, dayPassInput, dayPassInviteText,
+  cameBeforeText, cheapestActivePackage, conversionRate, dayPassCounters, dayPassFileName, dayPassFormProblem, dayPassInput, dayPassInviteText,
   dayPassPeriod, dayPassReportFigures, dayPassSheetColumns, defaultDayPassPrice, newDayPassForm, quickPrices, repeatOpening,
   visitorStatus, type DayPassForm, type DayPassPeriodKey,
 } from "./dayPassLogic";
@@ -136,6 +136,17 @@ describe("dayPassInviteText", () => {
   it("is written in Arabic in the Arabic interface", () => {
     applyLanguage("ar");
     expect(dayPassInviteText(pass("1", { fullName: "كريم عادل" }), "الزارفو", null).split("\n")[0]).toBe("أهلاً كريم 👋");
+  });
+});
+
+describe("how often a returning visitor came", () => {
+  it.each([
+    { visits: 1, text: "Came once before — a new session will be recorded today" },
+    { visits: 2, text: "Came twice before — a new session will be recorded today" },
+    { visits: 7, text: "Came 7 times before — a new session will be recorded today" },
+    { visits: 12, text: "Came 12 times before — a new session will be recorded today" },
+  ])("$visits visits", ({ visits, text }) => {
+    expect(cameBeforeText(visits)).toBe(text);
   });
 });
 

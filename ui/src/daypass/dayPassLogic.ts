@@ -134,6 +134,15 @@ export const dayPassInput = (form: DayPassForm, today: string): DayPassInput => 
 });
 
 /** The repeat dialog's opening values: the row's price (the club's when it was free) and method. */
+/** The repeat dialog's line on how often the visitor came: "once", "twice", then the count. */
+export function cameBeforeText(visits: number): string {
+  if (visits === 1) return t("جه مرة قبل كده — هتتسجل حصة جديدة النهارده");
+  if (visits === 2) return t("جه مرتين قبل كده — هتتسجل حصة جديدة النهارده");
+  return visits <= 10
+    ? t("جه {visits} مرات قبل كده — هتتسجل حصة جديدة النهارده", { visits })
+    : t("جه {visits} مرة قبل كده — هتتسجل حصة جديدة النهارده", { visits });
+}
+
 export const repeatOpening = (row: DayPassRow, defaultPrice: number): { price: string; method: string } => ({
   price: String(row.price > 0 ? row.price : defaultPrice),
   method: row.method,

@@ -37,7 +37,10 @@ export const dayPassRows: Readonly<Record<string, string>> = {
   "{fullName} • {price} — اتسجلت في الخزنة": "{fullName} • {price} — recorded in the cashbox",
   // Another session
   "حصة كمان لـ": "Another session for",
+  "جه مرة قبل كده — هتتسجل حصة جديدة النهارده": "Came once before — a new session will be recorded today",
+  "جه مرتين قبل كده — هتتسجل حصة جديدة النهارده": "Came twice before — a new session will be recorded today",
   "جه {visits} مرات قبل كده — هتتسجل حصة جديدة النهارده": "Came {visits} times before — a new session will be recorded today",
+  "جه {visits} مرة قبل كده — هتتسجل حصة جديدة النهارده": "Came {visits} times before — a new session will be recorded today",
   "💡 دفع لحد دلوقتي حوالي {v0} — باقة {name} بـ {price}. اعرض عليه يشترك!":
     "💡 Has paid about {v0} so far — the {name} package is {price}. Offer them a subscription!",
   "سجّل الحصة": "Record the session",

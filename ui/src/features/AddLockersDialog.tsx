@@ -9,7 +9,8 @@ import { Button } from "../shared/ui/button";
 import { DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import { Field, Input } from "../shared/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
-import { lockerSizeLabel, lockerSizes, numberFromText } from "./lockersLogic";
+import { lockerRangeProblem, lockerSizeLabel, lockerSizes, numberFromText } from "./lockersLogic";
+import { FieldProblem } from "./FieldProblem";
 import { showFailure } from "./notify";
 
 export function AddLockersDialog({ open, onClose, onAdded }: { open: boolean; onClose: () => void; onAdded: () => unknown }) {
@@ -26,6 +27,7 @@ function AddLockersForm({ onClose, onAdded }: { onClose: () => void; onAdded: ()
   const [size, setSize] = useState("small");
   const [price, setPrice] = useState("100");
   const [busy, setBusy] = useState(false);
+  const rangeProblem = lockerRangeProblem(from, to);
 
   async function add() {
     setBusy(true);
@@ -74,8 +76,9 @@ function AddLockersForm({ onClose, onAdded }: { onClose: () => void; onAdded: ()
         </Field>
         {numberField("lockers-price", t("سعر الشهر"), price, setPrice)}
       </div>
+      {rangeProblem ? <FieldProblem testId="lockers-range-problem">{rangeProblem}</FieldProblem> : null}
       <DialogFooter>
-        <Button disabled={busy} onClick={() => void add()}>
+        <Button disabled={busy || rangeProblem !== null} onClick={() => void add()}>
           <Plus />
           {t("إضافة")}
         </Button>

@@ -5,7 +5,8 @@ import { t, textDirection } from "../lib/i18n";
 import { Button } from "../shared/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import { Field, Input } from "../shared/ui/input";
-import { challengeInput, quickRanges, rangeFrom, type ChallengeForm } from "./challengesLogic";
+import { challengeInput, challengeProblems, quickRanges, rangeFrom, type ChallengeForm } from "./challengesLogic";
+import { FieldProblem } from "./FieldProblem";
 import { showFailure } from "./notify";
 
 export function ChallengeEditor({
@@ -14,6 +15,8 @@ export function ChallengeEditor({
   const [form, setForm] = useState(initial);
   const [busy, setBusy] = useState(false);
   const set = (patch: Partial<ChallengeForm>) => setForm((current) => ({ ...current, ...patch }));
+  const problems = challengeProblems(form);
+  const blocked = Object.keys(problems).length > 0;
 
   async function save() {
     setBusy(true);
@@ -36,6 +39,7 @@ export function ChallengeEditor({
         <div className="grid gap-3">
           <Field htmlFor="challenge-title" label={t("الاسم")}>
             <Input id="challenge-title" autoFocus value={form.title} onChange={(e) => set({ title: e.target.value })} />
+            {problems.title ? <FieldProblem testId="challenge-title-problem">{problems.title}</FieldProblem> : null}
           </Field>
           <div className="flex flex-wrap gap-2" data-testid="challenge-ranges">
             {quickRanges.map((range) => (
@@ -50,12 +54,14 @@ export function ChallengeEditor({
             </Field>
             <Field htmlFor="challenge-end" label={t("لحد")}>
               <Input id="challenge-end" type="date" dir="ltr" value={form.endDate} onChange={(e) => set({ endDate: e.target.value })} />
+              {problems.endDate ? <FieldProblem testId="challenge-end-problem">{problems.endDate}</FieldProblem> : null}
             </Field>
             <Field htmlFor="challenge-target" label={t("أيام الحضور المطلوبة")}>
               <Input
                 id="challenge-target" type="number" dir="ltr" min={1}
                 value={form.target} onChange={(e) => set({ target: e.target.value })}
               />
+              {problems.target ? <FieldProblem testId="challenge-target-problem">{problems.target}</FieldProblem> : null}
             </Field>
             <Field htmlFor="challenge-prize" label={t("الجايزة")}>
               <Input id="challenge-prize" value={form.prize} onChange={(e) => set({ prize: e.target.value })} />
@@ -63,7 +69,7 @@ export function ChallengeEditor({
           </div>
         </div>
         <DialogFooter>
-          <Button disabled={busy} onClick={() => void save()}>{t("حفظ")}</Button>
+          <Button disabled={busy || blocked} onClick={() => void save()}>{t("حفظ")}</Button>
           <Button variant="outline" onClick={onClose}>{t("إلغاء")}</Button>
         </DialogFooter>
       </DialogContent>

@@ -7,13 +7,14 @@ import { useData } from "../data/DataProvider";
 import type { Member } from "../members/types";
 import { invokeCommand } from "../lib/commands";
 import { t, textDirection } from "../lib/i18n";
+import { ConfirmDialog } from "../shared/components";
 import { MemberAvatar } from "../shared/MemberAvatar";
 import { formatMoney, formatShortDate, formatTime, weekdayName } from "../shared/format";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import { Input } from "../shared/ui/input";
-import { bookedText, bookingSuggestions, isFull } from "./classesLogic";
+import { bookedText, bookingSuggestions, deleteClassQuestion, isFull } from "./classesLogic";
 import { showFailure } from "./notify";
 import type { BookClassResult, ClassBookingRow, ClassRow } from "./types";
 
@@ -26,11 +27,14 @@ export function ClassDetail({
   onClose: () => void;
   onChanged: () => Promise<void>;
   onPromoted: (member: ClassBookingRow, row: ClassRow) => void;
-  onEdit: () => void;
+  /** Absent for a user who may not save classes, who is then offered no Edit. */
+  onEdit?: () => void;
 }) {
   const { members } = useData();
   const [query, setQuery] = useState("");
   const [busy, setBusy] = useState(false);
+  const [askingToDelete, setAskingToDelete] = useState(false);
+  const deleteQuestion = deleteClassQuestion(row);
   const suggestions = canEdit ? bookingSuggestions(query, members, row) : [];
   const ids = { classId: row.id };
 
@@ -91,6 +95,7 @@ export function ClassDetail({
         {canEdit ? (
           <div className="grid gap-1">
             <Input
+              asciiDigits
               value={query}
               onChange={(e) => setQuery(e.target.value)}
               placeholder={isFull(row) ? t("الحصة مليانة — الحجز هيروح لقايمة الانتظار") : t("احجز لعضو — دوّر بالاسم أو الموبايل")}
@@ -173,21 +178,35 @@ export function ClassDetail({
           </section>
         ) : null}
 
-        {canEdit || canDelete ? (
+        {onEdit || canDelete ? (
           <DialogFooter className="border-t pt-4">
-            {canEdit ? (
+            {onEdit ? (
               <Button variant="outline" onClick={onEdit}>
                 <Pencil />
                 {t("تعديل")}
               </Button>
             ) : null}
             {canDelete ? (
-              <Button variant="destructive" disabled={busy} onClick={() => void remove()}>
+              <Button
+                variant="destructive"
+                disabled={busy}
+                onClick={() => (deleteQuestion ? setAskingToDelete(true) : void remove())}
+              >
                 <Trash2 />
                 {t("امسح الحصة")}
               </Button>
             ) : null}
           </DialogFooter>
+        ) : null}
+        {deleteQuestion ? (
+          <ConfirmDialog
+            open={askingToDelete}
+            onOpenChange={setAskingToDelete}
+            {...deleteQuestion}
+            confirmText={t("امسح الحصة")}
+            destructive
+            onConfirm={remove}
+          />
         ) : null}
       </DialogContent>
     </Dialog>

@@ -165,10 +165,11 @@ export function ClassesPage() {
           onClose={() => setSelectedId(null)}
           onChanged={load}
           onPromoted={announcePromotion}
-          onEdit={() => {
+          // Saving a class, new or changed, is the right to create classes.
+          onEdit={hasPermission("classes", "create") ? () => {
             setSelectedId(null);
             setForm(editClassForm(selected));
-          }}
+          } : undefined}
         />
       ) : null}
     </div>
@@ -184,13 +185,13 @@ function ClassCard({ row, onOpen }: { row: ClassRow; onOpen: () => void }) {
       className="flex w-full min-w-0 flex-col gap-1.5 rounded-xl border bg-background/40 p-2.5 text-start transition-colors hover:border-primary/60"
       data-testid="class-card"
     >
-      <span dir="auto" className="w-full truncate text-sm font-semibold [text-align:match-parent]">{row.title}</span>
+      <span dir="auto" className="w-full truncate text-sm font-semibold text-match-parent">{row.title}</span>
       <span className="flex w-full min-w-0 gap-1 text-xs text-muted-foreground">
         <span className="num shrink-0">{formatTime(row.startTs)}</span>
         {row.trainerName !== null ? (
           <>
             <span className="shrink-0">•</span>
-            <span dir="auto" className="min-w-0 truncate [text-align:match-parent]">{row.trainerName}</span>
+            <span dir="auto" className="min-w-0 truncate text-match-parent">{row.trainerName}</span>
           </>
         ) : null}
       </span>

@@ -2,13 +2,16 @@
 // photo) become one print of 128 numbers, kept on this computer only.
 import { Camera, ImageIcon, Loader2, RefreshCw, SwitchCamera, Trash2 } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
+import { useAuth } from "../auth/AuthProvider";
 import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
+import { ConfirmDialog } from "../shared/components";
 import { useMemberPhoto } from "../shared/memberPhotos";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../shared/ui/dialog";
+import { isolated } from "../store/salesLogic";
 import type { Member } from "../members/types";
 import { addShot, detectFaceDescriptor, enrolShots, faceBackendInUse, loadFaceModels, meanDescriptor, type Descriptor } from "./faceRecognition";
 import { CameraFailure, FaceGuide } from "./FaceRecognizer";
@@ -48,6 +51,8 @@ function EnrollContent({ member, onClose, onDone }: { member: Member; onClose: (
   const [shots, setShots] = useState<Descriptor[]>([]);
   const [busy, setBusy] = useState(false);
   const [message, setMessage] = useState("");
+  const [askingToDelete, setAskingToDelete] = useState(false);
+  const canDelete = useAuth().hasPermission("members", "edit");
 
   useEffect(() => {
     let live = true;
@@ -113,7 +118,17 @@ function EnrollContent({ member, onClose, onDone }: { member: Member; onClose: (
   const cameraReady = camera.state === "ready";
 
   return (
-    <DialogContent className="max-w-lg" data-testid="face-enroll" data-backend={modelsReady ? (faceBackendInUse() ?? undefined) : undefined}>
+    <DialogContent
+      className="max-w-lg outline-none focus-visible:outline-none"
+      data-testid="face-enroll"
+      data-backend={modelsReady ? (faceBackendInUse() ?? undefined) : undefined}
+      // Nothing is pressed by Enter on opening: while the camera and the models load, the first
+      // button that can take the focus would be the one that deletes the face print.
+      onOpenAutoFocus={(event) => {
+        event.preventDefault();
+        (event.currentTarget as HTMLElement | null)?.focus();
+      }}
+    >
       <DialogHeader>
         <DialogTitle>
           {t("تسجيل الوش —")} <bdi>{member.fullName}</bdi>
@@ -181,11 +196,22 @@ function EnrollContent({ member, onClose, onDone }: { member: Member; onClose: (
             {t("من صورة العضو")}
           </Button>
         )}
-        <Button variant="outline" className="text-destructive" disabled={busy} onClick={() => void remove()}>
-          <Trash2 />
-          {t("حذف")}
-        </Button>
+        {canDelete ? (
+          <Button variant="outline" className="text-destructive" disabled={busy} onClick={() => setAskingToDelete(true)}>
+            <Trash2 />
+            {t("حذف")}
+          </Button>
+        ) : null}
       </div>
+      <ConfirmDialog
+        open={askingToDelete}
+        onOpenChange={setAskingToDelete}
+        title={t("تمسح بصمة وش {name}؟", { name: isolated(member.fullName) })}
+        description={t("مش هيقدر يدخل بالوش لحد ما يتسجل تاني، وهيدخل بالكارت أو الكود بس.")}
+        confirmText={t("حذف")}
+        destructive
+        onConfirm={remove}
+      />
     </DialogContent>
   );
 }

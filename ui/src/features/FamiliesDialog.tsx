@@ -2,6 +2,7 @@
 // renewal form applies to whichever of them renews.
 import { ArrowLeft, ArrowRight, Pencil, Plus, Search, Trash2, Users, X } from "lucide-react";
 import { useEffect, useState } from "react";
+import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { invokeCommand } from "../lib/commands";
 import { isArabic, t } from "../lib/i18n";
@@ -25,6 +26,7 @@ export function FamiliesDialog({ open, onOpenChange }: { open: boolean; onOpenCh
   const [editor, setEditor] = useState<FamilyEditor | null>(null);
   const [search, setSearch] = useState("");
   const [busy, run] = useCommandRun();
+  const canChange = useAuth().hasPermission("members", "edit");
 
   async function loadGroups() {
     try {
@@ -78,28 +80,35 @@ export function FamiliesDialog({ open, onOpenChange }: { open: boolean; onOpenCh
       ) : (
         <GroupList
           groups={groups}
-          onNew={() => setEditor(newFamilyEditor())}
-          onEdit={(group) => setEditor(familyEditorFor(group))}
-          onDelete={(group) => void remove(group)}
+          actions={canChange ? {
+            onNew: () => setEditor(newFamilyEditor()),
+            onEdit: (group) => setEditor(familyEditorFor(group)),
+            onDelete: (group) => void remove(group),
+          } : null}
         />
       )}
     </MemberDialogFrame>
   );
 }
 
-function GroupList({
-  groups, onNew, onEdit, onDelete,
-}: {
-  groups: FamilyGroup[]; onNew: () => void; onEdit: (group: FamilyGroup) => void; onDelete: (group: FamilyGroup) => void;
-}) {
+/** What a user who may change the groups is offered; null for one who may only look. */
+interface GroupActions {
+  onNew: () => void;
+  onEdit: (group: FamilyGroup) => void;
+  onDelete: (group: FamilyGroup) => void;
+}
+
+function GroupList({ groups, actions }: { groups: FamilyGroup[]; actions: GroupActions | null }) {
   return (
     <div className="grid gap-3">
-      <div>
-        <Button onClick={onNew}>
-          <Plus />
-          {t("مجموعة جديدة")}
-        </Button>
-      </div>
+      {actions ? (
+        <div>
+          <Button onClick={actions.onNew}>
+            <Plus />
+            {t("مجموعة جديدة")}
+          </Button>
+        </div>
+      ) : null}
       {groups.length === 0 ? (
         <EmptyState
           icon={Users}
@@ -107,15 +116,13 @@ function GroupList({
           description={t("اعمل مجموعة لأي عيلة أو أصحاب بيشتركوا مع بعض")}
         />
       ) : (
-        groups.map((group) => <GroupCard key={group.id} group={group} onEdit={onEdit} onDelete={onDelete} />)
+        groups.map((group) => <GroupCard key={group.id} group={group} actions={actions} />)
       )}
     </div>
   );
 }
 
-function GroupCard({
-  group, onEdit, onDelete,
-}: { group: FamilyGroup; onEdit: (group: FamilyGroup) => void; onDelete: (group: FamilyGroup) => void }) {
+function GroupCard({ group, actions }: { group: FamilyGroup; actions: GroupActions | null }) {
   const debt = familyDebt(group);
   return (
     <div className="rounded-xl border p-3" data-testid="family-card">
@@ -125,13 +132,17 @@ function GroupCard({
           <span className="chip-success">{t("خصم {discountPct}%", { discountPct: group.discountPct })}</span>
         ) : null}
         {debt > 0 ? <span className="chip-danger">{t("عليهم {debt}", { debt: formatMoney(debt) })}</span> : null}
-        <Button size="sm" variant="outline" onClick={() => onEdit(group)}>
-          <Pencil />
-          {t("تعديل")}
-        </Button>
-        <Button size="icon-sm" variant="ghost" aria-label={t("حذف")} onClick={() => onDelete(group)}>
-          <Trash2 className="text-destructive" />
-        </Button>
+        {actions ? (
+          <>
+            <Button size="sm" variant="outline" onClick={() => actions.onEdit(group)}>
+              <Pencil />
+              {t("تعديل")}
+            </Button>
+            <Button size="icon-sm" variant="ghost" aria-label={t("حذف")} onClick={() => actions.onDelete(group)}>
+              <Trash2 className="text-destructive" />
+            </Button>
+          </>
+        ) : null}
       </div>
       <div className="mt-2 flex flex-wrap gap-1.5">
         {group.members.map((member) => (
@@ -198,6 +209,7 @@ function GroupEditor({
       <div className="relative">
         <Search className="pointer-events-none absolute start-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
         <Input
+          asciiDigits
           type="search"
           className="ps-9"
           placeholder={t("ضيف عضو بالاسم أو الموبايل")}

@@ -1,6 +1,7 @@
 // Gift subscriptions: the cards sold so far, and the sale of a new one, printed at once.
 import { ArrowRight, Copy, Gift as GiftIcon, Plus, Printer } from "lucide-react";
 import { useEffect, useState } from "react";
+import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
@@ -86,6 +87,9 @@ function GiftCardsBody() {
 }
 
 function GiftList({ gifts, brand, onNew }: { gifts: Gift[]; brand: GiftCardBrand; onNew: () => void }) {
+  const { hasPermission } = useAuth();
+  // A sale is booked into the cashbox for the new member to be: either right allows it.
+  const canSell = hasPermission("members", "create") || hasPermission("cashbox", "create");
   const { wa } = useData();
   const [copied, setCopied] = useState<string | null>(null);
 
@@ -100,12 +104,14 @@ function GiftList({ gifts, brand, onNew }: { gifts: Gift[]; brand: GiftCardBrand
 
   return (
     <div className="grid gap-3">
-      <div>
-        <Button onClick={onNew}>
-          <Plus />
-          {t("كارت هدية جديد")}
-        </Button>
-      </div>
+      {canSell ? (
+        <div>
+          <Button onClick={onNew}>
+            <Plus />
+            {t("كارت هدية جديد")}
+          </Button>
+        </div>
+      ) : null}
       {gifts.length === 0 ? (
         <EmptyState icon={GiftIcon} title={t("لسه مفيش هدايا")} description={t("فكرة حلوة للمناسبات والأعياد")} />
       ) : (
@@ -179,7 +185,13 @@ function GiftSaleForm({
 
   const text = (key: "buyerName" | "buyerPhone" | "recipientName" | "recipientPhone", label: string, ltr = false) => (
     <Field label={label} htmlFor={`gift-${key}`}>
-      <Input id={`gift-${key}`} dir={ltr ? "ltr" : undefined} value={form[key]} onChange={(e) => set(key, e.target.value)} />
+      <Input
+        id={`gift-${key}`}
+        type={key.endsWith("Phone") ? "tel" : undefined}
+        dir={ltr ? "ltr" : undefined}
+        value={form[key]}
+        onChange={(e) => set(key, e.target.value)}
+      />
     </Field>
   );
 

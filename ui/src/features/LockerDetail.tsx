@@ -8,7 +8,7 @@ import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { openWhatsAppChat } from "../messaging/chat";
-import { FormDialog, WhatsAppIcon } from "../shared/components";
+import { ConfirmDialog, FormDialog, WhatsAppIcon } from "../shared/components";
 import { formatDate, formatMoney, paymentMethodLabels } from "../shared/format";
 import { MemberAvatar } from "../shared/MemberAvatar";
 import { toast } from "../shared/toast";
@@ -16,7 +16,7 @@ import { Button } from "../shared/ui/button";
 import { DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import { ChoiceField } from "./ChoiceField";
 import {
-  lockerPaymentMethods, lockerReminderText, lockerSizeLabel, lockerStatus, monthsLabel, rentalMonths,
+  freeLockerQuestion, lockerPaymentMethods, lockerReminderText, lockerSizeLabel, lockerStatus, monthsLabel, rentalMonths,
 } from "./lockersLogic";
 import { MemberPicker } from "./MemberPicker";
 import { showFailure } from "./notify";
@@ -40,12 +40,16 @@ interface Renter {
 function LockerDetailBody({ locker, onClose, onChanged }: { locker: LockerRow; onClose: () => void; onChanged: () => unknown }) {
   const { hasPermission } = useAuth();
   const { membersById, wa } = useData();
+  // Renting, renewing and freeing are one right: a user without it only looks.
+  const canRent = hasPermission("lockers", "create");
+  const canDelete = hasPermission("lockers", "delete");
   const rented = locker.memberId !== null;
   const late = lockerStatus(locker) === "late";
   const [chosen, setChosen] = useState<Renter | null>(null);
   const [months, setMonths] = useState(1);
   const [method, setMethod] = useState("cash");
   const [busy, setBusy] = useState(false);
+  const [askingToFree, setAskingToFree] = useState(false);
   const renter: Renter | null = locker.memberId ? { id: locker.memberId, name: locker.memberName ?? "" } : chosen;
   const amount = locker.priceMonth * months;
 
@@ -103,7 +107,7 @@ function LockerDetailBody({ locker, onClose, onChanged }: { locker: LockerRow; o
         <div className="flex items-center gap-3 rounded-xl border p-3" data-testid="locker-renter">
           <MemberAvatar memberId={renter.id} name={renter.name} size={40} />
           <div className="min-w-0 flex-1">
-            <div className="truncate font-semibold">{renter.name}</div>
+            <div dir="auto" className="truncate font-semibold text-match-parent">{renter.name}</div>
             <div className={cn("text-xs", late ? "font-semibold text-red-500" : "text-muted-foreground")}>
               {late
                 ? t("متأخرة من {v0}", { v0: formatDate(locker.endDate) })
@@ -121,7 +125,7 @@ function LockerDetailBody({ locker, onClose, onChanged }: { locker: LockerRow; o
             </Button>
           ) : null}
         </div>
-      ) : (
+      ) : canRent ? (
         <MemberPicker
           label={t("العضو")}
           placeholder={t("ابحث بالاسم أو الموبايل")}
@@ -129,43 +133,62 @@ function LockerDetailBody({ locker, onClose, onChanged }: { locker: LockerRow; o
           onChoose={(member) => setChosen(member && { id: member.id, name: member.fullName })}
           idPrefix="locker"
         />
-      )}
+      ) : null}
 
-      <ChoiceField
-        label={rented ? t("جدّد لمدة") : t("المدة")}
-        value={String(months)}
-        onChange={(value) => setMonths(Number(value))}
-        options={rentalMonths.map((n) => ({ value: String(n), label: monthsLabel(n) }))}
-      />
-      <ChoiceField
-        label={t("الدفع")}
-        value={method}
-        onChange={setMethod}
-        options={lockerPaymentMethods.map((key) => ({ value: key, label: paymentMethodLabels[key] }))}
-      />
-      <div className="flex items-center justify-between rounded-xl bg-muted/40 p-3 text-sm" data-testid="locker-due">
-        <span className="text-muted-foreground">{t("المستحق:")}</span>
-        <span className="num font-bold">{formatMoney(amount)}</span>
-      </div>
+      {/* How long, paid how, and what it comes to. */}
+      {canRent ? (
+        <>
+          <ChoiceField
+            label={rented ? t("جدّد لمدة") : t("المدة")}
+            value={String(months)}
+            onChange={(value) => setMonths(Number(value))}
+            options={rentalMonths.map((n) => ({ value: String(n), label: monthsLabel(n) }))}
+          />
+          <ChoiceField
+            label={t("الدفع")}
+            value={method}
+            onChange={setMethod}
+            options={lockerPaymentMethods.map((key) => ({ value: key, label: paymentMethodLabels[key] }))}
+          />
+          <div className="flex items-center justify-between rounded-xl bg-muted/40 p-3 text-sm" data-testid="locker-due">
+            <span className="text-muted-foreground">{t("المستحق:")}</span>
+            <span className="num font-bold">{formatMoney(amount)}</span>
+          </div>
+        </>
+      ) : null}
 
-      <DialogFooter className="flex-wrap gap-2">
-        <Button disabled={!renter || busy} onClick={rent}>
-          <Check />
-          {rented ? t("تجديد") : t("أجّر الخزنة")}
-        </Button>
-        {rented ? (
-          <Button variant="outline" disabled={busy} onClick={release}>
-            <LockOpen />
-            {t("فضّي الخزنة")}
-          </Button>
-        ) : null}
-        {!rented && hasPermission("lockers", "delete") ? (
-          <Button variant="ghost" className="text-destructive" disabled={busy} onClick={remove}>
-            <Trash2 />
-            {t("حذف")}
-          </Button>
-        ) : null}
-      </DialogFooter>
+      {canRent || (!rented && canDelete) ? (
+        <DialogFooter className="flex-wrap gap-2">
+          {canRent ? (
+            <Button disabled={!renter || busy} onClick={rent}>
+              <Check />
+              {rented ? t("تجديد") : t("أجّر الخزنة")}
+            </Button>
+          ) : null}
+          {rented && canRent ? (
+            <Button variant="outline" disabled={busy} onClick={() => setAskingToFree(true)}>
+              <LockOpen />
+              {t("فضّي الخزنة")}
+            </Button>
+          ) : null}
+          {!rented && canDelete ? (
+            <Button variant="ghost" className="text-destructive" disabled={busy} onClick={remove}>
+              <Trash2 />
+              {t("حذف")}
+            </Button>
+          ) : null}
+        </DialogFooter>
+      ) : null}
+      {rented ? (
+        <ConfirmDialog
+          open={askingToFree}
+          onOpenChange={setAskingToFree}
+          {...freeLockerQuestion(locker)}
+          confirmText={t("فضّي الخزنة")}
+          destructive
+          onConfirm={release}
+        />
+      ) : null}
     </>
   );
 }

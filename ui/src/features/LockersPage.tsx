@@ -122,7 +122,7 @@ export function LockersPage() {
               >
                 <span className="num text-lg font-bold leading-none text-foreground">{locker.number}</span>
                 <Icon className="h-5 w-5" />
-                <span className="w-full truncate text-[11px] text-muted-foreground">
+                <span dir="auto" className="w-full truncate text-[11px] text-muted-foreground" title={locker.memberName ?? undefined}>
                   {locker.memberName || lockerSizeLabel(locker.size)}
                 </span>
               </button>

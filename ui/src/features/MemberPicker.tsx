@@ -45,7 +45,7 @@ export function MemberPicker({ label, placeholder, chosen, onChoose, idPrefix, l
   }
   return (
     <Field label={label} htmlFor={`${idPrefix}-member`}>
-      <Input id={`${idPrefix}-member`} placeholder={placeholder} value={query} onChange={(e) => setQuery(e.target.value)} />
+      <Input id={`${idPrefix}-member`} asciiDigits placeholder={placeholder} value={query} onChange={(e) => setQuery(e.target.value)} />
       {matches.length > 0 ? (
         <ul className="grid gap-1 rounded-xl border p-1" data-testid={`${idPrefix}-matches`}>
           {matches.map((member) => (

@@ -7,7 +7,8 @@ import { useCommandRun } from "../members/RenewDialog";
 import { FormDialog } from "../shared/components";
 import { Field, Input } from "../shared/ui/input";
 import { TrainerPayForm } from "./PrivateSessionDialog";
-import { payRequest, paySchemeFor, type PayScheme, type TrainerPayout } from "./trainerPayLogic";
+import { FieldProblem } from "./FieldProblem";
+import { payRequest, paySchemeFor, paySchemeProblems, type PayScheme, type TrainerPayout } from "./trainerPayLogic";
 
 export function PaySchemeDialog({
   payout, onClose, onSaved,
@@ -28,6 +29,7 @@ const schemeFields = (): ReadonlyArray<{ key: keyof PayScheme; label: string; id
 function PaySchemeForm({ payout, onClose, onSaved }: { payout: TrainerPayout; onClose: () => void; onSaved: () => void }) {
   const [scheme, setScheme] = useState(() => paySchemeFor(payout));
   const [busy, run] = useCommandRun();
+  const problems = paySchemeProblems(scheme);
 
   // A refused save keeps the dialog and what was typed, so it can be corrected and sent again.
   const save = () =>
@@ -43,6 +45,7 @@ function PaySchemeForm({ payout, onClose, onSaved }: { payout: TrainerPayout; on
       subtitle={t("اختار أي مزيج: مرتب ثابت، ونسبة من الحصص الخاصة، ومبلغ ثابت على كل حصة")}
       confirmText={t("حفظ")}
       busy={busy}
+      blocked={Object.keys(problems).length > 0}
       onConfirm={() => void save()}
       onCancel={onClose}
     >
@@ -57,6 +60,7 @@ function PaySchemeForm({ payout, onClose, onSaved }: { payout: TrainerPayout; on
             value={scheme[field.key]}
             onChange={(e) => setScheme({ ...scheme, [field.key]: e.target.value })}
           />
+          {problems[field.key] ? <FieldProblem testId={`${field.id}-problem`}>{problems[field.key]}</FieldProblem> : null}
         </Field>
       ))}
     </TrainerPayForm>

@@ -14,8 +14,10 @@ import { DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../s
 import { Field, Input } from "../shared/ui/input";
 import { MemberPicker } from "./MemberPicker";
 import {
-  defaultSessionAmount, privateSessionMethods, privateSessionRequest, sessionCommission, type TrainerPayout,
+  defaultSessionAmount, privateSessionMethods, privateSessionRequest, sessionAmountProblem, sessionCommission,
+  type TrainerPayout,
 } from "./trainerPayLogic";
+import { FieldProblem } from "./FieldProblem";
 
 const shownMatches = 5;
 
@@ -34,6 +36,7 @@ function PrivateSessionForm({ payout, onClose, onRecorded }: { payout: TrainerPa
   const [amount, setAmount] = useState(defaultSessionAmount);
   const [method, setMethod] = useState<string>("cash");
   const [busy, run] = useCommandRun();
+  const amountProblem = sessionAmountProblem(amount);
 
   const record = () =>
     run(t("خطأ"), async () => {
@@ -55,6 +58,7 @@ function PrivateSessionForm({ payout, onClose, onRecorded }: { payout: TrainerPa
       subtitle={t("المبلغ بيدخل الخزنة، وعمولة المدرب بتتحسب له لوحدها")}
       confirmText={t("تسجيل")}
       busy={busy}
+      blocked={amountProblem !== null}
       onConfirm={() => void record()}
       onCancel={onClose}
     >
@@ -68,6 +72,7 @@ function PrivateSessionForm({ payout, onClose, onRecorded }: { payout: TrainerPa
       />
       <Field label={t("المبلغ")} htmlFor="pt-amount">
         <Input id="pt-amount" type="number" min={0} step={1} inputMode="numeric" value={amount} onChange={(e) => setAmount(e.target.value)} />
+        {amountProblem ? <FieldProblem testId="pt-amount-problem">{amountProblem}</FieldProblem> : null}
       </Field>
       <SegmentedControl
         value={method}
@@ -85,12 +90,15 @@ function PrivateSessionForm({ payout, onClose, onRecorded }: { payout: TrainerPa
   );
 }
 
-/** What both trainer-pay dialogs show around their fields: the heading, then confirm beside Cancel. */
+/**
+ * What both trainer-pay dialogs show around their fields: the heading, then confirm beside Cancel.
+ * `blocked`: a field holds a value that cannot be saved, said under that field.
+ */
 export function TrainerPayForm({
-  title, subtitle, confirmText, busy, onConfirm, onCancel, children,
+  title, subtitle, confirmText, busy, blocked = false, onConfirm, onCancel, children,
 }: {
-  title: string; subtitle: string; confirmText: string; busy: boolean; onConfirm: () => void; onCancel: () => void;
-  children: ReactNode;
+  title: string; subtitle: string; confirmText: string; busy: boolean; blocked?: boolean; onConfirm: () => void;
+  onCancel: () => void; children: ReactNode;
 }) {
   return (
     <>
@@ -100,7 +108,7 @@ export function TrainerPayForm({
       </DialogHeader>
       {children}
       <DialogFooter className="gap-2">
-        <Button disabled={busy} onClick={onConfirm}>
+        <Button disabled={busy || blocked} onClick={onConfirm}>
           <Check />
           {confirmText}
         </Button>

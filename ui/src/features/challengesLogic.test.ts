@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import { testMember } from "../messaging/testMember";
 import {
-  challengeInput, challengeStatus, closeToFinishing, congratulationText, encouragementText, leaderMembers,
+  challengeInput, challengeProblems, challengeStatus, closeToFinishing, congratulationText, encouragementText, leaderMembers,
   newChallengeForm, progressPercent, quickRanges, rangeFrom, winners, type ChallengeForm, type ChallengeRow,
 } from "./challengesLogic";
 
@@ -64,6 +64,37 @@ describe("what the editor saves", () => {
   it("keeps the id of an edited challenge and sends none for a new one", () => {
     expect(challengeInput(form({ id: "c9" })).id).toBe("c9");
     expect(challengeInput(form({})).id).toBeNull();
+  });
+});
+
+describe("what the editor refuses, by field", () => {
+  const form = (fields: Partial<ChallengeForm>): ChallengeForm => ({
+    id: null, title: "June", target: "20", startDate: "2024-06-01", endDate: "2024-06-30", prize: "", ...fields,
+  });
+
+  it.each([
+    { scene: "a month of 20 days", fields: {}, problems: {} },
+    { scene: "one day for one visit", fields: { target: "1", endDate: "2024-06-01" }, problems: {} },
+    { scene: "a target of 0", fields: { target: "0" }, problems: { target: "The target must be at least 1" } },
+    { scene: "a negative target", fields: { target: "-3" }, problems: { target: "The target must be at least 1" } },
+    { scene: "no target", fields: { target: "" }, problems: { target: "The target must be at least 1" } },
+    { scene: "an end before the start", fields: { endDate: "2024-05-31" }, problems: { endDate: "The end date is before the start" } },
+    { scene: "no name", fields: { title: "  " }, problems: { title: "Enter the challenge name" } },
+    {
+      scene: "everything at once",
+      fields: { title: "", target: "0", endDate: "2024-05-01" },
+      problems: { title: "Enter the challenge name", target: "The target must be at least 1", endDate: "The end date is before the start" },
+    },
+  ])("$scene", ({ fields, problems }) => {
+    expect(challengeProblems(form(fields))).toEqual(problems);
+  });
+
+  it("says it in Arabic in the command's words", () => {
+    applyLanguage("ar");
+    expect(challengeProblems(form({ target: "0", endDate: "2024-05-31" }))).toEqual({
+      target: "عدد أيام الحضور المطلوبة لازم يكون 1 على الأقل",
+      endDate: "تاريخ النهاية قبل البداية",
+    });
   });
 });
 

@@ -101,6 +101,15 @@ export function challengeInput(form: ChallengeForm) {
   };
 }
 
+/** Why the editor's challenge cannot be saved (the command's own words, by field), or null. */
+export function challengeProblems(form: ChallengeForm): { title?: string; target?: string; endDate?: string } {
+  const problems: { title?: string; target?: string; endDate?: string } = {};
+  if (form.title.trim() === "") problems.title = t("اكتب اسم التحدي");
+  if (challengeInput(form).target < 1) problems.target = t("عدد أيام الحضور المطلوبة لازم يكون 1 على الأقل");
+  if (form.endDate < form.startDate) problems.endDate = t("تاريخ النهاية قبل البداية");
+  return problems;
+}
+
 /** A bar's width in percent: full at the target and beyond. */
 export const progressPercent = (progress: number, target: number): number =>
   target > 0 ? Math.min(100, (progress / target) * 100) : 100;

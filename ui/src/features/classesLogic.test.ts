@@ -3,7 +3,7 @@ import type { Member } from "../members/types";
 import { applyLanguage } from "../lib/i18n";
 import {
   bookedText, bookingSuggestions, canSaveClass, classInput, classStartTs, classesByDay, editClassForm, fillPercent,
-  isFull, newClassForm, promotionText, weekDays, weekRange, weekRangeText, weekStart,
+  deleteClassQuestion, isFull, newClassForm, promotionText, weekDays, weekRange, weekRangeText, weekStart,
 } from "./classesLogic";
 import type { ClassBookingRow, ClassRow } from "./types";
 
@@ -130,10 +130,38 @@ describe("the texts", () => {
     expect(bookedText({ status: "waitlist", position: 3 })).toBe("The class is full — added to the waitlist at #3");
   });
 
-  it("writes the promotion message on three lines with the first name, the class, its day and time", () => {
+  it("writes the promotion message in whole sentences with the first name, the class, its day, date and time", () => {
     const row = classRow({ title: "Spin", startTs: new Date(2026, 11, 15, 18, 0).getTime() });
     expect(promotionText(booking("a", "booked", "Ali Hassan"), row, "Iron Hall")).toBe(
-      "Hi Ali 🎉\nA spot opened up in a class *Spin* days Tuesday at 06:00 PM — Your spot is confirmed!\nWe're expecting you at Iron Hall 💪",
+      "Hi Ali 🎉\nA spot opened up in *Spin* on Tuesday, Dec 15 at 06:00 PM — your spot is confirmed!\n" +
+        "We're expecting you at Iron Hall 💪",
     );
+    applyLanguage("ar");
+    expect(promotionText(booking("a", "booked", "علي حسن"), row, "النادي")).toMatch(
+      /^يا علي 🎉\nفضي مكان في حصة \*Spin\* يوم .+ الساعة .+ — مكانك اتأكد!\nمستنيينك في النادي 💪$/,
+    );
+  });
+});
+
+describe("deleting a class", () => {
+  it.each([
+    { booked: 0, waiting: 0, text: null },
+    { booked: 3, waiting: 0, text: "The class has 3 booked; they'll be deleted with it." },
+    { booked: 0, waiting: 2, text: "The class has 2 on the waitlist; they'll be deleted with it." },
+    { booked: 10, waiting: 4, text: "The class has 10 booked and 4 on the waitlist; they'll be deleted with it." },
+  ])("with $booked booked and $waiting waiting asks: $text", ({ booked, waiting, text }) => {
+    const row = classRow({
+      booked: Array.from({ length: booked }, (_, i) => booking(`b${i}`, i % 2 ? "attended" : "booked")),
+      waitlist: Array.from({ length: waiting }, (_, i) => booking(`w${i}`, "waitlist")),
+    });
+    const question = deleteClassQuestion(row);
+    expect(question?.description ?? null).toBe(text);
+    if (question) expect(question.title).toBe("Delete the class Spin?");
+  });
+
+  it("asks in Arabic with the counts in their place", () => {
+    applyLanguage("ar");
+    const question = deleteClassQuestion(classRow({ booked: [booking("a")], waitlist: [booking("b", "waitlist")] }));
+    expect(question?.description).toBe("الحصة فيها 1 حجز و1 في الانتظار، وهيتمسحوا معاها.");
   });
 });

@@ -3,6 +3,7 @@
 import type { Member } from "../members/types";
 import { t } from "../lib/i18n";
 import { formatShortDate, formatTime, pad2, shiftDays, startOfDay, toDateText, weekdayName } from "../shared/format";
+import { isolated } from "../store/salesLogic";
 import { searchMembers } from "./memberSearch";
 import type { BookClassResult, ClassBookingRow, ClassInput, ClassRow } from "./types";
 
@@ -126,11 +127,29 @@ export function classInput(form: ClassForm): ClassInput {
 
 /** The WhatsApp text telling a member moved up from the waitlist that the spot is theirs. */
 export function promotionText(member: ClassBookingRow, row: ClassRow, clubName: string): string {
-  const firstWord = member.name.split(" ")[0];
-  const day = weekdayName(new Date(row.startTs).getDay());
+  const start = new Date(row.startTs);
   return [
-    `${t("يا")} ${firstWord} 🎉`,
-    `${t("فضي مكان في حصة")} *${row.title}* ${t("يوم")} ${day} ${t("الساعة")} ${formatTime(row.startTs)} — ${t("مكانك اتأكد!")}`,
-    `${t("مستنيينك في")} ${clubName} 💪`,
+    t("يا {first} 🎉", { first: member.name.split(" ")[0] }),
+    // The date beside the weekday: the class may be in a later week than the message.
+    t("فضي مكان في حصة *{title}* يوم {day} {date} الساعة {time} — مكانك اتأكد!", {
+      title: row.title, day: weekdayName(start.getDay()), date: formatShortDate(start), time: formatTime(start),
+    }),
+    t("مستنيينك في {club} 💪", { club: clubName }),
   ].join("\n");
+}
+
+/**
+ * The question before a class with members on it is deleted, naming how many lose their place;
+ * null for a class nobody is on, which goes at once.
+ */
+export function deleteClassQuestion(row: Pick<ClassRow, "title" | "booked" | "waitlist">): { title: string; description: string } | null {
+  const booked = row.booked.length;
+  const waiting = row.waitlist.length;
+  if (booked === 0 && waiting === 0) return null;
+  const counts = { booked, waiting };
+  let description: string;
+  if (booked > 0 && waiting > 0) description = t("الحصة فيها {booked} حجز و{waiting} في الانتظار، وهيتمسحوا معاها.", counts);
+  else if (booked > 0) description = t("الحصة فيها {booked} حجز، وهيتمسحوا معاها.", counts);
+  else description = t("الحصة فيها {waiting} في الانتظار، وهيتمسحوا معاها.", counts);
+  return { title: t("تمسح حصة {title}؟", { title: isolated(row.title) }), description };
 }

@@ -2,6 +2,7 @@
 // saving a group sends and says.
 import { t } from "../lib/i18n";
 import type { Member } from "../members/types";
+import { foldDigits } from "../shared/digits";
 import type { FamilyGroup } from "./types";
 
 /** What the editor holds: a new group while `id` is null. */
@@ -35,13 +36,13 @@ export const familyDebt = (group: FamilyGroup): number =>
 
 /** Members to add: those not yet in the group whose name or phone holds what is typed. */
 export function familySuggestions(query: string, members: readonly Member[], chosenIds: readonly string[]): Member[] {
-  const needle = query.trim().toLowerCase();
+  const needle = foldDigits(query.trim().toLowerCase());
   if (needle.length < minSearchLength) return [];
   const chosen = new Set(chosenIds);
   const matches: Member[] = [];
   for (const member of members) {
     if (chosen.has(member.id)) continue;
-    if (!(member.fullName ?? "").toLowerCase().includes(needle) && !(member.phoneNumber ?? "").includes(needle)) continue;
+    if (!(member.fullName ?? "").toLowerCase().includes(needle) && !foldDigits(member.phoneNumber ?? "").includes(needle)) continue;
     matches.push(member);
     if (matches.length === maxSuggestions) break;
   }

@@ -23,7 +23,7 @@ describe("the gift note on WhatsApp", () => {
   it("greets the recipient by first name and names the buyer, package, club and code", () => {
     expect(giftWhatsAppText(gift(), "Iron Hall")).toBe(
       "🎁 Hi Sara!\n" +
-        "Omar Said gifted you a subscription 3 Months at *Iron Hall*.\n" +
+        "Omar Said gifted you the 3 Months subscription at *Iron Hall*.\n" +
         "Gift code: *GIFT-AB2C-9XYZ*\n" +
         "Come present it at reception and get started 💪",
     );

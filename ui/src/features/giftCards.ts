@@ -50,13 +50,15 @@ export function giftRequest(form: GiftForm) {
 
 /** Four lines for the recipient; asterisks are WhatsApp's bold. */
 export function giftWhatsAppText(gift: Pick<Gift, "code" | "buyerName" | "recipientName" | "packageName">, clubName: string): string {
-  // A card without a package leaves no gap in the sentence.
-  const offer = [gift.buyerName, t("مهاديك اشتراك"), gift.packageName ?? "", t("في *{club}*.", { club: clubName })];
+  const values = { buyer: gift.buyerName, package: gift.packageName ?? "", club: clubName };
   return [
-    `🎁 ${t("يا")} ${firstName(gift.recipientName)}!`,
-    offer.filter((word) => word !== "").join(" "),
-    `${t("كود الهدية")}: *${gift.code}*`,
-    `${t("تعالى قدّمه في الاستقبال وابدأ")} 💪`,
+    t("🎁 يا {first}!", { first: firstName(gift.recipientName) }),
+    // A card without a package has its own sentence, with no gap where the name would be.
+    gift.packageName
+      ? t("{buyer} مهاديك اشتراك {package} في *{club}*.", values)
+      : t("{buyer} مهاديك اشتراك في *{club}*.", values),
+    t("كود الهدية: *{code}*", { code: gift.code }),
+    t("تعالى قدّمه في الاستقبال وابدأ 💪"),
   ].join("\n");
 }
 
@@ -85,9 +87,9 @@ const cardCss = [
 /** The card's HTML, apart from printing so that it can be read as it is. */
 export function giftCardHtml(gift: Gift, brand: GiftCardBrand): string {
   const logo = absoluteImageUrl(brand.logo || "/logo.png");
-  const from = `${t("من")} ${gift.buyerName} — ${gift.packageName ?? t("اشتراك")}`;
+  const from = t("من {buyer} — {package}", { buyer: gift.buyerName, package: gift.packageName ?? t("اشتراك") });
   const note = gift.message ? `<p class="gift-note">"${escapeHtml(gift.message)}"</p>` : "";
-  const foot = `${t("قدّم الكود ده في الاستقبال")} • ${t("صالح لحد")} ${formatDate(gift.expiresAt)}`;
+  const foot = t("قدّم الكود ده في الاستقبال • صالح لحد {date}", { date: formatDate(gift.expiresAt) });
   return (
     `<div class="gift">` +
     `<div class="gift-head">${logo ? `<img src="${escapeHtml(logo)}" alt="">` : ""}` +

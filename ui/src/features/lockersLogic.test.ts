@@ -1,7 +1,9 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import type { Member } from "../members/types";
-import { lockerCounts, lockerReminderText, lockerStatus, matchesFilter } from "./lockersLogic";
+import {
+  freeLockerQuestion, lockerCounts, lockerRangeProblem, lockerReminderText, lockerStatus, matchesFilter, paidMonths,
+} from "./lockersLogic";
 import { searchMembers } from "./memberSearch";
 import type { LockerRow } from "./types";
 
@@ -61,21 +63,24 @@ describe("the reminder to the renter", () => {
   it.each([
     {
       late: true,
-      text: "Hi Ali 👋\nYour rental of locker number 12 Completed days 2025-06-09.\nRenew at reception to keep it reserved for you 🔑",
+      text: "Hi Ali 👋\nYour rental of locker number 12 ended on 2025-06-09.\nRenew at reception to keep it reserved for you 🔑",
     },
     {
       late: false,
-      text: "Hi Ali 👋\nYour rental of locker number 12 is ending soon days 2025-06-12.\nRenew at reception to keep it reserved for you 🔑",
+      text: "Hi Ali 👋\nYour rental of locker number 12 is ending soon, on 2025-06-12.\nRenew at reception to keep it reserved for you 🔑",
     },
   ])("late $late", ({ late, text }) => {
     expect(lockerReminderText(rented("12", late ? "2025-06-09" : "2025-06-12"), late)).toBe(text);
   });
 
-  it("is written from the Arabic words in Arabic", () => {
+  it.each([
+    { late: false, line: "إيجار الخزنة رقم 7 قرب يخلص، آخره يوم 2025-06-12." },
+    { late: true, line: "إيجار الخزنة رقم 7 خلص يوم 2025-06-12." },
+  ])("is a sentence of its own in Arabic, late $late", ({ late, line }) => {
     applyLanguage("ar");
     try {
-      expect(lockerReminderText({ number: "7", memberName: "علي حسن", endDate: "2025-06-12" }, false)).toBe(
-        "يا علي 👋\nإيجار الخزنة رقم 7 قرب يخلص يوم 2025-06-12.\nجدّد من الاستقبال عشان تفضل محجوزالك 🔑",
+      expect(lockerReminderText({ number: "7", memberName: "علي حسن", endDate: "2025-06-12" }, late)).toBe(
+        `يا علي 👋\n${line}\nجدّد من الاستقبال عشان تفضل محجوزالك 🔑`,
       );
     } finally {
       applyLanguage("en");
@@ -100,5 +105,65 @@ describe("choosing the renter", () => {
     { query: "01000000002", ids: ["2"] },
   ])("'$query' offers $ids", ({ query, ids }) => {
     expect(searchMembers(query, members).map((member) => member.id)).toEqual(ids);
+  });
+});
+
+describe("adding a range", () => {
+  const tooMany =
+    'At most 501 lockers can be added at a time: narrow the range from "From number" to "To number"';
+  it.each([
+    { from: "1", to: "40", problem: null },
+    { from: "1", to: "501", problem: null },
+    { from: "7", to: "7", problem: null },
+    { from: "1", to: "502", problem: tooMany },
+    { from: "0", to: "100000", problem: tooMany },
+    { from: "40", to: "1", problem: '"To number" is less than "From number"' },
+    { from: "", to: "", problem: null },
+  ])("$from to $to: $problem", ({ from, to, problem }) => {
+    expect(lockerRangeProblem(from, to)).toBe(problem);
+  });
+
+  it("says the most in Arabic too", () => {
+    applyLanguage("ar");
+    try {
+      expect(lockerRangeProblem("1", "1000")).toBe("أقصى حاجة 501 خزنة في المرة الواحدة: صغّر المدى بين «من رقم» و«لحد رقم»");
+    } finally {
+      applyLanguage("en");
+    }
+  });
+});
+
+describe("freeing a rented locker", () => {
+  it.each([
+    { start: "2025-05-01", end: "2025-05-31", months: 1 },
+    { start: "2025-05-01", end: "2025-06-30", months: 2 },
+    { start: "2025-01-01", end: "2025-12-27", months: 12 },
+    { start: "2025-05-01", end: "2025-05-03", months: 1 },
+    { start: null, end: "2025-05-03", months: null },
+  ])("$start to $end was paid for $months months", ({ start, end, months }) => {
+    expect(paidMonths({ startDate: start, endDate: end })).toBe(months);
+  });
+
+  it("names the renter, the months paid and their end, and says no money comes back", () => {
+    const question = freeLockerQuestion(locker("12", {
+      memberId: "m1", memberName: "Ali Hassan", startDate: "2025-05-01", endDate: "2025-06-30",
+    }));
+    expect(question.title).toBe("Free locker 12?");
+    expect(question.description).toBe("Ali Hassan has paid 2 months, up to Jun 30, 2025. The rental ends now, and the money isn't returned.");
+    // A renter outside the desk's scope shows without dates: the question still names the rental.
+    expect(freeLockerQuestion(locker("3", { memberId: "m2", memberName: "—" })).description)
+      .toBe("—'s rental ends now, and the money paid isn't returned.");
+  });
+
+  it("keeps a Latin name whole inside the Arabic sentence", () => {
+    applyLanguage("ar");
+    try {
+      const question = freeLockerQuestion(locker("12", {
+        memberId: "m1", memberName: "Ali Hassan", startDate: "2025-01-01", endDate: "2025-12-27",
+      }));
+      expect(question.description).toMatch(/^\u2068Ali Hassan\u2069 دافع 12 شهر لحد .+\. الإيجار هيخلص دلوقتي، والفلوس مش هترجع\.$/);
+    } finally {
+      applyLanguage("en");
+    }
   });
 });

@@ -2,7 +2,8 @@
 // rental choices and the reminder sent to a renter. Pure, so each rule can be checked alone.
 import { t } from "../lib/i18n";
 import { firstName } from "../members/checkinLogic";
-import { daysFromToday } from "../shared/format";
+import { daysFromToday, formatDate } from "../shared/format";
+import { isolated } from "../store/salesLogic";
 import type { LockerRow } from "./types";
 
 export type LockerStatus = "free" | "late" | "soon" | "taken";
@@ -80,13 +81,58 @@ export function numberFromText(text: string): number {
   return Number.isFinite(value) ? value : 0;
 }
 
+/** The most lockers one addition may hold, so that a slip of a digit cannot add thousands. */
+export const mostLockersAtOnce = 501;
+
+/** Why a range of numbers cannot be added as typed (the command's own words), or null. */
+export function lockerRangeProblem(fromText: string, toText: string): string | null {
+  const from = numberFromText(fromText);
+  const to = numberFromText(toText);
+  if (to < from) return t("«لحد رقم» أصغر من «من رقم»");
+  if (to - from + 1 > mostLockersAtOnce) {
+    return t("أقصى حاجة {most} خزنة في المرة الواحدة: صغّر المدى بين «من رقم» و«لحد رقم»", { most: mostLockersAtOnce });
+  }
+  return null;
+}
+
 /** Three lines for the renter: a greeting, which locker ends when, and where to renew. */
 export function lockerReminderText(locker: Pick<LockerRow, "number" | "memberName" | "endDate">, late: boolean): string {
-  const date = locker.endDate ?? "";
-  const ending = late ? t("خلص يوم {date}.", { date }) : t("قرب يخلص يوم {date}.", { date });
+  const values = { number: locker.number, date: locker.endDate ?? "" };
   return [
-    `${t("يا")} ${firstName(locker.memberName ?? "")} 👋`,
-    `${t("إيجار الخزنة رقم")} ${locker.number} ${ending}`,
-    `${t("جدّد من الاستقبال عشان تفضل محجوزالك")} 🔑`,
+    t("يا {first} 👋", { first: firstName(locker.memberName ?? "") }),
+    late
+      ? t("إيجار الخزنة رقم {number} خلص يوم {date}.", values)
+      : t("إيجار الخزنة رقم {number} قرب يخلص، آخره يوم {date}.", values),
+    t("جدّد من الاستقبال عشان تفضل محجوزالك 🔑"),
   ].join("\n");
+}
+
+const daysPerRentalMonth = 30;
+
+/** The whole months a rental's dates cover (30 days each, as the rent is counted); null when they are unknown. */
+export function paidMonths(locker: Pick<LockerRow, "startDate" | "endDate">): number | null {
+  if (!locker.startDate || !locker.endDate) return null;
+  const days = (Date.parse(locker.endDate) - Date.parse(locker.startDate)) / 86_400_000;
+  if (!Number.isFinite(days)) return null;
+  return Math.max(1, Math.round(days / daysPerRentalMonth));
+}
+
+function paidMonthsText(months: number): string {
+  if (months === 1) return t("شهر واحد");
+  if (months === 2) return t("شهرين");
+  return months <= 10 ? t("{n} شهور", { n: months }) : t("{n} شهر", { n: months });
+}
+
+/** The question before a rented locker is freed: whose rental ends and what was paid for it. */
+export function freeLockerQuestion(locker: Pick<LockerRow, "number" | "memberName" | "startDate" | "endDate">) {
+  const name = isolated(locker.memberName ?? "");
+  const months = paidMonths(locker);
+  return {
+    title: t("تفضّي خزنة {number}؟", { number: locker.number }),
+    description: months === null || !locker.endDate
+      ? t("إيجار {name} هيخلص دلوقتي، والفلوس اللي دفعها مش هترجع.", { name })
+      : t("{name} دافع {months} لحد {end}. الإيجار هيخلص دلوقتي، والفلوس مش هترجع.", {
+        name, months: paidMonthsText(months), end: formatDate(locker.endDate),
+      }),
+  };
 }

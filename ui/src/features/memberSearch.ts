@@ -1,6 +1,7 @@
 // Picking a member by typing part of the name or the mobile number, the way the club
 // features' dialogs offer them.
 import type { Member } from "../members/types";
+import { foldDigits } from "../shared/digits";
 
 /**
  * At most `limit` members, in the list's order, whose full name or phone holds the trimmed
@@ -13,13 +14,13 @@ export function searchMembers(
   skip: (member: Member) => boolean = () => false,
   limit = 6,
 ): Member[] {
-  const needle = query.trim();
+  const needle = foldDigits(query.trim());
   if (needle.length < 2) return [];
   const found: Member[] = [];
   for (const member of members) {
     if (found.length === limit) break;
     if (skip(member)) continue;
-    if ((member.fullName ?? "").includes(needle) || (member.phoneNumber ?? "").includes(needle)) found.push(member);
+    if ((member.fullName ?? "").includes(needle) || foldDigits(member.phoneNumber ?? "").includes(needle)) found.push(member);
   }
   return found;
 }

@@ -39,6 +39,7 @@ describe("per-user totals", () => {
   it.each([
     ["late twice", rows, "u1", "3 days • 7h 36m • late 2 times"],
     ["never late", onTime, "u1", "2 days • 2h 36m"],
+    ["late once on their one day", rows, "u2", "1 day • 8h 0m • late once"],
     ["absent all period", rows, "u9", "No attendance in this period"],
   ])("reads as one line for a user %s", (_, period, userId, line) => {
     expect(totalsLine(attendanceTotals(period).get(userId))).toBe(line);

@@ -49,8 +49,12 @@ export function hoursAndMinutes(minutes: number): string {
 /** The line under a staff member's name in the card. */
 export function totalsLine(totals: StaffTotals | undefined): string {
   if (!totals) return t("مفيش حضور في الفترة دي");
-  const line = t("{size} يوم • {minutes}", { size: totals.dates.size, minutes: hoursAndMinutes(totals.minutes) });
-  return totals.lateDays > 0 ? line + t(" • اتأخر {lateDays} مرة", { lateDays: totals.lateDays }) : line;
+  const minutes = hoursAndMinutes(totals.minutes);
+  const line = totals.dates.size === 1
+    ? t("يوم واحد • {minutes}", { minutes })
+    : t("{size} يوم • {minutes}", { size: totals.dates.size, minutes });
+  if (totals.lateDays === 0) return line;
+  return line + (totals.lateDays === 1 ? t(" • اتأخر مرة") : t(" • اتأخر {lateDays} مرة", { lateDays: totals.lateDays }));
 }
 
 /** A quarter of an hour late is an oversight; beyond it the chip turns red. */

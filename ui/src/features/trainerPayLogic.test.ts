@@ -1,8 +1,8 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import {
-  monthRange, paySchemeText, payoutStatement, payoutsTitle, sessionCommission, sessionEarnings, shiftMonth, totalDueSum,
-  type TrainerPayout,
+  monthRange, paySchemeProblems, paySchemeText, payoutStatement, payoutsTitle, sessionAmountProblem, sessionCommission,
+  sessionEarnings, shiftMonth, totalDueSum, trainerTiesLines, type TrainerPayout,
 } from "./trainerPayLogic";
 
 // New York moves its clocks in March and November, so a month there is not a whole number of
@@ -82,11 +82,67 @@ describe("the commission the private-session dialog shows", () => {
     { amount: 200, pct: 10, commission: 20 },
     { amount: 199, pct: 10, commission: 19 },
     { amount: 200, pct: 100, commission: 200 },
-    // Recorded as a free session, so nothing is credited.
+    // Refused on the screen, so nothing is shown as credited.
     { amount: -50, pct: 10, commission: 0 },
     { amount: Number(""), pct: 10, commission: 0 },
   ])("$amount at $pct%: $commission", ({ amount, pct, commission }) => {
     expect(sessionCommission(amount, pct)).toBe(commission);
+  });
+});
+
+describe("values the pay dialogs refuse, naming the field", () => {
+  it.each([
+    { amount: "200", problem: null },
+    { amount: "0", problem: null },
+    { amount: "", problem: null },
+    { amount: "-50", problem: "The session amount can't be negative" },
+    { amount: "-", problem: "Invalid amount" },
+  ])("a session of '$amount': $problem", ({ amount, problem }) => {
+    expect(sessionAmountProblem(amount)).toBe(problem);
+  });
+
+  const negativeSalary = "The monthly salary can't be negative";
+  const percent = "The commission on private sessions must be from 0 to 100%";
+  const negativeRate = "The fixed amount per private session can't be negative";
+  it.each([
+    { scheme: { salary: "3000", commissionPct: "10", ptRate: "50" }, problems: {} },
+    { scheme: { salary: "", commissionPct: "100", ptRate: "0" }, problems: {} },
+    { scheme: { salary: "-1", commissionPct: "10", ptRate: "50" }, problems: { salary: negativeSalary } },
+    { scheme: { salary: "0", commissionPct: "150", ptRate: "50" }, problems: { commissionPct: percent } },
+    { scheme: { salary: "0", commissionPct: "-5", ptRate: "-5" }, problems: { commissionPct: percent, ptRate: negativeRate } },
+  ])("a scheme of $scheme.salary, $scheme.commissionPct %, $scheme.ptRate a session", ({ scheme, problems }) => {
+    expect(paySchemeProblems(scheme)).toEqual(problems);
+  });
+
+  it("says it in Arabic in the command's words", () => {
+    applyLanguage("ar");
+    try {
+      expect(sessionAmountProblem("-1")).toBe("مبلغ الحصة ما ينفعش يكون بالسالب");
+      expect(paySchemeProblems({ salary: "-1", commissionPct: "101", ptRate: "-1" })).toEqual({
+        salary: "المرتب الشهري ما ينفعش يكون بالسالب",
+        commissionPct: "النسبة على الحصص الخاصة لازم تكون من 0 لـ 100%",
+        ptRate: "المبلغ الثابت على الحصة الخاصة ما ينفعش يكون بالسالب",
+      });
+    } finally {
+      applyLanguage("en");
+    }
+  });
+});
+
+describe("what a trainer's deletion leaves behind", () => {
+  it.each([
+    { ties: { upcomingClasses: 0, sessions: 0, payDue: 0 }, lines: [] },
+    {
+      ties: { upcomingClasses: 3, sessions: 4, payDue: 3280 },
+      lines: [
+        "Upcoming group classes: 3 (they'll be left without a trainer)",
+        "Private sessions this month: 4",
+        "Pay owed this month: 3,280 EGP (it won't show in the payouts anymore)",
+      ],
+    },
+    { ties: { upcomingClasses: 0, sessions: 0, payDue: 3000 }, lines: ["Pay owed this month: 3,000 EGP (it won't show in the payouts anymore)"] },
+  ])("$ties", ({ ties, lines }) => {
+    expect(trainerTiesLines(ties)).toEqual(lines);
   });
 });
 

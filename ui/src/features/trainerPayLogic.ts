@@ -57,18 +57,63 @@ export const sessionEarnings = (row: Pick<TrainerPayout, "commission" | "session
 export const totalDueSum = (rows: readonly TrainerPayout[]): number =>
   rows.reduce((sum, row) => sum + row.totalDue, 0);
 
-/**
- * The commission the trainer will be credited for a session of `amount`: the back end takes a
- * negative amount as a free session, so the preview does too.
- */
+/** The commission the trainer will be credited for a session of `amount`; none while the amount is not one. */
 export function sessionCommission(amount: number, commissionPct: number): number {
   if (!Number.isFinite(amount) || amount <= 0) return 0;
   return Math.floor((amount * commissionPct) / 100);
 }
 
+// An empty field is 0, as the command is sent; anything else must read as a number.
+const typedAmount = (text: string): number => (text.trim() === "" ? 0 : Number(text));
+
+/** Why the private session's amount cannot be recorded (the command's own words), or null. */
+export function sessionAmountProblem(amountText: string): string | null {
+  const amount = typedAmount(amountText);
+  if (!Number.isFinite(amount)) return t("المبلغ غير صحيح");
+  if (amount < 0) return t("مبلغ الحصة ما ينفعش يكون بالسالب");
+  return null;
+}
+
+/** Each pay term that cannot be saved as typed, by its field, in the command's own words. */
+export function paySchemeProblems(scheme: PayScheme): Partial<Record<keyof PayScheme, string>> {
+  const problems: Partial<Record<keyof PayScheme, string>> = {};
+  const salary = typedAmount(scheme.salary);
+  const pct = typedAmount(scheme.commissionPct);
+  const rate = typedAmount(scheme.ptRate);
+  if (!Number.isFinite(salary)) problems.salary = t("المبلغ غير صحيح");
+  else if (salary < 0) problems.salary = t("المرتب الشهري ما ينفعش يكون بالسالب");
+  if (!Number.isFinite(pct) || pct < 0 || pct > 100) problems.commissionPct = t("النسبة على الحصص الخاصة لازم تكون من 0 لـ 100%");
+  if (!Number.isFinite(rate)) problems.ptRate = t("المبلغ غير صحيح");
+  else if (rate < 0) problems.ptRate = t("المبلغ الثابت على الحصة الخاصة ما ينفعش يكون بالسالب");
+  return problems;
+}
+
 /** The request `record_pt_session` takes from the private-session dialog. */
 export function privateSessionRequest(trainerId: string, memberId: string | null, amountText: string, method: string) {
   return { trainerId, memberId, amount: Number(amountText), method, note: null };
+}
+
+/** What a trainer's deletion leaves behind, as `get_trainer_ties` counts it. */
+export interface TrainerTies {
+  /** Group classes still to come that name the trainer. */
+  upcomingClasses: number;
+  /** Private sessions of the month asked for. */
+  sessions: number;
+  /** The month's pay: salary, the rate per session and the commissions. */
+  payDue: number;
+}
+
+/** One line for each thing the deletion leaves behind; none when the trainer has nothing left. */
+export function trainerTiesLines(ties: TrainerTies): string[] {
+  const lines: string[] = [];
+  if (ties.upcomingClasses > 0) {
+    lines.push(t("حصص جماعية جاية: {count} (هتفضل من غير مدرب)", { count: formatNumber(ties.upcomingClasses) }));
+  }
+  if (ties.sessions > 0) lines.push(t("حصص خاصة الشهر ده: {count}", { count: formatNumber(ties.sessions) }));
+  if (ties.payDue > 0) {
+    lines.push(t("مستحقاته الشهر ده: {amount} (مش هتظهر في المستحقات بعد كده)", { amount: formatMoney(ties.payDue) }));
+  }
+  return lines;
 }
 
 export interface PayScheme {
@@ -83,7 +128,7 @@ export const paySchemeFor = (row: TrainerPayout): PayScheme => ({
   ptRate: String(row.ptRate),
 });
 
-/** The request `set_trainer_pay` takes; the back end keeps each term in its range. */
+/** The request `set_trainer_pay` takes; the back end refuses a term out of its range. */
 export const payRequest = (trainerId: string, scheme: PayScheme) => ({
   trainerId,
   commissionPct: Number(scheme.commissionPct),

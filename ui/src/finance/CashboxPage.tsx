@@ -21,9 +21,10 @@ import { Tabs, TabsContent, TabsList, TabsTrigger } from "../shared/ui/controls"
 import { Input, Label, Textarea } from "../shared/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
 import { VirtualTable, type VirtualColumn } from "../shared/VirtualTable";
+import { CutText } from "../store/CutText";
 import {
   allStaff, breakdownPanels, closeShiftArgs, closingDescription, closingDifferenceText, closingPeriodText, countedAmount,
-  dailySheetColumns, dailySheetFileName, dailySheetName, dayHasActivity, dayHeading, loadShift, methodLabel, numberOrDash,
+  countedCashProblem, dailySheetColumns, dailySheetFileName, dailySheetName, dayHasActivity, dayHeading, loadShift, methodLabel, numberOrDash,
   periodFigures, periodHasActivity, periodReportArgs, previewBalance, printedHeader, shiftFigures, staffName,
   transactionLines, type BarRow, type BreakdownPanel, type CashDayRow, type CashReport, type Figure, type ShiftClosingRow, type StaffPair,
   type TransactionLine,
@@ -224,10 +225,11 @@ function ClosePanel({ start, report, onClosed }: { start: number; report: CashRe
   const [closing, setClosing] = useState(false);
   const expected = report.totals.expectedCash;
   const preview = previewBalance(counted, expected);
+  const problem = countedCashProblem(counted);
+  const amount = countedAmount(counted);
 
   async function close() {
-    const amount = countedAmount(counted);
-    if (amount === null || closing) return;
+    if (amount === null || problem !== null || closing) return;
     setClosing(true);
     try {
       const row = await invokeCommand<ShiftClosingRow>(
@@ -268,10 +270,16 @@ function ClosePanel({ start, report, onClosed }: { start: number; report: CashRe
           id="counted-cash"
           type="number"
           inputMode="numeric"
+          min={0}
           placeholder="0"
           value={counted}
+          aria-invalid={problem !== null}
+          aria-describedby={problem !== null ? "counted-cash-problem" : undefined}
           onChange={(event) => setCounted(event.target.value)}
         />
+        {problem !== null ? (
+          <p id="counted-cash-problem" role="alert" className="text-xs font-medium text-destructive" data-testid="counted-cash-problem">{problem}</p>
+        ) : null}
       </div>
       {preview ? (
         <div
@@ -286,7 +294,7 @@ function ClosePanel({ start, report, onClosed }: { start: number; report: CashRe
         <Label htmlFor="closing-note">{t("ملاحظة للمدير (اختياري)")}</Label>
         <Textarea id="closing-note" rows={2} value={note} onChange={(event) => setNote(event.target.value)} />
       </div>
-      <Button data-testid="close-shift" disabled={counted.trim() === "" || closing} onClick={() => void close()}>
+      <Button data-testid="close-shift" disabled={amount === null || problem !== null || closing} onClick={() => void close()}>
         <ClipboardCheck />
         {t("قفّل الوردية")}
       </Button>
@@ -412,7 +420,7 @@ const dailyColumns = (): VirtualColumn<CashDayRow>[] => {
     width, header, numeric: true, className, cell: value,
   });
   return [
-    { width: "minmax(9.5rem,1.5fr)", header: t("اليوم"), sticky: true, cell: (day) => dayHeading(day.date) },
+    { width: "minmax(9.5rem,1.5fr)", header: t("التاريخ"), sticky: true, cell: (day) => dayHeading(day.date) },
     {
       width: "minmax(6.5rem,1fr)", header: t("الحضور"), numeric: true,
       cell: (day) => <>{formatNumber(day.checkins)} <span className="text-muted-foreground">({formatNumber(day.uniqueVisitors)})</span></>,
@@ -523,8 +531,8 @@ const transactionColumns = (): VirtualColumn<TransactionLine>[] => [
     title: (line) => (line.note ? `${line.label}\n${line.note}` : line.label),
     cell: (line) => (
       <div className="min-w-0">
-        <div dir="auto" className="truncate text-start font-medium">{line.label}</div>
-        {line.note ? <div dir="auto" className="truncate text-start text-xs text-muted-foreground">{line.note}</div> : null}
+        <CutText text={line.label} className="font-medium" />
+        {line.note ? <CutText text={line.note} className="text-xs text-muted-foreground" /> : null}
       </div>
     ),
   },

@@ -23,6 +23,7 @@ import { readStorage, writeStorage } from "../lib/storage";
 import { EmptyState, StatCard, useAppDisplayName, type StatTone } from "../shared/components";
 import { formatMoney, formatNumber, formatShortDate, toDateText } from "../shared/format";
 import { Button } from "../shared/ui/button";
+import { Sentence } from "../shared/Sentence";
 import { useBranding } from "../theme/BrandingProvider";
 import {
   CheckinsChart, GoalCard, Heatmap, LeaderboardCard, LowStockCard, MemberLink, MemberListCard, PackagesSplitCard, RevenueChart,
@@ -165,7 +166,7 @@ function DashboardBody({
             <p className="text-sm text-muted-foreground">
               {appName} • {headerDate(today)}
               {failed ? null : (
-                <span data-testid="last-updated"> • {t("آخر تحديث ")}{dataTime(fetchedAt)}</span>
+                <span data-testid="last-updated"> • {t("آخر تحديث {v0}", { v0: dataTime(fetchedAt) })}</span>
               )}
             </p>
           </div>
@@ -188,8 +189,8 @@ function DashboardBody({
         <div className="surface flex items-center gap-2 border-amber-500/40 p-3 text-sm" role="alert" data-testid="stale-banner">
           <AlertTriangle className="h-4 w-4 shrink-0 text-amber-400" />
           <span>
-            {t("تعذر تحديث لوحة التحكم.")} {t("البيانات المعروضة من ")}
-            <span className="num">{dataTime(fetchedAt)}</span>
+            {t("تعذر تحديث لوحة التحكم.")}{" "}
+            <Sentence text={t("البيانات المعروضة من {v0}")} pieces={{ v0: <span className="num">{dataTime(fetchedAt)}</span> }} />
           </span>
         </div>
       ) : null}

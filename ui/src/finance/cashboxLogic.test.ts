@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import {
   allStaff, breakdownBars, breakdownPanels, closeShiftArgs, closingDescription, closingDifferenceText, countedAmount,
-  dailySheetColumns, dailySheetFileName, dailySheetName, dayHeading, loadShift, periodFigures, periodHasActivity,
+  countedCashProblem, dailySheetColumns, dailySheetFileName, dailySheetName, dayHeading, loadShift, periodFigures, periodHasActivity,
   periodReportArgs, previewBalance, printedHeader, shiftFigures, staffName, transactionLines,
   type BreakdownRow, type CashDayRow, type CashReport, type CashTotals, type ExpenseRow, type PaymentRow,
 } from "./cashboxLogic";
@@ -42,6 +42,8 @@ describe("the count against the expected cash", () => {
     { counted: "1200", expected: 1000, shown: { balance: "over", text: "Cashbox over", amount: "200 EGP" } },
     // A drawer that paid out more than it took in expects a negative amount.
     { counted: "0", expected: -30, shown: { balance: "over", text: "Cashbox over", amount: "30 EGP" } },
+    // A count that cannot close the shift shows its reason instead of a balance.
+    { counted: "-40", expected: 50, shown: null },
   ])("counted $counted against $expected", ({ counted, expected, shown }) => {
     expect(previewBalance(counted, expected)).toEqual(shown);
   });
@@ -50,6 +52,17 @@ describe("the count against the expected cash", () => {
     ["", null], ["0", 0], ["40", 40], ["-5", -5], ["abc", null], ["1e3", 1000],
   ] as const)("reads %j as %j", (text, value) => {
     expect(countedAmount(text)).toBe(value);
+  });
+
+  it.each([
+    ["", null],
+    ["0", null],
+    ["4830", null],
+    ["-1", "The cash you counted can't be negative"],
+    ["-0.5", "The cash you counted can't be negative"],
+    ["12.5", "The cash you counted must be a whole number"],
+  ] as const)("a counted cash of %j is refused with %j", (text, problem) => {
+    expect(countedCashProblem(text)).toBe(problem);
   });
 
   it.each([
@@ -110,9 +123,9 @@ describe("the figures", () => {
   });
 
   it.each([
-    { refunds: 0, otherIncome: 0, expensesHint: undefined, storeHint: undefined },
-    { refunds: 120, otherIncome: 75, expensesHint: "+ refunds 120 EGP", storeHint: "+ 75 EGP other income" },
-  ])("hint at refunds $refunds and other income $otherIncome only when there are some", ({ refunds, otherIncome, expensesHint, storeHint }) => {
+    { refunds: 0, otherIncome: 0, expensesHint: undefined, storeHint: "Before refunds" },
+    { refunds: 120, otherIncome: 75, expensesHint: "+ refunds 120 EGP", storeHint: "Before refunds • + 75 EGP other income" },
+  ])("hint at refunds $refunds and other income $otherIncome only when there are some; the store's sales are before refunds", ({ refunds, otherIncome, expensesHint, storeHint }) => {
     const figures = periodFigures(report({}, { refunds, otherIncome, subscriptionIncome: 900, uniqueVisitors: 3, checkins: 8 }));
     const hint = (key: string) => figures.find((figure) => figure.key === key)?.hint;
     expect(figures.map((figure) => figure.label)).toEqual([
@@ -182,7 +195,7 @@ describe("the daily count", () => {
     const columns = dailySheetColumns();
     expect(dailySheetName()).toBe("Daily count");
     expect(columns.map((column) => column.header)).toEqual([
-      "Date", "Today", "Attendance", "Unique members", "New subscriptions", "Renewals", "Subscription revenue", "Store sales",
+      "Date", "Weekday", "Attendance", "Unique members", "New subscriptions", "Renewals", "Subscription revenue", "Store sales",
       "Other income", "Refunds", "Expenses", "Net",
     ]);
     expect(days.map((day) => columns.map((column) => column.value(day)))).toEqual([

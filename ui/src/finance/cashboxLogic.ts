@@ -6,7 +6,7 @@ import type { PaymentRow } from "../members/profileLogic";
 import { safeFileName } from "../shared/fileNames";
 import {
   formatDate, formatDateTime, formatMoney, formatNumber, formatShortDate, formatTime, incomeKindLabels, parseDateText,
-  paymentMethodLabels, weekdayName, type Period,
+  paymentMethodLabels, rangeText, weekdayName, type Period,
 } from "../shared/format";
 
 export interface BreakdownRow {
@@ -140,6 +140,18 @@ export function countedAmount(text: string): number | null {
   return Number.isFinite(value) ? value : null;
 }
 
+/**
+ * Why the counted cash cannot close the shift, naming the field; null while it can or is empty.
+ * A drawer never holds less than nothing, and the cashbox counts in whole pounds.
+ */
+export function countedCashProblem(text: string): string | null {
+  const counted = countedAmount(text);
+  if (counted === null) return null;
+  if (counted < 0) return t("الكاش اللي عدّيته مينفعش يكون بالسالب");
+  if (!Number.isInteger(counted)) return t("الكاش اللي عدّيته لازم يكون رقم صحيح");
+  return null;
+}
+
 export type Balance = "balanced" | "over" | "short";
 
 export const balanceOf = (difference: number): Balance => (difference === 0 ? "balanced" : difference > 0 ? "over" : "short");
@@ -147,7 +159,7 @@ export const balanceOf = (difference: number): Balance => (difference === 0 ? "b
 /** The box under the counted field, before the shift is closed. */
 export function previewBalance(countedText: string, expected: number): { balance: Balance; text: string; amount: string } | null {
   const counted = countedAmount(countedText);
-  if (counted === null) return null;
+  if (counted === null || countedCashProblem(countedText) !== null) return null;
   const difference = counted - expected;
   const balance = balanceOf(difference);
   const text = { balanced: t("الخزنة مظبوطة 👌"), over: t("الخزنة زيادة"), short: t("الخزنة ناقصة") }[balance];
@@ -214,7 +226,10 @@ export function periodFigures(report: CashReport): Figure[] {
     { key: "renewals", label: t("التجديدات"), value: String(totals.renewals) },
     {
       key: "pos", label: t("مبيعات المتجر"), value: formatMoney(totals.posIncome),
-      hint: totals.otherIncome !== 0 ? t("+ {otherIncome} إيرادات تانية", { otherIncome: formatMoney(totals.otherIncome) }) : undefined,
+      // Refunds are counted with the expenses, so the store's sales here are before them.
+      hint: totals.otherIncome !== 0
+        ? t("قبل المرتجعات • + {otherIncome} إيرادات تانية", { otherIncome: formatMoney(totals.otherIncome) })
+        : t("قبل المرتجعات"),
     },
   ];
 }
@@ -287,7 +302,7 @@ export interface SheetColumn {
 export function dailySheetColumns(): SheetColumn[] {
   return [
     { header: t("التاريخ"), value: (day) => day.date },
-    { header: t("اليوم"), value: (day) => weekdayOf(day.date) },
+    { header: t("يوم الأسبوع"), value: (day) => weekdayOf(day.date) },
     { header: t("الحضور"), value: (day) => day.checkins },
     { header: t("أعضاء مختلفين"), value: (day) => day.uniqueVisitors },
     { header: t("اشتراكات جديدة"), value: (day) => day.newMembers },
@@ -349,7 +364,7 @@ export function transactionLines(report: Pick<CashReport, "payments" | "expenses
 // ---- History ----
 
 export function closingPeriodText(closing: Pick<ShiftClosingRow, "periodFrom" | "periodTo">): string {
-  return `${formatDateTime(closing.periodFrom)} ← ${formatTime(closing.periodTo)}`;
+  return rangeText(formatDateTime(closing.periodFrom), formatTime(closing.periodTo));
 }
 
 export function closingDifferenceText(difference: number): string {

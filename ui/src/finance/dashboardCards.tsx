@@ -18,7 +18,10 @@ import { labelInterval } from "../shared/kitLogic";
 import { MemberAvatar } from "../shared/MemberAvatar";
 import { formatMoney, formatNumber, weekdayName } from "../shared/format";
 import { Button } from "../shared/ui/button";
+import { Sentence } from "../shared/Sentence";
+import { CutText } from "../store/CutText";
 import type { BreakdownRow } from "./cashboxLogic";
+import { ChartLegend } from "./ChartLegend";
 import {
   cellOpacity, cellTooltip, checklistPercent, countChip, dayAxisLabel, dayTooltipLabel, goalView, heatmapHours, heatmapMax,
   heatmapPeakText, heatmapRowOrder, hourLabel, lowStockDetail, packageLabel, topProductLines, type ChecklistStep, type CompareRow, type DashboardMemberItem,
@@ -48,8 +51,12 @@ export function GoalCard({ revenueMonth, target, now }: { revenueMonth: number; 
         <div className="space-y-3" data-testid="goal">
           <div className="flex flex-wrap items-baseline gap-x-2 gap-y-1">
             <span className="num text-2xl font-bold">{formatMoney(revenueMonth)}</span>
-            <span className="text-sm text-muted-foreground">{t("من")}</span>
-            <span className="num text-sm font-semibold">{formatMoney(target)}</span>
+            <span className="text-sm text-muted-foreground">
+              <Sentence
+                text={t("من {target}")}
+                pieces={{ target: <span className="num font-semibold text-foreground">{formatMoney(target)}</span> }}
+              />
+            </span>
           </div>
           <div className="text-sm text-muted-foreground">
             {t("المتوقع في آخر الشهر:")}{" "}
@@ -122,7 +129,14 @@ export function RevenueChart({ series }: { series: readonly CompareRow[] }) {
           </AreaChart>
         )}
       </ChartBox>
-      <p className="mt-2 text-xs text-muted-foreground">{t("الخط المتقطع بيوضح إجمالي الإيراد.")}</p>
+      <ChartLegend
+        entries={[
+          { name: t("إيراد آخر"), color: "hsl(var(--primary))", fill: "pale" },
+          { name: t("صافي مبيعات المتجر"), color: "#0ea5e9", fill: "pale" },
+        ]}
+        testId="revenue-chart-legend"
+      />
+      <p className="mt-1 text-center text-xs text-muted-foreground">{t("الخط المتقطع بيوضح إجمالي الإيراد.")}</p>
     </Panel>
   );
 }
@@ -155,6 +169,13 @@ export function CheckinsChart({ series }: { series: readonly CompareRow[] }) {
           </BarChart>
         )}
       </ChartBox>
+      <ChartLegend
+        entries={[
+          { name: t("الحضور"), color: "hsl(var(--primary))" },
+          { name: t("اشتراكات جديدة وتجديدات"), color: "#8b5cf6", fill: "striped" },
+        ]}
+        testId="checkins-chart-legend"
+      />
     </Panel>
   );
 }
@@ -191,7 +212,7 @@ export function PackagesSplitCard({ rows }: { rows: readonly BreakdownRow[] }) {
               <li key={row.key} className="flex items-center justify-between gap-2">
                 <span className="flex min-w-0 items-center gap-2">
                   <span className="h-2.5 w-2.5 shrink-0 rounded-full" style={{ background: donutColours[i % donutColours.length] }} />
-                  <span className="truncate">{packageLabel(row)}</span>
+                  <CutText text={packageLabel(row)} className="min-w-0" />
                 </span>
                 <span className="num font-semibold">{formatNumber(row.count)}</span>
               </li>
@@ -327,8 +348,9 @@ export function MemberListCard({
                 <>
                   <MemberAvatar memberId={item.id} name={item.name} size={32} />
                   <div className="min-w-0 flex-1">
-                    <div className="truncate text-sm font-medium">{item.name}</div>
-                    <div className="num truncate text-xs text-muted-foreground" dir="ltr">{item.phone}</div>
+                    <CutText text={item.name} className="text-sm font-medium" />
+                    {/* Digits left to right, lined up with the name at the row's start in either language. */}
+                    <div className="num truncate text-xs text-muted-foreground text-match-parent" dir="ltr">{item.phone}</div>
                   </div>
                   <span className="shrink-0 text-xs font-medium text-muted-foreground">{detail}</span>
                 </>
@@ -379,7 +401,7 @@ export function LeaderboardCard({
               <>
                 <span className={cn("num w-6 text-center font-bold", rankColours[i] ?? "text-muted-foreground")}>{i + 1}</span>
                 <MemberAvatar memberId={row.memberId} name={row.name} size={32} />
-                <span className="min-w-0 flex-1 truncate text-sm font-medium">{row.name}</span>
+                <CutText text={row.name} className="min-w-0 flex-1 text-sm font-medium" />
                 <span className="num text-xs text-muted-foreground">{t("{days} يوم", { days: formatNumber(row.days) })}</span>
               </>
             );
@@ -406,8 +428,11 @@ export function TopProductsCard({ rows }: { rows: readonly BreakdownRow[] }) {
           {lines.map((line) => (
             <li key={line.rank} data-testid="top-product">
               <div className="flex items-baseline justify-between gap-3 text-sm">
-                <span className="min-w-0 truncate font-medium">
-                  <span className="num">{line.rank}.</span> <bdi>{line.label}</bdi>
+                <span className="flex min-w-0 items-baseline gap-1.5 font-medium">
+                  {/* The rank keeps the line's direction, so an Arabic line reads "1." with its full
+                      stop between the number and the name, as a list is numbered in Arabic. */}
+                  <span className="shrink-0 tabular-nums" data-testid="top-product-rank">{`${line.rank}.`}</span>
+                  <CutText text={line.label} className="min-w-0" />
                 </span>
                 <span className="num shrink-0 text-xs text-muted-foreground">{line.detail}</span>
               </div>
@@ -437,7 +462,7 @@ export function LowStockCard({ rows }: { rows: readonly BreakdownRow[] }) {
       <ul className="divide-y" data-testid="low-stock">
         {rows.map((row) => (
           <li key={row.key} className="flex items-center justify-between gap-3 px-4 py-2 text-sm">
-            <bdi className="min-w-0 truncate font-medium">{row.label ?? row.key}</bdi>
+            <CutText text={row.label ?? row.key} className="min-w-0 font-medium" />
             <span className={cn("num shrink-0", row.amount <= 0 ? "chip-danger" : "chip-warning")}>{lowStockDetail(row)}</span>
           </li>
         ))}

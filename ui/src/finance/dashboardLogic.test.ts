@@ -174,7 +174,7 @@ describe("key figure cards", () => {
     expect(byWidget.kpi_new_members.link).toBeUndefined();
     expect(byWidget.kpi_expiring.link?.to).toBe("/members?audience=expiring");
     expect(byWidget.kpi_pos_today).toMatchObject({
-      title: "Store sales today", value: "120 EGP", hint: "1,450 EGP this month", link: { to: "/sales", page: "sales" },
+      title: "Store sales today", value: "120 EGP", hint: "After refunds • 1,450 EGP this month", link: { to: "/sales", page: "sales" },
     });
     expect(kpiCards({ ...data, frozenNow: 0 }).find((card) => card.widget === "kpi_members")?.hint).toBe("of 10 members • 3 expired");
   });
@@ -189,7 +189,7 @@ describe("the store's lists", () => {
     ]);
     expect(topProductLines([row("Free", 0, 0)])[0].bar).toBe(0);
   });
-  it.each([[0, "Out of stock"], [-2, "Out of stock"], [3, "3 due"]])("stock %i reads %j", (amount, text) => {
+  it.each([[0, "Out of stock"], [-2, "Out of stock"], [3, "3 left"]])("stock %i reads %j", (amount, text) => {
     expect(lowStockDetail(row("Bar", amount, 5))).toBe(text);
   });
 });

@@ -169,7 +169,8 @@ export function kpiCards(data: DashboardData): KpiCard[] {
     })],
     ["kpi_pos_today", () => ({
       widget: "kpi_pos_today", title: t("مبيعات المتجر النهارده"), value: formatMoney(data.posToday),
-      hint: t("{posMonth} الشهر ده", { posMonth: formatMoney(data.posMonth) }), link: { to: "/sales", page: "sales" },
+      // Net of the day's refunds, as the sales page counts; the cashbox counts the sales before them.
+      hint: t("بعد المرتجعات • {posMonth} الشهر ده", { posMonth: formatMoney(data.posMonth) }), link: { to: "/sales", page: "sales" },
     })],
     ["kpi_debts", () => ({
       widget: "kpi_debts", title: t("مديونيات الأعضاء"), value: formatMoney(data.debtsTotal),
@@ -207,7 +208,9 @@ export function heatmapPeakText(heatmap: readonly (readonly number[])[]): { head
       if (count === max) peaks.push([day, hour]);
     });
   }
-  const headline = t("أعلى حضور إجمالي {max} زيارة", { max: formatNumber(max) }) + (peaks.length > 1 ? t(" لكل فترة ذروة") : "");
+  const headline = peaks.length > 1
+    ? t("أعلى حضور إجمالي {max} زيارة لكل فترة ذروة", { max: formatNumber(max) })
+    : t("أعلى حضور إجمالي {max} زيارة", { max: formatNumber(max) });
   const cells = peaks.slice(0, 3).map(([day, hour]) =>
     t("{day} من {hour} لـ {v2}", { day: weekdayName(day), hour: hourLabel(hour), v2: hourLabel((hour + 1) % 24) }));
   const more = peaks.length > 3 ? t("وفترات تانية بنفس العدد ({v0})", { v0: formatNumber(peaks.length - 3) }) : null;
@@ -308,7 +311,7 @@ export const packageLabel = (row: BreakdownRow): string => row.label ?? row.key;
 /** The data's date and time for the header and the stale banner. */
 export const dataTime = (fetchedAt: number): string => `${formatShortDate(fetchedAt)} ${formatTime(fetchedAt)}`;
 
-export const headerDate = (now: Date): string => `${weekdayName(now.getDay())} ${formatShortDate(now)}`;
+export const headerDate = (now: Date): string => t("{v0}، {v1}", { v0: weekdayName(now.getDay()), v1: formatShortDate(now) });
 
 export interface TopProductLine {
   rank: number;

@@ -62,7 +62,7 @@ export function buildOwnerReport(facts: OwnerReportFacts): string {
     t("💰 الإيرادات: *{income}*", { income: formatMoney(totals.income) }),
     t("   • اشتراكات: {subscriptionIncome}", { subscriptionIncome: formatMoney(totals.subscriptionIncome) }),
   ];
-  if (totals.posIncome !== 0) lines.push(t("   • المتجر: {posIncome}", { posIncome: formatMoney(totals.posIncome) }));
+  if (totals.posIncome !== 0) lines.push(t("   • المتجر (قبل المرتجعات): {posIncome}", { posIncome: formatMoney(totals.posIncome) }));
   if (totals.otherIncome !== 0) lines.push(t("   • إيرادات تانية: {otherIncome}", { otherIncome: formatMoney(totals.otherIncome) }));
   if (totals.refunds !== 0) lines.push(t("   • مرتجعات: -{refunds}", { refunds: formatMoney(totals.refunds) }));
   lines.push(

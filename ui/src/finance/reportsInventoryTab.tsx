@@ -12,6 +12,7 @@ import {
   countedLines, inventoryFigures, inventoryFileName, inventorySheetColumns, movementRows, movementsHeader, stockTone,
   type InventoryLine, type InventoryReport,
 } from "./reportsStoreLogic";
+import { CutText } from "../store/CutText";
 import type { StockMovementRow } from "../store/types";
 
 const icons = { value: Wallet, sales: Boxes, profit: TrendingUp, shortages: AlertTriangle };
@@ -65,8 +66,8 @@ const countColumns = (): VirtualColumn<InventoryLine>[] => [
     title: (line) => (line.category ? `${line.name}\n${line.category}` : line.name),
     cell: (line) => (
       <div className="min-w-0">
-        <div dir="auto" className="truncate text-start font-medium">{line.name}</div>
-        {line.category ? <div dir="auto" className="truncate text-start text-xs text-muted-foreground">{line.category}</div> : null}
+        <CutText text={line.name} className="font-medium" />
+        {line.category ? <CutText text={line.category} className="text-xs text-muted-foreground" /> : null}
       </div>
     ),
   },

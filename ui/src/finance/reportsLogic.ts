@@ -6,6 +6,7 @@ import { commitmentLevel, memberStatusChip, statusClock, type StatusClock } from
 import type { SubscriptionRow } from "../members/profileLogic";
 import type { Member, Package } from "../members/types";
 import type { ExcelColumn } from "../shared/exportExcel";
+import { foldDigits } from "../shared/digits";
 import { safeFileName } from "../shared/fileNames";
 import {
   formatDate, formatDateTime, formatHour, formatMoney, formatNumber, goalLabels, incomeKindLabels, paymentMethodLabels,
@@ -120,6 +121,14 @@ export function revenuePies(report: CashReport): RevenuePie[] {
   ];
 }
 
+/** The daily revenue chart's bars: three sources of income stacked in one column, and the expenses beside them. */
+export const dailyRevenueSeries = (): Array<{ key: string; name: string; color: string; stack?: string }> => [
+  { key: "subscriptionIncome", name: t("الاشتراكات"), color: paletteColor(1), stack: "income" },
+  { key: "posIncome", name: t("المتجر"), color: paletteColor(2), stack: "income" },
+  { key: "otherIncome", name: t("أخرى"), color: paletteColor(3), stack: "income" },
+  { key: "expenses", name: t("المصروفات"), color: paletteColor(5) },
+];
+
 export const staffCollectionHeader = (): Cells => [t("الموظف"), t("عدد العمليات"), t("المبلغ المحصّل")];
 
 /** One line per member of staff, in the report's order (largest amount first). */
@@ -193,13 +202,13 @@ export const packageNameOf = (row: Pick<SubscriptionRow, "packageName">): string
 export const remainingOf = (row: Pick<SubscriptionRow, "total" | "paid">): number => row.total - row.paid;
 
 export function filterSubscriptions(rows: readonly ReportSubscriptionRow[], filters: SubscriptionFilters): ReportSubscriptionRow[] {
-  const search = filters.search.trim();
+  const search = foldDigits(filters.search.trim());
   return rows.filter((row) =>
     (filters.kind === allChoice || row.kind === filters.kind)
     && (filters.gender === allChoice || row.memberGender === filters.gender)
     && (filters.pkg === allChoice || packageNameOf(row) === filters.pkg)
     && (filters.payment === "all" || (filters.payment === "unpaid" ? row.paid < row.total : row.paid >= row.total))
-    && (search === "" || (row.memberName ?? "").includes(search) || (row.memberPhone ?? "").includes(search)));
+    && (search === "" || (row.memberName ?? "").includes(search) || foldDigits(row.memberPhone ?? "").includes(search)));
 }
 
 /** The distinct package names of every row, in order of first appearance. */
@@ -275,7 +284,7 @@ export const genderLabel = (gender: string | null): string =>
 export const kindLabel = (kind: string): string => (kind === "renewal" ? t("تجديد") : t("جديد"));
 
 export const packageSummaryHeader = (): Cells =>
-  [t("الباقة"), t("العدد"), t("جديد"), t("تجديد"), t("القيمة"), t("متوسط"), t("المتبقي")];
+  [t("الباقة"), t("العدد"), t("جديد"), t("تجديد"), t("القيمة"), t("المتوسط"), t("المتبقي")];
 
 /** Every row, grouped by package name, in the order of the names; one pass over a year's rows. */
 export function packageSummaryRows(rows: readonly ReportSubscriptionRow[]): Cells[] {
@@ -436,7 +445,7 @@ export function crowdMap(heatmap: readonly (readonly number[])[]): CrowdRow[] {
   }));
 }
 
-export const topMembersHeader = (): Cells => ["#", t("العضو"), t("زيارة"), t("آخر زيارة")];
+export const topMembersHeader = (): Cells => ["#", t("العضو"), t("الزيارات"), t("آخر زيارة")];
 
 export function topMembersSheetColumns(): ExcelColumn<TopMemberRow>[] {
   return [

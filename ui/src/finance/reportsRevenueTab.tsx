@@ -8,9 +8,10 @@ import { t } from "../lib/i18n";
 import { Panel } from "../shared/components";
 import { formatMoney, type Period } from "../shared/format";
 import type { CashReport } from "./cashboxLogic";
+import { ChartLegend } from "./ChartLegend";
 import { ExcelButton, FigureCards, SharePie, SimpleTable, useReport } from "./reportsKit";
 import {
-  dayTick, paletteColor, revenueFigures, revenueFileName, revenuePies, revenueSheetColumns, staffCollectionHeader,
+  dailyRevenueSeries, dayTick, revenueFigures, revenueFileName, revenuePies, revenueSheetColumns, staffCollectionHeader,
   staffCollectionRows,
 } from "./reportsLogic";
 
@@ -24,6 +25,7 @@ export function RevenueTab({ period, canExport }: { period: Period; canExport: b
   const staffHeader = useMemo(staffCollectionHeader, []);
   const staff = useMemo(() => (report ? staffCollectionRows(report) : []), [report]);
   if (!report) return null;
+  const series = dailyRevenueSeries();
   const money = (value: unknown) => formatMoney(Number(value));
   return (
     <div className="space-y-5" data-testid="revenue-tab">
@@ -42,13 +44,13 @@ export function RevenueTab({ period, canExport }: { period: Period; canExport: b
               <XAxis dataKey="date" tickFormatter={dayTick} tick={{ fontSize: 11 }} />
               <YAxis tick={{ fontSize: 11 }} width={56} />
               <Tooltip formatter={money} labelFormatter={(date) => dayTick(String(date))} />
-              <Bar dataKey="subscriptionIncome" name={t("الاشتراكات")} stackId="income" fill={paletteColor(1)} isAnimationActive={false} />
-              <Bar dataKey="posIncome" name={t("المتجر")} stackId="income" fill={paletteColor(2)} isAnimationActive={false} />
-              <Bar dataKey="otherIncome" name={t("أخرى")} stackId="income" fill={paletteColor(3)} isAnimationActive={false} />
-              <Bar dataKey="expenses" name={t("المصروفات")} fill={paletteColor(5)} isAnimationActive={false} />
+              {series.map((bar) => (
+                <Bar key={bar.key} dataKey={bar.key} name={bar.name} stackId={bar.stack} fill={bar.color} isAnimationActive={false} />
+              ))}
             </BarChart>
           </ResponsiveContainer>
         </div>
+        <ChartLegend entries={series} testId="revenue-legend" />
       </Panel>
       <div className="grid gap-4 lg:grid-cols-3">
         {pies.map((pie, i) => <SharePie key={i} title={pie.title} icon={PieIcon} entries={pie.entries} money testId={`revenue-pie-${i}`} />)}

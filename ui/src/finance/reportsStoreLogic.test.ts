@@ -50,7 +50,7 @@ describe("the sales tab", () => {
 
   it("shows revenue, profit with its margin, the rounded average and the refunds", () => {
     expect(salesFigures(summary).map(({ label, value, hint }) => [label, value, hint])).toEqual([
-      ["Total sales", "180 EGP", "3 invoices"],
+      ["Total sales", "180 EGP", "After refunds • 3 invoices"],
       ["Profit", "74 EGP", "Margin 41%"],
       ["Average invoice", "60 EGP", undefined],
       ["Refunded invoices", "1", undefined],
@@ -60,7 +60,7 @@ describe("the sales tab", () => {
   it("shows zeros and no margin for a period without completed orders", () => {
     const empty = salesSummary([orders[1]]);
     expect(salesFigures(empty).map(({ value, hint }) => [value, hint])).toEqual([
-      ["0 EGP", "0 invoices"], ["0 EGP", undefined], ["0 EGP", undefined], ["1", undefined],
+      ["0 EGP", "After refunds • 0 invoices"], ["0 EGP", undefined], ["0 EGP", undefined], ["1", undefined],
     ]);
     expect(empty.days).toEqual([]);
   });
@@ -112,7 +112,7 @@ describe("the inventory tab", () => {
     };
     expect(inventoryFigures(report).map(({ label, value, hint }) => [label, value, hint])).toEqual([
       ["Inventory value (at cost)", "1,200 EGP", "At sale price 2,000 EGP"],
-      ["Sales in the period", "40 EGP", "2 items • 1 invoices"],
+      ["Sales in the period", "40 EGP", "At list prices, before discounts • 2 items • 1 invoices"],
       ["Profit in the period", "16 EGP", undefined],
       ["Shortages", "2 out of stock • 1 low", undefined],
     ]);

@@ -115,7 +115,7 @@ export function salesFigures(summary: SalesSummary): Figure[] {
   return [
     {
       key: "revenue", label: t("إجمالي المبيعات"), value: formatMoney(summary.revenue),
-      hint: t("{length} فاتورة", { length: formatNumber(summary.completed) }),
+      hint: t("بعد المرتجعات • {length} فاتورة", { length: formatNumber(summary.completed) }),
     },
     {
       key: "profit", label: t("الربح"), value: formatMoney(summary.profit),
@@ -153,7 +153,9 @@ export function inventoryFigures(report: InventoryReport): Figure[] {
     },
     {
       key: "sales", label: t("مبيعات الفترة"), value: formatMoney(report.totalSales),
-      hint: t("{totalSoldQty} قطعة • {ordersCount} فاتورة", {
+      // The order lines at their own prices: before tax, the order's discount and points, so
+      // above what the till took; refunded orders are left out.
+      hint: t("بسعر البيع قبل الخصم • {totalSoldQty} قطعة • {ordersCount} فاتورة", {
         totalSoldQty: formatNumber(report.totalSoldQty), ordersCount: formatNumber(report.ordersCount),
       }),
     },

@@ -60,6 +60,7 @@ export function SubscriptionsTab({ period, canExport }: { period: Period; canExp
           <div className="relative min-w-56 flex-1">
             <Search className="pointer-events-none absolute start-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
             <Input
+              asciiDigits
               className="ps-9"
               placeholder={t("ابحث بالاسم أو الموبايل")}
               aria-label={t("ابحث بالاسم أو الموبايل")}

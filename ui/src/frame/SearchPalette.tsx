@@ -6,6 +6,7 @@ import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { t, textDirection } from "../lib/i18n";
 import type { Member } from "../members/types";
+import { foldDigits } from "../shared/digits";
 import {
   CommandDialog, CommandEmpty, CommandGroup, CommandInput, CommandItem, CommandList, CommandSeparator,
 } from "../shared/CommandMenu";
@@ -22,15 +23,15 @@ const memberLimit = 8;
  * ignored) or whose phone number holds it; nothing for an empty text.
  */
 export function paletteMembers(query: string, members: readonly Member[]): Member[] {
-  const needle = query.trim().toLowerCase();
+  const needle = foldDigits(query.trim().toLowerCase());
   if (!needle) return [];
   const found: Member[] = [];
   for (const member of members) {
     if (found.length === memberLimit) break;
     if (
       (member.fullName ?? "").toLowerCase().includes(needle) ||
-      (member.phoneNumber ?? "").includes(needle) ||
-      (member.qrCode ?? "").toLowerCase().includes(needle)
+      foldDigits(member.phoneNumber ?? "").includes(needle) ||
+      foldDigits(member.qrCode ?? "").toLowerCase().includes(needle)
     ) found.push(member);
   }
   return found;

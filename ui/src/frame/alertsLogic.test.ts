@@ -124,6 +124,14 @@ describe("the bell's rules at their edges", () => {
     expect(keysOf(member("m", 10, { lastVisit }), { riskSetting: "14" })).toEqual(keys);
   });
 
+  it.each([
+    ["2 days ago", 2 * dayMs, []],
+    ["exactly the threshold ago", 14 * dayMs, []],
+    ["a millisecond more ago", 14 * dayMs + 1, ["risk"]],
+  ])("counts a member who never came and joined %s from joining", (_, joined, keys) => {
+    expect(keysOf(member("m", 10, { lastVisit: null, createdAt: now - joined }), { riskSetting: "14" })).toEqual(keys);
+  });
+
   it("leaves an ended subscription out of the absences, however long away", () => {
     expect(keysOf(member("m", -1, { lastVisit: null }))).toEqual(["expired"]);
   });

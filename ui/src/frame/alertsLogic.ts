@@ -48,6 +48,16 @@ export const stockChip = (product: StockProduct): { text: string; danger: boolea
     ? { text: t("نفد"), danger: true }
     : { text: t("متبقي {stockQuantity}", { stockQuantity: product.stockQuantity }), danger: false };
 
+/**
+ * Away for more than `days` whole days: counted from the last visit or, for a member who has
+ * never come, from joining. Someone who joined two days ago and hasn't come yet is new, not
+ * absent; a record without a joining time counts as joined long ago.
+ */
+export function isAbsentLongerThan(member: Pick<Member, "lastVisit" | "createdAt">, days: number, now: number): boolean {
+  const since = member.lastVisit || member.createdAt || 0;
+  return now - since > days * dayMs;
+}
+
 interface GroupRule {
   key: AlertKey;
   label: (riskDays: number) => string;
@@ -79,7 +89,7 @@ function rules(now: number, riskDays: number): GroupRule[] {
     },
     {
       key: "risk", label: (n) => t("غائبين أكثر من {riskDays} يوم", { riskDays: n }), category: "absence",
-      admits: (member, days) => days >= 0 && (!member.lastVisit || now - member.lastVisit > riskDays * dayMs),
+      admits: (member, days) => days >= 0 && isAbsentLongerThan(member, riskDays, now),
       detail: (member) => t("آخر زيارة: {lastVisit}", { lastVisit: formatRelative(member.lastVisit) }),
     },
     {

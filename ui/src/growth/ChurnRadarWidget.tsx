@@ -100,8 +100,11 @@ export function ChurnRadarRow({ entry, onOpen }: { entry: ChurnEntry; onOpen: (m
     >
       <MemberAvatar memberId={entry.memberId} name={entry.name} size={34} />
       <div className="min-w-0 flex-1">
-        <div className="truncate text-sm font-medium">{entry.name}</div>
-        <div className="truncate text-xs text-muted-foreground">{entry.reasons.slice(0, 2).join(" • ")}</div>
+        <div dir="auto" className="truncate text-sm font-medium text-match-parent" title={entry.name}>{entry.name}</div>
+        {/* The reasons are why the member is listed: they wrap rather than lose their end. */}
+        <div className="break-words text-xs text-muted-foreground" data-testid="churn-reasons">
+          {entry.reasons.slice(0, 2).join(" • ")}
+        </div>
       </div>
       <div className="w-14 shrink-0 text-end">
         <div className={cn("num text-sm font-bold", high ? "text-red-400" : "text-amber-400")} data-testid="churn-score">

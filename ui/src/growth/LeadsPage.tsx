@@ -22,7 +22,7 @@ import { DeferredDropdownMenu, DropdownMenuItem, DropdownMenuSeparator } from ".
 import { LeadEditor } from "./LeadEditor";
 import { LeadFollowUpDialog } from "./LeadFollowUpDialog";
 import {
-  dateInDays, followUpMark, followUpPresets, isLeadDue, leadCounters, leadMemberMatch, leadStatusLabels, leadTabs,
+  addedText, contactsText, dateInDays, followUpMark, followUpPresets, isLeadDue, leadCounters, leadMemberMatch, leadStatusLabels, leadTabs,
   membersByPhone, newLeadDefaults, shownLeads, signUpPath, type LeadTab,
 } from "./leadsLogic";
 import type { Lead, LeadStatus } from "./types";
@@ -174,6 +174,7 @@ export function LeadsPage() {
         <div className="relative w-full sm:w-64">
           <Search className="pointer-events-none absolute start-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
           <Input
+            asciiDigits
             value={search}
             onChange={(event) => setSearch(event.target.value)}
             placeholder={t("ابحث بالاسم أو الموبايل")}
@@ -356,8 +357,8 @@ function LeadRow({
         )}
         <div className="mt-1 text-muted-foreground">
           {lead.contacts > 0
-            ? t("اتكلمنا معاه {contacts} مرات • {lastContact}", { contacts: formatNumber(lead.contacts), lastContact: formatRelative(lead.lastContact) })
-            : t("اتضاف {createdAt}", { createdAt: formatRelative(lead.createdAt) })}
+            ? contactsText(lead.contacts, formatRelative(lead.lastContact))
+            : addedText(formatRelative(lead.createdAt))}
         </div>
       </div>
 
@@ -413,7 +414,7 @@ function LeadMenu({ lead, mayRemove, actions }: { lead: Lead; mayRemove: boolean
         ? item(t("جه حصة تجربة"), () => actions.setStatus(lead, "trial", { nextFollowUp: dateInDays(1) }))
         : null}
       {followUpPresets.map((preset) =>
-        item(t("تابع {when}", { when: t(preset.label) }), () =>
+        item(t(preset.menuLabel), () =>
           actions.setStatus(lead, lead.status, { nextFollowUp: dateInDays(preset.days) })),
       )}
       <DropdownMenuSeparator />

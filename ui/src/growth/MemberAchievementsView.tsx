@@ -4,13 +4,12 @@ import { cn } from "../lib/cn";
 import { tzOffset } from "../lib/commands";
 import { t } from "../lib/i18n";
 import type { Member } from "../members/types";
-import { formatNumber } from "../shared/format";
 import { Button } from "../shared/ui/button";
 import { Tip } from "../shared/ui/tooltip";
 import { WhatsAppIcon } from "../shared/components";
 import { badgeIconByKey } from "./badgeIcons";
 import {
-  badgeShare, badgeTileLabel, badgeTipDetail, congratulationText, memberReferrals,
+  badgeShare, badgeTileLabel, badgeTipDetail, broughtText, congratulationText, memberReferrals, streakLines,
   type AchievementBadge, type MemberAchievements, type ReferralsOverview,
 } from "./growthLogic";
 import { useQuietRead } from "./quietRead";
@@ -26,6 +25,7 @@ export function MemberAchievementsView({
   const referrals = useQuietRead<ReferralsOverview>("get_referrals", { memberId: member.id }, member.id, null);
   if (!achievements) return null;
   const streak = achievements.streakWeeks;
+  const lines = streakLines(achievements);
   const congratulation = onCongratulate ? congratulationText(member.fullName, achievements) : null;
 
   return (
@@ -33,21 +33,8 @@ export function MemberAchievementsView({
       <div className="flex items-center gap-3 rounded-2xl bg-muted/40 p-3">
         <Flame className={cn("h-8 w-8 shrink-0", streak > 0 ? "text-orange-500" : "text-muted-foreground")} />
         <div className="min-w-0 flex-1">
-          <div className="font-bold" data-testid="streak-headline">
-            {streak > 0 ? (
-              <>
-                {t("سلسلة")} <span className="num">{formatNumber(streak)}</span> {t("أسبوع ورا بعض")}
-              </>
-            ) : (
-              t("مفيش سلسلة حالية")
-            )}
-          </div>
-          <div className="text-xs text-muted-foreground">
-            {t("الأسبوع ده:")} <span className="num">{formatNumber(achievements.thisWeekVisits)}</span> {t("من")}{" "}
-            <span className="num">{formatNumber(achievements.minVisitsPerWeek)}</span>{" "}
-            {t("زيارات عشان تحافظ على السلسلة • أطول سلسلة:")} <span className="num">{formatNumber(achievements.bestStreak)}</span>{" "}
-            {t("أسابيع")}
-          </div>
+          <div className="font-bold" data-testid="streak-headline">{lines.headline}</div>
+          <div className="text-xs text-muted-foreground" data-testid="streak-week">{lines.week}</div>
         </div>
         {congratulation && onCongratulate ? (
           <Button size="sm" variant="whatsapp" onClick={() => onCongratulate(congratulation)} data-testid="congratulate">
@@ -109,9 +96,7 @@ function ReferralBox({ overview, memberId }: { overview: ReferralsOverview; memb
       <div className="space-y-1">
         {brought ? (
           <div>
-            {t("جاب {count} أعضاء وكسب {days} يوم هدية: {names}", {
-              count: formatNumber(brought.count), days: formatNumber(brought.days), names: brought.names.join(t("، ")),
-            })}
+            {broughtText(brought)}
           </div>
         ) : null}
         {joinedThrough ? <div>{t("اشترك عن طريق ترشيح {referrerName}", { referrerName: joinedThrough })}</div> : null}

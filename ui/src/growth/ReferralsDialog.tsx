@@ -11,6 +11,7 @@ import { formatNumber, formatRelative } from "../shared/format";
 import { MemberAvatar } from "../shared/MemberAvatar";
 import { Button } from "../shared/ui/button";
 import { MemberDialogFrame } from "../members/RenewDialog";
+import { Sentence } from "../shared/Sentence";
 import { bonusDaysGiven, type ReferralsOverview, type TopReferrer } from "./growthLogic";
 import { useQuietRead } from "./quietRead";
 
@@ -44,9 +45,13 @@ export function ReferralsDialog({
       testId="referrals-dialog"
     >
       <p className="-mt-2 text-sm text-muted-foreground">
-        {t("أي عضو يرشّح حد ويشترك بياخد")}{" "}
-        <b className="text-foreground">{t("{v0} يوم هدية", { v0: formatNumber(overview?.rewardDays ?? defaultRewardDays) })}</b>{" "}
-        {t('على اشتراكه تلقائيًا — اختار اسمه في خانة "{v0}" وانت بتسجل العضو الجديد.', { v0: t("مين رشّحه؟") })}
+        <Sentence
+          text={t('أي عضو يرشّح حد ويشترك بياخد {days} على اشتراكه تلقائيًا — اختار اسمه في خانة "{field}" وانت بتسجل العضو الجديد.')}
+          pieces={{
+            days: <b className="text-foreground">{t("{v0} يوم هدية", { v0: formatNumber(overview?.rewardDays ?? defaultRewardDays) })}</b>,
+            field: t("مين رشّحه؟"),
+          }}
+        />
       </p>
 
         <div className="grid gap-3 sm:grid-cols-3" data-testid="referral-counters">
@@ -81,9 +86,13 @@ export function ReferralsDialog({
                 {recent.map((row) => (
                   <li key={`${row.referrerId}-${row.referredId}-${row.createdAt}`} className="rounded-xl bg-muted/40 p-2 text-sm">
                     <div className="flex flex-wrap items-center gap-1">
-                      <NameLink id={row.referrerId} name={row.referrerName} onOpen={openMember} />
-                      <span className="text-muted-foreground">{t("جاب")}</span>
-                      <NameLink id={row.referredId} name={row.referredName} onOpen={openMember} />
+                      <Sentence
+                        text={t("{referrer} جاب {referred}")}
+                        pieces={{
+                          referrer: <NameLink id={row.referrerId} name={row.referrerName} onOpen={openMember} />,
+                          referred: <NameLink id={row.referredId} name={row.referredName} onOpen={openMember} />,
+                        }}
+                      />
                     </div>
                     <div className="num mt-0.5 text-xs text-muted-foreground">
                       {t("+{days} يوم هدية • {createdAt}", { days: formatNumber(row.days), createdAt: formatRelative(row.createdAt) })}
@@ -150,7 +159,7 @@ function TopReferrerRow({ referrer, rank, onOpen }: { referrer: TopReferrer; ran
       </span>
       <MemberAvatar memberId={referrer.memberId} name={referrer.name} size={28} />
       <span className="min-w-0 flex-1 truncate text-sm font-medium">{referrer.name}</span>
-      <span className="chip-primary num">{t("{count} عضو", { count: formatNumber(referrer.count) })}</span>
+      <span className="chip-primary num">{referrer.count === 1 ? t("عضو واحد") : t("{count} عضو", { count: formatNumber(referrer.count) })}</span>
     </button>
   );
 }

@@ -5,7 +5,7 @@ import type { Member } from "../members/types";
 import { addDays, todayText } from "../shared/format";
 import { badgeIconByKey, badgeIconByTitle } from "./badgeIcons";
 import {
-  badgeTileLabel, bonusDaysGiven, congratulationText, inviteAudience, memberReferrals, winBackIds,
+  badgeTileLabel, bonusDaysGiven, broughtText, congratulationText, inviteAudience, memberReferrals, streakLines, winBackIds,
   type AchievementBadge, type MemberAchievements, type ReferralRow,
 } from "./growthLogic";
 
@@ -69,8 +69,8 @@ describe("the congratulation", () => {
   it("names the visits, a streak of more than one week and the latest earned badge", () => {
     expect(congratulationText("Nour El Din", achievements({ streakWeeks: 3 }))).toBe(
       "Well done, Nour 🏅\n" +
-        "You reached 1,234 visits and 3 weeks in a row without a break 🔥.\n" +
-        "Your latest achievement: Regular 🥈 — Keep it up!",
+        "You've reached 1,234 visits and 3 weeks in a row without a break 🔥.\n" +
+        "Your latest achievement: Regular 🥈 — keep it up!",
     );
   });
 
@@ -86,6 +86,37 @@ describe("the congratulation", () => {
 
   it("has nothing to say before the first badge", () => {
     expect(congratulationText("Nour", achievements({ badges: [badge("v10", "Strong start", "🥉", false, 4)] }))).toBeNull();
+  });
+
+  it.each([
+    { count: 1, text: "Brought 1 member and earned 7 bonus days: Mai" },
+    { count: 2, text: "Brought 2 members and earned 7 bonus days: Mai, Mai" },
+    { count: 12, text: "Brought 12 members and earned 7 bonus days: Mai" },
+  ])("says what $count referrals brought", ({ count, text }) => {
+    expect(broughtText({ count, days: 7, names: count === 2 ? ["Mai", "Mai"] : ["Mai"] })).toBe(text);
+  });
+
+  it("writes the streak lines as whole sentences in each language", () => {
+    const member = { streakWeeks: 3, thisWeekVisits: 1, minVisitsPerWeek: 2, bestStreak: 5 };
+    expect(streakLines(member)).toEqual({
+      headline: "A streak of 3 weeks in a row",
+      week: "This week: 1 of the 2 visits that keep the streak • Longest streak: 5 weeks",
+    });
+    expect(streakLines({ ...member, streakWeeks: 0 }).headline).toBe("No current streak");
+    expect(streakLines({ ...member, streakWeeks: 1, bestStreak: 1 })).toEqual({
+      headline: "A streak of 1 week in a row",
+      week: "This week: 1 of the 2 visits that keep the streak • Longest streak: 1 week",
+    });
+    applyLanguage("ar");
+    expect(streakLines(member)).toEqual({
+      headline: "سلسلة 3 أسابيع ورا بعض",
+      week: "الأسبوع ده: 1 من 2 زيارات عشان تحافظ على السلسلة • أطول سلسلة: 5 أسابيع",
+    });
+    expect(streakLines({ ...member, streakWeeks: 2, bestStreak: 12 })).toEqual({
+      headline: "سلسلة أسبوعين ورا بعض",
+      week: "الأسبوع ده: 1 من 2 زيارات عشان تحافظ على السلسلة • أطول سلسلة: 12 أسبوع",
+    });
+    applyLanguage("en");
   });
 
   it("labels a tile as achieved or by how far along it is", () => {

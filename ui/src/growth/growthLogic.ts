@@ -93,6 +93,16 @@ export interface MemberReferrals {
   joinedThrough: string | null;
 }
 
+/** "Brought 1 member…", "Brought 2 members…": the count with the word each language gives it. */
+export function broughtText(brought: NonNullable<MemberReferrals["brought"]>): string {
+  const values = { count: formatNumber(brought.count), days: formatNumber(brought.days), names: brought.names.join(t("، ")) };
+  if (brought.count === 1) return t("جاب عضو واحد وكسب {days} يوم هدية: {names}", values);
+  if (brought.count === 2) return t("جاب عضوين وكسب {days} يوم هدية: {names}", values);
+  return brought.count <= 10
+    ? t("جاب {count} أعضاء وكسب {days} يوم هدية: {names}", values)
+    : t("جاب {count} عضو وكسب {days} يوم هدية: {names}", values);
+}
+
 /** One member's side of the latest referrals: whom they brought and who brought them. */
 export function memberReferrals(rows: readonly ReferralRow[], memberId: string): MemberReferrals {
   const made = rows.filter((row) => row.referrerId === memberId);
@@ -113,10 +123,33 @@ export const badgeShare = (badge: Pick<AchievementBadge, "progress" | "target">)
 
 /** What a screen reader says of a badge tile. */
 export function badgeTileLabel(badge: AchievementBadge): string {
-  const state = badge.earned
-    ? t(" — اتحقق")
-    : t(" — {progress} من {target}", { progress: badge.progress, target: badge.target });
-  return `${badge.title}: ${badge.description}${state}`;
+  const values = { title: badge.title, description: badge.description, progress: badge.progress, target: badge.target };
+  return badge.earned
+    ? t("{title}: {description} — اتحقق", values)
+    : t("{title}: {description} — {progress} من {target}", values);
+}
+
+/** A number of weeks with the word each language gives that number. */
+function weeksText(weeks: number): string {
+  if (weeks === 1) return t("أسبوع واحد");
+  if (weeks === 2) return t("أسبوعين");
+  return weeks >= 3 && weeks <= 10
+    ? t("{weeks} أسابيع", { weeks: formatNumber(weeks) })
+    : t("{weeks} أسبوع", { weeks: formatNumber(weeks) });
+}
+
+/** The streak under the member's name, and what this week still needs to keep it. */
+export function streakLines(achievements: Pick<MemberAchievements, "streakWeeks" | "thisWeekVisits" | "minVisitsPerWeek" | "bestStreak">) {
+  return {
+    headline: achievements.streakWeeks > 0
+      ? t("سلسلة {weeks} ورا بعض", { weeks: weeksText(achievements.streakWeeks) })
+      : t("مفيش سلسلة حالية"),
+    week: t("الأسبوع ده: {visits} من {needed} زيارات عشان تحافظ على السلسلة • أطول سلسلة: {best}", {
+      visits: formatNumber(achievements.thisWeekVisits),
+      needed: formatNumber(achievements.minVisitsPerWeek),
+      best: weeksText(achievements.bestStreak),
+    }),
+  };
 }
 
 /** The tile's tooltip under the title: the description, and for a badge still open how far along it is. */
@@ -131,12 +164,12 @@ export function congratulationText(fullName: string, achievements: MemberAchieve
   const earned = achievements.badges.filter((badge) => badge.earned);
   const latest = earned[earned.length - 1];
   if (!latest) return null;
-  const streak = achievements.streakWeeks > 1
-    ? t(" و{streakWeeks} أسابيع ورا بعض من غير ما تقطع 🔥", { streakWeeks: achievements.streakWeeks })
-    : "";
+  const visits = formatNumber(achievements.totalVisits);
   return [
-    `${t("برافو يا")} ${firstName(fullName)} 🏅`,
-    `${t("وصلت لـ")} ${formatNumber(achievements.totalVisits)} ${t("زيارة")}${streak}.`,
-    `${t("آخر إنجاز ليك")}: ${latest.title} ${latest.emoji} — ${t("كمّل كده!")}`,
+    t("برافو يا {first} 🏅", { first: firstName(fullName) }),
+    achievements.streakWeeks > 1
+      ? t("وصلت لـ {visits} زيارة و{weeks} ورا بعض من غير ما تقطع 🔥.", { visits, weeks: weeksText(achievements.streakWeeks) })
+      : t("وصلت لـ {visits} زيارة.", { visits }),
+    t("آخر إنجاز ليك: {badge} {emoji} — كمّل كده!", { badge: latest.title, emoji: latest.emoji }),
   ].join("\n");
 }

@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
 import type { Member } from "../members/types";
 import { fillTemplate } from "../messaging/placeholders";
+import { applyLanguage, translate } from "../lib/i18n";
 import {
-  followUpMark, isLeadDue, leadCounters, leadMemberMatch, leadMessageValues, matchesLeadSearch, membersByPhone,
+  addedText, contactsText, followUpMark, followUpPresets, isLeadDue, leadCounters, leadMemberMatch, leadMessageValues, matchesLeadSearch, membersByPhone,
   shownLeads, signUpPath, typedPhoneMatch,
 } from "./leadsLogic";
 import type { Lead, LeadStatus } from "./types";
@@ -109,6 +110,9 @@ describe("a lead's number that belongs to a member", () => {
     const short = membersByPhone([member("Short", "1234567")]);
     expect(typedPhoneMatch(short, "1234567")).toBeUndefined();
     expect(typedPhoneMatch(index, "01012345678")?.fullName).toBe("Sara Nabil");
+    // Typed on an Arabic keyboard, and against a number stored in Persian digits.
+    expect(typedPhoneMatch(index, "٠١٠١٢٣٤٥٦٧٨")?.fullName).toBe("Sara Nabil");
+    expect(typedPhoneMatch(membersByPhone([member("Old row", "۰۱۰۹۹۹۹۹۹۹۹")]), "01099999999")?.fullName).toBe("Old row");
     expect(typedPhoneMatch(index, "0101234567")).toBeUndefined();
   });
 });
@@ -124,5 +128,36 @@ describe("handing a lead on", () => {
     const values = leadMessageValues(lead("x", { name: " Karim  Adel " }), "Iron Hall");
     expect(fillTemplate("Hi {first_name} ({name}) from {zarvo_name}, ends {end_date}", values))
       .toBe("Hi Karim ( Karim  Adel ) from Iron Hall, ends {end_date}");
+  });
+});
+
+describe("the words of a lead's row", () => {
+  it.each([
+    { contacts: 1, en: "Contacted once • 2 days ago", ar: "اتكلمنا معاه مرة • 2 days ago" },
+    { contacts: 2, en: "Contacted twice • 2 days ago", ar: "اتكلمنا معاه مرتين • 2 days ago" },
+    { contacts: 3, en: "Contacted 3 times • 2 days ago", ar: "اتكلمنا معاه 3 مرات • 2 days ago" },
+    { contacts: 11, en: "Contacted 11 times • 2 days ago", ar: "اتكلمنا معاه 11 مرة • 2 days ago" },
+  ])("$contacts contacts", ({ contacts, en, ar }) => {
+    applyLanguage("en");
+    expect(contactsText(contacts, "2 days ago")).toBe(en);
+    applyLanguage("ar");
+    expect(contactsText(contacts, "2 days ago")).toBe(ar);
+    applyLanguage("en");
+  });
+
+  it("keeps the relative time in lower case inside the English sentence", () => {
+    applyLanguage("en");
+    expect(addedText("Just now")).toBe("Added just now");
+    expect(addedText("3 days ago")).toBe("Added 3 days ago");
+    applyLanguage("ar");
+    expect(addedText("الآن")).toBe("اتضاف الآن");
+    applyLanguage("en");
+  });
+
+  it("names each follow-up of the row menu in a sentence of its own", () => {
+    applyLanguage("en");
+    expect(followUpPresets.map((preset) => translate(preset.menuLabel))).toEqual([
+      "Follow up tomorrow", "Follow up in 3 days", "Follow up in a week",
+    ]);
   });
 });

@@ -1,9 +1,10 @@
 // What the leads page computes from the list it read: which leads are due, the counters, the
 // rows of a tab, the member a phone already belongs to, and the texts handed to WhatsApp.
-import { t } from "../lib/i18n";
+import { isEnglish, t } from "../lib/i18n";
 import type { Member } from "../members/types";
 import type { Template } from "../messaging/types";
-import { shiftDays, toDateText } from "../shared/format";
+import { foldDigits } from "../shared/digits";
+import { formatNumber, shiftDays, toDateText } from "../shared/format";
 import type { Lead, LeadStatus } from "./types";
 
 /** Arabic source texts; the screens show them through the dictionary. */
@@ -27,11 +28,30 @@ export const lostReasons: readonly string[] = [
   "السعر", "المكان بعيد", "المواعيد", "اشترك في زارفو تاني", "مش جاهز دلوقتي", "مبيردش",
 ];
 
-export const followUpPresets: ReadonlyArray<{ days: number; label: string }> = [
-  { days: 1, label: "بكرة" },
-  { days: 3, label: "بعد 3 أيام" },
-  { days: 7, label: "بعد أسبوع" },
+/** `label` names the date in the editor; `menuLabel` is the row menu's whole entry. */
+export const followUpPresets: ReadonlyArray<{ days: number; label: string; menuLabel: string }> = [
+  { days: 1, label: "بكرة", menuLabel: "تابع بكرة" },
+  { days: 3, label: "بعد 3 أيام", menuLabel: "تابع بعد 3 أيام" },
+  { days: 7, label: "بعد أسبوع", menuLabel: "تابع بعد أسبوع" },
 ];
+
+/**
+ * "Added just now", "Added 3 days ago": the relative time is worded to stand alone ("Just now",
+ * "Yesterday"), so inside the English sentence it starts in lower case.
+ */
+export function addedText(relative: string): string {
+  return t("اتضاف {createdAt}", { createdAt: isEnglish() ? relative.charAt(0).toLowerCase() + relative.slice(1) : relative });
+}
+
+/** "Contacted once", "twice", "3 times": the count and the word that goes with it in each language. */
+export function contactsText(contacts: number, lastContact: string): string {
+  if (contacts === 1) return t("اتكلمنا معاه مرة • {lastContact}", { lastContact });
+  if (contacts === 2) return t("اتكلمنا معاه مرتين • {lastContact}", { lastContact });
+  const values = { contacts: formatNumber(contacts), lastContact };
+  return contacts <= 10
+    ? t("اتكلمنا معاه {contacts} مرات • {lastContact}", values)
+    : t("اتكلمنا معاه {contacts} مرة • {lastContact}", values);
+}
 
 /** The follow-up dialog's choices; "no date" keeps the stored date. */
 export const nextContactChoices: ReadonlyArray<{ days: number | null; label: string }> = [
@@ -113,10 +133,10 @@ function inTab(lead: Lead, tab: LeadTab, today: string): boolean {
 }
 
 export function matchesLeadSearch(lead: Lead, search: string): boolean {
-  const needle = search.trim().toLowerCase();
+  const needle = foldDigits(search.trim().toLowerCase());
   if (!needle) return true;
   return lead.name.toLowerCase().includes(needle)
-    || lead.phone.includes(needle)
+    || foldDigits(lead.phone).includes(needle)
     || (lead.note ?? "").toLowerCase().includes(needle);
 }
 
@@ -133,7 +153,7 @@ export function shownLeads(leads: readonly Lead[], tab: LeadTab, search: string,
     });
 }
 
-const phoneDigits = (phone: string | null | undefined): string => (phone ?? "").replace(/\D/g, "");
+const phoneDigits = (phone: string | null | undefined): string => foldDigits(phone ?? "").replace(/\D/g, "");
 
 /** Members by their phone's digits, so "010 1234-5678" finds "01012345678". */
 export function membersByPhone(members: readonly Member[]): Map<string, Member> {

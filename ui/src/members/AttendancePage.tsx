@@ -338,8 +338,8 @@ const DayRow = memo(function DayRow({
       <div role="cell" className="flex min-w-0 items-center gap-3 px-4">
         <ListAvatar memberId={row.memberId} name={row.memberName} size={34} view={view} index={index} />
         <div className="min-w-0">
-          <div dir="auto" className="truncate text-start font-medium">{row.memberName}</div>
-          <div dir="ltr" className="num truncate text-start text-xs text-muted-foreground">{row.memberPhone}</div>
+          <div dir="auto" className="truncate text-match-parent font-medium">{row.memberName}</div>
+          <div dir="ltr" className="num truncate text-match-parent text-xs text-muted-foreground">{row.memberPhone}</div>
         </div>
       </div>
       <div role="cell" className="px-4">

@@ -164,6 +164,7 @@ export function ScanStation() {
           <Label htmlFor="checkin-code">{t("كود العضو أو رقم الموبايل")}</Label>
           <Input
             id="checkin-code"
+            asciiDigits
             ref={inputRef}
             value={input}
             onChange={(event) => setInput(event.target.value)}

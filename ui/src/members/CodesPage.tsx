@@ -26,6 +26,7 @@ import {
   type CodeType, type PictureKind, type QrBatchRow, type QrCodeRow,
 } from "./codesLogic";
 import { spacers } from "./attendanceLogic";
+import { Sentence } from "../shared/Sentence";
 import { OldExcelError, oldExcelText, readSheetFile } from "./sheetFiles";
 
 // ---------------------------------------------------------------- pictures
@@ -467,7 +468,9 @@ export function CodesPage() {
               </div>
               <Button onClick={() => void generate()} disabled={generating} data-testid="codes-create">
                 {generating ? <Loader2 className="animate-spin" /> : <Plus />}
-                {t("اعمل")} <span className="num">{createButtonCount(countText)}</span> {t("كود")}
+                <span>
+                  <Sentence text={t("اعمل {count} كود")} pieces={{ count: <span className="num">{createButtonCount(countText)}</span> }} />
+                </span>
               </Button>
             </div>
           </Panel>
@@ -506,7 +509,7 @@ export function CodesPage() {
                       >
                         <Icon className="h-4 w-4 shrink-0 text-primary" />
                         <span className="min-w-0 flex-1">
-                          <span dir="auto" className="block truncate text-sm font-medium">{batch.batchId}</span>
+                          <span dir="auto" className="block truncate text-match-parent text-sm font-medium">{batch.batchId}</span>
                           <span className="block text-[11px] text-muted-foreground">{formatDateTime(batch.createdAt)}</span>
                         </span>
                         <span className="chip-muted num" data-testid="codes-batch-count">{batch.count}</span>
@@ -568,6 +571,7 @@ export function CodesPage() {
                 <div className="relative w-56">
                   <Search className="pointer-events-none absolute start-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
                   <Input
+                    asciiDigits
                     value={search}
                     placeholder={t("ابحث بالكود")}
                     aria-label={t("ابحث بالكود")}
@@ -758,7 +762,7 @@ const CodeRow = memo(function CodeRow({
   return (
     <tr className="border-b last:border-b-0" style={{ height: tableRowHeight }} data-testid="codes-row">
       <td className="num px-3 py-1.5 text-muted-foreground">{position}</td>
-      <td dir="ltr" className="px-3 py-1.5 text-start font-mono">{row.code}</td>
+      <td dir="ltr" className="px-3 py-1.5 text-match-parent font-mono">{row.code}</td>
       <PreviewCell
         shown={previewsQr(row.codeFormat)}
         label={t("معاينة QR {code}", { code: row.code })}

@@ -6,16 +6,17 @@ import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { WhatsAppIcon } from "../shared/components";
-import { formatDate, todayText } from "../shared/format";
+import { formatDate, formatDateRange, todayText } from "../shared/format";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Progress } from "../shared/ui/controls";
 import { Input, Label } from "../shared/ui/input";
 import {
-  allowanceUsedPercent, canConfirmFreeze, freezeDefaultDays, freezePreview, freezeStatusChips, quickPicksFor,
+  allowanceUsedPercent, canConfirmFreeze, freezeDefaultDays, freezePreview, freezeRefusal, freezeStatusChips, quickPicksFor,
   runningFreeze, type FreezeRow, type FreezeSummary,
 } from "./freezeLogic";
 import { MemberDialogFrame, MemberStrip, useCommandRun, useOpening } from "./RenewDialog";
+import { Sentence } from "../shared/Sentence";
 import type { Member } from "./types";
 
 export { freezeStatusChips };
@@ -66,6 +67,7 @@ export function FreezeDialog({ open, onOpenChange, member, onDone }: FreezeDialo
   const preview = freezePreview(startDate, daysText, member.subscriptionEndDate);
   const running = runningFreeze(summary, today);
   const canConfirm = canConfirmFreeze(preview.days, summary, busy);
+  const refusal = freezeRefusal(preview.days, summary);
 
   const confirm = (freezing: Member, notify: boolean) => run(t("تعذر التجميد"), async () => {
     const updated = await invokeCommand<Member>("freeze_member", {
@@ -118,9 +120,15 @@ export function FreezeDialog({ open, onOpenChange, member, onDone }: FreezeDialo
       {running ? (
         <div className="grid gap-3">
           <div className="rounded-xl border border-sky-500/30 bg-sky-500/10 p-3 text-sm" data-testid="freeze-running">
-            {t("العضو مجمّد من")} <b>{formatDate(running.startDate)}</b> {t("حتى")} <b>{formatDate(running.endDate)}</b> (
-            <span className="num">{running.days}</span> {t("يوم)")}
-            {running.reason ? ` — ${running.reason}` : ""}
+            <Sentence
+              text={t("العضو مجمّد من {start} حتى {end} ({days} يوم)")}
+              pieces={{
+                start: <b>{formatDate(running.startDate)}</b>,
+                end: <b>{formatDate(running.endDate)}</b>,
+                days: <span className="num">{running.days}</span>,
+              }}
+            />
+            {running.reason ? <> — <bdi>{running.reason}</bdi></> : null}
           </div>
           <Button variant="outline" className="w-full" disabled={busy} onClick={() => void endNow(member, running)}>
             <Play />
@@ -170,8 +178,10 @@ export function FreezeDialog({ open, onOpenChange, member, onDone }: FreezeDialo
             onChange={(e) => setReason(e.target.value)}
           />
           <p className="rounded-xl bg-sky-500/10 p-3 text-sm" data-testid="freeze-preview">
-            {t("❄️ مجمّد من")} {formatDate(startDate)} {t("حتى")} {formatDate(preview.freezeEnd)}{" "}
-            {t("— الانتهاء الجديد للاشتراك:")} <b>{formatDate(preview.newEnd)}</b>
+            <Sentence
+              text={t("❄️ مجمّد من {start} حتى {end} — الانتهاء الجديد للاشتراك: {newEnd}")}
+              pieces={{ start: formatDate(startDate), end: formatDate(preview.freezeEnd), newEnd: <b>{formatDate(preview.newEnd)}</b> }}
+            />
           </p>
           <div className="grid grid-cols-2 gap-2">
             <Button disabled={!canConfirm} onClick={() => void confirm(member, false)}>
@@ -183,6 +193,9 @@ export function FreezeDialog({ open, onOpenChange, member, onDone }: FreezeDialo
               {t("تأكيد + إبلاغ العضو")}
             </Button>
           </div>
+          {refusal ? (
+            <p className="text-xs text-amber-500" role="status" data-testid="freeze-refusal">{refusal}</p>
+          ) : null}
         </div>
       )}
 
@@ -195,9 +208,8 @@ export function FreezeDialog({ open, onOpenChange, member, onDone }: FreezeDialo
               return (
                 <li key={freeze.id} className="flex items-center justify-between gap-2 rounded-lg bg-muted/40 px-3 py-2 text-xs">
                   <span className="min-w-0 break-words">
-                    {t("{startDate} ← {endDate} • {days} يوم {v3}", {
-                      startDate: formatDate(freeze.startDate),
-                      endDate: formatDate(freeze.endDate),
+                    {t("{range} • {days} يوم {v3}", {
+                      range: formatDateRange(freeze.startDate, freeze.endDate),
                       days: freeze.days,
                       v3: freeze.reason ? `• ${freeze.reason}` : "",
                     })}

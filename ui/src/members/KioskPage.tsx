@@ -462,8 +462,7 @@ function KioskResultCard({ result }: { result: KioskResult }) {
           {info.streakWeeks >= 2 && (
             <div className="flex items-center justify-center gap-2 text-lg font-bold text-orange-500">
               <Flame className="h-6 w-6" />
-              <span>{formatNumber(info.streakWeeks)}</span>
-              <span>{t("أسابيع ورا بعض — ما تقطعش!")}</span>
+              <span>{t("{weeks} أسابيع ورا بعض — ما تقطعش!", { weeks: formatNumber(info.streakWeeks) })}</span>
             </div>
           )}
           {info.newBadges.length > 0 && (
@@ -503,7 +502,7 @@ function ChallengeLine({ challenge }: { challenge: NonNullable<CheckinResult["ch
   return (
     <div className="space-y-2">
       <div className="text-center font-semibold">
-        {challenge.title}: {formatNumber(shown)} / {formatNumber(challenge.target)} {t("يوم")}
+        {t("{title}: {done} / {target} يوم", { title: challenge.title, done: formatNumber(shown), target: formatNumber(challenge.target) })}
       </div>
       <div className="h-3 overflow-hidden rounded-full bg-muted">
         <div className="h-full bg-primary" style={{ width: `${percent}%` }} />

@@ -12,7 +12,7 @@ import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Input, Label } from "../shared/ui/input";
 import {
-  bmiBand, bodyMassIndex, chartPoints, comparisons, deltaText, emptyMeasureTexts, latestHeight,
+  bmiBand, bodyMassIndex, chartPoints, comparisons, deltaText, emptyMeasureTexts, implausibleMeasures, latestHeight,
   measureFields, measurementLine, progressEntry, progressReportText, type Comparison, type MeasureTexts, type ProgressRow,
 } from "./measurementsLogic";
 import { useCommandRun } from "./RenewDialog";
@@ -54,10 +54,12 @@ export function MeasurementsTab({ member, onWhatsApp }: { member: Member; onWhat
   const height = latestHeight(rows);
   const points = chartPoints(rows);
   const canReport = compared.length > 0 && Boolean(onWhatsApp) && hasPermission("messages", "create");
+  const implausible = implausibleMeasures(typed);
+  const refused = new Set(implausible.map((problem) => problem.key));
 
   async function save() {
     const entry = progressEntry(member.id, typed, note);
-    if (!entry || saving) return;
+    if (!entry || saving || implausible.length > 0) return;
     await run(t("تعذر الحفظ"), async () => {
       await invokeCommand("add_progress", { entry });
       toast({ title: t("تم حفظ القياس 📏") });
@@ -115,7 +117,11 @@ export function MeasurementsTab({ member, onWhatsApp }: { member: Member; onWhat
                     id={`measure-${field.key}`}
                     type="number"
                     step={0.1}
+                    min={field.lowest}
+                    max={field.highest}
                     dir="ltr"
+                    aria-invalid={refused.has(field.key)}
+                    className={cn(refused.has(field.key) && "border-destructive ring-1 ring-destructive")}
                     value={typed[field.key] || shownHeight}
                     onChange={(e) => setTyped((current) => ({ ...current, [field.key]: e.target.value }))}
                   />
@@ -123,8 +129,13 @@ export function MeasurementsTab({ member, onWhatsApp }: { member: Member; onWhat
               );
             })}
           </div>
+          {implausible.length > 0 ? (
+            <ul className="grid gap-0.5 text-xs text-destructive" role="status" data-testid="measurement-refusals">
+              {implausible.map((problem) => <li key={problem.key}>{problem.text}</li>)}
+            </ul>
+          ) : null}
           <Input aria-label={t("ملاحظة")} placeholder={t("ملاحظة")} value={note} onChange={(e) => setNote(e.target.value)} />
-          <Button type="submit" className="w-full" disabled={saving}>{t("حفظ القياس")}</Button>
+          <Button type="submit" className="w-full" disabled={saving || implausible.length > 0}>{t("حفظ القياس")}</Button>
         </form>
       ) : null}
 

@@ -10,6 +10,7 @@ import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { SegmentedControl } from "../shared/components";
+import { DateField } from "../shared/DateField";
 import { formatMoney, goalLabels, paymentMethodLabels, todayText } from "../shared/format";
 import { MemberAvatar } from "../shared/MemberAvatar";
 import { forgetMemberPhoto, loadMemberPhoto } from "../shared/memberPhotos";
@@ -321,7 +322,7 @@ function PersonalFields({
         />
       </div>
       <Field label={t("تاريخ الميلاد (لتهنئة عيد الميلاد)")} htmlFor="member-birth">
-        <Input id="member-birth" type="date" dir="ltr" value={form.birthDate} onChange={(e) => set("birthDate", e.target.value)} />
+        <DateField id="member-birth" value={form.birthDate} onChange={(birthDate) => set("birthDate", birthDate)} />
       </Field>
       <Field label={t("الهدف من التمرين")}>
         <Select value={form.goal || noChoice} onValueChange={(goal) => set("goal", goal === noChoice ? "" : goal)}>
@@ -386,6 +387,7 @@ function GiftField({
     <Field label={t("عنده كارت هدية؟")} htmlFor="member-gift">
       <div className="flex gap-2">
         <Input
+          asciiDigits
           id="member-gift"
           dir="ltr"
           className="font-mono"
@@ -429,6 +431,7 @@ function ReferrerField({
     <Field label={t("مين رشّحه؟ (هات صاحبك)")} htmlFor="member-referrer">
       <div className="relative">
         <Input
+          asciiDigits
           id="member-referrer"
           placeholder={t("اكتب اسم أو موبايل العضو اللي جابه (اختياري)")}
           value={query}
@@ -506,19 +509,14 @@ function SubscriptionSection({
           </Field>
         ) : null}
         <Field label={t("من")} htmlFor="member-start">
-          <Input
+          <DateField
             id="member-start"
-            type="date"
-            dir="ltr"
             value={form.startDate}
-            onChange={(e) => {
-              const startDate = e.target.value;
-              setForm((current) => changeStartDate(current, startDate, pkg));
-            }}
+            onChange={(startDate) => setForm((current) => changeStartDate(current, startDate, pkg))}
           />
         </Field>
         <Field label={t("إلى")} htmlFor="member-end">
-          <Input id="member-end" type="date" dir="ltr" value={form.endDate} onChange={(e) => set("endDate", e.target.value)} />
+          <DateField id="member-end" value={form.endDate} onChange={(endDate) => set("endDate", endDate)} />
         </Field>
       </div>
 

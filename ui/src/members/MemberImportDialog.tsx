@@ -15,7 +15,7 @@ import { Switch } from "../shared/ui/controls";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
 import {
-  canSend, convertRows, detectMapping, fieldLabel, importFields, notPresent, previewLimit, readyRows, sheetTable, statusCounts,
+  canSend, convertRows, detectMapping, fieldLabel, importFields, notPresent, previewRows, readyRows, sheetTable, statusCounts,
   templateHeaders, templateRow, type ConvertedRow, type FieldKey, type Mapping, type SheetTable,
 } from "./memberImportLogic";
 import { OldExcelError, oldExcelText, readSheetFile } from "./sheetFiles";
@@ -143,6 +143,11 @@ export function MemberImportDialog({ open, onOpenChange, onDone }: MemberImportD
               <span className="chip-success">{t("{ok} جاهز", { ok: counts.ok })}</span>
               {counts.dup > 0 ? <span className="chip-warning">{t("{dup} مكرر (هيتخطى)", { dup: counts.dup })}</span> : null}
               {counts.bad > 0 ? <span className="chip-danger">{t("{bad} ناقص اسم/رقم", { bad: counts.bad })}</span> : null}
+              {counts.refused > 0 ? (
+                <span className="chip-danger" data-testid="member-import-refused">
+                  {t("{refused} مش هيتقبل — صلّحه في الملف", { refused: counts.refused })}
+                </span>
+              ) : null}
               <Button size="sm" variant="ghost" className="ms-auto" onClick={clear}>
                 <Upload />
                 {t("ملف تاني")}
@@ -231,24 +236,27 @@ function PreviewTable({ rows }: { rows: readonly ConvertedRow[] }) {
           </tr>
         </thead>
         <tbody>
-          {rows.slice(0, previewLimit).map(({ row, status }, i) => (
+          {previewRows(rows).map(({ row, status, reason }, i) => (
             <tr key={i} className="border-b last:border-b-0" data-testid="member-import-row" data-status={status}>
               <td className="px-3 py-1.5">
                 {status === "ok" ? (
                   <span className="chip-success">✓</span>
                 ) : status === "dup" ? (
                   <span className="chip-warning">{t("مكرر")}</span>
+                ) : status === "refused" ? (
+                  <span className="chip-danger inline-block max-w-56 whitespace-normal" data-testid="member-import-reason">{reason}</span>
                 ) : (
                   <span className="chip-danger">{t("ناقص")}</span>
                 )}
               </td>
-              <td dir="auto" className="px-3 py-1.5">{row.fullName}</td>
-              <td dir="ltr" className="num px-3 py-1.5 text-start">{row.phone}</td>
+              <td className="px-3 py-1.5 text-start"><bdi>{row.fullName}</bdi></td>
+              <td dir="ltr" className="num px-3 py-1.5 text-match-parent">{row.phone}</td>
               <td className="num whitespace-nowrap px-3 py-1.5">{row.startDate ?? t("اليوم")}</td>
               <td className="num whitespace-nowrap px-3 py-1.5">{row.endDate ?? t("حسب الباقة")}</td>
-              <td className="num px-3 py-1.5">{amount(row.price, "—")}</td>
-              <td className="num px-3 py-1.5">{amount(row.paid, t("كامل"))}</td>
-              <td dir="auto" className="px-3 py-1.5">{row.packageName ?? "—"}</td>
+              {/* A negative amount keeps its minus in front in either direction. */}
+              <td className="num px-3 py-1.5"><bdi dir="ltr">{amount(row.price, "—")}</bdi></td>
+              <td className="num px-3 py-1.5"><bdi dir="ltr">{amount(row.paid, t("كامل"))}</bdi></td>
+              <td className="px-3 py-1.5 text-start"><bdi>{row.packageName ?? "—"}</bdi></td>
             </tr>
           ))}
         </tbody>
@@ -268,7 +276,7 @@ function ResultView({ result, onClose }: { result: ImportResult; onClose: () => 
         <ul className="max-h-60 w-full overflow-y-auto rounded-xl border p-2 text-sm" data-testid="member-import-skipped">
           {result.skipped.map(([label, reason], i) => (
             <li key={i} className="flex items-center justify-between gap-3 border-b py-1.5 last:border-b-0">
-              <span dir="auto" className="text-start">{label}</span>
+              <span dir="auto" className="text-match-parent">{label}</span>
               <span className="text-xs text-muted-foreground">{reason}</span>
             </li>
           ))}

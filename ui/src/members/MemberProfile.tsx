@@ -12,7 +12,7 @@ import { invokeCommand } from "../lib/commands";
 import { t, textDirection } from "../lib/i18n";
 import { EmptyState, useAppDisplayName, WhatsAppIcon } from "../shared/components";
 import {
-  formatDate, formatMoney, formatNumber, formatRelative, formatShortDate, formatTime, goalLabels,
+  formatDate, formatDateRange, formatMoney, formatNumber, formatRelative, formatShortDate, formatTime, goalLabels,
 } from "../shared/format";
 import { MemberAvatar } from "../shared/MemberAvatar";
 import { toast } from "../shared/toast";
@@ -143,7 +143,7 @@ function SubscriptionsList({ timeline }: { timeline: MemberTimeline }) {
               <span className={row.kind === "renewal" ? "chip-info" : "chip-success"}>{subscriptionKindLabel(row.kind)}</span>
             </div>
             <div className="num text-xs text-muted-foreground">
-              {formatDate(row.startDate)} ← {formatDate(row.endDate)}
+              {formatDateRange(row.startDate, row.endDate)}
               {row.userName ? ` ${t("• بواسطة {userName}", { userName: row.userName })}` : ""}
             </div>
           </div>
@@ -299,7 +299,7 @@ export function MemberProfile({
             <div className="min-w-0 flex-1">
               {/* The whole name, however long: elsewhere a long name is cut, and this is where it is read. */}
               <DialogTitle dir="auto" className="text-xl font-bold text-match-parent">{member.fullName}</DialogTitle>
-              <DialogDescription dir="ltr" className="num text-start text-sm">{member.phoneNumber}</DialogDescription>
+              <DialogDescription dir="ltr" className="num text-match-parent text-sm">{member.phoneNumber}</DialogDescription>
               <div className="mt-2 flex flex-wrap gap-1.5" data-testid="profile-chips">
                 <span className={status.className}>{status.label}</span>
                 <span className={commitment.className}>{commitment.label}</span>

@@ -43,6 +43,7 @@ import {
 } from "./membersListLogic";
 import { absenceDaysFrom, memberFilters, type MemberFilterKey, type TemplateCategory } from "./memberStatus";
 import { RenewDialog } from "./RenewDialog";
+import { Sentence } from "../shared/Sentence";
 import type { Member } from "./types";
 
 const failureMessage = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
@@ -307,6 +308,7 @@ export function MembersPage() {
         <div className="relative min-w-64 flex-1">
           <Search className="pointer-events-none absolute start-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
           <Input
+            asciiDigits
             type="search"
             className="ps-9"
             placeholder={t("ابحث بالاسم أو الموبايل أو الكود...")}
@@ -351,7 +353,7 @@ export function MembersPage() {
       {selectedCount > 0 ? (
         <div className="surface mb-4 flex flex-wrap items-center gap-3 px-4 py-2.5 text-sm" data-testid="member-selection">
           <span>
-            {t("تم تحديد")} <span className="num font-semibold">{formatNumber(selectedCount)}</span> {t("عضو")}
+            <Sentence text={t("تم تحديد {count} عضو")} pieces={{ count: <span className="num font-semibold">{formatNumber(selectedCount)}</span> }} />
           </span>
           {selectedCount < results.length && !previewing ? (
             <Button
@@ -437,8 +439,14 @@ export function MembersPage() {
       {results.length > 20 && !previewing ? (
         <div className="mt-4 flex flex-wrap items-center justify-between gap-3 text-sm" data-testid="members-pager">
           <span className="text-muted-foreground">
-            {t("عرض")} <span className="num">{formatNumber(range.first)}–{formatNumber(range.last)}</span> {t("من")}{" "}
-            <span className="num">{formatNumber(results.length)}</span>
+            <Sentence
+              text={t("عرض {first}–{last} من {total}")}
+              pieces={{
+                first: <span className="num">{formatNumber(range.first)}</span>,
+                last: <span className="num">{formatNumber(range.last)}</span>,
+                total: <span className="num">{formatNumber(results.length)}</span>,
+              }}
+            />
           </span>
           <div className="flex items-center gap-2">
             <Button size="icon-sm" variant="outline" aria-label={t("الصفحة السابقة")} disabled={page <= 1} onClick={() => turnPage(-1)}>
@@ -578,7 +586,7 @@ const MemberTableRow = memo(function MemberTableRow({
         </button>
       </td>
       <td className="min-w-20 px-2 py-3 xl:px-4">
-        <div dir="auto" title={packageName} className="line-clamp-2 max-w-40 [overflow-wrap:anywhere]">{packageName ?? t("مخصص")}</div>
+        <div dir="auto" title={packageName} className="line-clamp-2 w-fit max-w-40 [overflow-wrap:anywhere]">{packageName ?? t("مخصص")}</div>
         <div className="num whitespace-nowrap text-xs text-muted-foreground">{formatMoney(member.subscriptionPrice)}</div>
       </td>
       <td className="px-2 py-3 xl:px-4">

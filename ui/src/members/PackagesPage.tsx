@@ -92,9 +92,9 @@ export function PackagesPage() {
                 </div>
                 <div className="num text-2xl font-bold text-primary">{formatMoney(pkg.price)}</div>
                 <dl className="grid gap-1 text-sm">
-                  <CardLine label={t("الصلاحية")} value={`${pkg.durationDays} ${t("يوم")}`} />
+                  <CardLine label={t("الصلاحية")} value={t("{days} يوم", { days: pkg.durationDays })} />
                   {pack ? <CardLine label={t("سعر الحصة")} value={formatMoney(sessionPrice(pkg.price, pkg.sessions))} /> : null}
-                  <CardLine label={t("تجميد حتى")} value={`${freezeAllowance(pkg, settings.max_freeze_days)} ${t("يوم")}`} />
+                  <CardLine label={t("تجميد حتى")} value={t("{days} يوم", { days: freezeAllowance(pkg, settings.max_freeze_days) })} />
                   <CardLine label={t("عضو")} value={String(membersOnPackage(members, pkg.id))} />
                 </dl>
                 {pkg.notes ? <p className="whitespace-pre-wrap break-words text-xs text-muted-foreground">{pkg.notes}</p> : null}

@@ -1,6 +1,6 @@
 // A member's weight and body fat over their measurements.
-import { CartesianGrid, Line, LineChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
-import { t } from "../lib/i18n";
+import { CartesianGrid, Legend, Line, LineChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { t, textDirection } from "../lib/i18n";
 import { axisDomain, type chartPoints } from "./measurementsLogic";
 
 const weightColour = "hsl(42 92% 56%)";
@@ -24,6 +24,15 @@ export default function ProgressChart({ points }: { points: ReturnType<typeof ch
           <YAxis yAxisId="weight" width={36} tick={{ fontSize: 11 }} domain={axisDomain(points.map((p) => p.weight)) ?? ["auto", "auto"]} />
           <YAxis yAxisId="fat" orientation="right" hide domain={axisDomain(points.map((p) => p.fat)) ?? ["auto", "auto"]} />
           <Tooltip labelFormatter={(position) => points[Number(position)]?.date ?? ""} />
+          {/* Two lines on two scales: the legend says which is which. */}
+          <Legend
+            verticalAlign="top"
+            height={22}
+            iconType="plainline"
+            // The drawing runs left to right; its key reads in the page's direction.
+            wrapperStyle={{ fontSize: 11, direction: textDirection() }}
+            itemSorter={(item) => (item.dataKey === "weight" ? 0 : 1)}
+          />
           <Line yAxisId="weight" type="monotone" dataKey="weight" name={t("الوزن")} stroke={weightColour} strokeWidth={2.5} dot connectNulls isAnimationActive={false} />
           <Line yAxisId="fat" type="monotone" dataKey="fat" name={t("الدهون %")} stroke={fatColour} strokeWidth={2} dot connectNulls isAnimationActive={false} />
         </LineChart>

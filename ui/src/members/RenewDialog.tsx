@@ -16,9 +16,10 @@ import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shared/ui/d
 import { Input, Label } from "../shared/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
 import {
-  canConfirmRenewal, choiceId, choiceValue, familyDiscountFrom, noChoice, renewablePackages, renewalAmounts, renewalDefaults, renewMethods,
+  canConfirmRenewal, choiceId, choiceValue, familyDiscountFrom, noChoice, paidNowRefusal, renewablePackages, renewalAmounts, renewalDefaults, renewMethods,
   renewRequest, withPackage, withStartDate, type FamilyDiscount, type RenewalForm,
 } from "./renewalLogic";
+import { Sentence } from "../shared/Sentence";
 import type { Member, Package } from "./types";
 
 export interface MoneyDialogProps {
@@ -136,7 +137,8 @@ export function RenewDialog({ open, onOpenChange, member, onDone }: MoneyDialogP
   const amounts = renewalAmounts({
     pkg, priceText: form.priceText, offer, family, balance, carry: form.carry, paidText: form.paidText,
   });
-  const canConfirm = canConfirmRenewal(amounts.basePrice, form.startDate, form.endDate, busy);
+  const canConfirm = canConfirmRenewal(amounts.basePrice, form.startDate, form.endDate, busy, form.paidText);
+  const paidRefusal = paidNowRefusal(form.paidText);
   const set = (patch: Partial<RenewalForm>) => setForm((current) => (current ? { ...current, ...patch } : current));
 
   const confirm = (renewing: Member, entries: RenewalForm) => run(t("تعذر التجديد"), async () => {
@@ -228,9 +230,10 @@ export function RenewDialog({ open, onOpenChange, member, onDone }: MoneyDialogP
       {balance > 0 ? (
         <label className="flex items-center justify-between gap-3 rounded-xl border border-red-500/30 bg-red-500/5 p-3 text-sm">
           <span>
-            {t("ترحيل المديونية القديمة (")}
-            <span className="num font-semibold">{formatMoney(balance)}</span>
-            {t(") على الاشتراك الجديد")}
+            <Sentence
+              text={t("ترحيل المديونية القديمة ({balance}) على الاشتراك الجديد")}
+              pieces={{ balance: <span className="num font-semibold">{formatMoney(balance)}</span> }}
+            />
           </span>
           <Switch data-testid="renew-carry" checked={form.carry} onCheckedChange={(on) => set({ carry: on })} />
         </label>
@@ -244,14 +247,20 @@ export function RenewDialog({ open, onOpenChange, member, onDone }: MoneyDialogP
               id="renew-paid"
               type="number"
               dir="ltr"
+              min={0}
               placeholder="0"
               value={form.paidText}
+              aria-invalid={paidRefusal !== null}
+              aria-describedby={paidRefusal ? "renew-paid-refusal" : undefined}
               onChange={(e) => set({ paidText: e.target.value })}
             />
             <Button type="button" variant="outline" onClick={() => set({ paidText: String(amounts.total) })}>
               {t("كامل")}
             </Button>
           </div>
+          {paidRefusal ? (
+            <p id="renew-paid-refusal" className="text-xs text-destructive" role="status" data-testid="renew-paid-refusal">{paidRefusal}</p>
+          ) : null}
         </div>
         <div className="grid gap-1.5">
           <Label>{t("طريقة الدفع")}</Label>
@@ -264,7 +273,10 @@ export function RenewDialog({ open, onOpenChange, member, onDone }: MoneyDialogP
         <SummaryBox label={t("الإجمالي")} value={formatMoney(amounts.total)} testId="renew-total" />
         {family ? (
           <div className="col-span-3 rounded-xl bg-emerald-500/10 px-3 py-2 text-xs text-emerald-400" data-testid="renew-family">
-            {t("خصم عائلي")} {family.percent}% ({family.familyName})
+            <Sentence
+              text={t("خصم عائلي {percent}% ({familyName})")}
+              pieces={{ percent: <span className="num">{family.percent}</span>, familyName: <bdi>{family.familyName}</bdi> }}
+            />
             {amounts.familyApplied ? t(" — مطبّق") : t(" — العرض أكبر فاتطبّق العرض")}
           </div>
         ) : null}

@@ -2,6 +2,7 @@
 // attendance log. Everything here works in the computer's local time zone.
 import { t } from "../lib/i18n";
 import { safeFileName } from "../shared/fileNames";
+import { foldDigits } from "../shared/digits";
 import { isSubscriptionInForce, parseDateText, shiftDays, todayText } from "../shared/format";
 import type { Member } from "./types";
 
@@ -156,7 +157,7 @@ export function checkinPool(members: readonly Member[]): CheckinCandidate[] {
 
 function searchText(candidate: CheckinCandidate): string {
   const { member } = candidate;
-  candidate.text ??= [member.fullName, member.phoneNumber, member.qrCode ?? ""].join(" ").toLocaleLowerCase();
+  candidate.text ??= foldDigits([member.fullName, member.phoneNumber, member.qrCode ?? ""].join(" ").toLocaleLowerCase());
   return candidate.text;
 }
 
@@ -165,7 +166,7 @@ function searchText(candidate: CheckinCandidate): string {
  * of them before the list is cut, so a member past the first few hundred can still be found by name.
  */
 export function checkinCandidates(pool: readonly CheckinCandidate[], query: string, limit = manualCheckinLimit): Member[] {
-  const words = query.trim().toLocaleLowerCase().split(/\s+/).filter(Boolean);
+  const words = foldDigits(query.trim().toLocaleLowerCase()).split(/\s+/).filter(Boolean);
   const found: Member[] = [];
   for (const candidate of pool) {
     if (found.length >= limit) break;

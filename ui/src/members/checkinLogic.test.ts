@@ -52,6 +52,8 @@ describe("cleanScannedCode", () => {
     ['{"id":"https://club.example/c/MEM-000003"}', "MEM-000003"],
     ["///", "///"],
     ["", ""],
+    ["MEM-٠٠٠٠٤٢", "MEM-000042"],
+    [" ۰۱۱۵۵۵۴۴۳۳۲ ", "01155544332"],
   ])("%j gives %j", (raw, cleaned) => {
     expect(cleanScannedCode(raw)).toBe(cleaned);
   });

@@ -5,6 +5,7 @@
 // the self check-in kiosk; nothing here touches React.
 import { isEnglish, speechLanguage, t } from "../lib/i18n";
 import { formatTime, isSubscriptionInForce } from "../shared/format";
+import { foldDigits } from "../shared/digits";
 import type { Member, Package } from "./types";
 import { cancelSpeech, playTone as playSound, speak, type SoundHost, type SpeechChoice } from "../shared/sound";
 
@@ -66,9 +67,12 @@ export const isAdmitted = (kind: ScanKind): boolean => kind === "recorded" || ki
 // Scanners and pasted links bring invisible characters along with the code.
 const invisibleCharacters = /[\p{Cc}\u200B\u200C\u200D\uFEFF]/gu;
 
-/** The member code inside whatever a scanner or keyboard typed: plain text, a JSON payload or a link. */
+/**
+ * The member code inside whatever a scanner or keyboard typed: plain text, a JSON payload or a
+ * link, with digits typed on an Arabic keyboard read as 0–9.
+ */
 export function cleanScannedCode(raw: unknown): string {
-  let text = String(raw ?? "").replace(invisibleCharacters, "").trim();
+  let text = foldDigits(String(raw ?? "")).replace(invisibleCharacters, "").trim();
   if (text.startsWith("{") && text.endsWith("}")) {
     try {
       const payload: unknown = JSON.parse(text);

@@ -1,7 +1,7 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import {
-  allowanceUsedPercent, canConfirmFreeze, freezePreview, freezeStatusChips, quickPicksFor, runningFreeze,
+  allowanceUsedPercent, canConfirmFreeze, freezePreview, freezeRefusal, freezeStatusChips, quickPicksFor, runningFreeze,
   type FreezeRow, type FreezeSummary,
 } from "./freezeLogic";
 
@@ -61,6 +61,18 @@ describe("freeze allowance", () => {
     ["busy", 3, summary(5), true, false],
   ])("confirm, %s", (_, days, read, busy, allowed) => {
     expect(canConfirmFreeze(days, read, busy)).toBe(allowed);
+  });
+
+  // The buttons never go grey without a word.
+  it.each([
+    ["within the allowance", 5, summary(5), null],
+    ["no summary: only the days count", 400, null, null],
+    ["no days typed", 0, summary(5), "Type the number of freeze days"],
+    ["above what is left", 6, summary(5), "Only 5 freeze days are left on this subscription"],
+    ["all of it used", 3, summary(0, [], 30), "This subscription's freeze allowance is used up (it was 30 days)"],
+    ["a package without freezes", 3, summary(0, [], 0), "This subscription's package allows no freeze days"],
+  ])("why not, %s", (_, days, read, refusal) => {
+    expect(freezeRefusal(days, read)).toBe(refusal);
   });
 
   it.each([

@@ -57,8 +57,20 @@ export function quickPicksFor(summary: FreezeSummary | null): number[] {
 }
 
 export function canConfirmFreeze(days: number, summary: FreezeSummary | null, busy: boolean): boolean {
-  if (busy || !(days > 0)) return false;
-  return !summary || days <= summary.remainingDays;
+  return !busy && freezeRefusal(days, summary) === null;
+}
+
+/**
+ * Why the freeze cannot be confirmed as typed, or nothing when it can. The buttons go grey
+ * for these reasons, so the dialog says which one. Without a summary only the days count:
+ * the back end still keeps to the allowance.
+ */
+export function freezeRefusal(days: number, summary: FreezeSummary | null): string | null {
+  if (!(days > 0)) return t("اكتب عدد أيام التجميد");
+  if (!summary || days <= summary.remainingDays) return null;
+  if (summary.maxDays <= 0) return t("الباقة دي مفيهاش أيام تجميد");
+  if (summary.remainingDays <= 0) return t("رصيد التجميد في الاشتراك ده خلص (كان {maxDays} يوم)", { maxDays: summary.maxDays });
+  return t("فاضل {remainingDays} يوم تجميد بس في الاشتراك ده", { remainingDays: summary.remainingDays });
 }
 
 export function allowanceUsedPercent(summary: FreezeSummary): number {

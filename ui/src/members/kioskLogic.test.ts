@@ -22,6 +22,8 @@ describe("kiosk", () => {
     ["mem-000010", "MEM-000010"],
     ["bar-000001\u0007", "BAR-000001\u0007"],
     ["   ", ""],
+    ["٤٢", "MEM-000042"],
+    ["mem-۰۰۰۰۱۰", "MEM-000010"],
   ])("looks %j up as %j", (scanned, code) => {
     expect(kioskCode(scanned)).toBe(code);
   });

@@ -2,6 +2,7 @@
 // the leaderboard's period.
 import { translate } from "../lib/i18n";
 import { isSubscriptionInForce } from "../shared/format";
+import { foldDigits } from "../shared/digits";
 import type { Tone } from "../shared/sound";
 import { firstName, type ChallengeProgress, type CheckinResult } from "./checkinLogic";
 import type { Member } from "./types";
@@ -27,7 +28,7 @@ export const refocusPeriodMs = 1_500;
 
 /** The scanned text as a card code: a bare membership number of up to six digits is a MEM- card. */
 export function kioskCode(scanned: string): string {
-  const code = scanned.trim().toUpperCase();
+  const code = foldDigits(scanned.trim()).toUpperCase();
   return /^\d{1,6}$/.test(code) ? `MEM-${code.padStart(6, "0")}` : code;
 }
 

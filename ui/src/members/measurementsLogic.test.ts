@@ -1,8 +1,8 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import {
-  axisDomain, bmiBand, bodyMassIndex, chartPoints, comparisons, emptyMeasureTexts, latestHeight, measurementLine,
-  progressEntry, progressReportText, round1, type ProgressRow,
+  axisDomain, bmiBand, bodyMassIndex, chartPoints, comparisons, emptyMeasureTexts, implausibleMeasures, latestHeight,
+  measurementLine, progressEntry, progressReportText, round1, type MeasureKey, type ProgressRow,
 } from "./measurementsLogic";
 
 beforeAll(() => applyLanguage("en"));
@@ -126,8 +126,8 @@ describe("progress report", () => {
       "Hi {first_name} 💪",
       "Here's your progress report at *{zarvo_name}* from Jan 5 to Jan 20:",
       "",
-      "⬇️ Weight: 80 ← *78.25* kg (-1.7)",
-      "⬆️ Waist: 95 ← *96* cm (+1)",
+      "⬇️ Weight: 80 → *78.25* kg (-1.7)",
+      "⬆️ Waist: 95 → *96* cm (+1)",
       "",
       "📊 Current body mass index: 24.2",
       "",
@@ -138,9 +138,51 @@ describe("progress report", () => {
   it("encourages when nothing improved, and has no BMI line without a height", () => {
     const text = progressReportText([row(1, { bodyFatPct: 20 }), row(2, { bodyFatPct: 20 })], null);
     expect(text.split("\n").slice(3)).toEqual([
-      "➖ Body fat: 20 ← *20* % (0)",
+      "➖ Body fat: 20 → *20* % (0)",
       "",
       "The start is always the hardest part — we're with you every step 💛",
     ]);
+  });
+
+  it("reads from the first value to the last in each language's direction", () => {
+    applyLanguage("ar");
+    try {
+      const text = progressReportText([row(1, { weightKg: 80 }), row(2, { weightKg: 78 })], null);
+      expect(text.split("\n")[3]).toBe("⬇️ الوزن: 80 ← *78* كجم (-2)");
+    } finally {
+      applyLanguage("en");
+    }
+  });
+});
+
+describe("implausible measures", () => {
+  // Each bound just inside and just outside.
+  it.each<[MeasureKey, string, string, string, string, string]>([
+    ["weightKg", "2", "400", "1.9", "400.1", "Weight must be between 2 and 400 kg"],
+    ["bodyFatPct", "2", "70", "1.9", "70.1", "Body fat must be between 2 and 70 %"],
+    ["muscleKg", "1", "200", "0.9", "200.1", "Muscle mass must be between 1 and 200 kg"],
+    ["waistCm", "5", "250", "4.9", "250.1", "Waist must be between 5 and 250 cm"],
+    ["chestCm", "5", "250", "0", "251", "Chest must be between 5 and 250 cm"],
+    ["hipsCm", "5", "250", "-5", "2500", "Hips must be between 5 and 250 cm"],
+    ["armsCm", "5", "250", "4.9", "250.1", "Arm must be between 5 and 250 cm"],
+    ["thighCm", "5", "250", "4.9", "250.1", "Thigh must be between 5 and 250 cm"],
+    ["heightCm", "40", "250", "39.9", "250.1", "Height must be between 40 and 250 cm"],
+  ])("%s", (key, lowest, highest, below, above, text) => {
+    const typed = (value: string) => implausibleMeasures({ ...emptyMeasureTexts(), [key]: value });
+    expect(typed(lowest)).toEqual([]);
+    expect(typed(highest)).toEqual([]);
+    expect(typed(below)).toEqual([{ key, text }]);
+    expect(typed(above)).toEqual([{ key, text }]);
+  });
+
+  it("names every field refused, in the form's order, and leaves empty fields alone", () => {
+    expect(implausibleMeasures({ ...emptyMeasureTexts(), heightCm: "1.75", weightKg: "800", waistCm: "" }).map((p) => p.key))
+      .toEqual(["weightKg", "heightCm"]);
+    applyLanguage("ar");
+    try {
+      expect(implausibleMeasures({ ...emptyMeasureTexts(), weightKg: "800" })[0].text).toBe("الوزن لازم يكون بين 2 و 400 كجم");
+    } finally {
+      applyLanguage("en");
+    }
   });
 });

@@ -31,20 +31,39 @@ export interface MeasureField {
   unit: string;
   /** Whether a fall is good news; weight depends on the member's goal instead. */
   lowerIsBetter: boolean;
+  /** What a body can measure; the back end keeps to the same range. */
+  lowest: number;
+  highest: number;
+  /** The Arabic sentence that refuses a value outside the range. */
+  outOfRange: string;
 }
 
 // The waist comes before the chest here: the order staff measure in, used everywhere.
 export const measureFields: readonly MeasureField[] = [
-  { key: "weightKg", label: "الوزن", unit: "كجم", lowerIsBetter: true },
-  { key: "bodyFatPct", label: "نسبة الدهون", unit: "%", lowerIsBetter: true },
-  { key: "muscleKg", label: "كتلة العضل", unit: "كجم", lowerIsBetter: false },
-  { key: "waistCm", label: "الوسط", unit: "سم", lowerIsBetter: true },
-  { key: "chestCm", label: "الصدر", unit: "سم", lowerIsBetter: false },
-  { key: "hipsCm", label: "الأرداف", unit: "سم", lowerIsBetter: true },
-  { key: "armsCm", label: "الذراع", unit: "سم", lowerIsBetter: false },
-  { key: "thighCm", label: "الفخذ", unit: "سم", lowerIsBetter: false },
-  { key: "heightCm", label: "الطول", unit: "سم", lowerIsBetter: false },
+  { key: "weightKg", label: "الوزن", unit: "كجم", lowerIsBetter: true, lowest: 2, highest: 400, outOfRange: "الوزن لازم يكون بين 2 و 400 كجم" },
+  { key: "bodyFatPct", label: "نسبة الدهون", unit: "%", lowerIsBetter: true, lowest: 2, highest: 70, outOfRange: "نسبة الدهون لازم تكون بين 2 و 70 %" },
+  { key: "muscleKg", label: "كتلة العضل", unit: "كجم", lowerIsBetter: false, lowest: 1, highest: 200, outOfRange: "كتلة العضل لازم تكون بين 1 و 200 كجم" },
+  { key: "waistCm", label: "الوسط", unit: "سم", lowerIsBetter: true, lowest: 5, highest: 250, outOfRange: "مقاس الوسط لازم يكون بين 5 و 250 سم" },
+  { key: "chestCm", label: "الصدر", unit: "سم", lowerIsBetter: false, lowest: 5, highest: 250, outOfRange: "مقاس الصدر لازم يكون بين 5 و 250 سم" },
+  { key: "hipsCm", label: "الأرداف", unit: "سم", lowerIsBetter: true, lowest: 5, highest: 250, outOfRange: "مقاس الأرداف لازم يكون بين 5 و 250 سم" },
+  { key: "armsCm", label: "الذراع", unit: "سم", lowerIsBetter: false, lowest: 5, highest: 250, outOfRange: "مقاس الذراع لازم يكون بين 5 و 250 سم" },
+  { key: "thighCm", label: "الفخذ", unit: "سم", lowerIsBetter: false, lowest: 5, highest: 250, outOfRange: "مقاس الفخذ لازم يكون بين 5 و 250 سم" },
+  { key: "heightCm", label: "الطول", unit: "سم", lowerIsBetter: false, lowest: 40, highest: 250, outOfRange: "الطول لازم يكون بين 40 و 250 سم" },
 ];
+
+/**
+ * The fields typed with a value no body could have (a weight of 800, a waist in millimetres),
+ * each with the sentence that names it, in the form's order. Empty fields are not measured.
+ */
+export function implausibleMeasures(typed: MeasureTexts): Array<{ key: MeasureKey; text: string }> {
+  return measureFields.flatMap((field) => {
+    const text = typed[field.key].trim();
+    if (text === "") return [];
+    const value = Number(text);
+    const plausible = Number.isFinite(value) && value >= field.lowest && value <= field.highest;
+    return plausible ? [] : [{ key: field.key, text: t(field.outOfRange) }];
+  });
+}
 
 /**
  * One decimal, halves upward (−17.5 tenths become −17). The tenths are first cut to twelve
@@ -203,8 +222,10 @@ export function progressReportText(rows: readonly ProgressRow[], goal: string | 
       v1: last ? formatShortDate(last.recordedAt) : "",
     }),
     "",
-    ...compared.map(
-      (c) => `${arrowFor(c.delta)} ${t(c.field.label)}: ${c.first} ← *${c.last}* ${t(c.field.unit)} (${signed(c.delta)})`,
+    ...compared.map((c) =>
+      t("{arrow} {label}: {first} ← *{last}* {unit} ({delta})", {
+        arrow: arrowFor(c.delta), label: t(c.field.label), first: c.first, last: c.last, unit: t(c.field.unit), delta: signed(c.delta),
+      }),
     ),
   ];
   const bmi = bodyMassIndex(rows);

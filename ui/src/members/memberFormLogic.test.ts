@@ -218,6 +218,7 @@ describe("duplicate phone", () => {
   it.each([
     { scene: "the same digits typed with spaces", phone: "010 1234 5678", edited: null, found: "Ahmed" },
     { scene: "the same digits typed with dashes", phone: "01012345678", edited: null, found: "Ahmed" },
+    { scene: "the same digits typed on an Arabic keyboard", phone: "٠١٠١٢٣٤٥٦٧٨", edited: null, found: "Ahmed" },
     { scene: "a number of 7 digits, even when equal", phone: "0123456", edited: null, found: null },
     { scene: "the edited member's own number", phone: "01012345678", edited: "1", found: null },
     { scene: "another number", phone: "01099999999", edited: null, found: null },
@@ -343,11 +344,11 @@ describe("the referrer's thank-you", () => {
   it("names both members by first name, with the days and the new end in bold", () => {
     expect(referralThanksText(reward, "Omar Said Hassan")).toBe(
       "Thank you, Karim 🙏\n" +
-        "Your friend Omar signed up with us, and we added *7 bonus days* — Your subscription now runs until *2025-08-01* 🎁",
+        "Your friend Omar signed up with us, so we added *7 bonus days* — your subscription now runs until *2025-08-01* 🎁",
     );
   });
 
-  it("is put together from the Arabic pieces in Arabic", () => {
+  it("keeps its Arabic word order in Arabic", () => {
     applyLanguage("ar");
     try {
       expect(referralThanksText({ ...reward, referrerName: "كريم" }, "عمر سعيد")).toBe(

@@ -4,6 +4,7 @@
 import type { Gift } from "../features/types";
 import { t } from "../lib/i18n";
 import { addDays } from "../shared/format";
+import { foldDigits } from "../shared/digits";
 import { firstName } from "./checkinLogic";
 import { offerDiscount } from "./plansLogic";
 import type { Member, Offer, Package } from "./types";
@@ -188,7 +189,7 @@ export function computeBill(
   return { price, discount, cardFee, total, paid, balance, status: paymentStatusFor(balance, paid) };
 }
 
-const digitsOf = (text: string): string => text.replace(/\D/g, "");
+const digitsOf = (text: string): string => foldDigits(text).replace(/\D/g, "");
 
 /** Another member on the same number (compared digit by digit, from 8 digits on), or none. */
 export function duplicatePhoneMember(
@@ -208,15 +209,15 @@ export function referrerMatches(
   editedId?: string | null,
   limit = 6,
 ): Member[] {
-  const needle = query.trim().toLowerCase();
+  const needle = foldDigits(query.trim().toLowerCase());
   if (needle.length < 2) return [];
   const matches: Member[] = [];
   for (const member of members) {
     if (member.id === editedId) continue;
     const hit =
       (member.fullName ?? "").toLowerCase().includes(needle) ||
-      (member.phoneNumber ?? "").includes(needle) ||
-      (member.qrCode ?? "").toLowerCase().includes(needle);
+      foldDigits(member.phoneNumber ?? "").includes(needle) ||
+      foldDigits(member.qrCode ?? "").toLowerCase().includes(needle);
     if (!hit) continue;
     matches.push(member);
     if (matches.length === limit) break;
@@ -307,9 +308,10 @@ export function isReferralReward(value: unknown): value is ReferralReward {
 /** The thank-you the desk sends the referrer from the reward notice; asterisks are WhatsApp's bold. */
 export function referralThanksText(reward: Pick<ReferralReward, "referrerName" | "days" | "newEndDate">, newMemberName: string): string {
   return [
-    `${t("شكرًا يا")} ${firstName(reward.referrerName)} 🙏`,
-    `${t("صاحبك")} ${firstName(newMemberName)} ${t("اشترك معانا، وضفنالك")} *${reward.days} ${t("أيام هدية")}* — ` +
-      `${t("اشتراكك بقى لحد")} *${reward.newEndDate}* 🎁`,
+    t("شكرًا يا {name} 🙏", { name: firstName(reward.referrerName) }),
+    t("صاحبك {friend} اشترك معانا، وضفنالك *{days} أيام هدية* — اشتراكك بقى لحد *{endDate}* 🎁", {
+      friend: firstName(newMemberName), days: reward.days, endDate: reward.newEndDate,
+    }),
   ].join("\n");
 }
 

@@ -1,11 +1,15 @@
-import { describe, expect, test } from "vitest";
+import { beforeAll, describe, expect, test } from "vitest";
+import { applyLanguage } from "../lib/i18n";
 import {
-  canSend, cellText, convertRows, detectMapping, importFields, notPresent, phoneKey, readDate, readGender, readNumber,
-  readyRows, serialDateText, sheetTable, statusCounts, templateHeaders, templateRow, type FieldKey, type Mapping,
+  canSend, cellText, clubToday, convertRows, detectMapping, importFields, isRealDay, notPresent, phoneKey, previewLimit,
+  previewRows, readDate, readGender, readNumber, readyRows, serialDateText, sheetTable, statusCounts, templateHeaders,
+  templateRow, type FieldKey, type Mapping,
 } from "./memberImportLogic";
 import type { Cell } from "./sheetFiles";
 
 const fieldOrder = importFields.map((field) => field.key);
+
+beforeAll(() => applyLanguage("en"));
 
 /** The mapping as field → header text, easier to read than positions. */
 function mappedHeaders(headers: string[]): Record<string, string> {
@@ -111,10 +115,11 @@ describe("reading cells", () => {
     expect(readGender(text)).toBe(expected);
   });
 
-  test("a phone is compared by its last 10 ASCII digits", () => {
+  test("a phone is compared by its last 10 digits, in whichever digits it was typed", () => {
     expect(phoneKey("+20 101 234 5678")).toBe("1012345678");
     expect(phoneKey("01012345678")).toBe("1012345678");
-    expect(phoneKey("٠١٠١٢٣٤٥٦٧٨")).toBe("");
+    expect(phoneKey("٠١٠١٢٣٤٥٦٧٨")).toBe("1012345678");
+    expect(phoneKey("۰۱۰ ۱۲۳۴ ۵۶۷۸")).toBe("1012345678");
   });
 });
 
@@ -156,7 +161,7 @@ describe("rows and their status", () => {
     ];
     const converted = convertRows(rows, mapping, ["01112223333"]);
     expect(converted.map(({ status }) => status)).toEqual(["ok", "dup", "bad", "dup", "bad", "dup", "ok"]);
-    expect(statusCounts(converted)).toEqual({ ok: 2, dup: 3, bad: 2 });
+    expect(statusCounts(converted)).toEqual({ ok: 2, dup: 3, bad: 2, refused: 0 });
     expect(readyRows(converted).map((row) => row.fullName)).toEqual(["Mona", "Eight digits"]);
   });
 
@@ -168,6 +173,69 @@ describe("rows and their status", () => {
     expect(canSend(converted, without("phone"), false)).toBe(false);
     expect(canSend(converted, without("fullName"), false)).toBe(false);
     expect(canSend(convertRows([sheetRow("Mona", "123")], mapping, []), mapping, false)).toBe(false);
+  });
+
+  describe("a ready row the import would refuse", () => {
+    const today = "2026-06-15";
+    // Name, mobile, then the cells from Gender on: start, end, price, paid, package, code, birth date.
+    const cells = (start: Cell, end: Cell, price: Cell, paid: Cell, birth: Cell = ""): Cell[] =>
+      sheetRow("Mona", "01012345678", ["", start, end, price, paid, "", "", birth]);
+
+    test.each<[string, Cell[], string | null]>([
+      ["a plain row", cells("2026-06-01", "2026-07-01", "500", "200"), null],
+      ["the largest amounts and a one-day period", cells("2026-06-01", "2026-06-01", "1000000000000", "1000000000000"), null],
+      ["an end today and no start", cells("", "2026-06-15", "", ""), null],
+      ["a negative price", cells("", "", "-1", ""), "The price can't be negative"],
+      ["a price past the largest amount", cells("", "", "1000000000001", ""), "The price is too large"],
+      ["a negative paid amount", cells("", "", "500", "-50"), "The paid amount can't be negative"],
+      ["a paid amount past the largest", cells("", "", "", "2000000000000"), "The paid amount is too large"],
+      ["a start that is no day", cells("2026-02-30", "", "", ""), "The start date isn't a real day"],
+      ["an end in a 13th month", cells("", "13/13/2026", "", ""), "The end date isn't a real day"],
+      ["an end before its start", cells("2026-06-10", "2026-06-09", "", ""), "The end date is before the start date"],
+      ["an end before today and no start", cells("", "2026-06-14", "", ""), "The end date is before today and the row has no start date"],
+      ["a birth date that is no day", cells("", "", "", "", "1990-02-29"), "The birth date isn't a real day"],
+    ])("%s", (_, row, reason) => {
+      const [converted] = convertRows([row], mapping, [], today);
+      expect(converted.status).toBe(reason === null ? "ok" : "refused");
+      expect(converted.reason).toBe(reason ?? undefined);
+      expect(canSend([converted], mapping, false)).toBe(reason === null);
+    });
+
+    test("marks only rows that would be stored, keeps Import away while one is marked, and shows each one", () => {
+      const rows = [
+        sheetRow("Mona", "01012345678"),
+        sheetRow("Duplicate", "01012345678", ["", "", "", "-5"]), // skipped by the import, so not held to the rules
+        ...Array.from({ length: previewLimit }, (_, i) => sheetRow(`Member ${i}`, `0109${String(i).padStart(7, "0")}`)),
+        sheetRow("Late", "01200000000", ["", "", "", "-5"]),
+      ];
+      const converted = convertRows(rows, mapping, [], today);
+      expect(statusCounts(converted)).toMatchObject({ ok: previewLimit + 1, dup: 1, refused: 1 });
+      expect(canSend(converted, mapping, false)).toBe(false);
+      const shown = previewRows(converted);
+      expect(shown).toHaveLength(previewLimit + 1);
+      expect(shown.at(-1)?.row.fullName).toBe("Late");
+    });
+
+    test("names the reason in Arabic in the Arabic interface", () => {
+      applyLanguage("ar");
+      try {
+        expect(convertRows([cells("", "", "-1", "")], mapping, [], today)[0].reason).toBe("السعر ما ينفعش يكون بالسالب");
+      } finally {
+        applyLanguage("en");
+      }
+    });
+  });
+
+  test.each([
+    ["2024-02-29", true], ["2026-02-29", false], ["2026-04-31", false], ["2026-12-31", true], ["2026-00-10", false],
+    ["0000-02-29", true], ["1900-02-29", false], ["2026-6-1", false],
+  ])("%s is a real day: %s", (text, real) => {
+    expect(isRealDay(text)).toBe(real);
+  });
+
+  test("the import's today is the club's (UTC+2), as the back end dates a row without a start", () => {
+    expect(clubToday(Date.UTC(2026, 5, 14, 22, 30))).toBe("2026-06-15");
+    expect(clubToday(Date.UTC(2026, 5, 14, 21, 30))).toBe("2026-06-14");
   });
 
   test("a field without a column has no cell; a column past a short row's end is empty", () => {

@@ -1,6 +1,8 @@
 // The rules of the member import dialog that need no browser: which column
 // holds which field, how a cell becomes a date, a number or a gender, which
 // rows are ready, duplicate or incomplete, and the template's contents.
+import { foldDigits } from "../shared/digits";
+import { t } from "../lib/i18n";
 import { pad2 } from "../shared/format";
 import { isBlankRow, type Cell, type SheetRows } from "./sheetFiles";
 
@@ -82,11 +84,6 @@ export function detectMapping(headers: readonly string[]): Mapping {
 
 const ymd = (year: number, month: number, day: number): string => `${year}-${pad2(month)}-${pad2(day)}`;
 
-/** ٠–٩ and ۰–۹ as 0–9. */
-export function westernDigits(text: string): string {
-  return text.replace(/[\u0660-\u0669\u06F0-\u06F9]/g, (digit) => String(digit.charCodeAt(0) & 0xf));
-}
-
 /** A date cell as the calendar date it shows; the reader stores it at midnight UTC. */
 export const utcDateText = (date: Date): string => ymd(date.getUTCFullYear(), date.getUTCMonth() + 1, date.getUTCDate());
 
@@ -117,7 +114,7 @@ export function readDate(cell: Cell | undefined): string | null {
   if (cell === null || cell === undefined || cell === "") return null;
   if (typeof cell === "number") return serialDateText(cell);
   if (cell instanceof Date) return utcDateText(cell);
-  const text = westernDigits(String(cell).trim());
+  const text = foldDigits(String(cell).trim());
   const ymdMatch = yearFirst.exec(text);
   if (ymdMatch) return ymd(Number(ymdMatch[1]), Number(ymdMatch[2]), Number(ymdMatch[3]));
   const dmyMatch = dayFirst.exec(text);
@@ -127,7 +124,7 @@ export function readDate(cell: Cell | undefined): string | null {
 
 /** A whole amount, or undefined when the cell is empty or not a number. Thousands separators are ignored. */
 export function readNumber(cell: Cell | undefined): number | undefined {
-  const text = cell === null || cell === undefined ? "" : westernDigits(String(cell)).trim();
+  const text = cell === null || cell === undefined ? "" : foldDigits(String(cell)).trim();
   if (text === "") return undefined;
   const kept = text.replace(/[^0-9.-]/g, "");
   const value = kept === "" ? 0 : Number(kept);
@@ -141,9 +138,9 @@ export function readGender(text: string): "male" | "female" {
   return lowered === "f" || femaleWords.some((word) => lowered.includes(word)) ? "female" : "male";
 }
 
-/** The digits a phone number is compared by: its last 10 ASCII digits. */
+/** The digits a phone number is compared by: its last 10, Arabic-Indic and Persian ones read as 0–9. */
 export function phoneKey(phone: string): string {
-  return phone.replace(/[^0-9]/g, "").slice(-10);
+  return foldDigits(phone).replace(/[^0-9]/g, "").slice(-10);
 }
 
 // ---------------------------------------------------------------- rows
@@ -163,11 +160,14 @@ export interface ImportRow {
   notes: string | null;
 }
 
-export type RowStatus = "ok" | "dup" | "bad";
+/** Ready, duplicate (skipped), incomplete (not sent), or ready but against the member rules (the import refuses the sheet). */
+export type RowStatus = "ok" | "dup" | "bad" | "refused";
 
 export interface ConvertedRow {
   row: ImportRow;
   status: RowStatus;
+  /** Why a refused row would fail the import, in the interface language. */
+  reason?: string;
 }
 
 const minPhoneDigits = 8;
@@ -199,11 +199,63 @@ function convertRow(cells: readonly Cell[], mapping: Mapping): ImportRow {
   };
 }
 
+// ---------------------------------------------------------------- the member rules
+
+/** The largest amount a member's money may hold, as the back end bounds every amount. */
+export const maxMemberAmount = 1_000_000_000_000;
+
+/** Whether a "YYYY-MM-DD" text names a day of the calendar: no 30 February, no 13th month. */
+export function isRealDay(text: string): boolean {
+  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
+  if (!match) return false;
+  const [year, month, day] = match.slice(1).map(Number);
+  if (month < 1 || month > 12 || day < 1) return false;
+  // Day 0 of the next month is the last of this one; the full year keeps years below 100 as written.
+  const lastDay = new Date(0);
+  lastDay.setUTCFullYear(year, month, 0);
+  return day <= lastDay.getUTCDate();
+}
+
+/** Today at the club's offset (UTC+2): the day the import starts a row that has no start date. */
+export function clubToday(now = Date.now()): string {
+  return new Date(now + 2 * 3_600_000).toISOString().slice(0, 10);
+}
+
+function amountRefusal(amount: number | undefined, negative: string, tooLarge: string): string | null {
+  if (amount === undefined) return null;
+  if (amount < 0) return negative;
+  return amount > maxMemberAmount ? tooLarge : null;
+}
+
+/**
+ * Why `import_members` would refuse this row, which fails the whole sheet, or nothing. The
+ * same rules and the same order as the back end, so a sheet the preview passes goes in whole.
+ */
+export function importRefusal(row: ImportRow, today: string): string | null {
+  const amounts =
+    amountRefusal(row.price, t("السعر ما ينفعش يكون بالسالب"), t("السعر أكبر من الحد المسموح")) ??
+    amountRefusal(row.paid, t("المدفوع ما ينفعش يكون بالسالب"), t("المدفوع أكبر من الحد المسموح"));
+  if (amounts) return amounts;
+  const { startDate, endDate, birthDate } = row;
+  if (startDate !== null && !isRealDay(startDate)) return t("تاريخ البداية مش يوم حقيقي");
+  if (endDate !== null && !isRealDay(endDate)) return t("تاريخ الانتهاء مش يوم حقيقي");
+  // Real days in "YYYY-MM-DD" compare as text.
+  if (endDate !== null && startDate !== null && endDate < startDate) return t("تاريخ الانتهاء قبل تاريخ البداية");
+  if (endDate !== null && startDate === null && endDate < today) return t("تاريخ الانتهاء قبل النهارده والصف مفيهوش تاريخ بداية");
+  if (birthDate !== null && !isRealDay(birthDate)) return t("تاريخ الميلاد مش يوم حقيقي");
+  return null;
+}
+
+// ---------------------------------------------------------------- statuses
+
 /**
  * Every data row with its status. `knownPhones` are the stored members' numbers;
- * every row's key, whatever its status, counts for the rows after it.
+ * every row's key, whatever its status, counts for the rows after it. Only a row that
+ * would be stored is held to the member rules: the import skips the others unread.
  */
-export function convertRows(rows: readonly Cell[][], mapping: Mapping, knownPhones: readonly string[]): ConvertedRow[] {
+export function convertRows(
+  rows: readonly Cell[][], mapping: Mapping, knownPhones: readonly string[], today = clubToday(),
+): ConvertedRow[] {
   const seen = new Set(knownPhones.map(phoneKey));
   return rows.map((cells) => {
     const row = convertRow(cells, mapping);
@@ -212,12 +264,13 @@ export function convertRows(rows: readonly Cell[][], mapping: Mapping, knownPhon
     if (row.fullName === "" || key.length < minPhoneDigits) status = "bad";
     else if (seen.has(key)) status = "dup";
     seen.add(key);
-    return { row, status };
+    const reason = status === "ok" ? importRefusal(row, today) : null;
+    return reason === null ? { row, status } : { row, status: "refused", reason };
   });
 }
 
 export function statusCounts(rows: readonly ConvertedRow[]): Record<RowStatus, number> {
-  const counts: Record<RowStatus, number> = { ok: 0, dup: 0, bad: 0 };
+  const counts: Record<RowStatus, number> = { ok: 0, dup: 0, bad: 0, refused: 0 };
   for (const { status } of rows) counts[status] += 1;
   return counts;
 }
@@ -225,10 +278,17 @@ export function statusCounts(rows: readonly ConvertedRow[]): Record<RowStatus, n
 export const readyRows = (rows: readonly ConvertedRow[]): ImportRow[] =>
   rows.filter(({ status }) => status === "ok").map(({ row }) => row);
 
+/** Import is offered only for a sheet the back end would take whole: no refused row anywhere in it. */
 export const canSend = (rows: readonly ConvertedRow[], mapping: Mapping, busy: boolean): boolean =>
-  !busy && mapping.fullName !== notPresent && mapping.phone !== notPresent && rows.some(({ status }) => status === "ok");
+  !busy && mapping.fullName !== notPresent && mapping.phone !== notPresent &&
+  rows.some(({ status }) => status === "ok") && rows.every(({ status }) => status !== "refused");
 
 export const previewLimit = 50;
+
+/** The preview's rows: the first `previewLimit`, then every refused row after them, so each one can be found. */
+export function previewRows(rows: readonly ConvertedRow[]): ConvertedRow[] {
+  return rows.filter((converted, at) => at < previewLimit || converted.status === "refused");
+}
 
 // ---------------------------------------------------------------- template
 

@@ -63,6 +63,8 @@ describe("result list", () => {
     ["men on one package", { gender: "male", packageFilter: "p1" }, ["Ali Hassan"]],
     ["a card code in another letter case", { search: "mem-000042" }, ["Ali Hassan"]],
     ["digits with spaces around them", { search: "  3333 " }, ["Sara Nabil"]],
+    ["a phone typed in Arabic digits", { search: "٠١١٥٥٥" }, ["Omar Said"]],
+    ["a card number typed in Persian digits", { search: "۰۰۰۰۴۲" }, ["Ali Hassan"]],
     ["part of a name in any case", { search: "OMAR" }, ["Omar Said"]],
     ["blank search", { search: "   " }, ["Ali Hassan", "Sara Nabil", "Omar Said", "Mona Adel"]],
     ["nobody", { search: "zzz" }, []],

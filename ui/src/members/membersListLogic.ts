@@ -3,6 +3,7 @@
 // the pages, the selection, the row menu, the address query and the spreadsheet export.
 import { getLanguage, isArabic, t, type Language } from "../lib/i18n";
 import { hasValidPhone } from "../messaging/chat";
+import { foldDigits } from "../shared/digits";
 import type { ExcelColumn } from "../shared/exportExcel";
 import {
   commitmentLevel, filterBit, memberAudiences, memberFilters, memberStatusChip, remainingSessions, statusClock,
@@ -57,7 +58,7 @@ export function prepareRows(
       commitment,
       audiences,
       name: (member.fullName ?? "").toLowerCase(),
-      phone: member.phoneNumber ?? "",
+      phone: foldDigits(member.phoneNumber ?? ""),
       code: (member.qrCode ?? "").toLowerCase(),
     };
   });
@@ -85,7 +86,7 @@ export interface ListFilters {
 }
 
 export function filterRows(rows: readonly MemberRow[], filters: ListFilters, today: string): MemberRow[] {
-  const query = filters.search.trim().toLowerCase();
+  const query = foldDigits(filters.search.trim().toLowerCase());
   return rows.filter((row) => {
     const { member } = row;
     if (!inAudience(row, filters.audience)) return false;

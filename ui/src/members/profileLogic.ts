@@ -293,11 +293,11 @@ export function monthlyReportDocument(input: ReportInput): ReportDocument {
   const name = input.member.fullName;
   const parts: string[] = [];
 
-  const heading = `${t("تقرير شهر")} ${monthName(month.month)} — ${name}`;
+  const heading = t("تقرير شهر {month} — {name}", { month: monthName(month.month), name });
   const subline = [
     input.clubName,
     input.packageName ?? "",
-    `${t("الاشتراك ساري حتى")} ${formatDate(input.member.subscriptionEndDate)}`,
+    t("الاشتراك ساري حتى {date}", { date: formatDate(input.member.subscriptionEndDate) }),
   ].join(" • ");
   const logo = input.logo ? `<img src="${escapeHtml(input.logo)}" alt="">` : "";
   parts.push(
@@ -326,7 +326,7 @@ export function monthlyReportDocument(input: ReportInput): ReportDocument {
     parts.push(`<h2>${escapeHtml(t("القياسات"))}</h2>`);
     parts.push(
       `<table><thead><tr><th>${escapeHtml(t("القياس"))}</th>` +
-        `<th>${escapeHtml(`${t("آخر قراءة")} (${readAt})`)}</th>` +
+        `<th>${escapeHtml(t("آخر قراءة ({date})", { date: readAt }))}</th>` +
         `<th>${escapeHtml(t("التغير من البداية"))}</th></tr></thead><tbody>${rows}</tbody></table>`,
     );
   }
@@ -342,7 +342,7 @@ export function monthlyReportDocument(input: ReportInput): ReportDocument {
 
   parts.push(`<h2>${escapeHtml(t("رسالة من الزارفو"))}</h2>`);
   parts.push(`<p>${escapeHtml(closingMessage(month.attended.size))}</p>`);
-  parts.push(`<p class="muted">${escapeHtml(`${t("اتعمل")} ${formatDate(now)}`)}</p>`);
+  parts.push(`<p class="muted">${escapeHtml(t("اتعمل {date}", { date: formatDate(now) }))}</p>`);
 
   return {
     title: t("تقرير {fullName}", { fullName: name }),

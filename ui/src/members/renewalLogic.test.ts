@@ -1,7 +1,7 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import {
-  appliedCollection, canConfirmRenewal, choiceId, choiceValue, canRecordCollection, familyDiscountFrom, renewablePackages, renewalAmounts,
+  appliedCollection, canConfirmRenewal, choiceId, choiceValue, canRecordCollection, familyDiscountFrom, paidNowRefusal, renewablePackages, renewalAmounts,
   renewalDefaults, renewalStartDate, renewRequest, withPackage, withStartDate, type FamilyDiscount,
 } from "./renewalLogic";
 import type { Member, Offer, Package } from "./types";
@@ -100,6 +100,7 @@ describe("renewal amounts", () => {
     ["carry off: 500", false, "", 500, 500],
     ["paid above the total leaves 0, not a credit", false, "900", 500, 0],
     ["part paid", true, "250", 700, 450],
+    ["a refused negative payment counts as nothing paid", true, "-100", 700, 700],
   ])("%s", (_, carry, paidText, total, remaining) => {
     expect(amounts({ priceText: "500", balance: 200, carry, paidText })).toMatchObject({ total, remaining });
   });
@@ -118,6 +119,17 @@ describe("renewal amounts", () => {
     ["while busy", 500, "2026-03-10", "2026-04-09", true, false],
   ])("confirm: %s", (_, price, start, end, busy, allowed) => {
     expect(canConfirmRenewal(price, start, end, busy)).toBe(allowed);
+  });
+
+  it.each([
+    ["nothing typed", "", null],
+    ["0", "0", null],
+    ["the full total", "700", null],
+    ["a negative payment", "-100", "Paid now can't be negative"],
+    ["not a number", "abc", "Paid now must be a number"],
+  ])("paid now: %s", (_, paidText, refusal) => {
+    expect(paidNowRefusal(paidText)).toBe(refusal);
+    expect(canConfirmRenewal(500, "2026-03-10", "2026-04-09", false, paidText)).toBe(refusal === null);
   });
 
   it("sends what the dialog shows, with no package or offer as null and the paid amount whole", () => {

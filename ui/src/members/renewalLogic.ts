@@ -1,5 +1,6 @@
 // The money side of a renewal and of a balance collection: the defaults a renewal opens
 // with, the amounts it shows and sends, and what a collection really took.
+import { t } from "../lib/i18n";
 import { addDays, isDateText } from "../shared/format";
 import { isPaused, offerDiscount } from "./plansLogic";
 import type { Member, Offer, Package } from "./types";
@@ -121,7 +122,9 @@ export function renewalAmounts(input: {
   const discount = Math.max(fromOffer, fromFamily);
   const carried = input.carry ? input.balance : 0;
   const total = Math.max(0, basePrice - discount) + carried;
-  const paid = amountFromText(input.paidText);
+  // A refused entry (a negative or unreadable payment) counts as nothing paid, so the box
+  // never shows a balance the renewal could not store.
+  const paid = Math.max(0, amountFromText(input.paidText));
   return {
     basePrice,
     offerDiscount: fromOffer,
@@ -134,9 +137,21 @@ export function renewalAmounts(input: {
   };
 }
 
+/**
+ * What is wrong with "Paid now", or nothing. A negative payment would show a balance larger
+ * than the one stored, so it is refused rather than taken as none.
+ */
+export function paidNowRefusal(paidText: string): string | null {
+  const paid = amountFromText(paidText);
+  if (!Number.isFinite(paid)) return t("المدفوع الآن لازم يكون رقم");
+  return paid < 0 ? t("المدفوع الآن ما ينفعش يكون بالسالب") : null;
+}
+
 /** Dates compare as text; a one-day period (same start and end) is allowed. */
-export function canConfirmRenewal(basePrice: number, startDate: string, endDate: string, busy: boolean): boolean {
-  return !busy && Number.isFinite(basePrice) && basePrice !== 0 && endDate >= startDate;
+export function canConfirmRenewal(
+  basePrice: number, startDate: string, endDate: string, busy: boolean, paidText = "",
+): boolean {
+  return !busy && Number.isFinite(basePrice) && basePrice !== 0 && endDate >= startDate && paidNowRefusal(paidText) === null;
 }
 
 export interface RenewRequest {

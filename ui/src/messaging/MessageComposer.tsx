@@ -9,6 +9,7 @@ import { useData } from "../data/DataProvider";
 import { failureText, invokeCommand } from "../lib/commands";
 import { cn } from "../lib/cn";
 import { isArabic, t, textDirection } from "../lib/i18n";
+import { Sentence } from "../shared/Sentence";
 import type { Member } from "../members/types";
 import { WhatsAppIcon } from "../shared/components";
 import { MemberAvatar } from "../shared/MemberAvatar";
@@ -25,7 +26,7 @@ import {
   bodyPreview, cursorForMember, doneCount, donePercent, handleCurrent, initialStatuses, openingTemplate, sentCount,
   usedCategories, validPositions, visibleTemplates, type SendingState, type SendStatus,
 } from "./composerLogic";
-import { PlanGeneratorTab, readPlanWeight, startingPlanForm, type PlanForm } from "./PlanGeneratorTab";
+import { PlanGeneratorTab, planWeightRefusal, readPlanWeight, startingPlanForm, type PlanForm } from "./PlanGeneratorTab";
 import { buildPlanMessage, isPlanGoal } from "./planMessage";
 import { fillTemplate, placeholderValues, templatePlaceholders } from "./placeholders";
 import type { Template } from "./types";
@@ -241,6 +242,7 @@ function ComposerBody({ onOpenChange, members, defaultCategory, initialText, def
   }
 
   function generatePlan() {
+    if (planWeightRefusal(plan.weight) !== null) return;
     textTouched.current = true;
     setText(
       buildPlanMessage({
@@ -388,7 +390,9 @@ function ComposerBody({ onOpenChange, members, defaultCategory, initialText, def
                   data-testid="composer-start"
                 >
                   <WhatsAppIcon />
-                  {t("ابدأ الإرسال لـ")} <span className="num">{valid.length}</span> {t("عضو")}
+                  <span>
+                    <Sentence text={t("ابدأ الإرسال لـ {count} عضو")} pieces={{ count: <span className="num">{valid.length}</span> }} />
+                  </span>
                 </Button>
               ) : (
                 <Button

@@ -7,6 +7,7 @@ import { failureText, invokeCommand } from "../lib/commands";
 import { cn } from "../lib/cn";
 import { t, textDirection } from "../lib/i18n";
 import { LazyComposer } from "../members/LazyComposer";
+import { Sentence } from "../shared/Sentence";
 import { ConfirmDialog, EmptyState, PageHeader } from "../shared/components";
 import { formatDateTime } from "../shared/format";
 import { toast } from "../shared/toast";
@@ -194,7 +195,7 @@ const logColumns = (): VirtualColumn<MessageLogRow>[] => [
     cell: (row) => (
       <>
         <div className="line-clamp-1 break-words"><bdi>{row.memberName ?? "—"}</bdi></div>
-        <div dir="ltr" className="num truncate text-start text-xs text-muted-foreground">{row.phone ?? ""}</div>
+        <div dir="ltr" className="num truncate text-match-parent text-xs text-muted-foreground">{row.phone ?? ""}</div>
       </>
     ),
   },
@@ -278,9 +279,13 @@ export function MessagesPage() {
       />
       <Tabs defaultValue="today" dir={textDirection()}>
         <TabsList className="mb-4 flex-wrap">
-          <TabsTrigger value="today">{t("رسائل النهارده (")}<span className="num">{pendingCount(brief)}</span>)</TabsTrigger>
+          <TabsTrigger value="today">
+            <Sentence text={t("رسائل النهارده ({count})")} pieces={{ count: <span className="num">{pendingCount(brief)}</span> }} />
+          </TabsTrigger>
           <TabsTrigger value="campaigns">{t("حملات سريعة")}</TabsTrigger>
-          <TabsTrigger value="templates">{t("القوالب (")}<span className="num">{templates.length}</span>)</TabsTrigger>
+          <TabsTrigger value="templates">
+            <Sentence text={t("القوالب ({count})")} pieces={{ count: <span className="num">{templates.length}</span> }} />
+          </TabsTrigger>
           <TabsTrigger value="log">{t("سجل الإرسال")}</TabsTrigger>
         </TabsList>
         <TabsContent value="today">

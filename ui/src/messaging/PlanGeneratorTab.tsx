@@ -1,7 +1,9 @@
 // The composer's plan generator: a goal, a level, training days and a weight give a workout
 // program and diet as one message, which then goes into the composer's text.
 import { Sparkles } from "lucide-react";
+import { cn } from "../lib/cn";
 import { t } from "../lib/i18n";
+import { bodyValueRefusal } from "../training/bodyRanges";
 import { SegmentedControl } from "../shared/components";
 import { Button } from "../shared/ui/button";
 import { Switch } from "../shared/ui/controls";
@@ -29,6 +31,12 @@ export function readPlanWeight(text: string): number | null {
   return text.trim() !== "" && Number.isFinite(value) && value !== 0 ? value : null;
 }
 
+/** Why the typed weight cannot make a plan, or nothing: the field may stay empty, but a weight typed is a body's. */
+export function planWeightRefusal(text: string): string | null {
+  if (text.trim() === "") return null;
+  return bodyValueRefusal("weight", Number(text.trim().replace(",", ".")));
+}
+
 function SwitchLine({ label, checked, onChange, testId }: { label: string; checked: boolean; onChange: (on: boolean) => void; testId: string }) {
   return (
     <label className="flex items-center justify-between gap-3 rounded-xl border px-3 py-2 text-sm">
@@ -42,6 +50,7 @@ export function PlanGeneratorTab({
   form, onChange, onGenerate,
 }: { form: PlanForm; onChange: (form: PlanForm) => void; onGenerate: () => void }) {
   const set = <K extends keyof PlanForm>(key: K, value: PlanForm[K]) => onChange({ ...form, [key]: value });
+  const weightRefusal = planWeightRefusal(form.weight);
   return (
     <div className="grid gap-3" data-testid="composer-plan">
       <p className="text-xs text-muted-foreground">
@@ -77,18 +86,20 @@ export function PlanGeneratorTab({
             id="composer-plan-weight"
             type="number"
             inputMode="decimal"
-            className="num"
+            className={cn("num", weightRefusal && "border-destructive ring-1 ring-destructive")}
             placeholder={t("كجم")}
             value={form.weight}
+            aria-invalid={weightRefusal !== null}
             onChange={(event) => set("weight", event.target.value)}
             data-testid="composer-plan-weight"
           />
         </Field>
       </div>
+      {weightRefusal ? <p className="text-xs text-destructive" role="status" data-testid="composer-plan-refusal">{weightRefusal}</p> : null}
       <SwitchLine label={t("برنامج التمرين")} checked={form.includeWorkout} onChange={(on) => set("includeWorkout", on)} testId="composer-plan-workout" />
       <SwitchLine label={t("النظام الغذائي والسعرات")} checked={form.includeNutrition} onChange={(on) => set("includeNutrition", on)} testId="composer-plan-diet" />
       <SwitchLine label={t("نصايح ذهبية")} checked={form.includeTips} onChange={(on) => set("includeTips", on)} testId="composer-plan-tips" />
-      <Button onClick={onGenerate} data-testid="composer-plan-generate">
+      <Button onClick={onGenerate} disabled={weightRefusal !== null} data-testid="composer-plan-generate">
         <Sparkles />
         {t("توليد البرنامج")}
       </Button>

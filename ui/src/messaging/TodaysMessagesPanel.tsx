@@ -9,6 +9,7 @@ import { t } from "../lib/i18n";
 import { cn } from "../lib/cn";
 import { EmptyState } from "../shared/components";
 import { LazyComposer } from "../members/LazyComposer";
+import { Sentence } from "../shared/Sentence";
 import { MemberAvatar } from "../shared/MemberAvatar";
 import { Button } from "../shared/ui/button";
 import { Progress } from "../shared/ui/controls";
@@ -103,7 +104,10 @@ export function TodaysMessagesPanel({ brief, onComposerClosed }: { brief: Todays
       <div className="surface space-y-2 p-4">
         <div className="flex flex-wrap items-center justify-between gap-3">
           <p className="text-sm" data-testid="todays-progress">
-            {t("أنجزت")} <b className="num">{brief.done}</b> {t("من")} <b className="num">{brief.total}</b> {t("رسالة")}
+            <Sentence
+              text={t("أنجزت {done} من {total} رسالة")}
+              pieces={{ done: <b className="num">{brief.done}</b>, total: <b className="num">{brief.total}</b> }}
+            />
             <span className="num ms-2 text-muted-foreground">{percent}%</span>
           </p>
           {cloud && left > 0 ? (

@@ -2,6 +2,7 @@
 // Every screen that hands a text to WhatsApp comes through here, so a number is
 // written one way and a link is opened one way everywhere.
 import { invokeCommand } from "../lib/commands";
+import { foldDigits } from "../shared/digits";
 
 /** How a chat is opened: the club's country code and `whatsapp_mode` ("app", "web" or "wame"). */
 export interface ChatOptions {
@@ -9,16 +10,12 @@ export interface ChatOptions {
   mode: string;
 }
 
-const arabicIndicZero = 0x0660;
-
 /**
  * The number in international form, country code first, without "+" or "00": staff type
  * local numbers (010…), numbers with the code, blanks, dashes and Arabic-Indic digits alike.
  */
 export function normalizePhone(phone?: string | null, countryCode = "20"): string {
-  const digits = (phone ?? "")
-    .replace(/[\u0660-\u0669]/g, (digit) => String(digit.charCodeAt(0) - arabicIndicZero))
-    .replace(/[^0-9+]/g, "");
+  const digits = foldDigits(phone ?? "").replace(/[^0-9+]/g, "");
   if (digits.startsWith("+")) return digits.slice(1);
   if (digits.startsWith("00")) return digits.slice(2);
   if (digits.startsWith(countryCode)) return digits;

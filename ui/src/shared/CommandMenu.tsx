@@ -5,6 +5,7 @@ import { Search } from "lucide-react";
 import type { ComponentPropsWithoutRef, ComponentPropsWithRef, ReactNode } from "react";
 import { cn } from "../lib/cn";
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from "./ui/dialog";
+import { foldDigitsInPlace } from "./ui/input";
 
 export function Command({ className, ...props }: ComponentPropsWithoutRef<typeof CommandPrimitive>) {
   return (
@@ -57,7 +58,8 @@ export function CommandDialog({
   );
 }
 
-export function CommandInput({ className, ...props }: ComponentPropsWithoutRef<typeof CommandPrimitive.Input>) {
+/** The list's search box; it finds members by phone and code, so digits typed in Arabic are read as 0–9. */
+export function CommandInput({ className, onInput, ...props }: ComponentPropsWithoutRef<typeof CommandPrimitive.Input>) {
   return (
     <div className="flex items-center gap-2 border-b px-3" cmdk-input-wrapper="">
       <Search className="h-4 w-4 shrink-0 opacity-50" />
@@ -66,6 +68,11 @@ export function CommandInput({ className, ...props }: ComponentPropsWithoutRef<t
           "flex h-11 w-full bg-transparent py-3 text-sm outline-none placeholder:text-muted-foreground disabled:cursor-not-allowed disabled:opacity-50",
           className,
         )}
+        // The input event reaches this handler before the list's own change handler reads the text.
+        onInput={(event) => {
+          foldDigitsInPlace(event.currentTarget);
+          onInput?.(event);
+        }}
         {...props}
       />
     </div>

@@ -9,6 +9,7 @@
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useCallback, useMemo, useRef, type CSSProperties, type HTMLAttributes, type ReactNode } from "react";
 import { cn } from "../lib/cn";
+import { textDirection } from "../lib/i18n";
 
 export interface VirtualColumn<T> {
   /** The column's grid track, such as "7rem" or "minmax(12rem,1fr)". */
@@ -58,6 +59,14 @@ export interface VirtualTableProps<T> {
 }
 
 const headerHeight = 37;
+
+/**
+ * The table's start side as a fixed side. A cell in its own direction (free text with
+ * dir="auto", figures whose direction follows their digits) would align to its own start: a
+ * Latin name in an Arabic table would sit on the left under Arabic names on the right. Its
+ * direction still decides where a text too long for the cell is cut: at its own end.
+ */
+const tableStart = (): string => (textDirection() === "rtl" ? "text-right" : "text-left");
 
 export function gridTemplate(columns: readonly { width: string }[]): string {
   return columns.map((column) => column.width).join(" ");
@@ -147,7 +156,7 @@ export function VirtualTable<T>({
                   <div
                     key={i}
                     role="cell"
-                    className={cn("num truncate px-3 text-start", cellClassName, columns[first]?.sticky && "sticky start-0 z-10 bg-card")}
+                    className={cn("num truncate px-3", tableStart(), cellClassName, columns[first]?.sticky && "sticky start-0 z-10 bg-card")}
                     style={span > 1 ? { gridColumn: `span ${span}` } : undefined}
                   >
                     {cell}
@@ -214,14 +223,15 @@ const VirtualRow = memo(function VirtualRow<T>({
             title={column.title?.(row)}
             dir={inner ? undefined : column.dir}
             className={cn(
-              "min-w-0 px-3 text-start",
+              "min-w-0 px-3",
+              tableStart(),
               cellClassName,
               !inner && cut,
               column.sticky && "sticky start-0 z-10 bg-card",
               column.className,
             )}
           >
-            {inner ? <div dir={column.dir} className={cn("min-w-0 text-start", cut)}>{column.cell(row, index)}</div> : column.cell(row, index)}
+            {inner ? <div dir={column.dir} className={cn("min-w-0", tableStart(), cut)}>{column.cell(row, index)}</div> : column.cell(row, index)}
           </div>
         );
       })}

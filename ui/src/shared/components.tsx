@@ -11,13 +11,13 @@ import { cn } from "../lib/cn";
 import { t, textDirection } from "../lib/i18n";
 import { fontScaleOptions, logoSrc } from "../theme/branding";
 import { useBranding } from "../theme/BrandingProvider";
+import { DateField } from "./DateField";
 import { customPeriod, periodPresets, shiftDays, toDateText, type Period } from "./format";
 import { displayName, initials, trendFigure } from "./kitLogic";
 import { AlertDialog, AlertDialogAction, AlertDialogCancel, AlertDialogContent, AlertDialogDescription, AlertDialogTitle } from "./ui/alert-dialog";
 import { Button, buttonVariants } from "./ui/button";
 import { Popover, PopoverContent, PopoverTrigger, Switch } from "./ui/controls";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "./ui/dialog";
-import { Input } from "./ui/input";
 
 export function useAppDisplayName(fallback?: string | null): string {
   const { shown } = useBranding();
@@ -307,15 +307,14 @@ export function PeriodPicker({ value, onChange }: { value: Period; onChange: (pe
         </div>
         <div className="mt-3 border-t pt-3">
           <div className="field-label">{t("فترة مخصصة")}</div>
-          {/* A date field is as wide as its longest date by default; each is given half the row instead. */}
           <div className="mt-2 grid grid-cols-2 gap-2">
             <label className="min-w-0">
               <span className="text-[11px] text-muted-foreground">{t("من")}</span>
-              <Input type="date" className="w-full min-w-0 px-2" value={fromText} onChange={(e) => setFromText(e.target.value)} />
+              <DateField value={fromText} onChange={setFromText} />
             </label>
             <label className="min-w-0">
               <span className="text-[11px] text-muted-foreground">{t("إلى")}</span>
-              <Input type="date" className="w-full min-w-0 px-2" value={toText} onChange={(e) => setToText(e.target.value)} />
+              <DateField value={toText} onChange={setToText} />
             </label>
           </div>
           <Button

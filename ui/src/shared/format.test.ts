@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import {
-  customPeriod, daysFromToday, formatDate, formatHour, formatMoney, formatRelative, formatTime, formatWholeNumber, isSubscriptionInForce,
-  parseDateText, periodPresets, setCurrency, todayText, toDateText,
+  customPeriod, daysFromToday, formatDate, formatDateRange, formatHour, formatMoney, formatRelative, formatShortDate, formatTime,
+  formatWholeNumber, isSubscriptionInForce, parseDateText, periodPresets, rangeText, setCurrency, todayText, toDateText,
 } from "./format";
 import { initials, labelInterval, percentChange, trendFigure } from "./kitLogic";
 
@@ -105,6 +105,15 @@ describe("periods", () => {
     applyLanguage("ar");
     expect(customPeriod("2025-03-01", "2025-03-15").label).toBe("1 مارس ← 15 مارس");
     expect(customPeriod("2025-03-01", "2025-03-15", "ربع").label).toBe("ربع");
+  });
+
+  it("writes a range forwards in English and from the right in Arabic", () => {
+    applyLanguage("en");
+    expect(formatDateRange("2027-01-11", "2027-02-10")).toBe("Jan 11, 2027 → Feb 10, 2027");
+    expect(rangeText("09:00 AM", "05:00 PM")).toBe("09:00 AM → 05:00 PM");
+    applyLanguage("ar");
+    expect(formatDateRange("2027-01-11", "2027-02-10")).toBe("11 يناير 2027 ← 10 فبراير 2027");
+    expect(formatDateRange("2027-01-11", "2027-02-10", formatShortDate)).toBe("11 يناير ← 10 فبراير");
   });
 });
 

@@ -59,10 +59,13 @@ export const weekdayNames: readonly string[] = [
   "الأحد", "الاثنين", "الثلاثاء", "الأربعاء", "الخميس", "الجمعة", "السبت",
 ].map((name) => translate(name));
 
-export const monthNames: readonly string[] = [
+/** The Gregorian months as Arabic writes them, January first, whatever the interface's language. */
+export const arabicMonthNames: readonly string[] = [
   "يناير", "فبراير", "مارس", "أبريل", "مايو", "يونيو",
   "يوليو", "أغسطس", "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر",
-].map((name) => translate(name));
+];
+
+export const monthNames: readonly string[] = arabicMonthNames.map((name) => translate(name));
 
 export const weekdayName = (i: number): string => weekdayNames[i] ?? "";
 export const monthName = (i: number): string => monthNames[i] ?? "";
@@ -109,7 +112,7 @@ export function formatNumber(n?: number | null): string {
 
 export const formatMoney = (n?: number | null): string => `${formatNumber(n)} ${currencyLabel()}`;
 
-type DateInput = string | number | Date;
+export type DateInput = string | number | Date;
 
 function readDateInput(x: DateInput): Date {
   if (x instanceof Date) return x;
@@ -118,10 +121,7 @@ function readDateInput(x: DateInput): Date {
 
 // Arabic dates are built here from the Gregorian calendar; only English uses
 // the platform's formatting.
-function arabicMonthName(i: number): string {
-  return ["يناير", "فبراير", "مارس", "أبريل", "مايو", "يونيو",
-    "يوليو", "أغسطس", "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر"][i];
-}
+const arabicMonthName = (i: number): string => arabicMonthNames[i];
 
 // Made once, when first used: toLocaleDateString builds a new formatter on every call.
 let englishDate: Intl.DateTimeFormat | null = null;
@@ -265,12 +265,29 @@ export const periodPresets: readonly PeriodPreset[] = [
   },
 ];
 
+/**
+ * A span from one end to the other, written the way the line reads: the arrow points from the
+ * start to the end, leftwards in Arabic and rightwards in English. Every range on the screens
+ * is written with it, so the two languages never borrow each other's arrow.
+ */
+export function rangeText(start: string, end: string): string {
+  return `${start} ${isArabic() ? "←" : "→"} ${end}`;
+}
+
+/** Two days as a range, each written with `format` (the full date unless told otherwise). */
+export function formatDateRange(
+  from: DateInput,
+  to: DateInput,
+  format: (x: DateInput) => string = formatDate,
+): string {
+  return rangeText(format(from), format(to));
+}
+
 export function customPeriod(fromText: string, toText: string, label = ""): Period {
-  const arrow = isArabic() ? "←" : "→";
   return {
     from: parseDateText(fromText).getTime(),
     to: shiftDays(parseDateText(toText), 1).getTime(),
-    label: label || `${formatShortDate(fromText)} ${arrow} ${formatShortDate(toText)}`,
+    label: label || formatDateRange(fromText, toText, formatShortDate),
   };
 }
 

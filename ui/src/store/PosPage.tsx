@@ -18,8 +18,8 @@ import { Popover, PopoverContent, PopoverTrigger } from "../shared/ui/controls";
 import { Input, Label } from "../shared/ui/input";
 import { PosReceipt } from "./PosReceipt";
 import {
-  addOne, allCategories, barcodeIndex, cartQuantities, categoryChips, changeDue, checkoutRequest, onSale, pickerMembers,
-  posPaymentMethods, posTotals, scannedProduct, setLineQuantity, shownProducts, tileColumns, type CartLine, type PosTotals,
+  addOne, allCategories, barcodeIndex, cartQuantities, categoryChips, changeDue, checkoutRequest, gridTiles, onSale, pickerMembers,
+  posPaymentMethods, posTotals, searchEnter, setLineQuantity, shownProducts, tileColumns, type CartLine, type PosTotals,
 } from "./posLogic";
 import type { OrderRow, Product } from "./types";
 
@@ -60,6 +60,10 @@ export function PosPage() {
     () => shownProducts(products, category, search, general, byBarcode),
     [products, category, search, general, byBarcode],
   );
+  const grid = useMemo(
+    () => gridTiles(products, category, shown, search, general, byBarcode),
+    [products, category, shown, search, general, byBarcode],
+  );
   const quantities = useMemo(() => cartQuantities(cart), [cart]);
   const totals = useMemo(
     () => posTotals({ lines: cart, settings, discount, points, memberPoints: member ? member.totalLoyaltyPoints : null }),
@@ -90,10 +94,16 @@ export function PosPage() {
 
   const onSearchKey = (key: string) => {
     if (key !== "Enter") return;
-    const product = scannedProduct(byBarcode, shown, search);
-    if (!product) return;
-    add(product);
-    setSearch("");
+    const outcome = searchEnter(byBarcode, shown, search);
+    if (outcome === null) return;
+    if ("add" in outcome) {
+      add(outcome.add);
+      setSearch("");
+      return;
+    }
+    toast({ title: t("مفيش منتج بالباركود ده {code}", { code: outcome.unknown }), variant: "destructive" });
+    // Selected, so the next scan replaces the code instead of running on after it.
+    searchBox.current?.select();
   };
 
   const completeSale = async () => {
@@ -138,6 +148,7 @@ export function PosPage() {
           <div className="relative shrink-0">
             <ScanBarcode className="pointer-events-none absolute start-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
             <Input
+              asciiDigits
               ref={searchBox}
               autoFocus
               className="ps-9"
@@ -159,12 +170,15 @@ export function PosPage() {
               options={chips.map((chip) => ({ value: chip, label: chip === allCategories ? t("الكل") : chip }))}
             />
           ) : null}
-          {shown.length === 0 ? (
+          {grid.unmatched ? (
+            <p className="-mt-2 shrink-0 text-sm text-muted-foreground" data-testid="pos-unmatched">{t("مفيش منتج بالاسم أو الباركود ده")}</p>
+          ) : null}
+          {grid.tiles.length === 0 ? (
             <Panel>
               <EmptyState icon={ShoppingCart} title={t("لا توجد منتجات")} description={t("أضف منتجات من صفحة المخزون")} />
             </Panel>
           ) : (
-            <ProductGrid products={shown} quantities={quantities} general={general} onAdd={add} />
+            <ProductGrid products={grid.tiles} quantities={quantities} general={general} onAdd={add} />
           )}
         </div>
 

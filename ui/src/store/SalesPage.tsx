@@ -89,7 +89,7 @@ export function SalesPage() {
           value={<span data-testid="sales-total">{formatMoney(figures.totalSales)}</span>}
           icon={ShoppingBag}
           tone="green"
-          hint={t("{length} فاتورة", { length: formatNumber(figures.invoices) })}
+          hint={t("بعد المرتجعات • {length} فاتورة", { length: formatNumber(figures.invoices) })}
         />
         <StatCard label={t("صافي الربح")} value={formatMoney(figures.netProfit)} icon={TrendingUp} />
         <StatCard label={t("القطع المباعة")} value={formatNumber(figures.itemsSold)} icon={Package} tone="blue" />

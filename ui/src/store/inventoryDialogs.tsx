@@ -17,6 +17,7 @@ import {
 } from "./inventoryLogic";
 import { signedChange } from "./stockMovements";
 import { isolated } from "./salesLogic";
+import { Sentence } from "../shared/Sentence";
 import type { Product } from "./types";
 
 
@@ -84,7 +85,7 @@ function ProductForm({ initial, onClose, onSaved }: { initial: ProductDraft; onC
             />
           </Field>
           <Field htmlFor="product-barcode" label={t("باركود")}>
-            <Input id="product-barcode" dir="ltr" value={draft.barcode ?? ""} onChange={(e) => set({ barcode: e.target.value })} />
+            <Input id="product-barcode" asciiDigits dir="ltr" value={draft.barcode ?? ""} onChange={(e) => set({ barcode: e.target.value })} />
           </Field>
           <Field htmlFor="product-cost" label={t("سعر التكلفة (الشراء)")}>{numberInput("product-cost", "costPrice")}</Field>
           <Field htmlFor="product-price" label={t("سعر البيع")}>{numberInput("product-price", "price")}</Field>
@@ -101,9 +102,13 @@ function ProductForm({ initial, onClose, onSaved }: { initial: ProductDraft; onC
         ) : null}
         {draft.price !== 0 ? (
           <p className="text-sm text-muted-foreground" data-testid="product-margin">
-            {t("هامش الربح:")}{" "}
-            <span className={cn("num font-semibold", margin > 0 ? "text-emerald-400" : "text-red-400")}>{margin}%</span>
-            {" ("}<bdi className="num">{formatMoney(draft.price - (draft.costPrice ?? 0))}</bdi> {t("للقطعة)")}
+            <Sentence
+              text={t("هامش الربح: {percent} ({amount} للقطعة)")}
+              pieces={{
+                percent: <span className={cn("num font-semibold", margin > 0 ? "text-emerald-400" : "text-red-400")}>{margin}%</span>,
+                amount: <bdi className="num">{formatMoney(draft.price - (draft.costPrice ?? 0))}</bdi>,
+              }}
+            />
           </p>
         ) : null}
       </div>

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
-  addOne, barcodeIndex, cartQuantities, categoryChips, changeDue, checkoutRequest, onSale, pickerMembers, posTotals, scannedProduct,
-  setLineQuantity, shownProducts, type CartLine, type PosTotalsInput,
+  addOne, barcodeIndex, cartQuantities, categoryChips, changeDue, checkoutRequest, gridTiles, onSale, pickerMembers, posTotals,
+  scannedProduct, searchEnter, setLineQuantity, shownProducts, type CartLine, type PosTotalsInput,
 } from "./posLogic";
 import type { Product } from "./types";
 
@@ -87,6 +87,24 @@ describe("catalogue and scanning", () => {
   ])("Enter on %j adds %j", (search, id) => {
     const shown = shownProducts(products, "all", search, "General");
     expect(scannedProduct(barcodeIndex(products), shown, search)?.id ?? null).toBe(id);
+  });
+
+  // A scan the shelf does not know is named, and the grid keeps the category's tiles, so the
+  // till never looks empty and the next scan starts afresh.
+  it.each([
+    ["622100", "all", { add: "A" }, ["A", "C"]],
+    [" 999 ", "all", { unknown: "999" }, ["A", "B", "C"]],
+    ["٩٩٩", "Snacks", { unknown: "999" }, ["C"]],
+    ["Whey", "all", null, ["A", "C"]],
+    ["", "all", null, ["A", "B", "C"]],
+  ])("Enter on %j in %j: %j, with the tiles %j", (search, category, outcome, tiles) => {
+    const index = barcodeIndex(products);
+    const shown = shownProducts(products, category, search, "General", index);
+    const enter = searchEnter(index, shown, search);
+    expect(enter && "add" in enter ? { add: enter.add.id } : enter).toEqual(outcome);
+    const grid = gridTiles(products, category, shown, search, "General", index);
+    expect(grid.tiles.map((p) => p.id)).toEqual(tiles);
+    expect(grid.unmatched).toBe(outcome !== null && "unknown" in outcome);
   });
 
   it("keys barcodes in Latin digits: a code stored in Arabic-Indic digits is scanned in Latin ones, and the first holder wins", () => {

@@ -1,7 +1,7 @@
 // The till's arithmetic and cart rules, kept apart from the screen so that the figures shown
 // before a sale are the ones the back end will store.
 import type { Settings } from "../data/dataLogic";
-import { westernDigits } from "../members/memberImportLogic";
+import { foldDigits, foldNumber } from "../shared/digits";
 import type { CheckoutRequest, OrderRow, Product } from "./types";
 
 export interface CartLine extends Product {
@@ -47,7 +47,7 @@ export function barcodeIndex(products: readonly Product[]): BarcodeIndex {
   const index = new Map<string, Product[]>();
   for (const product of products) {
     if (!product.barcode) continue;
-    const code = westernDigits(product.barcode);
+    const code = foldDigits(product.barcode);
     const holders = index.get(code);
     if (holders) holders.push(product);
     else index.set(code, [product]);
@@ -60,7 +60,7 @@ export function shownProducts(
   products: readonly Product[], category: string, search: string, general: string, index: BarcodeIndex = barcodeIndex(products),
 ): readonly Product[] {
   if (category === allCategories && search === "") return products;
-  const coded = search === "" ? undefined : index.get(westernDigits(search));
+  const coded = search === "" ? undefined : index.get(foldDigits(search));
   return products.filter(
     (product) =>
       (category === allCategories || categoryOf(product, general) === category) &&
@@ -71,9 +71,35 @@ export function shownProducts(
 /** What Enter in the search box adds: the first product carrying that barcode, else the only tile shown. */
 export function scannedProduct(index: BarcodeIndex, shown: readonly Product[], search: string): Product | null {
   const code = search.trim();
-  const byCode = code === "" ? undefined : index.get(westernDigits(code))?.[0];
+  const byCode = code === "" ? undefined : index.get(foldDigits(code))?.[0];
   if (byCode) return byCode;
   return shown.length === 1 ? shown[0] : null;
+}
+
+/**
+ * What Enter in the search box does: add a product, say that no product carries the code typed
+ * (nothing on the shelf has it as a barcode or in a name), or nothing at all, as when the text
+ * names several products.
+ */
+export type SearchEnter = { add: Product } | { unknown: string } | null;
+
+export function searchEnter(index: BarcodeIndex, shown: readonly Product[], search: string): SearchEnter {
+  const product = scannedProduct(index, shown, search);
+  if (product) return { add: product };
+  const code = foldDigits(search.trim());
+  return code !== "" && shown.length === 0 ? { unknown: code } : null;
+}
+
+/**
+ * The tiles of the grid: those the search finds, or, when it finds none, the category's tiles as
+ * they were. A code no product carries must not leave the till looking empty; `unmatched` says
+ * the search found nothing.
+ */
+export function gridTiles(
+  products: readonly Product[], category: string, found: readonly Product[], search: string, general: string, index: BarcodeIndex,
+): { tiles: readonly Product[]; unmatched: boolean } {
+  if (found.length > 0 || search === "") return { tiles: found, unmatched: false };
+  return { tiles: shownProducts(products, category, "", general, index), unmatched: true };
 }
 
 export const quantityInCart = (cart: readonly CartLine[], productId: string): number =>
@@ -115,7 +141,7 @@ export function settingInteger(settings: Settings, key: string, fallback: number
 
 /** A typed amount as a whole number: empty or unreadable is 0, fractions are dropped. */
 export function fieldAmount(text: string): number {
-  const value = Number(westernDigits(text));
+  const value = Number(foldNumber(text));
   return Number.isFinite(value) ? Math.trunc(value) : 0;
 }
 
@@ -217,10 +243,10 @@ export function checkoutRequest(
 /** The members the picker lists for `query`: the first ones of the list, by name or phone. */
 export function pickerMembers<T extends PosMember>(members: readonly T[], query: string): T[] {
   const pool = members.slice(0, memberPickerLimit);
-  const text = westernDigits(query.trim()).toLowerCase();
+  const text = foldDigits(query.trim()).toLowerCase();
   if (text === "") return pool;
   return pool.filter(
-    (member) => member.fullName.toLowerCase().includes(text) || westernDigits(member.phoneNumber ?? "").includes(text),
+    (member) => member.fullName.toLowerCase().includes(text) || foldDigits(member.phoneNumber ?? "").includes(text),
   );
 }
 

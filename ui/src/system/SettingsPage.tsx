@@ -162,6 +162,7 @@ export function SettingsPage() {
             <SettingField
               binding={binding}
               settingKey="owner_phone"
+              type="tel"
               label={t("رقم واتساب المالك (لتقرير آخر اليوم)")}
               hint={t("التقرير بيتجهز لوحده: الحضور، الإيرادات، المصروفات، فرق الخزنة")}
               ltr
@@ -170,12 +171,14 @@ export function SettingsPage() {
             <SettingField
               binding={binding}
               settingKey="country_code"
+              type="tel"
               label={t("كود الدولة")}
               hint={t("مصر = 20 — الأرقام اللي بتبدأ بـ 0 بتتحول تلقائيًا (010 → 2010)")}
               ltr
             />
             <div className="flex items-end gap-2 sm:col-span-2">
               <Input
+                type="tel"
                 dir={testNumber ? "ltr" : undefined}
                 value={testNumber}
                 placeholder={t("جرب على رقمك 01xxxxxxxxx")}

@@ -113,7 +113,7 @@ export function WaCloudCard({ binding }: { binding: Binding }) {
         <div className="grid content-start gap-3">
           <div className="grid gap-1.5">
             <Label htmlFor="wa-phone-id">Phone number ID</Label>
-            <Input id="wa-phone-id" dir="ltr" disabled={!canEdit} value={form.phoneNumberId} onChange={(e) => set("phoneNumberId", e.target.value)} />
+            <Input id="wa-phone-id" asciiDigits dir="ltr" disabled={!canEdit} value={form.phoneNumberId} onChange={(e) => set("phoneNumberId", e.target.value)} />
           </div>
           <div className="grid gap-1.5">
             <Label htmlFor="wa-token">Access Token</Label>

@@ -15,7 +15,7 @@ export interface Binding {
 export function SettingField({
   binding, settingKey, label, hint, type = "text", placeholder, ltr, wide, rows, fallback,
 }: {
-  binding: Binding; settingKey: string; label?: ReactNode; hint?: ReactNode; type?: "text" | "number" | "time";
+  binding: Binding; settingKey: string; label?: ReactNode; hint?: ReactNode; type?: "text" | "number" | "time" | "tel";
   placeholder?: string; ltr?: boolean; wide?: boolean; rows?: number; fallback?: string;
 }) {
   const id = `setting-${settingKey}`;

@@ -3,10 +3,11 @@ import { useState } from "react";
 import type { Member } from "../members/types";
 import { invokeCommand } from "../lib/commands";
 import { t, textDirection } from "../lib/i18n";
+import { DateTimeField } from "../shared/DateField";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../shared/ui/dialog";
-import { Field, Input } from "../shared/ui/input";
+import { Field } from "../shared/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
 import { bookingFailureText, bookingRecord, noTrainer, type BookingForm } from "./bookingLogic";
 import type { Trainer } from "./types";
@@ -75,14 +76,12 @@ export function BookingDialog({
               </SelectContent>
             </Select>
           </Field>
-          <div className="grid gap-3 sm:grid-cols-2">
-            <Field htmlFor="booking-start" label={t("وقت البداية")}>
-              <Input id="booking-start" type="datetime-local" dir="ltr" value={form.start} onChange={(e) => set({ start: e.target.value })} />
-            </Field>
-            <Field htmlFor="booking-end" label={t("وقت النهاية")}>
-              <Input id="booking-end" type="datetime-local" dir="ltr" value={form.end} onChange={(e) => set({ end: e.target.value })} />
-            </Field>
-          </div>
+          <Field htmlFor="booking-start" label={t("وقت البداية")}>
+            <DateTimeField id="booking-start" timeLabel={t("ساعة البداية")} value={form.start} onChange={(start) => set({ start })} />
+          </Field>
+          <Field htmlFor="booking-end" label={t("وقت النهاية")}>
+            <DateTimeField id="booking-end" timeLabel={t("ساعة النهاية")} value={form.end} onChange={(end) => set({ end })} />
+          </Field>
         </div>
         <Button disabled={busy || bookingRecord(form, 0) === null} onClick={() => void confirm()}>
           {t("تأكيد الحجز")}

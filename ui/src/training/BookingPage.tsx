@@ -168,7 +168,7 @@ function BookingGrid({
 function BookingCard({
   booking, member, trainer, onDelete,
 }: { booking: Booking; member: Member | undefined; trainer: Trainer | undefined; onDelete: (() => void) | null }) {
-  const { weekday, times } = bookingWhen(booking, dateLocale());
+  const { day, times } = bookingWhen(booking, dateLocale());
   const status = bookingStatus(booking.status);
   const memberName = member ? member.fullName : t("عضو مش معروف");
   const trainerName = trainer ? trainer.fullName : t("من غير مدرب");
@@ -196,7 +196,7 @@ function BookingCard({
       </div>
       <div className="flex min-w-0 items-center gap-x-2 whitespace-nowrap text-sm text-muted-foreground" data-testid="booking-when">
         <Clock className="h-4 w-4 shrink-0" />
-        <span>{weekday}</span>
+        <span className="shrink-0" data-testid="booking-day">{day}</span>
         <span className="num truncate" data-testid="booking-times">{times}</span>
       </div>
       <div className="mt-auto flex items-center justify-between gap-2 border-t pt-3">
@@ -207,7 +207,7 @@ function BookingCard({
           >
             {trainerInitial(trainer)}
           </span>
-          <span dir="auto" className="min-w-0 truncate text-start text-sm" title={trainerName} data-testid="booking-trainer">{trainerName}</span>
+          <span dir="auto" className="min-w-0 truncate text-match-parent text-sm" title={trainerName} data-testid="booking-trainer">{trainerName}</span>
         </div>
         <span className={cn("shrink-0", status.tone === "success" ? "chip-success" : "chip-muted")} data-testid="booking-status">
           {t(status.label)}

@@ -4,7 +4,9 @@ import { Dumbbell, Flame, Printer, Save, Utensils, type LucideIcon } from "lucid
 import { useMemo, useState, type ReactNode } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
+import { cn } from "../lib/cn";
 import { t } from "../lib/i18n";
+import { Sentence } from "../shared/Sentence";
 import type { Member } from "../members/types";
 import { openWhatsAppChat } from "../messaging/chat";
 import { SegmentedControl, StatCard, useAppDisplayName, WhatsAppIcon } from "../shared/components";
@@ -17,12 +19,13 @@ import {
   activityLevels, defaultPlanInput, generatePersonalPlan, planToProgramDraft, planWhatsAppText, trainingDayCounts,
   type PlanInput,
 } from "./planGenerator";
+import { bodyValueRefusal, type BodyField } from "./bodyRanges";
 import { printPlan } from "./printPlan";
 import { ProgramEditor } from "./ProgramEditor";
 import { KeyedSelect } from "./QuickPlans";
 import { readDecimalNumber } from "./quickPlansLogic";
 import type { ProgramEditorState } from "./types";
-import { programGoals, programLevels } from "./vocabularies";
+import { programGoals, programLevels, weekDayLabel } from "./vocabularies";
 
 export interface PlanGeneratorDialogProps {
   member: Member | null;
@@ -32,8 +35,10 @@ export interface PlanGeneratorDialogProps {
 }
 
 /** The form keeps the number fields as typed, so that one can be emptied; empty counts as 0. */
-type NumberField = "age" | "weight" | "height";
+type NumberField = BodyField;
 type FormState = Omit<PlanInput, NumberField> & Record<NumberField, string>;
+
+const bodyFields: readonly NumberField[] = ["age", "weight", "height"];
 
 const readNumber = (text: string): number => readDecimalNumber(text) ?? 0;
 
@@ -76,19 +81,29 @@ export function PlanGeneratorDialog({ member, onClose, onSaved }: PlanGeneratorD
   );
   const set = <K extends keyof FormState>(key: K, value: FormState[K]) => setForm((current) => ({ ...current, [key]: value }));
   const bmi = Number.isFinite(plan.bmi) ? String(plan.bmi) : "—";
+  // A plan from a body no one has would read as advice: nothing is shown or sent until each value is plausible.
+  const refusals = bodyFields.flatMap((key) => {
+    const text = bodyValueRefusal(key, readNumber(form[key]));
+    return text === null ? [] : [{ key, text }];
+  });
+  const plausible = refusals.length === 0;
 
-  const numberInput = (key: NumberField, label: string) => (
-    <Field label={label} htmlFor={`plan-${key}`}>
-      <Input
-        id={`plan-${key}`}
-        type="number"
-        inputMode="decimal"
-        value={form[key]}
-        onChange={(event) => set(key, event.target.value)}
-        className="num"
-      />
-    </Field>
-  );
+  const numberInput = (key: NumberField, label: string) => {
+    const refused = refusals.some((refusal) => refusal.key === key);
+    return (
+      <Field label={label} htmlFor={`plan-${key}`}>
+        <Input
+          id={`plan-${key}`}
+          type="number"
+          inputMode="decimal"
+          value={form[key]}
+          aria-invalid={refused}
+          onChange={(event) => set(key, event.target.value)}
+          className={cn("num", refused && "border-destructive ring-1 ring-destructive")}
+        />
+      </Field>
+    );
+  };
 
   return (
     <>
@@ -150,58 +165,72 @@ export function PlanGeneratorDialog({ member, onClose, onSaved }: PlanGeneratorD
             </div>
           </div>
 
-          <div className="grid grid-cols-2 gap-3 md:grid-cols-4" data-testid="plan-figures">
-            <StatCard label={t("السعرات")} value={<span data-testid="plan-calories">{plan.calories}</span>} icon={Flame} tone="amber" />
-            <StatCard label={t("بروتين")} value={<span data-testid="plan-protein">{t("{v0} جم", { v0: plan.protein })}</span>} tone="red" />
-            <StatCard label={t("كارب")} value={<span data-testid="plan-carbs">{t("{v0} جم", { v0: plan.carbs })}</span>} tone="blue" />
-            <StatCard label={t("دهون")} value={<span data-testid="plan-fat">{t("{v0} جم", { v0: plan.fat })}</span>} tone="purple" />
-          </div>
-          <p className="text-sm text-muted-foreground" data-testid="plan-body-line">
-            {t("مؤشر كتلة الجسم")} <b className="num text-foreground">{bmi}</b> {t("• الاحتياج اليومي")}{" "}
-            <b className="num text-foreground">{plan.tdee}</b> {t("سعرة • مياه")}{" "}
-            <b className="num text-foreground">{plan.water}</b> {t("لتر")}
-          </p>
+          {plausible ? (
+            <>
+            <div className="grid grid-cols-2 gap-3 md:grid-cols-4" data-testid="plan-figures">
+              <StatCard label={t("السعرات")} value={<span data-testid="plan-calories">{plan.calories}</span>} icon={Flame} tone="amber" />
+              <StatCard label={t("بروتين")} value={<span data-testid="plan-protein">{t("{v0} جم", { v0: plan.protein })}</span>} tone="red" />
+              <StatCard label={t("كارب")} value={<span data-testid="plan-carbs">{t("{v0} جم", { v0: plan.carbs })}</span>} tone="blue" />
+              <StatCard label={t("دهون")} value={<span data-testid="plan-fat">{t("{v0} جم", { v0: plan.fat })}</span>} tone="purple" />
+            </div>
+            <p className="text-sm text-muted-foreground" data-testid="plan-body-line">
+              <Sentence
+                text={t("مؤشر كتلة الجسم {bmi} • الاحتياج اليومي {tdee} سعرة • مياه {water} لتر")}
+                pieces={{
+                  bmi: <b className="num text-foreground">{bmi}</b>,
+                  tdee: <b className="num text-foreground">{plan.tdee}</b>,
+                  water: <b className="num text-foreground">{plan.water}</b>,
+                }}
+              />
+            </p>
 
-          <ResultSection icon={Dumbbell} title={t("التمارين")} className="grid gap-3 md:grid-cols-2" testId="plan-week">
-            {plan.week.map((day, index) => (
-              <div key={index} className="rounded-xl border p-3" data-testid="plan-day">
-                <div className="mb-1.5 font-semibold">{`${day.day} — ${day.title}`}</div>
-                <ul className="space-y-1 text-sm">
-                  {day.exercises.map((exercise, position) => (
-                    <li key={position} className="flex justify-between gap-3">
-                      <span className="min-w-0">{exercise.name}</span>
-                      <span className="shrink-0 tabular-nums text-muted-foreground" dir="ltr">{exercise.sets}</span>
-                    </li>
-                  ))}
-                </ul>
-                {day.cardio ? <div className="mt-2 text-xs text-primary">{day.cardio}</div> : null}
-              </div>
-            ))}
-          </ResultSection>
+            <ResultSection icon={Dumbbell} title={t("التمارين")} className="grid gap-3 md:grid-cols-2" testId="plan-week">
+              {plan.week.map((day, index) => (
+                <div key={index} className="rounded-xl border p-3" data-testid="plan-day">
+                  <div className="mb-1.5 font-semibold">{`${weekDayLabel(day.day)} — ${day.title}`}</div>
+                  <ul className="space-y-1 text-sm">
+                    {day.exercises.map((exercise, position) => (
+                      <li key={position} className="flex justify-between gap-3">
+                        <span className="min-w-0">{exercise.name}</span>
+                        <span className="shrink-0 tabular-nums text-muted-foreground" dir="ltr">{exercise.sets}</span>
+                      </li>
+                    ))}
+                  </ul>
+                  {day.cardio ? <div className="mt-2 text-xs text-primary">{day.cardio}</div> : null}
+                </div>
+              ))}
+            </ResultSection>
 
-          <ResultSection icon={Utensils} title={t("الأكل")} className="space-y-2" testId="plan-meals">
-            {plan.meals.map((meal, index) => (
-              <div key={index} className="rounded-xl border p-3 text-sm">
-                <div className="font-semibold">{meal.title}</div>
-                <div className="mt-1 text-muted-foreground">{meal.options.join(t(" • أو • "))}</div>
-              </div>
-            ))}
-          </ResultSection>
+            <ResultSection icon={Utensils} title={t("الأكل")} className="space-y-2" testId="plan-meals">
+              {plan.meals.map((meal, index) => (
+                <div key={index} className="rounded-xl border p-3 text-sm">
+                  <div className="font-semibold">{meal.title}</div>
+                  <div className="mt-1 text-muted-foreground">{meal.options.join(t(" • أو • "))}</div>
+                </div>
+              ))}
+            </ResultSection>
+            </>
+          ) : (
+            <ul className="grid gap-1 rounded-xl border border-destructive/40 bg-destructive/5 p-3 text-sm text-destructive" role="status" data-testid="plan-refusals">
+              {refusals.map((refusal) => <li key={refusal.key}>{refusal.text}</li>)}
+            </ul>
+          )}
 
           <DialogFooter className="sm:flex-wrap">
             {hasPermission("workouts", "create") ? (
-              <Button onClick={() => setDraft(planToProgramDraft(plan, member?.id ?? null))}>
+              <Button disabled={!plausible} onClick={() => setDraft(planToProgramDraft(plan, member?.id ?? null))}>
                 <Save />
                 {t("عدّل واحفظ للعضو")}
               </Button>
             ) : null}
-            <Button variant="outline" onClick={() => printPlan(plan, { clubName, logo: logoSrc(shown), primary: shown.primary })}>
+            <Button variant="outline" disabled={!plausible} onClick={() => printPlan(plan, { clubName, logo: logoSrc(shown), primary: shown.primary })}>
               <Printer />
               {t("طباعة / PDF")}
             </Button>
             {member ? (
               <Button
                 variant="whatsapp"
+                disabled={!plausible}
                 onClick={() => void openWhatsAppChat(member.phoneNumber, planWhatsAppText(plan, clubName), wa)}
               >
                 <WhatsAppIcon className="h-4 w-4" />

@@ -7,7 +7,8 @@ import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { cn } from "../lib/cn";
 import { failureText, invokeCommand } from "../lib/commands";
-import { t, textDirection, translateValue } from "../lib/i18n";
+import { t, textDirection } from "../lib/i18n";
+import { Sentence } from "../shared/Sentence";
 import { openWhatsAppChat } from "../messaging/chat";
 import { WhatsAppIcon, useAppDisplayName } from "../shared/components";
 import { formatDate, weekdayName } from "../shared/format";
@@ -22,11 +23,12 @@ import { useBranding } from "../theme/BrandingProvider";
 import { printProgram } from "./printProgram";
 import {
   checkKey, checkMap, currentProgramWeek, firstOpenDay, goalLabel, levelLabel, parseProgramData, percentDone,
-  programStatusLabel, programStatuses, progressFigures, tickValues, todayDayIndex, toProgramEditorState, weightHint,
+  programStatusLabel, programStatuses, progressFigures, tickValues, titleWithoutMember, todayDayIndex, toProgramEditorState, weightHint,
   type CheckMap,
 } from "./programLogic";
 import { progressReportText, todayWorkoutText } from "./programTexts";
 import type { ProgramDetail, ProgramEditorState } from "./types";
+import { weekDayLabel } from "./vocabularies";
 
 export interface ProgramTrackerProps {
   programId: string;
@@ -97,7 +99,7 @@ export function ProgramTracker({ programId, onClose, onEdit, onChanged }: Progra
   const days = data.days;
   const figures = progressFigures(data, detail.weeks, checks.values());
   const nowWeek = currentProgramWeek(detail.startDate, detail.weeks);
-  const todayIndex = todayDayIndex(days, weekdayName(new Date().getDay()), translateValue);
+  const todayIndex = todayDayIndex(days, weekdayName(new Date().getDay()));
   const openIndex = firstOpenDay(days, week, checks);
   const sendIndex = todayIndex >= 0 ? todayIndex : openIndex >= 0 ? openIndex : 0;
   const weekDone = figures.byWeek[week - 1] ?? 0;
@@ -174,7 +176,7 @@ export function ProgramTracker({ programId, onClose, onEdit, onChanged }: Progra
       <DialogContent className="max-h-[calc(100vh-2rem)] max-w-5xl overflow-y-auto" data-testid="program-tracker" dir={textDirection()}>
         <DialogHeader>
           <DialogTitle className="flex flex-wrap items-center gap-2 pe-6 leading-snug">
-            <bdi>{detail.title}</bdi>
+            <bdi>{titleWithoutMember(detail.title, detail.memberName)}</bdi>
             {detail.memberName ? <> — <bdi>{detail.memberName}</bdi></> : null}
             {detail.goal ? <span className="chip-primary text-xs">{goalLabel(detail.goal)}</span> : null}
             {detail.level ? <span className="chip-muted text-xs">{levelLabel(detail.level)}</span> : null}
@@ -190,10 +192,18 @@ export function ProgramTracker({ programId, onClose, onEdit, onChanged }: Progra
             </span>
           </div>
           <Progress value={percentDone(figures.done, figures.total)} className="h-2" />
-          <p className="text-xs text-muted-foreground">
-            {t("بدأ")} <span className="num">{detail.startDate ? formatDate(detail.startDate) : "—"}</span> {t("• المفروض دلوقتي في")}{" "}
-            <b className="text-foreground">{t("أسبوع {nowWeek}", { nowWeek })}</b> {t("من")} <span className="num">{detail.weeks}</span>
-            {remaining > 0 ? <> {t("• فاضل")} <span className="num">{remaining}</span> {t("تمرين")}</> : null}
+          <p className="text-xs text-muted-foreground" data-testid="tracker-schedule">
+            <Sentence
+              text={t("بدأ {start} • المفروض دلوقتي في الأسبوع {nowWeek} من {weeks}")}
+              pieces={{
+                start: <span className="num">{detail.startDate ? formatDate(detail.startDate) : "—"}</span>,
+                nowWeek: <b className="num text-foreground">{nowWeek}</b>,
+                weeks: <span className="num">{detail.weeks}</span>,
+              }}
+            />
+            {remaining > 0 ? (
+              <Sentence text={t(" • فاضل {remaining} تمرين")} pieces={{ remaining: <span className="num">{remaining}</span> }} />
+            ) : null}
           </p>
         </div>
 
@@ -220,8 +230,12 @@ export function ProgramTracker({ programId, onClose, onEdit, onChanged }: Progra
               >
                 <WhatsAppIcon />
                 <span>
-                  {t("ابعت تمرين")} {todayIndex >= 0 ? t("اليوم") : t("الجاي")}
-                  {days[sendIndex] ? <> (<bdi>{days[sendIndex].day}</bdi>)</> : null}
+                  {days[sendIndex] ? (
+                    <Sentence
+                      text={todayIndex >= 0 ? t("ابعت تمرين النهارده ({day})") : t("ابعت التمرين الجاي ({day})")}
+                      pieces={{ day: <bdi>{weekDayLabel(days[sendIndex].day)}</bdi> }}
+                    />
+                  ) : t("ابعت التمرين الجاي")}
                 </span>
               </Button>
               <Button
@@ -262,8 +276,14 @@ export function ProgramTracker({ programId, onClose, onEdit, onChanged }: Progra
           })}
         </div>
         <p className="text-sm" data-testid="tracker-week-line">
-          {t("أسبوع")} <b className="num">{week}</b>{t(": خلص")} <b className="num">{weekDone}</b> {t("والباقي")}{" "}
-          <b className="num">{figures.perWeek - weekDone}</b>
+          <Sentence
+            text={t("أسبوع {week}: خلص {done} والباقي {left}")}
+            pieces={{
+              week: <b className="num">{week}</b>,
+              done: <b className="num">{weekDone}</b>,
+              left: <b className="num">{figures.perWeek - weekDone}</b>,
+            }}
+          />
         </p>
 
         <div className="grid gap-3 lg:grid-cols-2">
@@ -282,7 +302,7 @@ export function ProgramTracker({ programId, onClose, onEdit, onChanged }: Progra
                 )}
               >
                 <div className="flex flex-wrap items-center gap-2">
-                  <h3 className="font-semibold"><bdi>{day.day}</bdi> — <bdi>{day.title}</bdi></h3>
+                  <h3 className="font-semibold"><bdi>{weekDayLabel(day.day)}</bdi> — <bdi>{day.title}</bdi></h3>
                   {isToday ? <span className="chip-primary text-xs">{t("اليوم")}</span> : null}
                   <span className="num ms-auto text-xs text-muted-foreground">{dayDone}/{day.exercises.length}</span>
                   {canTick && !complete && day.exercises.length > 0 ? (
@@ -308,13 +328,17 @@ export function ProgramTracker({ programId, onClose, onEdit, onChanged }: Progra
                         <div className="text-xs text-muted-foreground">
                           <bdi>{exercise.sets}</bdi>
                           {exercise.rest ? t(" • راحة {rest}", { rest: exercise.rest }) : null}
-                          {typeof exercise.weight === "number" ? <> {t("• المخطط")} <span className="num">{exercise.weight}</span> {t("كجم")}</> : null}
-                          {typeof lastWeek?.weight === "number" ? <> {t("• الأسبوع اللي فات")} <span className="num">{lastWeek.weight}</span> {t("كجم")}</> : null}
+                          {typeof exercise.weight === "number" ? (
+                            <Sentence text={t(" • المخطط {weight} كجم")} pieces={{ weight: <span className="num">{exercise.weight}</span> }} />
+                          ) : null}
+                          {typeof lastWeek?.weight === "number" ? (
+                            <Sentence text={t(" • الأسبوع اللي فات {weight} كجم")} pieces={{ weight: <span className="num">{lastWeek.weight}</span> }} />
+                          ) : null}
                           {exercise.notes ? <> • <bdi>{exercise.notes}</bdi></> : null}
                         </div>
                         {hint !== null ? (
                           <div className="text-xs text-amber-400" data-testid="weight-hint">
-                            {t("جرّب")} <span className="num">{hint}</span> {t("كجم المرة دي")}
+                            <Sentence text={t("جرّب {weight} كجم المرة دي")} pieces={{ weight: <span className="num">{hint}</span> }} />
                           </div>
                         ) : null}
                       </div>
@@ -332,6 +356,7 @@ export function ProgramTracker({ programId, onClose, onEdit, onChanged }: Progra
                             onBlur={() => leaveField(dayIndex, ex, "weight")}
                           />
                           <Input
+                            asciiDigits
                             className="h-8 w-20 px-2 text-xs"
                             dir="ltr"
                             placeholder={t("عدات")}

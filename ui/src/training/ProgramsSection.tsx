@@ -133,6 +133,7 @@ export function ProgramsSection({ members, memberId, refreshKey }: ProgramsSecti
         <div className="relative min-w-[12rem] flex-1">
           <Search className="pointer-events-none absolute start-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
           <Input
+            asciiDigits
             className="ps-9"
             aria-label={t("ابحث بالاسم أو الموبايل")}
             placeholder={t("ابحث بالاسم أو الموبايل")}

@@ -1,13 +1,14 @@
 // The workouts page's quick plans: the form that writes one and the cards that show them.
 import { Plus, Trash2 } from "lucide-react";
+import { cn } from "../lib/cn";
 import { t } from "../lib/i18n";
 import { Panel } from "../shared/components";
 import { Button } from "../shared/ui/button";
 import { Input, Label } from "../shared/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
 import {
-  blankExercise, numberFieldText, planCreatedText, quickPlanBadge, quickPlanGoals, readDecimalNumber, readWholeNumber,
-  storedValueText, type PlanForm,
+  blankExercise, numberFieldText, planCreatedText, quickPlanBadge, quickPlanGoals, quickPlanRefusals, readDecimalNumber,
+  readWholeNumber, storedValueText, type PlanForm,
 } from "./quickPlansLogic";
 import type { WorkoutExercise, WorkoutPlan } from "./types";
 
@@ -33,15 +34,16 @@ export function KeyedSelect({
 
 /** A row's number field, labelled by its placeholder; zero and no number show empty. */
 function NumberCell({
-  label, value, step = "1", onChange,
-}: { label: string; value: number | null; step?: string; onChange: (text: string) => void }) {
+  label, value, step = "1", refused, onChange,
+}: { label: string; value: number | null; step?: string; refused: boolean; onChange: (text: string) => void }) {
   return (
     <Input
       type="number"
       inputMode={step === "1" ? "numeric" : "decimal"}
       step={step}
-      className="num"
+      className={cn("num", refused && "border-destructive ring-1 ring-destructive")}
       aria-label={label}
+      aria-invalid={refused}
       placeholder={label}
       value={numberFieldText(value)}
       onChange={(event) => onChange(event.target.value)}
@@ -54,6 +56,8 @@ export function QuickPlanForm({
 }: { form: PlanForm; onChange: (form: PlanForm) => void; onSave: () => void; onCancel: () => void }) {
   const setExercise = (index: number, patch: Partial<WorkoutExercise>) =>
     onChange({ ...form, exercises: form.exercises.map((row, at) => (at === index ? { ...row, ...patch } : row)) });
+  const refusals = quickPlanRefusals(form);
+  const refused = (row: number, field: string) => refusals.some((refusal) => refusal.row === row && refusal.field === field);
 
   return (
     <Panel title={t("اعمل خطة تمرين")} className="mb-4" level={4}>
@@ -97,16 +101,19 @@ export function QuickPlanForm({
                 />
                 <NumberCell
                   label={t("المجموعات")}
+                  refused={refused(index, "sets")}
                   value={exercise.sets}
                   onChange={(text) => setExercise(index, { sets: readWholeNumber(text) })}
                 />
                 <NumberCell
                   label={t("العدات")}
+                  refused={refused(index, "reps")}
                   value={exercise.reps}
                   onChange={(text) => setExercise(index, { reps: readWholeNumber(text) })}
                 />
                 <NumberCell
                   label={t("الوزن (كجم)")}
+                  refused={refused(index, "weightKg")}
                   value={exercise.weightKg}
                   step="0.5"
                   onChange={(text) => setExercise(index, { weightKg: readDecimalNumber(text) })}
@@ -116,8 +123,13 @@ export function QuickPlanForm({
           </div>
         </div>
 
+        {refusals.length > 0 ? (
+          <ul className="grid gap-0.5 text-xs text-destructive" role="status" data-testid="quick-plan-refusals">
+            {refusals.map((refusal) => <li key={`${refusal.row}-${refusal.field}`}>{refusal.text}</li>)}
+          </ul>
+        ) : null}
         <div className="flex flex-wrap gap-2">
-          <Button onClick={onSave}>{t("احفظ الخطة")}</Button>
+          <Button onClick={onSave} disabled={refusals.length > 0}>{t("احفظ الخطة")}</Button>
           <Button variant="outline" onClick={onCancel}>
             {t("إلغاء")}
           </Button>

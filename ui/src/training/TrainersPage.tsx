@@ -4,6 +4,7 @@ import { Dumbbell, Pencil, Phone, Plus, Trash2, Users } from "lucide-react";
 import { useState } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { TrainerPayoutsCard } from "../features/TrainerPayoutsCard";
+import { monthRange, trainerTiesLines, type TrainerTies } from "../features/trainerPayLogic";
 import { invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { Avatar, ConfirmDialog, EmptyState, PageHeader } from "../shared/components";
@@ -22,7 +23,7 @@ export function TrainersPage() {
   const [trainers, setTrainers] = useState<Trainer[]>([]);
   const [loaded, setLoaded] = useState(false);
   const [editing, setEditing] = useState<TrainerDraft | null>(null);
-  const [deleting, setDeleting] = useState<Trainer | null>(null);
+  const [deleting, setDeleting] = useState<{ trainer: Trainer; ties: string[] } | null>(null);
   const load = usePageLoad(async (open) => {
     let listed: Trainer[] = [];
     try {
@@ -34,6 +35,18 @@ export function TrainersPage() {
     setTrainers(listed);
     setLoaded(true);
   });
+
+  // The question names what the trainer still has, read before it is asked; a failed read asks without it.
+  async function askToDelete(trainer: Trainer) {
+    let ties: string[] = [];
+    try {
+      const read = await invokeCommand<TrainerTies>("get_trainer_ties", { trainerId: trainer.id, ...monthRange(new Date()) });
+      ties = trainerTiesLines(read);
+    } catch {
+      // The question still names the trainer.
+    }
+    setDeleting({ trainer, ties });
+  }
 
   return (
     <div className="mx-auto max-w-7xl">
@@ -61,7 +74,7 @@ export function TrainersPage() {
               canEdit={canEdit}
               canDelete={canDelete}
               onEdit={() => setEditing({ ...trainer })}
-              onDelete={() => setDeleting(trainer)}
+              onDelete={() => void askToDelete(trainer)}
             />
           ))}
         </div>
@@ -77,10 +90,16 @@ export function TrainersPage() {
         onOpenChange={(open) => {
           if (!open) setDeleting(null);
         }}
-        title={t("حذف {fullName}؟", { fullName: isolated(deleting?.fullName ?? "") })}
+        title={t("حذف {fullName}؟", { fullName: isolated(deleting?.trainer.fullName ?? "") })}
+        description={deleting && deleting.ties.length > 0 ? (
+          <span className="grid gap-1" data-testid="trainer-ties">
+            <span>{t("{name} لسه عنده:", { name: isolated(deleting.trainer.fullName) })}</span>
+            {deleting.ties.map((line) => <span key={line} className="block">• {line}</span>)}
+          </span>
+        ) : undefined}
         confirmText={t("حذف")}
         destructive
-        onConfirm={() => (deleting ? deleteThenReload("delete_trainer", deleting.id, load) : undefined)}
+        onConfirm={() => (deleting ? deleteThenReload("delete_trainer", deleting.trainer.id, load) : undefined)}
       />
     </div>
   );

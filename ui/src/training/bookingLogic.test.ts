@@ -70,10 +70,13 @@ describe("a card", () => {
     expect(bookingStatus(status)).toEqual({ label, tone });
   });
 
-  it("writes the start's long weekday and both times in the interface's locale", () => {
+  it("writes the start's weekday with its date, and both times, in the interface's locale", () => {
     const span = { startTime: new Date(2026, 11, 20, 9, 5).getTime(), endTime: new Date(2026, 11, 20, 14, 0).getTime() };
-    expect(bookingWhen(span, "en-US")).toEqual({ weekday: "Sunday", times: "09:05 AM - 02:00 PM" });
-    expect(bookingWhen(span, "ar-EG")).toEqual({ weekday: "الأحد", times: "٠٩:٠٥ ص - ٠٢:٠٠ م" });
+    const sameYear = new Date(2026, 0, 1).getTime();
+    expect(bookingWhen(span, "en-US", sameYear)).toEqual({ day: "Sunday, Dec 20", times: "09:05 AM - 02:00 PM" });
+    expect(bookingWhen(span, "ar-EG", sameYear)).toEqual({ day: "الأحد، ٢٠ ديسمبر", times: "٠٩:٠٥ ص - ٠٢:٠٠ م" });
+    // An appointment of another year says which.
+    expect(bookingWhen(span, "en-US", new Date(2027, 0, 1).getTime()).day).toBe("Sunday, Dec 20, 2026");
   });
 });
 

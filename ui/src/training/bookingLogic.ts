@@ -64,13 +64,14 @@ export function bookingStatus(status: string): { label: string; tone: StatusTone
   return status === "confirmed" ? { label: "مؤكد", tone: "success" } : { label: "مش مؤكد", tone: "muted" };
 }
 
-const formats = new Map<string, { weekday: Intl.DateTimeFormat; time: Intl.DateTimeFormat }>();
+const formats = new Map<string, { day: Intl.DateTimeFormat; dayOfYear: Intl.DateTimeFormat; time: Intl.DateTimeFormat }>();
 
 function formatsOf(locale: string) {
   let made = formats.get(locale);
   if (!made) {
     made = {
-      weekday: new Intl.DateTimeFormat(locale, { weekday: "long" }),
+      day: new Intl.DateTimeFormat(locale, { weekday: "long", day: "numeric", month: "short" }),
+      dayOfYear: new Intl.DateTimeFormat(locale, { weekday: "long", day: "numeric", month: "short", year: "numeric" }),
       time: new Intl.DateTimeFormat(locale, { hour: "2-digit", minute: "2-digit" }),
     };
     formats.set(locale, made);
@@ -78,11 +79,17 @@ function formatsOf(locale: string) {
   return made;
 }
 
-/** The start's weekday and the span "start - end", in the interface's locale. */
-export function bookingWhen(booking: Pick<Booking, "startTime" | "endTime">, locale: string): { weekday: string; times: string } {
-  const { weekday, time } = formatsOf(locale);
+/**
+ * The start's day and the span "start - end", in the interface's locale. The day carries its
+ * date, since a list of appointments spans weeks; the year only when it is not this one.
+ */
+export function bookingWhen(
+  booking: Pick<Booking, "startTime" | "endTime">, locale: string, now = Date.now(),
+): { day: string; times: string } {
+  const { day, dayOfYear, time } = formatsOf(locale);
+  const thisYear = new Date(booking.startTime).getFullYear() === new Date(now).getFullYear();
   return {
-    weekday: weekday.format(booking.startTime),
+    day: (thisYear ? day : dayOfYear).format(booking.startTime),
     times: `${time.format(booking.startTime)} - ${time.format(booking.endTime)}`,
   };
 }

@@ -3,8 +3,9 @@
 import { t } from "../lib/i18n";
 import { formatDate, formatNumber } from "../shared/format";
 import { brandColorCss, documentHeadHtml, escapeHtml, printDocument } from "../shared/print";
-import { checkKey, goalLabel, levelLabel, type CheckMap } from "./programLogic";
+import { checkKey, goalLabel, levelLabel, titleWithoutMember, type CheckMap } from "./programLogic";
 import type { ProgramEditorState } from "./types";
+import { weekDayLabel } from "./vocabularies";
 
 export interface ProgramPrintOptions {
   appName: string;
@@ -30,7 +31,7 @@ function statBox(label: string, value: string): string {
 
 export function programPrintDocument(program: PrintedProgram, options: ProgramPrintOptions): { title: string; body: string; css: string } {
   const { data } = program;
-  const heading = options.memberName ? `${program.title} — ${options.memberName}` : program.title;
+  const heading = options.memberName ? `${titleWithoutMember(program.title, options.memberName)} — ${options.memberName}` : program.title;
   const meta = [
     options.appName,
     goalLabel(program.goal),
@@ -58,7 +59,7 @@ export function programPrintDocument(program: PrintedProgram, options: ProgramPr
   const weeks = Array.from({ length: Math.max(1, program.weeks) }, (_, index) => index + 1);
   parts.push(`<h2>${escapeHtml(t("جدول التمارين والمتابعة الأسبوعية"))}</h2>`);
   data.days.forEach((day, dayIndex) => {
-    parts.push(`<h3 class="day">${escapeHtml(day.day)} — ${escapeHtml(day.title)}</h3>`);
+    parts.push(`<h3 class="day">${escapeHtml(weekDayLabel(day.day))} — ${escapeHtml(day.title)}</h3>`);
     const head =
       `<tr><th>${escapeHtml(t("التمرين"))}</th><th>${escapeHtml(t("المجموعات"))}</th><th>${escapeHtml(t("الوزن"))}</th>` +
       weeks.map((week) => `<th class="week">أ${week}</th>`).join("") +

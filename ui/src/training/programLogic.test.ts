@@ -2,8 +2,9 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import {
   blankProgram, checkKey, clampWeeks, copyForMember, currentProgramWeek, parseProgramData, percentDone, progressFigures,
-  shownPrograms, tickValues, toProgramEditorState, toProgramInput, weightHint,
+  shownPrograms, tickValues, titleWithoutMember, todayDayIndex, toProgramEditorState, toProgramInput, weightHint,
 } from "./programLogic";
+import { weekDayLabel } from "./vocabularies";
 import type { ProgramCheck, ProgramData, ProgramDetail, ProgramEditorState } from "./types";
 
 beforeAll(() => applyLanguage("en"));
@@ -154,6 +155,43 @@ describe("reading a stored program", () => {
 
   it.each([["0", 1], ["-3", 1], ["60", 52], ["", 1], ["abc", 1], ["12", 12]])("weeks typed %j keep %s", (typed, weeks) => {
     expect(clampWeeks(typed)).toBe(weeks);
+  });
+});
+
+describe("a program read in either language", () => {
+  afterEach(() => applyLanguage("en"));
+
+  it.each([
+    ["en", "السبت", "Saturday"], ["en", "Saturday", "Saturday"], ["ar", "Saturday", "السبت"], ["ar", "الجمعة", "الجمعة"],
+    ["en", "Leg day", "Leg day"],
+  ] as const)("%s shows the stored day %s as %s", (language, stored, shown) => {
+    applyLanguage(language);
+    expect(weekDayLabel(stored)).toBe(shown);
+  });
+
+  it("finds today's day whichever language wrote it, and the editor reads it in the interface's", () => {
+    const days = [{ day: "السبت", title: "A", exercises: [] }, { day: "Tuesday", title: "B", exercises: [] }];
+    applyLanguage("en");
+    expect(todayDayIndex(days, "Tuesday")).toBe(1);
+    expect(todayDayIndex(days, "Saturday")).toBe(0);
+    applyLanguage("ar");
+    expect(todayDayIndex(days, "الثلاثاء")).toBe(1);
+    const detail: ProgramDetail = {
+      id: "P-3", memberId: "M-1", memberName: "Omar Hassan", memberPhone: null, title: "Cut", goal: null, level: null, weeks: 4,
+      startDate: "2026-03-01", status: "active", isTemplate: false, data: JSON.stringify({ days }), notes: null, trainerId: null,
+      createdAt: 1, updatedAt: 1, checks: [],
+    };
+    expect(toProgramEditorState(detail).data.days.map((day) => day.day)).toEqual(["السبت", "الثلاثاء"]);
+  });
+
+  it.each([
+    ["a copy titled after the member's first name", "Strength — Omar", "Omar Hassan", "Strength"],
+    ["a title with the full name", "Strength — Omar Hassan", "Omar Hassan", "Strength"],
+    ["a title naming someone else", "Strength — Karim", "Omar Hassan", "Strength — Karim"],
+    ["a title that is only the name", " — Omar", "Omar Hassan", " — Omar"],
+    ["no member", "Strength — Omar", null, "Strength — Omar"],
+  ])("the tracker names the member once: %s", (_, title, memberName, shown) => {
+    expect(titleWithoutMember(title, memberName)).toBe(shown);
   });
 });
 

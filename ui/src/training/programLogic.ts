@@ -2,10 +2,13 @@
 // the form back into what `save_program` takes, the week a member should be in, and what a
 // tick sends. Kept apart from the components so each rule can be checked alone.
 import { t } from "../lib/i18n";
+import { foldDigits } from "../shared/digits";
 import { parseDateText, todayText } from "../shared/format";
 import type {
   ProgramCheck, ProgramData, ProgramDay, ProgramDetail, ProgramEditorState, ProgramExercise, ProgramInput, ProgramMacros,
 } from "./types";
+import { weekDayLabel } from "./vocabularies";
+
 export { goalLabel, levelLabel } from "./vocabularies";
 
 const dayMs = 86_400_000;
@@ -61,8 +64,27 @@ export function toProgramEditorState(detail: ProgramDetail): ProgramEditorState 
     startDate: detail.startDate ?? todayText(),
     isTemplate: detail.isTemplate,
     notes: detail.notes ?? "",
-    data: parseProgramData(detail.data),
+    data: withDayNamesShown(parseProgramData(detail.data)),
   };
+}
+
+/** The editor offers the week's days in the interface's language, so a program written in the other one is read in it. */
+function withDayNamesShown(data: ProgramData): ProgramData {
+  return { ...data, days: data.days.map((day) => ({ ...day, day: weekDayLabel(day.day) })) };
+}
+
+/**
+ * The program's title without its member's name: a copy for a member and a plan from the
+ * generator are titled "… — {first name}", and the tracker names the member beside the title.
+ */
+export function titleWithoutMember(title: string, memberName: string | null | undefined): string {
+  const fullName = (memberName ?? "").trim();
+  if (fullName === "") return title;
+  for (const name of [fullName, firstName(fullName)]) {
+    const suffix = ` — ${name}`;
+    if (title.endsWith(suffix) && title.length > suffix.length) return title.slice(0, -suffix.length);
+  }
+  return title;
 }
 
 const text = (value: unknown): string => (typeof value === "string" ? value : value == null ? "" : String(value));
@@ -225,11 +247,11 @@ export function matchesStatus(status: string, filter: StatusFilter): boolean {
 export function shownPrograms<T extends { status: string; title: string; memberName: string | null; memberPhone: string | null }>(
   programs: readonly T[], templates: boolean, filter: StatusFilter, search: string,
 ): T[] {
-  const needle = search.trim();
+  const needle = foldDigits(search.trim());
   return programs.filter((program) => {
     if (!templates && !matchesStatus(program.status, filter)) return false;
     if (needle === "") return true;
-    return [program.title, program.memberName, program.memberPhone].some((field) => (field ?? "").includes(needle));
+    return [program.title, program.memberName, program.memberPhone].some((field) => foldDigits(field ?? "").includes(needle));
   });
 }
 
@@ -265,9 +287,9 @@ export function progressFigures(data: ProgramData, weeks: number, checks: Iterab
   return { perWeek, total: perWeek * weeks, done, byWeek };
 }
 
-/** The first day whose stored name reads as `todayName` in the interface's language, else -1. */
-export function todayDayIndex(days: readonly ProgramDay[], todayName: string, readName: (stored: string) => string): number {
-  return days.findIndex((day) => readName(day.day) === todayName);
+/** The first day whose stored name, in whichever language it was written, is `todayName` in the interface's language; else -1. */
+export function todayDayIndex(days: readonly ProgramDay[], todayName: string): number {
+  return days.findIndex((day) => weekDayLabel(day.day) === todayName);
 }
 
 /** The first day with an exercise not ticked in `week`, else -1. */

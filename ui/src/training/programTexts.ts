@@ -2,6 +2,7 @@
 import { t } from "../lib/i18n";
 import { firstName, percentDone, type ProgressFigures } from "./programLogic";
 import type { ProgramData, ProgramExercise } from "./types";
+import { weekDayLabel } from "./vocabularies";
 
 export interface ProgramTextSource {
   title: string;
@@ -26,7 +27,7 @@ export function todayWorkoutText(program: ProgramTextSource, dayIndex: number, w
     t("{title} • أسبوع {week}", { title: program.title, week }),
   ];
   if (day) {
-    lines.push(`*${day.day} — ${day.title}*`, "");
+    lines.push(`*${weekDayLabel(day.day)} — ${day.title}*`, "");
     day.exercises.forEach((exercise, index) => lines.push(exerciseLine(exercise, index + 1)));
     if (day.cardio && day.cardio.trim() !== "") lines.push(`🏃 ${day.cardio}`);
   }

@@ -1,21 +1,25 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { applyLanguage } from "../lib/i18n";
 import {
-  initialPlanForm, numberFieldText, planCreatedText, planToSave, quickPlanBadge, readDecimalNumber, readWholeNumber,
-  resetPlanForm,
+  blankExercise, initialPlanForm, numberFieldText, planCreatedText, planToSave, quickPlanBadge, quickPlanRefusals,
+  readDecimalNumber, readWholeNumber, resetPlanForm,
 } from "./quickPlansLogic";
+import type { WorkoutExercise } from "./types";
+
+beforeAll(() => applyLanguage("en"));
 
 afterEach(() => {
   vi.useRealTimers();
 });
 
 describe("planToSave", () => {
-  it("sends the untouched blank row as an empty exercise of zeros, under a WKT- id of the moment", () => {
+  it("sends the untouched blank row as it shows, counts empty and 0 kg, under a WKT- id of the moment", () => {
     vi.useFakeTimers({ now: 1_760_000_000_000 });
     const plan = planToSave({ ...initialPlanForm(), name: "Chest day" }, "MEM-7");
     expect(plan).toEqual({
       id: "WKT-1760000000000", memberId: "MEM-7", trainerId: null, name: "Chest day", goal: "muscle_gain",
       createdAt: 1_760_000_000_000,
-      exercises: [{ id: null, planId: "", exerciseName: "", sets: 0, reps: 0, weightKg: 0, notes: "" }],
+      exercises: [{ id: null, planId: "", exerciseName: "", sets: null, reps: null, weightKg: 0, notes: "" }],
     });
   });
 
@@ -30,6 +34,40 @@ describe("planToSave", () => {
     form.name = "Mixed";
     form.exercises = [{ id: null, planId: "", exerciseName: "Squat", sets: null, reps: 10, weightKg: null, notes: "" }];
     expect(planToSave(form, "MEM-1")?.exercises[0]).toMatchObject({ sets: null, reps: 10, weightKg: null });
+  });
+});
+
+describe("values no one trains by", () => {
+  const withRow = (patch: Partial<WorkoutExercise>) =>
+    ({ name: "Legs", goal: "muscle_gain", exercises: [{ ...blankExercise(), sets: 3 }, { ...blankExercise(), ...patch }] });
+
+  // Each bound just inside and just outside; a count of 0 shows empty and goes as none.
+  it.each<[Partial<WorkoutExercise>, string | null]>([
+    [{ sets: 0 }, null],
+    [{ sets: 1 }, null],
+    [{ sets: 100 }, null],
+    [{ sets: 101 }, "Exercise 2: sets must be between 1 and 100"],
+    [{ sets: -1 }, "Exercise 2: sets must be between 1 and 100"],
+    [{ reps: 1 }, null],
+    [{ reps: 1000 }, null],
+    [{ reps: 1001 }, "Exercise 2: reps must be between 1 and 1,000"],
+    [{ weightKg: 0 }, null],
+    [{ weightKg: 1000 }, null],
+    [{ weightKg: 1000.5 }, "Exercise 2: weight must be between 0 and 1,000 kg"],
+    [{ weightKg: -0.5 }, "Exercise 2: weight must be between 0 and 1,000 kg"],
+  ])("%j → %s", (patch, text) => {
+    const form = withRow(patch);
+    expect(quickPlanRefusals(form).map((refusal) => refusal.text)).toEqual(text === null ? [] : [text]);
+    expect(planToSave(form, "MEM-1") === null).toBe(text !== null);
+  });
+
+  it("is said in Arabic in the Arabic interface", () => {
+    applyLanguage("ar");
+    try {
+      expect(quickPlanRefusals(withRow({ reps: 5000 }))[0].text).toBe("التمرين 2: العدات لازم تكون بين 1 و 1000");
+    } finally {
+      applyLanguage("en");
+    }
   });
 });
 

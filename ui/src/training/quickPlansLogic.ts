@@ -1,5 +1,6 @@
 // The quick workout plans of the workouts page: the form's rows, its number fields and the
 // plan it sends, and the card's goal badge and date.
+import { t } from "../lib/i18n";
 import { newRecordId } from "../shared/format";
 import type { WorkoutExercise, WorkoutPlan } from "./types";
 
@@ -56,9 +57,41 @@ export function readDecimalNumber(text: string): number | null {
   return Number.isFinite(value) ? value : null;
 }
 
-/** The plan "Save plan" sends, or none while it may not be saved (no name or no member). */
+type RowNumberField = "sets" | "reps" | "weightKg";
+
+/**
+ * What a row can plausibly hold; the back end keeps to the same ranges. A set or rep count of
+ * 0 shows as an empty field and is sent as none, so only a typed count is held to its range.
+ */
+const rowRanges: ReadonlyArray<{ field: RowNumberField; lowest: number; highest: number; outOfRange: string }> = [
+  { field: "sets", lowest: 1, highest: 100, outOfRange: "التمرين {n}: المجموعات لازم تكون بين 1 و 100" },
+  { field: "reps", lowest: 1, highest: 1000, outOfRange: "التمرين {n}: العدات لازم تكون بين 1 و 1000" },
+  { field: "weightKg", lowest: 0, highest: 1000, outOfRange: "التمرين {n}: الوزن لازم يكون بين 0 و 1000 كجم" },
+];
+
+const shownAsEmpty = (field: RowNumberField, value: number | null): boolean =>
+  value === null || (value === 0 && field !== "weightKg");
+
+export interface RowRefusal {
+  row: number;
+  field: RowNumberField;
+  text: string;
+}
+
+/** The rows' values no one trains by, each with the sentence naming its exercise and field, in the form's order. */
+export function quickPlanRefusals(form: PlanForm): RowRefusal[] {
+  return form.exercises.flatMap((exercise, row) =>
+    rowRanges.flatMap(({ field, lowest, highest, outOfRange }) => {
+      const value = exercise[field];
+      if (shownAsEmpty(field, value) || (value !== null && value >= lowest && value <= highest)) return [];
+      return [{ row, field, text: t(outOfRange, { n: row + 1 }) }];
+    }),
+  );
+}
+
+/** The plan "Save plan" sends, or none while it may not be saved (no name, no member, or a value refused above). */
 export function planToSave(form: PlanForm, memberId: string | null): WorkoutPlan | null {
-  if (form.name.trim() === "" || !memberId) return null;
+  if (form.name.trim() === "" || !memberId || quickPlanRefusals(form).length > 0) return null;
   return {
     id: newRecordId("WKT-"),
     memberId,
@@ -66,8 +99,12 @@ export function planToSave(form: PlanForm, memberId: string | null): WorkoutPlan
     name: form.name,
     goal: form.goal,
     createdAt: Date.now(),
-    // Every row as it stands, blank ones included.
-    exercises: form.exercises.map((exercise) => ({ ...exercise })),
+    // Every row as it stands, blank ones included; a count shown empty goes as none.
+    exercises: form.exercises.map((exercise) => ({
+      ...exercise,
+      sets: shownAsEmpty("sets", exercise.sets) ? null : exercise.sets,
+      reps: shownAsEmpty("reps", exercise.reps) ? null : exercise.reps,
+    })),
   };
 }
 

@@ -1,6 +1,7 @@
 // The fixed words of training: program goals and levels, the week from Saturday and the
 // exercise library. Labels and names are dictionary keys; screens pass them through `t`.
 // The order inside each library group matters: the plan generator reads it by position.
+import { uiDictionary } from "../lib/dictionary";
 import { t } from "../lib/i18n";
 
 export interface VocabularyEntry {
@@ -24,6 +25,15 @@ export const programLevels: readonly VocabularyEntry[] = [
 export const programWeekDays: readonly string[] = [
   "السبت", "الأحد", "الاثنين", "الثلاثاء", "الأربعاء", "الخميس", "الجمعة",
 ];
+
+/**
+ * A program's stored day name in the interface's language. A program keeps the day names of
+ * the language it was written in; any other name is shown as it was typed.
+ */
+export function weekDayLabel(stored: string): string {
+  const at = programWeekDays.findIndex((arabic) => arabic === stored || uiDictionary[arabic] === stored);
+  return at < 0 ? stored : t(programWeekDays[at]);
+}
 
 export type ExerciseGroupKey = "chest" | "back" | "legs" | "shoulders" | "arms" | "core" | "glutes" | "cardio";
 

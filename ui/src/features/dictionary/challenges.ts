@@ -35,4 +35,8 @@ export const challengesRows: Readonly<Record<string, string>> = {
     "🏆 Congratulations {first_name}!\nYou finished *{title}* — {target} days of attendance.\nYour prize ({v2}) is waiting at reception 🎁",
   "🔥 يا {first_name} انت قربت!\nفاضلك أيام قليلة وتخلص *{title}* وتكسب {v1}.\nما تقطعش — مستنيينك النهارده 💪":
     "🔥 {first_name}, you're close!\nJust a few days left to finish *{title}* and win {v1}.\nDon't stop now — we're expecting you today 💪",
+  // What the editor cannot save, in the command's own words
+  "اكتب اسم التحدي": "Enter the challenge name",
+  "عدد أيام الحضور المطلوبة لازم يكون 1 على الأقل": "The target must be at least 1",
+  "تاريخ النهاية قبل البداية": "The end date is before the start",
 };

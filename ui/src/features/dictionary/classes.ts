@@ -38,13 +38,18 @@ export const classesRows: Readonly<Record<string, string>> = {
   "قايمة الانتظار": "Waitlist",
   "شيله من الانتظار": "Remove from waitlist",
   "امسح الحصة": "Delete class",
+  "تمسح حصة {title}؟": "Delete the class {title}?",
+  "الحصة فيها {booked} حجز و{waiting} في الانتظار، وهيتمسحوا معاها.":
+    "The class has {booked} booked and {waiting} on the waitlist; they'll be deleted with it.",
+  "الحصة فيها {booked} حجز، وهيتمسحوا معاها.": "The class has {booked} booked; they'll be deleted with it.",
+  "الحصة فيها {waiting} في الانتظار، وهيتمسحوا معاها.": "The class has {waiting} on the waitlist; they'll be deleted with it.",
   // A member moved up from the waitlist
   "{name} اتنقل من الانتظار للحجز ✅": "{name} moved from the waitlist to booked ✅",
   "ابعتله يعرف إن مكانه اتأكد": "Let them know their spot is confirmed",
   "ابعت واتساب": "Send WhatsApp",
   "ابعت": "Send",
-  "يا": "Hi",
-  "فضي مكان في حصة": "A spot opened up in a class",
-  "مكانك اتأكد!": "Your spot is confirmed!",
-  "مستنيينك في": "We're expecting you at",
+  "يا {first} 🎉": "Hi {first} 🎉",
+  "فضي مكان في حصة *{title}* يوم {day} {date} الساعة {time} — مكانك اتأكد!":
+    "A spot opened up in *{title}* on {day}, {date} at {time} — your spot is confirmed!",
+  "مستنيينك في {club} 💪": "We're expecting you at {club} 💪",
 };

@@ -7,6 +7,8 @@ export const clockRows: Readonly<Record<string, string>> = {
   "طباعة": "Print",
   "الوردية": "Shift",
   "{size} يوم • {minutes}": "{size} days • {minutes}",
+  "يوم واحد • {minutes}": "1 day • {minutes}",
+  " • اتأخر مرة": " • late once",
   " • اتأخر {lateDays} مرة": " • late {lateDays} times",
   "مفيش حضور في الفترة دي": "No attendance in this period",
   "مفيش سجلات": "No records",

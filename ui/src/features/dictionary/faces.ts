@@ -20,6 +20,9 @@ export const facesRows: Readonly<Record<string, string>> = {
   "خطأ: {v0}": "Error: {v0}",
   "حذف": "Delete",
   "اتمسحت بصمة الوش": "Face print deleted",
+  "تمسح بصمة وش {name}؟": "Delete {name}'s face print?",
+  "مش هيقدر يدخل بالوش لحد ما يتسجل تاني، وهيدخل بالكارت أو الكود بس.":
+    "They won't be able to check in by face until it is registered again, only by card or code.",
   "بنجهّز التعرف على الوش…": "Preparing face recognition…",
   "لسه مفيش أعضاء متسجلين بالوش — سجّل من بروفايل العضو":
     "No members registered by face yet — register one from the member's profile",

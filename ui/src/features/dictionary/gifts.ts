@@ -24,16 +24,17 @@ export const giftsRows: Readonly<Record<string, string>> = {
   "اعمل الكارت واطبعه": "Create and print the card",
   "تم عمل كارت الهدية ✅": "Gift card created ✅",
 
-  // The note to the recipient, word for word
-  "مهاديك اشتراك": "gifted you a subscription",
-  "في *{club}*.": "at *{club}*.",
-  "كود الهدية": "Gift code",
-  "تعالى قدّمه في الاستقبال وابدأ": "Come present it at reception and get started",
+  // The note to the recipient, sent as written
+  "🎁 يا {first}!": "🎁 Hi {first}!",
+  "{buyer} مهاديك اشتراك {package} في *{club}*.": "{buyer} gifted you the {package} subscription at *{club}*.",
+  "{buyer} مهاديك اشتراك في *{club}*.": "{buyer} gifted you a subscription at *{club}*.",
+  "كود الهدية: *{code}*": "Gift code: *{code}*",
+  "تعالى قدّمه في الاستقبال وابدأ 💪": "Come present it at reception and get started 💪",
 
   // The printed card
   "هدية لـ {recipientName}": "Gift for {recipientName}",
   "كارت اشتراك هدية": "Gift subscription card",
   "مهداة إلى": "Gifted to",
-  "قدّم الكود ده في الاستقبال": "Present this code at reception",
-  "صالح لحد": "Valid until",
+  "من {buyer} — {package}": "From {buyer} — {package}",
+  "قدّم الكود ده في الاستقبال • صالح لحد {date}": "Present this code at reception • Valid until {date}",
 };

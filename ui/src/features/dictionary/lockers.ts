@@ -24,6 +24,9 @@ export const lockersRows: Readonly<Record<string, string>> = {
   "المقاس": "Size",
   "سعر الشهر": "Monthly price",
   "تمت إضافة {n} خزنة ✅": "{n} lockers added ✅",
+  "«لحد رقم» أصغر من «من رقم»": "\"To number\" is less than \"From number\"",
+  "أقصى حاجة {most} خزنة في المرة الواحدة: صغّر المدى بين «من رقم» و«لحد رقم»":
+    "At most {most} lockers can be added at a time: narrow the range from \"From number\" to \"To number\"",
 
   // One locker
   "خزنة رقم": "Locker number",
@@ -40,11 +43,17 @@ export const lockersRows: Readonly<Record<string, string>> = {
   "مع {fullName} لحد {end}": "With {fullName} until {end}",
   "فضّي الخزنة": "Free the locker",
   "خزنة {number} بقت فاضية": "Locker {number} is now free",
+  "تفضّي خزنة {number}؟": "Free locker {number}?",
+  "{name} دافع {months} لحد {end}. الإيجار هيخلص دلوقتي، والفلوس مش هترجع.":
+    "{name} has paid {months}, up to {end}. The rental ends now, and the money isn't returned.",
+  "إيجار {name} هيخلص دلوقتي، والفلوس اللي دفعها مش هترجع.": "{name}'s rental ends now, and the money paid isn't returned.",
+  "شهر واحد": "1 month",
+  "شهرين": "2 months",
+  "{n} شهر": "{n} months",
 
-  // The reminder to the renter, word for word
-  "يا": "Hi",
-  "إيجار الخزنة رقم": "Your rental of locker number",
-  "خلص يوم {date}.": "Completed days {date}.",
-  "قرب يخلص يوم {date}.": "is ending soon days {date}.",
-  "جدّد من الاستقبال عشان تفضل محجوزالك": "Renew at reception to keep it reserved for you",
+  // The reminder to the renter, sent as written
+  "يا {first} 👋": "Hi {first} 👋",
+  "إيجار الخزنة رقم {number} خلص يوم {date}.": "Your rental of locker number {number} ended on {date}.",
+  "إيجار الخزنة رقم {number} قرب يخلص، آخره يوم {date}.": "Your rental of locker number {number} is ending soon, on {date}.",
+  "جدّد من الاستقبال عشان تفضل محجوزالك 🔑": "Renew at reception to keep it reserved for you 🔑",
 };

@@ -29,6 +29,13 @@ export const trainerPayRows: Readonly<Record<string, string>> = {
   "ابحث بالاسم": "Search by name",
   "اتسجلت الحصة ✅": "Session recorded ✅",
   "عمولة المدرب {c}": "Trainer commission {c}",
+  "مبلغ الحصة ما ينفعش يكون بالسالب": "The session amount can't be negative",
+
+  // Before a trainer is deleted
+  "{name} لسه عنده:": "{name} still has:",
+  "حصص جماعية جاية: {count} (هتفضل من غير مدرب)": "Upcoming group classes: {count} (they'll be left without a trainer)",
+  "حصص خاصة الشهر ده: {count}": "Private sessions this month: {count}",
+  "مستحقاته الشهر ده: {amount} (مش هتظهر في المستحقات بعد كده)": "Pay owed this month: {amount} (it won't show in the payouts anymore)",
 
   // The pay scheme
   "نظام حساب {name}": "{name}'s pay scheme",
@@ -37,4 +44,7 @@ export const trainerPayRows: Readonly<Record<string, string>> = {
   "المرتب الشهري": "Monthly salary",
   "نسبة على الحصص الخاصة %": "Commission on private sessions %",
   "مبلغ ثابت على كل حصة خاصة": "Fixed amount per private session",
+  "المرتب الشهري ما ينفعش يكون بالسالب": "The monthly salary can't be negative",
+  "النسبة على الحصص الخاصة لازم تكون من 0 لـ 100%": "The commission on private sessions must be from 0 to 100%",
+  "المبلغ الثابت على الحصة الخاصة ما ينفعش يكون بالسالب": "The fixed amount per private session can't be negative",
 };

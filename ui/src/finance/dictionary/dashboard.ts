@@ -5,11 +5,11 @@ export const dashboardRows: Readonly<Record<string, string>> = {
   "مساء الخير": "Good evening",
   "مساء النور": "Good evening",
   "{v0}، {v1}": "{v0}, {v1}",
-  "آخر تحديث ": "Last updated ",
+  "آخر تحديث {v0}": "Last updated {v0}",
   "جاري التحديث…": "Refreshing…",
   "تعذر تحميل لوحة التحكم": "Couldn't load the dashboard",
   "تعذر تحديث لوحة التحكم.": "Couldn't refresh the dashboard.",
-  "البيانات المعروضة من ": "Showing data from ",
+  "البيانات المعروضة من {v0}": "Showing data from {v0}",
   "مفيش إحصائيات متاحة لدورك": "No stats are enabled for your role",
   "المدير يقدر يفعّلها من صفحة الأدوار والصلاحيات.": "The manager can enable them from the Roles & Permissions page.",
   // Today's work and chips
@@ -34,6 +34,7 @@ export const dashboardRows: Readonly<Record<string, string>> = {
   "مديونيات الأعضاء": "Member balances due",
   // Monthly target and charts
   "هدف الشهر": "Monthly target",
+  "من {target}": "of {target}",
   "المتوقع في آخر الشهر:": "Projected by month end:",
   "حدد هدف شهري من الإعدادات": "Set a monthly target in Settings",
   "الإيرادات آخر 30 يوم": "Revenue, last 30 days",
@@ -47,7 +48,7 @@ export const dashboardRows: Readonly<Record<string, string>> = {
   "ساعات الذروة (آخر 30 يوم)": "Peak hours (last 30 days)",
   "مفيش زيارات متسجلة في الفترة دي.": "No visits recorded in this period.",
   "أعلى حضور إجمالي {max} زيارة": "Highest total attendance {max} visits",
-  " لكل فترة ذروة": " per peak period",
+  "أعلى حضور إجمالي {max} زيارة لكل فترة ذروة": "Highest total attendance {max} visits per peak period",
   "{day} من {hour} لـ {v2}": "{day} from {hour} to {v2}",
   "وفترات تانية بنفس العدد ({v0})": "and other periods with the same count ({v0})",
   "{day} {hour} • {count} زيارة": "{day} {hour} • {count} visits",
@@ -84,11 +85,11 @@ export const dashboardRows: Readonly<Record<string, string>> = {
   "جربها على شاشة عند الباب": "Try it on a screen at the door",
   // The store's widgets
   "مبيعات المتجر النهارده": "Store sales today",
-  "{posMonth} الشهر ده": "{posMonth} this month",
+  "بعد المرتجعات • {posMonth} الشهر ده": "After refunds • {posMonth} this month",
   "الأكثر مبيعًا الشهر ده": "Best sellers this month",
   "{count} قطعة • {amount}": "{count} items • {amount}",
   "مفيش مبيعات": "No sales",
-  "متبقي {amount}": "{amount} due",
+  "متبقي {amount}": "{amount} left",
   // WhatsApp actions of the lists and the leaderboard
   "هنّيهم": "Congratulate them",
 };

@@ -6,7 +6,7 @@ export const ownerReportRows: Readonly<Record<string, string>> = {
   "🆕 أعضاء جداد: *{newMembers}*  •  🔁 تجديدات: *{renewals}*": "🆕 New members: *{newMembers}*  •  🔁 Renewals: *{renewals}*",
   "💰 الإيرادات: *{income}*": "💰 Revenue: *{income}*",
   "   • اشتراكات: {subscriptionIncome}": "   • Subscriptions: {subscriptionIncome}",
-  "   • المتجر: {posIncome}": "   • Store: {posIncome}",
+  "   • المتجر (قبل المرتجعات): {posIncome}": "   • Store (before refunds): {posIncome}",
   "   • إيرادات تانية: {otherIncome}": "   • Other income: {otherIncome}",
   "   • مرتجعات: -{refunds}": "   • Refunds: -{refunds}",
   "💸 المصروفات: *{expenses}*": "💸 Expenses: *{expenses}*",

@@ -12,7 +12,7 @@ export const codesRows: Readonly<Record<string, string>> = {
   "QR + باركود": "QR + barcode",
   "QR بس": "QR only",
   "باركود بس": "Barcode only",
-  "اعمل": "Create",
+  "اعمل {count} كود": "Create {count} codes",
   "كود": "Code",
   "الدفعات المحفوظة": "Saved batches",
   "تحديث": "Refresh",

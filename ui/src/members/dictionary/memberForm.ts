@@ -66,11 +66,9 @@ export const memberFormRows: Readonly<Record<string, string>> = {
   "اشتراكه اتمد لحد {newEndDate}": "Their subscription now runs until {newEndDate}",
   "ابعتله شكر": "Send them a thank-you",
   // The thank-you to the referrer, in pieces around the names, days and date
-  "شكرًا يا": "Thank you,",
-  "صاحبك": "Your friend",
-  "اشترك معانا، وضفنالك": "signed up with us, and we added",
-  "أيام هدية": "bonus days",
-  "اشتراكك بقى لحد": "Your subscription now runs until",
+  "شكرًا يا {name} 🙏": "Thank you, {name} 🙏",
+  "صاحبك {friend} اشترك معانا، وضفنالك *{days} أيام هدية* — اشتراكك بقى لحد *{endDate}* 🎁":
+    "Your friend {friend} signed up with us, so we added *{days} bonus days* — your subscription now runs until *{endDate}* 🎁",
 
   // The photo and the camera
   "الصورة": "Photo",

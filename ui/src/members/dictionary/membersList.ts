@@ -20,7 +20,7 @@ export const membersListRows: Readonly<Record<string, string>> = {
   "الاسم": "Name",
   "الترتيب": "Sort",
   // Selection
-  "تم تحديد": "Selected",
+  "تم تحديد {count} عضو": "{count} members selected",
   "عضو": "members",
   "تحديد كل النتائج ({length})": "Select all results ({length})",
   "إلغاء التحديد": "Clear selection",
@@ -51,7 +51,7 @@ export const membersListRows: Readonly<Record<string, string>> = {
   "تعديل البيانات": "Edit details",
   "حذف": "Delete",
   // Pager
-  "عرض": "View",
+  "عرض {first}–{last} من {total}": "Showing {first}–{last} of {total}",
   "من": "From",
   "الصفحة السابقة": "Previous page",
   "الصفحة التالية": "Next page",

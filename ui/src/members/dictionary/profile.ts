@@ -44,13 +44,14 @@ export const profileRows: Readonly<Record<string, string>> = {
   "لم تُرسل رسائل لهذا العضو": "No messages sent to this member",
 
   // Monthly report
-  "تقرير شهر": "Report for",
-  "الاشتراك ساري حتى": "Subscription valid until",
+  "تقرير شهر {month} — {name}": "Report for {month} — {name}",
+  "الاشتراك ساري حتى {date}": "Subscription valid until {date}",
   "أيام حضور الشهر ده": "Days attended this month",
   "سلسلة الأسابيع": "Week streak",
   "أطول سلسلة": "Longest streak",
   "القياس": "Measurement",
-  "آخر قراءة": "Latest reading",
+  "آخر قراءة ({date})": "Latest reading ({date})",
+  "اتعمل {date}": "Created {date}",
   "التغير من البداية": "Change since start",
   "الوزن": "Weight",
   "نسبة الدهون": "Body fat",

@@ -114,7 +114,7 @@ export const libraryRows: Readonly<Record<string, string>> = {
   "{v0} رقم غير صالح": "{v0} invalid numbers",
   "ابعت تلقائي لـ {length}": "Send automatically to {length}",
   "بيبعت… {v0}/{total}": "Sending… {v0}/{total}",
-  "ابدأ الإرسال لـ": "Start sending to",
+  "ابدأ الإرسال لـ {count} عضو": "Start sending to {count} members",
   "عضو": "members",
   "فتح واتساب وإرسال": "Open WhatsApp and send",
   "تم فتح واتساب": "WhatsApp opened",

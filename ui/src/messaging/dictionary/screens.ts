@@ -2,9 +2,9 @@
 export const screensRows: Readonly<Record<string, string>> = {
   // Messages page
   "حملات ذكية للأعضاء بضغطة — اتبعت النهارده {sentToday} رسالة": "Smart member campaigns in one click — {sentToday} messages sent today",
-  "رسائل النهارده (": "Today's messages (",
+  "رسائل النهارده ({count})": "Today's messages ({count})",
   "حملات سريعة": "Quick campaigns",
-  "القوالب (": "Templates (",
+  "القوالب ({count})": "Templates ({count})",
   "سجل الإرسال": "Send log",
   "ابدأ الحملة": "Start the campaign",
   "مولّد برامج التمارين والتغذية": "Workout & nutrition plan generator",
@@ -51,7 +51,7 @@ export const screensRows: Readonly<Record<string, string>> = {
   // Today's messages: the panel and its runs
   "مفيش رسائل مطلوبة النهارده 👌": "No messages needed today 👌",
   "كل الأعضاء في الأمان": "All members are fine",
-  "أنجزت": "Done",
+  "أنجزت {done} من {total} رسالة": "{done} of {total} messages done",
   "ابعت الكل تلقائي ({v0} رسالة)": "Send all automatically ({v0} messages)",
   "ابعت لـ": "Send to",
   "اتبعت تلقائي لـ {sent} عضو ✅": "Sent automatically to {sent} members ✅",

@@ -32,8 +32,7 @@ export const inventoryRows: Readonly<Record<string, string>> = {
   "نبّه لما الكمية توصل": "Alert when quantity reaches",
   "خاضع للضريبة": "Taxable",
   "متاح للبيع": "Available for sale",
-  "هامش الربح:": "Profit margin:",
-  "للقطعة)": "per item)",
+  "هامش الربح: {percent} ({amount} للقطعة)": "Profit margin: {percent} ({amount} per item)",
   "تم تعديل المنتج": "Product updated",
   "تم إضافة المنتج": "Product added",
   // Quantity dialog

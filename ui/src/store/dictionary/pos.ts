@@ -7,6 +7,8 @@ export const posRows: Readonly<Record<string, string>> = {
   "نفدت الكمية": "Out of stock",
   "لا توجد منتجات": "No products",
   "أضف منتجات من صفحة المخزون": "Add products from the Inventory page",
+  "مفيش منتج بالباركود ده {code}": "No product with the barcode {code}",
+  "مفيش منتج بالاسم أو الباركود ده": "No product has this name or barcode",
   "الفاتورة": "Invoice",
   "مسح": "Clear",
   "اضغط على منتج لإضافته": "Click a product to add it",

@@ -5,7 +5,7 @@ export const salesRows: Readonly<Record<string, string>> = {
   "إجمالي المبيعات": "Total sales",
   "القطع المباعة": "Items sold",
   "مرتجعة": "Refunded",
-  "{length} فاتورة": "{length} invoices",
+  "بعد المرتجعات • {length} فاتورة": "After refunds • {length} invoices",
   // Search, status and list
   "ابحث برقم الفاتورة أو العميل أو المنتج...": "Search by invoice number, customer or product...",
   "مكتمل": "Completed",
