@@ -8,9 +8,10 @@
 //
 // DIR holds the copy of the club-scale file (zarvo.db) the devserver runs on; TOKEN is a
 // session of the club's owner. One call of each line warms the server's caches first; then
-// N calls (default 7) are timed one after another and their medians and worst are printed.
-// Nothing fails on a figure.
+// N calls (default 7) are timed one after another and their medians and worst are printed, with
+// the machine's load average before and after (the figures move with it). Nothing fails on a figure.
 import http from "node:http";
+import os from "node:os";
 import { benchOptions as options, startDevserver } from "./devserver.mjs";
 
 const clubOffsetMinutes = 120;
@@ -73,6 +74,8 @@ async function main() {
       ["get_subscriptions_report (this year)", "get_subscriptions_report", period(bounds.year), 150],
       ["get_subscriptions_report (this month)", "get_subscriptions_report", period(bounds.month), 0],
     ];
+    const loadAverage = () => os.loadavg().map((load) => load.toFixed(2)).join(", ");
+    const loadBefore = loadAverage();
     console.log("\nReplies over the devserver (ms from the request: median to the first byte, median and worst to the last)");
     console.log(
       `  ${"command".padEnd(40)} ${"first".padStart(8)} ${"last".padStart(8)} ${"worst".padStart(8)} ${"bytes".padStart(10)}`,
@@ -95,6 +98,7 @@ async function main() {
           `${Math.max(...times).toFixed(1).padStart(8)} ${String(bytes).padStart(10)}${verdict}`,
       );
     }
+    console.log(`  load average (1, 5, 15 min): ${loadBefore} before, ${loadAverage()} after`);
   } finally {
     server.child.kill();
   }

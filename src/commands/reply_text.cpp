@@ -179,12 +179,12 @@ void ReplyText::release() noexcept {
 // A text keeps its place in its block (the room before it included) while the block is
 // lengthened; it takes the room asked for when it moves into a mapped block from the heap or
 // from another block.
-void ReplyText::grow(std::size_t needed) {
+void ReplyText::grow(std::size_t needed, bool doubling) {
     if (needed > largest_text || room_before_ > largest_text) throw std::bad_alloc();
     const std::size_t front = text_ ? static_cast<std::size_t>(text_ - block_) : head_room;
     const std::size_t held = static_cast<std::size_t>(end_ - block_);
     // Never less than the text: after a frame it may run into the room kept after its capacity.
-    const std::size_t wanted = std::max({needed, size_ + 1, 2 * capacity(), std::size_t{64}});
+    const std::size_t wanted = std::max({needed, size_ + 1, doubling ? 2 * capacity() : 0, std::size_t{64}});
     const auto adopt = [&](char* start, std::size_t length, std::size_t new_front) {
         block_ = start;
         end_ = start + length;

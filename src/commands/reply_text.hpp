@@ -52,8 +52,9 @@ public:
     char back() const noexcept { return text_[size_ - 1]; }
     operator std::string_view() const noexcept { return {data(), size_}; }
 
+    // Room for `bytes` in all, and no more: a text whose final length is known grows once.
     void reserve(std::size_t bytes) {
-        if (bytes > capacity()) grow(bytes);
+        if (bytes > capacity()) grow(bytes, false);
     }
     void clear() noexcept {
         size_ = 0;
@@ -97,7 +98,8 @@ private:
     static constexpr std::size_t head_room = 32;
     static constexpr std::size_t tail_room = 8;
 
-    void grow(std::size_t needed);
+    // To `needed` bytes at least; when `doubling`, to twice the capacity, so that appends grow it seldom.
+    void grow(std::size_t needed, bool doubling = true);
     void take(ReplyText& other) noexcept;
     void release() noexcept;
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -139,9 +140,14 @@ const CashReportStatements& cash_report_statements();
 Result<CashReport> build_cash_report(const Database& db, std::int64_t from, std::int64_t to,
                                      std::int64_t tz_offset_minutes, const std::optional<std::string>& user_id);
 
-// The same report, reading the visits and sales on `reader` (a second connection on the same
-// file, see `report_reader`) beside the money on `db`; nullptr reads everything on `db`. Both
-// give the same report.
+// The same report, read in chunks of whole local days (four at least) by `db` and `readers`
+// (connections on the same file that see it as `db` does, see `report_readers`) side by side,
+// each reader in a thread of its own; a period of under eight days is read on `db` alone. Every
+// way gives the same report.
+Result<CashReport> build_cash_report(const Database& db, std::span<const Database* const> readers, std::int64_t from,
+                                     std::int64_t to, std::int64_t tz_offset_minutes,
+                                     const std::optional<std::string>& user_id);
+// With one reader, or none (nullptr).
 Result<CashReport> build_cash_report(const Database& db, const Database* reader, std::int64_t from, std::int64_t to,
                                      std::int64_t tz_offset_minutes, const std::optional<std::string>& user_id);
 

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <limits>
 #include <mutex>
+#include <span>
+#include <vector>
 
+#include "db/query.hpp"
 #include "finance/cash_report.hpp"
 #include "finance/payment_names.hpp"
 #include "system/text.hpp"
@@ -415,6 +418,13 @@ TEST_F(CashReportTest, ASumBeyondTheIntegerRangeFailsWithInvalidAmount) {
         for (std::int64_t amount : amounts) pay("pos", amount, "cash", manager_id, utc("2025-08-01", 10));
         EXPECT_EQ(app.error("get_cash_report", report_args(utc("2025-08-01"), utc("2025-08-02"))), "Invalid amount");
     }
+    // Two months are read in chunks side by side, and a sum still fails where it first leaves the
+    // range, though a later refund brings it back within.
+    exec("DELETE FROM payments");
+    pay("pos", std::numeric_limits<std::int64_t>::max(), "cash", manager_id, utc("2025-08-01", 10));
+    pay("other", 1, "cash", manager_id, utc("2025-08-31", 10));
+    pay("refund", -5, "cash", manager_id, utc("2025-08-31", 11));
+    EXPECT_EQ(app.error("get_cash_report", report_args(utc("2025-08-01"), utc("2025-10-01"))), "Invalid amount");
 }
 
 // A failing read is the report's error, never a report with a figure missing: on the one
@@ -527,6 +537,88 @@ TEST_F(CashReportReaderTest, WithoutAReaderTheReportIsReadOnTheOneConnection) {
     EXPECT_EQ(report(from, to, 0), Json::parse(expected));
     ASSERT_EQ(std::rename(moved.c_str(), file.c_str()), 0);
     EXPECT_NE(reader(), nullptr);
+}
+
+// Ninety days of a busy drawer: every day payments of every kind, method and desk, visits of
+// members who come on many days (some just after and just before midnight UTC) and of two who
+// come in one week only, sales and expenses.
+class CashReportChunksTest : public CashFixture {
+protected:
+    void SetUp() override {
+        exec("INSERT INTO users (id, email, full_name, password_hash, active, created_at) "
+             "VALUES ('desk-2', 'desk2@club.test', 'Desk Two', 'x', 1, 0)");
+        for (const char* id : {"m-1", "m-2", "m-3", "m-4", "m-5", "m-6", "m-7"}) member(id);
+        const char* kinds[] = {"subscription", "pos", "day_pass", "renewal", "refund"};
+        const char* methods[] = {"cash", "card", "wallet"};
+        for (std::int64_t day = 0; day < 90; ++day) {
+            const std::string date = add_days(first, day);
+            const std::string desk = day % 3 ? "desk-2" : manager_id;
+            for (std::int64_t i = 0; i < 4; ++i) {
+                const std::int64_t n = day * 4 + i;
+                pay(kinds[n % 5], n % 5 == 4 ? -(n % 70) : 100 + n, methods[n % 3], desk, utc(date, 6 * i, 30));
+            }
+            visit("m-" + std::to_string(day % 5 + 1), utc(date, 0, 15), manager_id);
+            visit("m-" + std::to_string(day % 3 + 1), utc(date, 12), "desk-2");
+            visit("m-" + std::to_string(day % 4 + 1), utc(date, 23, 45), std::nullopt);
+            if (day >= 60 && day < 63) visit("m-6", utc(date, 18), manager_id);
+            if (day == 5 || day == 70) visit("m-7", utc(date, 7), "desk-2");
+            if (day % 4 == 0) {
+                sale("m-" + std::to_string(day % 5 + 1), day % 8 ? "new" : "renewal", desk, utc(date, 22));
+            }
+            if (day % 6 == 0) spend("Water", 15 + day, methods[day % 3], desk, utc(date, 11));
+        }
+    }
+
+    // The report's JSON text built on `db` with the readers given.
+    static std::string report_text(const Database& db, std::span<const Database* const> readers, std::int64_t from,
+                                   std::int64_t to, std::int64_t tz_offset, const std::optional<std::string>& user) {
+        const Result<CashReport> built = build_cash_report(db, readers, from, to, tz_offset, user);
+        if (!built) return "error: " + built.error();
+        const ReplyText text = json_text(*built);
+        return std::string(text.data(), text.size());
+    }
+
+    const std::string first = "2025-01-01";
+};
+
+// A long period is cut into chunks of whole local days, read by as many connections as the pool
+// lends side by side: whatever the number, the report is the very one the writer alone gives,
+// east and west of UTC, for every user and one. The pooled connections all see a payment made
+// after the read began.
+TEST_F(CashReportChunksTest, ReadInChunksOnSeveralConnectionsTheReportIsTheOneConnections) {
+    auto lease = app.state().readers.acquire();
+    ASSERT_TRUE(lease);
+    ReadHold hold(std::move(*lease));
+    EXPECT_EQ(query_i64(hold.database(), "SELECT COUNT(*) FROM payments"), 360);
+    pay("pt", 77, "cash", manager_id, utc(add_days(first, 45), 9));
+    const std::vector<const Database*> readers = report_readers(app.state(), 5);
+    ASSERT_FALSE(readers.empty());
+
+    struct Case {
+        std::int64_t from_day, to_day, tz_offset;
+        std::optional<std::string> user_id;
+    };
+    const Case cases[] = {
+        {0, 90, 0, std::nullopt}, {0, 90, 120, std::nullopt}, {3, 80, -300, std::nullopt},
+        {0, 90, 180, "desk-2"},   {10, 31, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from_day) + " " + std::to_string(c.to_day) + " " + std::to_string(c.tz_offset) +
+                     " " + c.user_id.value_or("every user"));
+        const std::int64_t from = utc(add_days(first, c.from_day)), to = utc(add_days(first, c.to_day));
+        std::string alone;
+        {
+            const std::lock_guard lock(app.state().db_lock);
+            alone = report_text(app.db(), {}, from, to, c.tz_offset, c.user_id);
+        }
+        ASSERT_EQ(alone.rfind("error", 0), std::string::npos) << alone;
+        for (std::size_t count = 0; count <= readers.size(); ++count) {
+            EXPECT_EQ(report_text(hold.database(), std::span(readers.data(), count), from, to, c.tz_offset, c.user_id),
+                      alone)
+                << count << " readers";
+        }
+    }
+    for (const Database* reader : readers) EXPECT_EQ(query_i64(*reader, "SELECT COUNT(*) FROM payments"), 361);
 }
 
 }  // namespace
