@@ -87,7 +87,9 @@ export function MemberImportDialog({ open, onOpenChange, onDone }: MemberImportD
     try {
       const answer = await invokeCommand<ImportResult>("import_members", { rows: readyRows(converted), recordPayments });
       setResult(answer);
-      toast({ title: t("تم استيراد {imported} عضو ✅", { imported: answer.imported }) });
+      toast({
+        title: answer.imported === 1 ? t("تم استيراد عضو واحد ✅") : t("تم استيراد {imported} عضو ✅", { imported: answer.imported }),
+      });
       onDone();
     } catch (failure) {
       toast({ title: t("تعذر الاستيراد"), description: failure instanceof Error ? failure.message : String(failure), variant: "destructive" });
@@ -166,7 +168,7 @@ export function MemberImportDialog({ open, onOpenChange, onDone }: MemberImportD
             </label>
             <Button onClick={() => void send()} disabled={!canSend(converted, mapping, busy)} data-testid="member-import-send">
               {busy ? <Loader2 className="animate-spin" /> : <Upload />}
-              {t("استيراد {ok} عضو", { ok: counts.ok })}
+              {counts.ok === 1 ? t("استيراد عضو واحد") : t("استيراد {ok} عضو", { ok: counts.ok })}
             </Button>
           </div>
         ) : (
@@ -271,7 +273,7 @@ function ResultView({ result, onClose }: { result: ImportResult; onClose: () => 
       <div className="flex h-16 w-16 items-center justify-center rounded-full bg-[#10b981]/15">
         <CheckCircle2 className="h-9 w-9 text-emerald-400" />
       </div>
-      <div className="text-lg font-semibold">{t("تم استيراد {imported} عضو", { imported: result.imported })}</div>
+      <div className="text-lg font-semibold">{result.imported === 1 ? t("تم استيراد عضو واحد") : t("تم استيراد {imported} عضو", { imported: result.imported })}</div>
       {result.skipped.length > 0 ? (
         <ul className="max-h-60 w-full overflow-y-auto rounded-xl border p-2 text-sm" data-testid="member-import-skipped">
           {result.skipped.map(([label, reason], i) => (

@@ -39,9 +39,12 @@ export const memberImportRows: Readonly<Record<string, string>> = {
   "اقفلها لو دي بيانات قديمة اتحصّلت قبل كده (عشان الجرد ما يتلخبطش)":
     "Turn this off if this is old data collected before (so the cash count isn't thrown off)",
   "استيراد {ok} عضو": "Import {ok} members",
+  "استيراد عضو واحد": "Import 1 member",
   "تم استيراد {imported} عضو ✅": "{imported} members imported ✅",
+  "تم استيراد عضو واحد ✅": "1 member imported ✅",
   "تعذر الاستيراد": "Couldn't import",
   "تم استيراد {imported} عضو": "{imported} members imported",
+  "تم استيراد عضو واحد": "1 member imported",
   "تم": "Done",
   "نموذج-استيراد-الأعضاء": "members-import-template",
   "الأعضاء": "Members",
