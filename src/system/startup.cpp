@@ -74,8 +74,9 @@ bool use_write_ahead_log(Database& db) noexcept {
     }
 }
 
-}  // namespace
-
+// Opens the writer on `state.db_path`, switches the file to a write-ahead log with its syncer,
+// initialises it (schema, migrations, seeds) and opens the reader pool on it. Throws the
+// database's error.
 void open_database(AppState& state) {
     {
         // A new file (and its journal) is born readable by this user only; SQLite gives the log
@@ -98,6 +99,8 @@ void open_database(AppState& state) {
     init_database(state.db);
     open_reader_pool(state);
 }
+
+}  // namespace
 
 Result<std::unique_ptr<AppState>> open_app_state(const fs::path& path) {
     keep_freed_memory_for_reuse();

@@ -22,11 +22,6 @@ std::optional<std::filesystem::path> user_data_folder();
 // canonical path), else inside the per-user folder (created 0700), else the bare name.
 std::filesystem::path choose_database_path();
 
-// Opens the writer on `state.db_path`, switches the file to a write-ahead log with its syncer,
-// initialises it (schema, migrations, seeds) and opens the reader pool on it. Throws the
-// database's error.
-void open_database(AppState& state);
-
 // Opens and initialises the database at `path`. The error text is the database's own.
 Result<std::unique_ptr<AppState>> open_app_state(const std::filesystem::path& path);
 
