@@ -232,19 +232,31 @@ async function startProgram() {
     Object.values(await wd('POST', `/session/${program.id}/element`, { using: 'xpath', value: xpath }))[0];
   const clickOnElement = async (program, xpath) =>
     wd('POST', `/session/${program.id}/element/${await findElement(program, xpath)}/click`, {});
+  // Typed as a person would, key by key; on a busy machine a key can go astray, so the field is
+  // read back (and typed again) before the dialog is sent.
+  const passwordField = `document.querySelector('[role="dialog"] input[type="password"]')`;
   const typePassword = async (program, password) => {
-    const field = await findElement(program, '//*[@role="dialog"]//input[@type="password"]');
-    await wd('POST', `/session/${program.id}/element/${field}/clear`, {});
-    await wd('POST', `/session/${program.id}/element/${field}/value`, { text: password });
+    for (let attempt = 0; ; attempt++) {
+      const field = await findElement(program, '//*[@role="dialog"]//input[@type="password"]');
+      await wd('POST', `/session/${program.id}/element/${field}/clear`, {});
+      await wd('POST', `/session/${program.id}/element/${field}/value`, { text: password });
+      const typed = await program.run(`return ${passwordField}?.value`);
+      if (typed === password) break;
+      if (attempt === 2) throw new Error(`the password field holds ${JSON.stringify(typed)} after typing it three times`);
+    }
     await clickOnElement(program, '//*[@role="dialog"]//button[@type="submit"]');
   };
+  const exitState = `return { path: location.pathname, dialog: !!${passwordField},
+                              error: document.querySelector('[role="dialog"] .text-destructive')?.textContent ?? null }`;
   await clickOnElement(first, '//header//button[@aria-label="خروج"]');
   await waitFor(`return !!document.querySelector('[role="dialog"] input[type="password"]')`, 'the exit dialog');
   await typePassword(first, 'not-the-password');
   await waitFor(`return !!document.querySelector('[role="dialog"] .text-destructive')`, 'the wrong password refused');
   check(await kioskLocked(first), 'a wrong password keeps the kiosk locked');
   await typePassword(first, 'strong-pass-1');
-  await waitFor(`return location.pathname === '/checkin'`, 'the check-in page after the exit');
+  await waitFor(`return location.pathname === '/checkin'`, 'the check-in page after the exit').catch(async (error) => {
+    throw new Error(`${error.message} (${JSON.stringify(await first.run(exitState).catch(() => null))})`);
+  });
   check(!(await kioskLocked(first)), 'the right password unlocks the kiosk and leads to the check-in page');
 
   // Face enrolment in the real window, from a member's stored photo: the models come from the
