@@ -1,7 +1,7 @@
 // What the top bar's bell lists: members who need attention today, worked out from the members
 // the data provider already holds, and the products running low. Nothing here touches the page.
 import { t } from "../lib/i18n";
-import { absenceDaysFrom } from "../members/memberStatus";
+import { absenceDaysFrom, isAbsentLongerThan } from "../members/memberStatus";
 import type { Member } from "../members/types";
 import type { ComposerRequest } from "../messaging/composerRequest";
 import { isActive } from "../store/inventoryLogic";
@@ -30,7 +30,6 @@ export interface AlertsValue {
 
 export const lowStockPollMs = 300_000;
 
-const dayMs = 86_400_000;
 const defaultRiskDays = 10;
 
 /** The setting `at_risk_days` as a number of days; anything but a positive number means 10, as on the members screen. */
@@ -47,16 +46,6 @@ export const stockChip = (product: StockProduct): { text: string; danger: boolea
   product.stockQuantity <= 0
     ? { text: t("نفد"), danger: true }
     : { text: t("متبقي {stockQuantity}", { stockQuantity: product.stockQuantity }), danger: false };
-
-/**
- * Away for more than `days` whole days: counted from the last visit or, for a member who has
- * never come, from joining. Someone who joined two days ago and hasn't come yet is new, not
- * absent; a record without a joining time counts as joined long ago.
- */
-export function isAbsentLongerThan(member: Pick<Member, "lastVisit" | "createdAt">, days: number, now: number): boolean {
-  const since = member.lastVisit || member.createdAt || 0;
-  return now - since > days * dayMs;
-}
 
 interface GroupRule {
   key: AlertKey;

@@ -122,6 +122,10 @@ describe("member filters", () => {
     expect(matchesMemberFilter(seen(10 * dayMs + 1), "absent", 10)).toBe(true);
     expect(matchesMemberFilter(seen(10 * dayMs + 1), "absent", 14)).toBe(false);
     expect(matchesMemberFilter({ ...running, lastVisit: null }, "absent")).toBe(true);
+    // A newcomer who has not come yet is new, not absent: the days count from joining.
+    const joined = (msAgo: number) => ({ ...running, lastVisit: null, createdAt: now.getTime() - msAgo });
+    expect(matchesMemberFilter(joined(2 * dayMs), "absent", 10)).toBe(false);
+    expect(matchesMemberFilter(joined(10 * dayMs + 1), "absent", 10)).toBe(true);
     expect(matchesMemberFilter({ ...running, lastVisit: null, frozenUntil: inDays(1) }, "absent")).toBe(false);
     expect(matchesMemberFilter({ ...base, subscriptionEndDate: inDays(-1), lastVisit: null }, "absent")).toBe(false);
   });

@@ -28,6 +28,16 @@ export interface CommitmentLevel {
 const dayMs = 86_400_000;
 
 /**
+ * Away for more than `days` whole days: counted from the last visit or, for a member who has
+ * never come, from joining. Someone who joined two days ago and hasn't come yet is new, not
+ * absent; a record without a joining time counts as joined long ago.
+ */
+export function isAbsentLongerThan(member: Pick<StatusMember, "lastVisit" | "createdAt">, days: number, now: number): boolean {
+  const since = member.lastVisit || member.createdAt || 0;
+  return now - since > days * dayMs;
+}
+
+/**
  * The moment the rules are judged at, read once: a list of thousands of members is judged
  * against one today, so a read that spans midnight cannot split it, and no member pays for
  * reading the clock again.
@@ -181,7 +191,6 @@ export function memberAudiences(
   const days = daysUntil(end, clock);
   const sessions = remainingSessions(member);
   const frozen = isFrozen(member, clock);
-  const last = member.lastVisit;
   const birth = member.birthDate;
   // The two date windows compare date texts, so they hold whole calendar days.
   const within: Record<MemberFilterKey, boolean> = {
@@ -192,7 +201,7 @@ export function memberAudiences(
     low_sessions: days >= 0 && sessions !== null && sessions <= lowSessionsThreshold,
     expired: days < 0,
     debts: (member.remainingAmount ?? 0) > 0,
-    absent: days >= 0 && !frozen && (last === null || last === undefined || clock.now - last > absenceDays * dayMs),
+    absent: days >= 0 && !frozen && isAbsentLongerThan(member, absenceDays, clock.now),
     frozen,
     new: (member.createdAt ?? 0) > clock.now - 30 * dayMs,
     birthday: Boolean(birth) && Number((birth as string).slice(5, 7)) === clock.month,
