@@ -186,6 +186,10 @@ describe("the challenges page in the browser", { skip }, () => {
     await editor.getByRole("button", { name: "Cancel" }).click();
     await editor.waitFor({ state: "detached" });
     await card.getByRole("button", { name: "Delete" }).click();
+    const question = page.getByRole("alertdialog");
+    assert.equal(await question.getByRole("heading").innerText(), "Delete the challenge Spring sprint?");
+    await question.getByText("The challenge and its standings are removed (1 taking part, 1 finished). The members' visits stay.").waitFor();
+    await question.getByRole("button", { name: "Delete" }).click();
     await page.getByText("No challenges yet").waitFor();
     assert.deepEqual(await invoke(server, "get_challenges", { token }), []);
     await page.context().close();

@@ -111,13 +111,24 @@ describe("the families dialog in the browser", { skip }, () => {
     assert.deepEqual((await names.allInnerTexts()).slice(0, 2), ["Adel cousins", "Adel friends"]);
     assert.equal(await cardOf(dialog, "Adel cousins").getByText("% off").count(), 0);
 
+    // The question names the group, its members and its discount; cancelling keeps it.
     await cardOf(dialog, "Adel friends").getByRole("button", { name: "Delete" }).click();
+    const question = page.getByRole("alertdialog");
+    assert.equal(await question.getByRole("heading").innerText(), "Delete the group Adel friends?");
+    await question.getByText("Its 2 members leave the group and the 5% discount no longer applies to their renewals. The members themselves are not deleted.").waitFor();
+    await question.getByRole("button", { name: "Cancel" }).click();
+    await question.waitFor({ state: "detached" });
+    assert.equal((await discountOf("m-karim"))[0], 5, "a cancelled question frees nobody");
+    await cardOf(dialog, "Adel friends").getByRole("button", { name: "Delete" }).click();
+    await question.getByRole("button", { name: "Delete" }).click();
     await cardOf(dialog, "Adel friends").waitFor({ state: "detached" });
     assert.deepEqual(await discountOf("m-karim"), [0, null]);
     assert.equal((await invoke(server, "get_families", { token })).some((group) => group.id === friends), false);
 
     await invoke(server, "delete_family", { token, id: cousins });
-    const refused = await toastAfter(page, () => cardOf(dialog, "Adel cousins").getByRole("button", { name: "Delete" }).click());
+    await cardOf(dialog, "Adel cousins").getByRole("button", { name: "Delete" }).click();
+    await question.getByText("The group is empty: no member is affected.").waitFor();
+    const refused = await toastAfter(page, () => question.getByRole("button", { name: "Delete" }).click());
     assert.match(refused, /Couldn't delete/);
     assert.match(refused, /Family not found/);
 

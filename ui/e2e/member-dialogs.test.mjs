@@ -191,7 +191,11 @@ describe("member dialogs in the browser", { skip }, () => {
     assert.match(await list.first().innerText(), /Weight 78\.3 • Waist 96$/m);
     await screenshot(page, "measurements-en");
 
+    // The question names the day and the figures that go.
     await list.first().getByRole("button", { name: "Delete" }).click();
+    const question = page.getByRole("alertdialog");
+    assert.match(await question.innerText(), /Delete the measurement of .+\?[\s\S]*Weight 78\.3 • Waist 96/);
+    await question.getByRole("button", { name: "Delete" }).click();
     await tab.getByTestId("measurement-cards").waitFor({ state: "detached" });
     assert.equal(await list.count(), 1);
     assert.deepEqual((await invoke(server, "get_progress", { token, memberId: "m-sara" })).map((row) => row.weightKg), [80]);

@@ -134,7 +134,15 @@ describe("packages and offers in the browser", { skip }, () => {
     // Deleting the offer that is open in the form leaves its values in a create form.
     await row.getByRole("button", { name: "Edit" }).click();
     await page.getByRole("heading", { name: "Edit offer" }).waitFor();
-    assert.match(await toastAfter(page, () => row.getByRole("button", { name: "Delete" }).click()), /Offer deleted/);
+    // The trash icon asks first; cancelling keeps the offer.
+    await row.getByRole("button", { name: "Delete" }).click();
+    const question = page.getByRole("alertdialog");
+    await question.getByText("Delete the Summer offer?").waitFor();
+    await question.getByRole("button", { name: "Cancel" }).click();
+    await question.waitFor({ state: "detached" });
+    assert.equal((await invoke(server, "get_offers", { token })).length, 1, "a cancelled question deletes nothing");
+    await row.getByRole("button", { name: "Delete" }).click();
+    assert.match(await toastAfter(page, () => question.getByRole("button", { name: "Delete" }).click()), /Offer deleted/);
     await table.getByText("No offers right now").waitFor();
     await page.getByRole("heading", { name: "Create offer" }).waitFor();
     assert.equal(await form.locator("#offer-name").inputValue(), "Summer");

@@ -173,6 +173,10 @@ describe("workouts page and plan generator in the browser", { skip }, () => {
     await form.waitFor({ state: "detached" });
 
     await card.getByRole("button", { name: "Delete" }).click();
+    const question = page.getByRole("alertdialog");
+    assert.equal(await question.getByRole("heading").innerText(), "Delete the plan Chest day?");
+    await question.getByText("Its 2 exercises are deleted with it.").waitFor();
+    await question.getByRole("button", { name: "Delete" }).click();
     await section.getByText("No plans for this member yet").waitFor();
     assert.ok((await commandsSent(page)).includes("delete_workout_plan"));
     assert.deepEqual(await invoke(server, "get_workout_plans", { token, memberId: "m-karim" }), []);

@@ -5,7 +5,7 @@ import { useCallback, useEffect, useState, type FormEvent } from "react";
 import { cn } from "../lib/cn";
 import { failureText, invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
-import { Avatar, ConfirmDialog, PageHeader } from "../shared/components";
+import { Avatar, DeleteQuestion, PageHeader } from "../shared/components";
 import { formatRelative } from "../shared/format";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
@@ -308,17 +308,11 @@ export function UsersPage() {
         </DialogContent>
       </Dialog>
 
-      <ConfirmDialog
-        open={deleting !== null}
-        onOpenChange={(open) => {
-          if (!open) setDeleting(null);
-        }}
-        destructive
-        title={t("حذف {fullName}؟", { fullName: deleting?.fullName ?? "" })}
-        confirmText={t("حذف")}
-        onConfirm={() => {
-          if (deleting) void remove(deleting);
-        }}
+      <DeleteQuestion
+        record={deleting}
+        onClose={() => setDeleting(null)}
+        title={(user) => t("حذف {fullName}؟", { fullName: user.fullName })}
+        onConfirm={remove}
       />
     </div>
   );

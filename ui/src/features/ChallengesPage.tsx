@@ -9,13 +9,13 @@ import { invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { LazyComposer } from "../members/LazyComposer";
 import { useComposerRequest } from "../messaging/composerRequest";
-import { EmptyState, PageHeader, WhatsAppIcon } from "../shared/components";
+import { DeleteQuestion, EmptyState, PageHeader, WhatsAppIcon } from "../shared/components";
 import { formatNumber, formatShortDate, todayText } from "../shared/format";
 import { MemberAvatar } from "../shared/MemberAvatar";
 import { Button } from "../shared/ui/button";
 import { ChallengeEditor } from "./ChallengeEditor";
 import {
-  challengeStatus, closeToFinishing, congratulationText, editChallengeForm, encouragementText, leaderMembers,
+  challengeDeleteDescription, challengeStatus, closeToFinishing, congratulationText, editChallengeForm, encouragementText, leaderMembers,
   newChallengeForm, progressPercent, winners, type ChallengeForm, type ChallengeRow, type ChallengeStatus,
 } from "./challengesLogic";
 import { showFailure } from "./notify";
@@ -35,6 +35,7 @@ export function ChallengesPage() {
   const [challenges, setChallenges] = useState<ChallengeRow[]>([]);
   const [loaded, setLoaded] = useState(false);
   const [form, setForm] = useState<ChallengeForm | null>(null);
+  const [deleting, setDeleting] = useState<ChallengeRow | null>(null);
   const composer = useComposerRequest();
 
   const load = useCallback(async () => {
@@ -97,7 +98,7 @@ export function ChallengesPage() {
               status={challengeStatus(row, today)}
               canEdit={canEdit}
               onEdit={() => setForm(editChallengeForm(row))}
-              onDelete={() => void remove(row)}
+              onDelete={() => setDeleting(row)}
               onMessage={(leaders, initialText) =>
                 composer.open({ members: leaders, initialText, defaultCategory: "milestone" })
               }
@@ -116,6 +117,13 @@ export function ChallengesPage() {
           }}
         />
       ) : null}
+      <DeleteQuestion
+        record={deleting}
+        onClose={() => setDeleting(null)}
+        title={(row) => t("حذف تحدي {title}؟", { title: row.title })}
+        description={challengeDeleteDescription}
+        onConfirm={remove}
+      />
       <LazyComposer {...composer.props} />
     </div>
   );

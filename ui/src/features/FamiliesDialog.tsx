@@ -7,14 +7,14 @@ import { useData } from "../data/DataProvider";
 import { invokeCommand } from "../lib/commands";
 import { isArabic, t } from "../lib/i18n";
 import { MemberDialogFrame, useCommandRun } from "../members/RenewDialog";
-import { EmptyState } from "../shared/components";
+import { DeleteQuestion, EmptyState } from "../shared/components";
 import { formatDate, formatMoney } from "../shared/format";
 import { MemberAvatar } from "../shared/MemberAvatar";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Field, Input } from "../shared/ui/input";
 import {
-  canSaveFamily, familyDebt, familyEditorFor, familySavedDescription, familySuggestions, newFamilyEditor,
+  canSaveFamily, familyDebt, familyDeleteDescription, familyEditorFor, familySavedDescription, familySuggestions, newFamilyEditor,
   saveFamilyRequest, withMember, withoutMember, type FamilyEditor,
 } from "./familiesLogic";
 import type { FamilyGroup } from "./types";
@@ -25,6 +25,7 @@ export function FamiliesDialog({ open, onOpenChange }: { open: boolean; onOpenCh
   // The editor and its search outlive a closing of the dialog; only the groups are read again.
   const [editor, setEditor] = useState<FamilyEditor | null>(null);
   const [search, setSearch] = useState("");
+  const [deleting, setDeleting] = useState<FamilyGroup | null>(null);
   const [busy, run] = useCommandRun();
   const canChange = useAuth().hasPermission("members", "edit");
 
@@ -83,10 +84,17 @@ export function FamiliesDialog({ open, onOpenChange }: { open: boolean; onOpenCh
           actions={canChange ? {
             onNew: () => setEditor(newFamilyEditor()),
             onEdit: (group) => setEditor(familyEditorFor(group)),
-            onDelete: (group) => void remove(group),
+            onDelete: setDeleting,
           } : null}
         />
       )}
+      <DeleteQuestion
+        record={deleting}
+        onClose={() => setDeleting(null)}
+        title={(group) => t("حذف مجموعة {name}؟", { name: group.name })}
+        description={familyDeleteDescription}
+        onConfirm={remove}
+      />
     </MemberDialogFrame>
   );
 }

@@ -2,7 +2,7 @@
 // starting values and quick ranges, who has won or is close, and the two messages to them.
 import { t } from "../lib/i18n";
 import type { Member } from "../members/types";
-import { monthName, shiftDays, toDateText } from "../shared/format";
+import { formatNumber, monthName, shiftDays, toDateText } from "../shared/format";
 
 export interface ChallengeLeader {
   memberId: string;
@@ -143,3 +143,12 @@ export const encouragementText = (row: Pick<ChallengeRow, "title" | "prize">): s
     title: row.title,
     v1: row.prize || t("الجايزة"),
   });
+
+/** What deleting the challenge takes away: its row and standings, never the visits they were counted from. */
+export function challengeDeleteDescription(row: Pick<ChallengeRow, "participants" | "completed">): string {
+  return row.participants === 0
+    ? t("محدش شارك فيه لسه.")
+    : t("التحدي وترتيبه هيتشالوا ({participants} مشارك، {completed} خلّصوه). زيارات الأعضاء مش هتتمسح.", {
+      participants: formatNumber(row.participants), completed: formatNumber(row.completed),
+    });
+}

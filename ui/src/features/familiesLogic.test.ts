@@ -2,7 +2,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import type { Member } from "../members/types";
 import {
-  canSaveFamily, familyDebt, familyEditorFor, familySavedDescription, familySuggestions, newFamilyEditor,
+  canSaveFamily, familyDebt, familyDeleteDescription, familyEditorFor, familySavedDescription, familySuggestions, newFamilyEditor,
   saveFamilyRequest, withMember, withoutMember,
 } from "./familiesLogic";
 import type { FamilyGroup } from "./types";
@@ -86,5 +86,15 @@ describe("saving a group", () => {
     [-5, undefined],
   ])("describes a group saved at %s%% with the discount it carries", (discountPct, description) => {
     expect(familySavedDescription({ ...newFamilyEditor(), discountPct })).toBe(description);
+  });
+});
+
+describe("deleting a group", () => {
+  it.each([
+    [3, 15, "Its 3 members leave the group and the 15% discount no longer applies to their renewals. The members themselves are not deleted."],
+    [1, 0, "Its one member leaves the group. The members themselves are not deleted."],
+    [0, 15, "The group is empty: no member is affected."],
+  ])("names what goes with %s members at %s%%", (count, discountPct, description) => {
+    expect(familyDeleteDescription({ ...group, discountPct, members: group.members.slice(0, count) })).toBe(description);
   });
 });

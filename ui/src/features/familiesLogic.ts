@@ -75,3 +75,15 @@ export function familySavedDescription(editor: FamilyEditor): string | undefined
   const pct = Math.min(Math.max(wholePct(editor.discountPct), 0), maxDiscountPct);
   return pct === 0 ? undefined : t("خصم {discountPct}% هيتطبق تلقائي عند التجديد", { discountPct: pct });
 }
+
+/** What deleting the group takes away: the group and its discount, never the members. */
+export function familyDeleteDescription(group: FamilyGroup): string {
+  const count = group.members.length;
+  if (count === 0) return t("المجموعة فاضية، مفيش أعضاء هيتأثروا.");
+  const who = count === 1
+    ? t("العضو الوحيد فيها هيخرج من المجموعة")
+    : t("الـ{count} أعضاء هيخرجوا من المجموعة", { count });
+  return group.discountPct > 0
+    ? t("{who} وخصم {discountPct}% مش هيتطبق في تجديداتهم الجاية. الأعضاء نفسهم مش هيتمسحوا.", { who, discountPct: group.discountPct })
+    : t("{who}. الأعضاء نفسهم مش هيتمسحوا.", { who });
+}

@@ -6,7 +6,7 @@ import { useAuth } from "../auth/AuthProvider";
 import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
-import { EmptyState, WhatsAppIcon } from "../shared/components";
+import { DeleteQuestion, EmptyState, WhatsAppIcon } from "../shared/components";
 import { formatShortDate } from "../shared/format";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
@@ -28,6 +28,7 @@ export function MeasurementsTab({ member, onWhatsApp }: { member: Member; onWhat
   const [formOpen, setFormOpen] = useState(false);
   const [typed, setTyped] = useState<MeasureTexts>(emptyMeasureTexts);
   const [note, setNote] = useState("");
+  const [deleting, setDeleting] = useState<ProgressRow | null>(null);
   const [saving, run] = useCommandRun();
 
   const load = useCallback(async (memberId: string, isCurrent: () => boolean = () => true) => {
@@ -173,7 +174,7 @@ export function MeasurementsTab({ member, onWhatsApp }: { member: Member; onWhat
                   <div className="break-words">{measurementLine(row)}</div>
                 </div>
                 {hasPermission("progress", "delete") ? (
-                  <Button size="icon-sm" variant="ghost" aria-label={t("حذف")} onClick={() => void remove(row)}>
+                  <Button size="icon-sm" variant="ghost" aria-label={t("حذف")} onClick={() => setDeleting(row)}>
                     <Trash2 className="text-destructive" />
                   </Button>
                 ) : null}
@@ -182,6 +183,14 @@ export function MeasurementsTab({ member, onWhatsApp }: { member: Member; onWhat
           </ul>
         </>
       )}
+
+      <DeleteQuestion
+        record={deleting}
+        onClose={() => setDeleting(null)}
+        title={(row) => t("حذف قياس {date}؟", { date: formatShortDate(row.recordedAt) })}
+        description={measurementLine}
+        onConfirm={remove}
+      />
     </div>
   );
 }

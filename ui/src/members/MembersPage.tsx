@@ -17,7 +17,7 @@ import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
 import { isArabic, t } from "../lib/i18n";
 import { useComposerRequest } from "../messaging/composerRequest";
-import { ConfirmDialog, EmptyState, PageHeader, SegmentedControl, WhatsAppIcon } from "../shared/components";
+import { DeleteQuestion, EmptyState, PageHeader, SegmentedControl, WhatsAppIcon } from "../shared/components";
 import { exportExcel } from "../shared/exportExcel";
 import { formatDate, formatMoney, formatNumber, formatRelative, todayText } from "../shared/format";
 import { MemberAvatar } from "../shared/MemberAvatar";
@@ -501,18 +501,13 @@ export function MembersPage() {
       {may.create ? <MemberImportDialog open={importOpen} onOpenChange={setImportOpen} onDone={reload} /> : null}
       <LazyComposer {...composer.props} />
 
-      <ConfirmDialog
-        open={deleting !== null}
-        onOpenChange={(open) => {
-          if (!open) setDeleting(null);
-        }}
-        destructive
-        title={t("حذف {v0}؟", { v0: deleting?.fullName ?? "" })}
-        description={t("سيتم حذف العضو وسجل حضوره. المدفوعات المسجلة في الخزنة ستبقى للتقارير.")}
+      <DeleteQuestion
+        record={deleting}
+        onClose={() => setDeleting(null)}
+        title={(member) => t("حذف {v0}؟", { v0: member.fullName })}
+        description={() => t("سيتم حذف العضو وسجل حضوره. المدفوعات المسجلة في الخزنة ستبقى للتقارير.")}
         confirmText={t("حذف نهائي")}
-        onConfirm={() => {
-          if (deleting) void remove(deleting);
-        }}
+        onConfirm={remove}
       />
     </div>
   );

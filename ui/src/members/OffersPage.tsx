@@ -5,7 +5,7 @@ import { useState } from "react";
 import { useData } from "../data/DataProvider";
 import { invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
-import { PageHeader, Panel } from "../shared/components";
+import { DeleteQuestion, PageHeader, Panel } from "../shared/components";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Switch } from "../shared/ui/controls";
@@ -36,6 +36,7 @@ export function OffersPanel({ offers, onChanged }: { offers: readonly Offer[]; o
   const [form, setForm] = useState<OfferForm>(freshOfferForm);
   const [editingId, setEditingId] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
+  const [deleting, setDeleting] = useState<Offer | null>(null);
   // Looked up on every draw: when the offer goes from the list, the form creates instead.
   const editing = editingId === null ? undefined : offers.find((offer) => offer.id === editingId);
   const set = <K extends keyof OfferForm>(key: K, value: OfferForm[K]) => setForm((current) => ({ ...current, [key]: value }));
@@ -167,7 +168,7 @@ export function OffersPanel({ offers, onChanged }: { offers: readonly Offer[]; o
                       >
                         <Pencil />
                       </Button>
-                      <Button size="icon-sm" variant="ghost" aria-label={t("حذف")} onClick={() => void remove(offer)}>
+                      <Button size="icon-sm" variant="ghost" aria-label={t("حذف")} onClick={() => setDeleting(offer)}>
                         <Trash2 className="text-destructive" />
                       </Button>
                     </div>
@@ -178,6 +179,14 @@ export function OffersPanel({ offers, onChanged }: { offers: readonly Offer[]; o
           </tbody>
         </table>
       </Panel>
+
+      <DeleteQuestion
+        record={deleting}
+        onClose={() => setDeleting(null)}
+        title={(offer) => t("حذف عرض {name}؟", { name: offer.name })}
+        description={() => t("الأعضاء اللي عليهم العرض ده هيفضل اشتراكهم زي ما هو، بس العرض هيتشال من بياناتهم. الأفضل توقفه بدل الحذف.")}
+        onConfirm={remove}
+      />
     </div>
   );
 }

@@ -8,7 +8,7 @@ import { GiftCardsDialog } from "../features/GiftCardsDialog";
 import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
-import { ConfirmDialog, EmptyState, PageHeader, SegmentedControl } from "../shared/components";
+import { DeleteQuestion, EmptyState, PageHeader, SegmentedControl } from "../shared/components";
 import { formatMoney } from "../shared/format";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
@@ -122,18 +122,12 @@ export function PackagesPage() {
       <PackageDialog draft={draft} onClose={() => setDraft(null)} onSaved={reload} />
       <GiftCardsDialog open={giftsOpen} onClose={() => setGiftsOpen(false)} />
 
-      <ConfirmDialog
-        open={deleting !== null}
-        onOpenChange={(open) => {
-          if (!open) setDeleting(null);
-        }}
-        destructive
-        title={t("حذف باقة {name}؟", { name: deleting?.name ?? "" })}
-        description={t("الأعضاء المشتركين فيها هيتحولوا لاشتراك مخصص. الأفضل توقفها بدل الحذف.")}
-        confirmText={t("حذف")}
-        onConfirm={() => {
-          if (deleting) void remove(deleting);
-        }}
+      <DeleteQuestion
+        record={deleting}
+        onClose={() => setDeleting(null)}
+        title={(pkg) => t("حذف باقة {name}؟", { name: pkg.name })}
+        description={() => t("الأعضاء المشتركين فيها هيتحولوا لاشتراك مخصص. الأفضل توقفها بدل الحذف.")}
+        onConfirm={remove}
       />
     </div>
   );

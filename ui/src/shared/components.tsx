@@ -256,6 +256,31 @@ export function ConfirmDialog({
 }
 
 /**
+ * The question asked before a record is thrown away: open while `record` is set, its title and
+ * description read from the record; closing it in any way calls `onClose`.
+ */
+export function DeleteQuestion<T>({
+  record, onClose, title, description, confirmText, onConfirm,
+}: {
+  record: T | null; onClose: () => void; title: (record: T) => ReactNode; description?: (record: T) => ReactNode;
+  confirmText?: ReactNode; onConfirm: (record: T) => unknown;
+}) {
+  return (
+    <ConfirmDialog
+      open={record !== null}
+      onOpenChange={(open) => {
+        if (!open) onClose();
+      }}
+      destructive
+      title={record === null ? "" : title(record)}
+      description={record === null || !description ? undefined : description(record)}
+      confirmText={confirmText ?? t("حذف")}
+      onConfirm={() => (record === null ? undefined : onConfirm(record))}
+    />
+  );
+}
+
+/**
  * A dialog around a form mounted afresh at each opening, so the form starts from the record it
  * was opened on; closing it (Escape, the close button, outside) calls `onClose`.
  */

@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from "react";
 import { useData } from "../data/DataProvider";
 import { failureText, invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
-import { EmptyState, PageHeader } from "../shared/components";
+import { DeleteQuestion, EmptyState, PageHeader } from "../shared/components";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
@@ -13,7 +13,7 @@ import { deleteThenReload } from "./pageLoad";
 import { PlanGeneratorDialog } from "./PlanGeneratorDialog";
 import { ProgramsSection } from "./ProgramsSection";
 import { QuickPlanCard, QuickPlanForm } from "./QuickPlans";
-import { initialPlanForm, planToSave, resetPlanForm } from "./quickPlansLogic";
+import { initialPlanForm, planDeleteDescription, planToSave, resetPlanForm } from "./quickPlansLogic";
 import type { WorkoutPlan } from "./types";
 
 const allMembers = "none";
@@ -25,6 +25,7 @@ export function WorkoutsPage() {
   const [formOpen, setFormOpen] = useState(false);
   const [form, setForm] = useState(initialPlanForm);
   const [generatorOpen, setGeneratorOpen] = useState(false);
+  const [deletingPlan, setDeletingPlan] = useState<WorkoutPlan | null>(null);
   const [refreshKey, setRefreshKey] = useState(0);
   // The member whose plans are wanted now: an answer for an earlier choice is dropped.
   const wanted = useRef<string | null>(null);
@@ -121,7 +122,7 @@ export function WorkoutsPage() {
                 <QuickPlanCard
                   key={plan.id}
                   plan={plan}
-                  onDelete={() => void deleteThenReload("delete_workout_plan", plan.id, reloadPlans)}
+                  onDelete={() => setDeletingPlan(plan)}
                 />
               ))}
             </div>
@@ -142,6 +143,13 @@ export function WorkoutsPage() {
           onSaved={() => setRefreshKey((count) => count + 1)}
         />
       ) : null}
+      <DeleteQuestion
+        record={deletingPlan}
+        onClose={() => setDeletingPlan(null)}
+        title={(plan) => t("حذف خطة {name}؟", { name: plan.name })}
+        description={planDeleteDescription}
+        onConfirm={(plan) => deleteThenReload("delete_workout_plan", plan.id, reloadPlans)}
+      />
     </div>
   );
 }

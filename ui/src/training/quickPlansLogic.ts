@@ -115,3 +115,12 @@ export function planCreatedText(createdAt: number): string {
 
 /** A stored sets, reps or weight value on a card: empty when there is none. */
 export const storedValueText = (value: number | null): string => (value === null ? "" : String(value));
+
+/** What deleting a quick plan takes with it. */
+export function planDeleteDescription(plan: Pick<WorkoutPlan, "exercises">): string {
+  const count = plan.exercises.length;
+  if (count === 0) return t("الخطة فاضية، مفيهاش تمارين.");
+  return count === 1
+    ? t("التمرين اللي فيها هيتمسح معاها.")
+    : t("الـ{count} تمارين اللي فيها هيتمسحوا معاها.", { count });
+}

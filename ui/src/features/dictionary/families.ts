@@ -22,4 +22,10 @@ export const familiesRows: Readonly<Record<string, string>> = {
   "تم حفظ العيلة ✅": "Family saved ✅",
   "خصم {discountPct}% هيتطبق تلقائي عند التجديد": "A {discountPct}% discount applies automatically on renewal",
   "تعذر الحفظ": "Couldn't save",
+  "حذف مجموعة {name}؟": "Delete the group {name}?",
+  "المجموعة فاضية، مفيش أعضاء هيتأثروا.": "The group is empty: no member is affected.",
+  "العضو الوحيد فيها هيخرج من المجموعة": "Its one member leaves the group",
+  "الـ{count} أعضاء هيخرجوا من المجموعة": "Its {count} members leave the group",
+  "{who} وخصم {discountPct}% مش هيتطبق في تجديداتهم الجاية. الأعضاء نفسهم مش هيتمسحوا.": "{who} and the {discountPct}% discount no longer applies to their renewals. The members themselves are not deleted.",
+  "{who}. الأعضاء نفسهم مش هيتمسحوا.": "{who}. The members themselves are not deleted.",
 };

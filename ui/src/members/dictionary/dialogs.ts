@@ -91,6 +91,7 @@ export const dialogsRows: Readonly<Record<string, string>> = {
   "لا توجد قياسات بعد": "No measurements yet",
   "سجّل وزن ومقاسات العضو كل شهر وشوف تطوره بالرسم":
     "Record the member's weight and measurements monthly and see their progress on a chart",
+  "حذف قياس {date}؟": "Delete the measurement of {date}?",
   "مؤشر كتلة الجسم (BMI):": "Body mass index (BMI):",
   "— نحافة": "— underweight",
   "— طبيعي ✅": "— normal ✅",
