@@ -47,6 +47,13 @@ describe("digits typed on an Arabic keyboard", { skip }, () => {
     stopServers();
   });
 
+  // A dialog puts the focus on its first field a moment after it shows, selecting the field's
+  // text: keys typed before that moment would be replaced. So the typing waits for it.
+  const focusLanded = (page) => page.getByRole("dialog").evaluate((dialog) => new Promise((resolve) => {
+    const check = () => (dialog.contains(document.activeElement) ? resolve() : requestAnimationFrame(check));
+    check();
+  }));
+
   const memberNamed = async (name) =>
     (await invoke(server, "get_members", { token, withPhotos: false })).find((member) => member.fullName === name);
 
@@ -58,6 +65,8 @@ describe("digits typed on an Arabic keyboard", { skip }, () => {
 
       // The phone takes each digit as 0–9 at once, and a digit typed in the middle lands where the caret is.
       const form = page.getByTestId("member-form");
+      await form.waitFor();
+      await focusLanded(page);
       await form.locator("#member-name").pressSequentially(desk.name);
       const phone = form.locator("#member-phone");
       await phone.pressSequentially(desk.phone.slice(0, 7) + desk.phone.slice(8));
@@ -81,6 +90,8 @@ describe("digits typed on an Arabic keyboard", { skip }, () => {
       await row.getByRole("button", { name: labels.renew }).click();
       const renew = page.getByTestId("renew-dialog");
       const renewPaid = renew.locator("#renew-paid");
+      await renew.waitFor();
+      await focusLanded(page);
       await renewPaid.fill("");
       await renewPaid.pressSequentially(desk.renewPaid);
       assert.equal(await renewPaid.inputValue(), "300");
@@ -93,6 +104,8 @@ describe("digits typed on an Arabic keyboard", { skip }, () => {
       await page.getByRole("menuitem", { name: labels.collect }).click();
       const collect = page.getByTestId("collect-dialog");
       const amount = collect.locator("#collect-amount");
+      await collect.waitFor();
+      await focusLanded(page);
       await amount.fill("");
       await amount.pressSequentially(desk.collected);
       assert.equal(await amount.inputValue(), "100");
