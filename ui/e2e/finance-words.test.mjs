@@ -22,6 +22,18 @@ const sale = (items, discount) => ({
 
 const flat = (text) => text.replace(/\s+/g, " ").trim();
 
+/**
+ * The club's currency comes with its settings, a moment after the first figures are drawn: a
+ * reading is taken again until it is as expected, and the last one is what a failure shows.
+ */
+async function settled(read, isExpected) {
+  for (const deadline = Date.now() + 15_000; ; await new Promise((resolve) => setTimeout(resolve, 100))) {
+    const value = await read();
+    if (isExpected(value) || Date.now() > deadline) return value;
+  }
+}
+const settledText = (locator, pattern) => settled(async () => flat(await locator.innerText()), (text) => pattern.test(text));
+
 /** Both languages' words for what a check reads, the Arabic first. */
 const say = (lang, arabic, english) => (lang === "ar" ? arabic : english);
 
@@ -137,7 +149,8 @@ describe("what the finance screens say, in both languages", { skip }, () => {
       const dashboard = await managerPage(browser, server, "/", lang, windowSizes[1]);
       const store = dashboard.locator('[data-widget="kpi_pos_today"]');
       await store.waitFor();
-      assert.match(flat(await store.innerText()), new RegExp(say(lang, "350 EGP بعد المرتجعات • 350 EGP الشهر ده", "350 EGP After refunds • 350 EGP this month")));
+      const storeSays = new RegExp(say(lang, "350 EGP بعد المرتجعات • 350 EGP الشهر ده", "350 EGP After refunds • 350 EGP this month"));
+      assert.match(await settledText(store, storeSays), storeSays);
       await dashboard.context().close();
 
       const sales = await managerPage(browser, server, "/sales", lang, windowSizes[1]);
@@ -148,16 +161,15 @@ describe("what the finance screens say, in both languages", { skip }, () => {
       await cashbox.getByRole("tab", { name: say(lang, "جرد فترة", "Period count") }).click();
       const figures = cashbox.getByTestId("period-figures");
       await figures.waitFor();
-      assert.match(flat(await figures.innerText()), new RegExp(say(lang, "مبيعات المتجر 450 EGP قبل المرتجعات", "Store sales 450 EGP Before refunds")));
+      const cashboxSays = new RegExp(say(lang, "مبيعات المتجر 450 EGP قبل المرتجعات", "Store sales 450 EGP Before refunds"));
+      assert.match(await settledText(figures, cashboxSays), cashboxSays);
       await cashbox.context().close();
 
       const reports = await managerPage(browser, server, "/reports", lang, windowSizes[1]);
       await reports.getByTestId("revenue-figures").waitFor();
       await reports.getByRole("tab", { name: say(lang, "المخزن", "Inventory"), exact: true }).click();
-      assert.match(
-        flat(await reports.getByTestId("inventory-figures").innerText()),
-        new RegExp(say(lang, "مبيعات الفترة 400 EGP بسعر البيع قبل الخصم • 2 قطعة • 1 فاتورة", "Sales in the period 400 EGP At list prices, before discounts • 2 items • 1 invoices")),
-      );
+      const inventorySays = new RegExp(say(lang, "مبيعات الفترة 400 EGP بسعر البيع قبل الخصم • 2 قطعة • 1 فاتورة", "Sales in the period 400 EGP At list prices, before discounts • 2 items • 1 invoices"));
+      assert.match(await settledText(reports.getByTestId("inventory-figures"), inventorySays), inventorySays);
       await reports.context().close();
     }
   });
@@ -192,7 +204,8 @@ describe("what the finance screens say, in both languages", { skip }, () => {
           assert.equal(await page.getByTestId(legend).getByTestId("legend-entry").count(), 2, `${checks.where}: ${legend}`);
         }
         const best = page.getByTestId("top-product");
-        assert.deepEqual(await renderedTexts(best), [say(lang, "1. Protein Bar 2 قطعة • 400 EGP", "1. Protein Bar 2 items • 400 EGP")]);
+        const bestSays = say(lang, "1. Protein Bar 2 قطعة • 400 EGP", "1. Protein Bar 2 items • 400 EGP");
+        assert.deepEqual(await settled(() => renderedTexts(best), (texts) => texts.length === 1 && texts[0] === bestSays), [bestSays]);
         // Read in the line's direction, the number comes first and its full stop after it.
         const [digit, stop] = await characterEdges(best.getByTestId("top-product-rank"));
         assert.ok(lang === "ar" ? stop < digit : stop > digit, `${checks.where}: the full stop of "1." is on the wrong side`);

@@ -3,6 +3,7 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode, type SetStateAction } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { invokeCommand } from "../lib/commands";
+import { readStorage, writeStorage } from "../lib/storage";
 import type { Member, Offer, Package } from "../members/types";
 import { setCurrency } from "../shared/format";
 import { clearMemberPhotos, dropMemberPhotos } from "../shared/memberPhotos";
@@ -11,6 +12,11 @@ import {
   byId, cardFee, currencyOf, emptiedOnFailure, keptOnFailure, membersReadArgs, whatsAppOptions,
   type Settings, type WhatsAppOptions,
 } from "./dataLogic";
+
+// The club's currency as last read, so that the first figures of a page load are written in it
+// rather than in the default until the settings arrive.
+const currencyKey = "club_currency";
+setCurrency(readStorage(currencyKey));
 
 export interface DataValue {
   members: Member[];
@@ -66,7 +72,9 @@ export function DataProvider({ children }: { children: ReactNode }) {
       const read = await invokeCommand<Settings>("get_settings");
       if (!mounted.current) return;
       setSettings(read);
-      setCurrency(currencyOf(read));
+      const currency = currencyOf(read);
+      setCurrency(currency);
+      writeStorage(currencyKey, currency);
     } catch {
       // The previous settings stay.
     }
