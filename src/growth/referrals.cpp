@@ -134,7 +134,7 @@ Result<std::optional<ReferralReward>> apply_referral_reward(Database& db, std::s
             // As a freeze does: the newest period ends with the member, or the timeline and the
             // subscriptions report would still show the old end.
             db.execute("UPDATE subscriptions SET end_date = ?1\n"
-                       " WHERE id = (SELECT id FROM subscriptions WHERE member_id = ?2 ORDER BY created_at DESC LIMIT 1)",
+                       " WHERE id = (SELECT id FROM subscriptions WHERE member_id = ?2 ORDER BY created_at DESC, rowid DESC LIMIT 1)",
                        reward.new_end_date, referrer_id);
         }
         db.execute("INSERT INTO referrals (id, referrer_id, referred_id, reward_days, user_id, created_at)\n"

@@ -104,7 +104,7 @@ Result<void> shift_end_dates(Database& db, std::string_view member_id, std::int6
         db.execute("UPDATE members SET subscription_end_date = ?1 WHERE id = ?2", new_end, member_id);
         // The newest period takes the member's end date, whatever its own was.
         db.execute("UPDATE subscriptions SET end_date = ?1\n"
-                   " WHERE id = (SELECT id FROM subscriptions WHERE member_id = ?2 ORDER BY created_at DESC LIMIT 1)",
+                   " WHERE id = (SELECT id FROM subscriptions WHERE member_id = ?2 ORDER BY created_at DESC, rowid DESC LIMIT 1)",
                    new_end, member_id);
     } catch (const DbError& error) {
         return fail(error.what());

@@ -90,7 +90,7 @@ Result<void> update_member(AppState& state, const std::string& token, const Memb
     }
     db.execute("UPDATE subscriptions SET package_id = ?1, offer_id = ?2, start_date = ?3, end_date = ?4,\n"
                "       base_price = ?5, discount = ?6, total = ?7, paid = ?8\n"
-               " WHERE id = (SELECT id FROM subscriptions WHERE member_id = ?9 ORDER BY created_at DESC LIMIT 1)",
+               " WHERE id = (SELECT id FROM subscriptions WHERE member_id = ?9 ORDER BY created_at DESC, rowid DESC LIMIT 1)",
                member.package_id, member.offer_id, member.subscription_start_date, member.subscription_end_date,
                member.subscription_price, member.discount_amount, member.remaining_amount + member.paid_amount,
                member.paid_amount, member.id);

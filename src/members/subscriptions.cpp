@@ -103,7 +103,7 @@ Result<Member> collect_member_payment(AppState& state, const std::string& token,
     db.execute("UPDATE members SET paid_amount = ?1, remaining_amount = ?2, payment_status = ?3 WHERE id = ?4",
                new_paid, new_remaining, payment_status_for(new_remaining, new_paid), member_id);
     db.execute("UPDATE subscriptions SET paid = paid + ?1\n"
-               " WHERE id = (SELECT id FROM subscriptions WHERE member_id = ?2 ORDER BY created_at DESC LIMIT 1)",
+               " WHERE id = (SELECT id FROM subscriptions WHERE member_id = ?2 ORDER BY created_at DESC, rowid DESC LIMIT 1)",
                applied, member_id);
     record_payment(db, PaymentEntry{member.id, member.full_name, "installment", applied, method.value_or("cash"), note,
                                     std::nullopt, session->user_id, now_ms()});

@@ -115,7 +115,7 @@ TEST_F(ReferralsTest, TheRewardFollowsTheSettingAndTheReferrersEndDate) {
         EXPECT_EQ(reply.value.dump(), expected.dump()) << c.scenario;
         EXPECT_EQ(end_date(referrer), add_days(today, c.new_end_offset)) << c.scenario;
         // The newest period ends with the member, as after a freeze.
-        EXPECT_EQ(text("SELECT end_date FROM subscriptions WHERE member_id = ?1 ORDER BY created_at DESC LIMIT 1",
+        EXPECT_EQ(text("SELECT end_date FROM subscriptions WHERE member_id = ?1 ORDER BY created_at DESC, rowid DESC LIMIT 1",
                        referrer),
                   add_days(today, c.new_end_offset))
             << c.scenario;

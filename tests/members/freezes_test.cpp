@@ -22,7 +22,7 @@ protected:
         return app.call("unfreeze_member", Json{{"token", admin}, {"freezeId", freeze_id}});
     }
     std::string latest_period_end() {
-        return text("SELECT end_date FROM subscriptions WHERE member_id = ?1 ORDER BY created_at DESC LIMIT 1",
+        return text("SELECT end_date FROM subscriptions WHERE member_id = ?1 ORDER BY created_at DESC, rowid DESC LIMIT 1",
                     member_id);
     }
     // Moves a stored freeze into the past, as if it had been created `days_ago` days ago.

@@ -28,7 +28,7 @@ protected:
         return app.ok("collect_member_payment", {{"token", admin}, {"memberId", member_id}, {"amount", amount}});
     }
     std::int64_t latest_row(const std::string& column) {
-        return count("SELECT " + column + " FROM subscriptions WHERE member_id = ?1 ORDER BY created_at DESC LIMIT 1",
+        return count("SELECT " + column + " FROM subscriptions WHERE member_id = ?1 ORDER BY created_at DESC, rowid DESC LIMIT 1",
                      member_id);
     }
     std::int64_t ledger(const std::string& kind) {
@@ -69,7 +69,7 @@ TEST_F(SubscriptionsTest, RenewalMoneyRules) {
         EXPECT_EQ(member["subscriptionStartDate"], "2025-02-01");
         EXPECT_EQ(latest_row("total"), c.row_total);
         EXPECT_EQ(latest_row("paid"), c.row_paid);
-        EXPECT_EQ(text("SELECT kind FROM subscriptions WHERE member_id = ?1 ORDER BY created_at DESC LIMIT 1",
+        EXPECT_EQ(text("SELECT kind FROM subscriptions WHERE member_id = ?1 ORDER BY created_at DESC, rowid DESC LIMIT 1",
                        member_id),
                   "renewal");
         EXPECT_EQ(ledger("renewal"), c.recorded);
