@@ -247,6 +247,30 @@ describe("the leads page in the browser", { skip }, () => {
     await page.context().close();
   });
 
+  test("a tab picked while the list is on its way stays picked when follow-ups are due", async () => {
+    const dueId = await addLead({ name: "Dina Due", phone: "01077778888", nextFollowUp: localDateText(0) });
+    const laterId = await addLead({ name: "Layla Later", phone: "01077779999", nextFollowUp: localDateText(5) });
+    const page = await signedInPage(browser, server, "/leads", MANAGER);
+    // Left alone, the page opens on the follow-ups due today.
+    await rowOf(page, "Dina Due").waitFor();
+    assert.equal(await tabOf(page, "Today's follow-ups").getAttribute("aria-pressed"), "true");
+
+    // The list's first read is held back while the desk picks another tab.
+    let release;
+    const held = new Promise((resolve) => (release = resolve));
+    await page.route("**/invoke/get_leads", async (route) => {
+      await held;
+      await route.continue();
+    });
+    await page.reload();
+    await tabOf(page, "All active").click();
+    release();
+    await rowOf(page, "Layla Later").waitFor();
+    assert.equal(await tabOf(page, "All active").getAttribute("aria-pressed"), "true");
+    await page.context().close();
+    for (const id of [dueId, laterId]) await invoke(server, "delete_lead", { token, id });
+  });
+
   for (const lang of ["ar", "en"]) {
     test(`the page and its dialogs in ${lang} fit the small and the usual window`, async () => {
       for (const size of [{ width: 1100, height: 680 }, { width: 1366, height: 768 }]) {

@@ -35,6 +35,12 @@ export function LeadsPage() {
   const [leads, setLeads] = useState<Lead[]>([]);
   const [loading, setLoading] = useState(true);
   const [tab, setTab] = useState<LeadTab>("active");
+  // A tab picked while the first read is on its way stays picked.
+  const tabPicked = useRef(false);
+  const pickTab = (picked: LeadTab) => {
+    tabPicked.current = true;
+    setTab(picked);
+  };
   const [search, setSearch] = useState("");
   const [editing, setEditing] = useState<Lead | null>(null);
   const [messaging, setMessaging] = useState<Lead | null>(null);
@@ -59,7 +65,7 @@ export function LeadsPage() {
       if (!mounted) return;
       setLoading(false);
       const today = todayText();
-      if (listed?.some((lead) => isLeadDue(lead, today))) setTab("due");
+      if (!tabPicked.current && listed?.some((lead) => isLeadDue(lead, today))) setTab("due");
     });
     return () => {
       mounted = false;
@@ -145,16 +151,16 @@ export function LeadsPage() {
           icon={CalendarClock}
           tone={counters.due > 0 ? "amber" : "slate"}
           hint={counters.due > 0 ? t("ابعتلهم دلوقتي") : t("مفيش متابعات متأخرة 👌")}
-          onClick={() => setTab("due")}
+          onClick={() => pickTab("due")}
         />
-        <StatCard label={t("لسه بيفكروا")} value={formatNumber(counters.open)} icon={Users} tone="blue" onClick={() => setTab("active")} />
+        <StatCard label={t("لسه بيفكروا")} value={formatNumber(counters.open)} icon={Users} tone="blue" onClick={() => pickTab("active")} />
         <StatCard
           label={t("اشتركوا (آخر 30 يوم)")}
           value={formatNumber(counters.won)}
           icon={UserCheck}
           tone="green"
           hint={t("من {month} سألوا", { month: formatNumber(counters.month) })}
-          onClick={() => setTab("won")}
+          onClick={() => pickTab("won")}
         />
         <StatCard
           label={t("نسبة التحويل")}
@@ -168,7 +174,7 @@ export function LeadsPage() {
       <div className="surface mb-4 flex flex-wrap items-center justify-between gap-3 p-3" data-testid="leads-bar">
         <SegmentedControl
           value={tab}
-          onChange={(value) => setTab(value as LeadTab)}
+          onChange={(value) => pickTab(value as LeadTab)}
           options={leadTabs.map((option) => ({ value: option.value, label: t(option.label), count: counters.tabs[option.value] }))}
         />
         <div className="relative w-full sm:w-64">
