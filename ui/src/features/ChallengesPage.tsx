@@ -120,7 +120,7 @@ export function ChallengesPage() {
       <DeleteQuestion
         record={deleting}
         onClose={() => setDeleting(null)}
-        title={(row) => t("حذف تحدي {title}؟", { title: row.title })}
+        title={(row) => t("حذف التحدي «{title}»؟", { title: row.title })}
         description={challengeDeleteDescription}
         onConfirm={remove}
       />

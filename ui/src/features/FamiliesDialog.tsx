@@ -91,7 +91,7 @@ export function FamiliesDialog({ open, onOpenChange }: { open: boolean; onOpenCh
       <DeleteQuestion
         record={deleting}
         onClose={() => setDeleting(null)}
-        title={(group) => t("حذف مجموعة {name}؟", { name: group.name })}
+        title={(group) => t("حذف المجموعة «{name}»؟", { name: group.name })}
         description={familyDeleteDescription}
         onConfirm={remove}
       />

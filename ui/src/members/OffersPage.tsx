@@ -183,7 +183,7 @@ export function OffersPanel({ offers, onChanged }: { offers: readonly Offer[]; o
       <DeleteQuestion
         record={deleting}
         onClose={() => setDeleting(null)}
-        title={(offer) => t("حذف عرض {name}؟", { name: offer.name })}
+        title={(offer) => t("حذف العرض «{name}»؟", { name: offer.name })}
         description={() => t("الأعضاء اللي عليهم العرض ده هيفضل اشتراكهم زي ما هو، بس العرض هيتشال من بياناتهم. الأفضل توقفه بدل الحذف.")}
         onConfirm={remove}
       />

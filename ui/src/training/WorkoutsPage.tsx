@@ -146,7 +146,7 @@ export function WorkoutsPage() {
       <DeleteQuestion
         record={deletingPlan}
         onClose={() => setDeletingPlan(null)}
-        title={(plan) => t("حذف خطة {name}؟", { name: plan.name })}
+        title={(plan) => t("حذف الخطة «{name}»؟", { name: plan.name })}
         description={planDeleteDescription}
         onConfirm={(plan) => deleteThenReload("delete_workout_plan", plan.id, reloadPlans)}
       />

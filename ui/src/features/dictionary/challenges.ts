@@ -39,7 +39,7 @@ export const challengesRows: Readonly<Record<string, string>> = {
   "اكتب اسم التحدي": "Enter the challenge name",
   "عدد أيام الحضور المطلوبة لازم يكون 1 على الأقل": "The target must be at least 1",
   "تاريخ النهاية قبل البداية": "The end date is before the start",
-  "حذف تحدي {title}؟": "Delete the challenge {title}?",
+  "حذف التحدي «{title}»؟": "Delete the challenge {title}?",
   "محدش شارك فيه لسه.": "Nobody has taken part yet.",
   "التحدي وترتيبه هيتشالوا ({participants} مشارك، {completed} خلّصوه). زيارات الأعضاء مش هتتمسح.": "The challenge and its standings are removed ({participants} taking part, {completed} finished). The members' visits stay.",
 };

@@ -22,7 +22,7 @@ export const familiesRows: Readonly<Record<string, string>> = {
   "تم حفظ العيلة ✅": "Family saved ✅",
   "خصم {discountPct}% هيتطبق تلقائي عند التجديد": "A {discountPct}% discount applies automatically on renewal",
   "تعذر الحفظ": "Couldn't save",
-  "حذف مجموعة {name}؟": "Delete the group {name}?",
+  "حذف المجموعة «{name}»؟": "Delete the group {name}?",
   "المجموعة فاضية، مفيش أعضاء هيتأثروا.": "The group is empty: no member is affected.",
   "العضو الوحيد فيها هيخرج من المجموعة": "Its one member leaves the group",
   "الـ{count} أعضاء هيخرجوا من المجموعة": "Its {count} members leave the group",

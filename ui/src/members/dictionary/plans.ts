@@ -36,7 +36,7 @@ export const plansRows: Readonly<Record<string, string>> = {
   "حذف": "Delete",
   "خطأ": "Error",
   // Offers page
-  "حذف عرض {name}؟": "Delete the {name} offer?",
+  "حذف العرض «{name}»؟": "Delete the {name} offer?",
   "الأعضاء اللي عليهم العرض ده هيفضل اشتراكهم زي ما هو، بس العرض هيتشال من بياناتهم. الأفضل توقفه بدل الحذف.": "Members on this offer keep their subscription as it is, but the offer is removed from their details. It's better to pause it instead of deleting.",
   "العروض": "Offers",
   "الخصومات والعروض": "Discounts and offers",

@@ -148,7 +148,7 @@ export const workoutsRows: Readonly<Record<string, string>> = {
   "الحرق الأساسي": "Basal burn",
   "الاحتياج اليومي": "Daily need",
   "سعرة": "kcal",
-  "حذف خطة {name}؟": "Delete the plan {name}?",
+  "حذف الخطة «{name}»؟": "Delete the plan {name}?",
   "الخطة فاضية، مفيهاش تمارين.": "The plan is empty: it has no exercises.",
   "التمرين اللي فيها هيتمسح معاها.": "Its one exercise is deleted with it.",
   "الـ{count} تمارين اللي فيها هيتمسحوا معاها.": "Its {count} exercises are deleted with it.",
