@@ -1,18 +1,22 @@
 // zarvo-bench-desks: eight desks working at once on a copy of the club-scale database, each
 // calling commands by name through the dispatcher as its screens do, on a thread of its own.
 //
-//   zarvo-bench-desks [--db FILE] [--seconds N] [--desks N]
+//   zarvo-bench-desks [--db FILE] [--seconds N] [--desks N] [--dashboard-calls N]
+//                     [--parts desks,readers,backup] [--memstatus]
 //
 // Six reception desks check members in (the card lookup, then the check-in), sell at the till,
 // open a member's profile and refresh the member list (without photos), the dashboard, the
 // day's visits and their own drawer; two managers read the dashboard and the month's reports.
 // Every desk works without pause, so the figures show how the commands share the database at
 // its busiest: the calls a second, the check-in's wait (p50, p99), and any call refused as
-// "database is locked". Then a trivial call alone, for the fixed cost of a call.
+// "database is locked". Then a trivial call alone, for the fixed cost of a call; 1, 2, 4 and 8
+// managers reading the dashboard at once (calls a second, against one reader's); and the
+// reception desks checking members in for the whole length of a manual backup of the file.
 //
 // FILE (default the zarvo-bench file, generated when missing) is copied and never changed; the
 // copy is set back to the rollback journal first, as an older copy of the program left it.
 #include <sqlite3.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -272,12 +276,117 @@ void time_trivial_call(AppState& state, const std::string& token) {
         runs, percentile(call_us, 0.5), percentile(call_us, 0.99), percentile(sql_us, 0.5));
 }
 
+// Reads beside reads: `threads` managers each call the dashboard `calls` times at once, each on a
+// thread of its own; the calls a second of them all. With SQLite's memory statistics on, every
+// allocation of every connection took one lock of the process, and eight readers gave about
+// twice one reader's throughput.
+double process_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct ReadRate {
+    double calls_a_second = 0;
+    double cpu_ms_a_call = 0;
+};
+
+ReadRate dashboards_a_second(AppState& state, const std::string& token, int threads, int calls) {
+    const double cpu_before = process_cpu_ms();
+    const auto start = Clock::now();
+    std::vector<std::thread> readers;
+    std::atomic<int> failed{0};
+    for (int t = 0; t < threads; ++t) {
+        readers.emplace_back([&] {
+            Json arguments = {{"token", token}, {"tzOffset", club_offset_minutes}};
+            for (int i = 0; i < calls; ++i) {
+                const auto reply = dispatch_command(state, "get_dashboard", Payload{&arguments});
+                if (!reply || !reply->ok) ++failed;
+            }
+        });
+    }
+    for (std::thread& reader : readers) reader.join();
+    if (failed) throw std::runtime_error("get_dashboard failed");
+    const double elapsed_ms = ms_since(start);
+    return {threads * calls / (elapsed_ms / 1000), (process_cpu_ms() - cpu_before) / (threads * calls)};
+}
+
+void time_concurrent_dashboards(AppState& state, const std::string& token, int calls) {
+    std::printf("concurrent get_dashboard reads (%d calls each):\n", calls);
+    std::printf("%-8s %12s %10s %16s\n", "readers", "calls/s", "x one", "CPU ms a call");
+    double one = 0;
+    for (const int threads : {1, 2, 4, 8}) {
+        const ReadRate rate = dashboards_a_second(state, token, threads, calls);
+        if (threads == 1) one = rate.calls_a_second;
+        const bool met = rate.calls_a_second >= 4 * one;
+        std::printf("%-8d %12.2f %10.2f %16.1f%s\n", threads, rate.calls_a_second, rate.calls_a_second / one,
+                    rate.cpu_ms_a_call, threads == 8 ? (met ? "  >= 4 x one: met" : "  >= 4 x one: missed") : "");
+    }
+}
+
+// The reception desks check members in (the card lookup, then the check-in) for the whole length
+// of a manual backup of the file, which reads beside them on a connection of its own.
+void time_checkins_during_backup(AppState& state, const Club& club, const std::vector<std::string>& tokens,
+                                 const std::string& owner_token, int desk_count) {
+    std::atomic<bool> copying{true};
+    std::vector<std::vector<double>> times(desk_count);
+    std::vector<std::thread> desks;
+    std::atomic<std::int64_t> errors{0};
+    for (int desk = 0; desk < desk_count; ++desk) {
+        desks.emplace_back([&, desk] {
+            std::mt19937 random(777u + desk);
+            while (copying) {
+                std::uniform_int_distribution<std::size_t> any_member(0, club.member_ids.size() - 1);
+                const std::size_t which = any_member(random);
+                Json lookup = {{"token", tokens[desk]}, {"code", club.member_codes[which]}};
+                dispatch_command(state, "get_member_by_qr", Payload{&lookup});
+                Json checkin = {{"token", tokens[desk]}, {"memberId", club.member_ids[which]}, {"method", "qr"}};
+                const auto start = Clock::now();
+                const auto reply = dispatch_command(state, "log_checkin", Payload{&checkin});
+                const double took = ms_since(start);
+                if (!copying) break;  // answered after the copy ended: not part of the figure
+                times[desk].push_back(took);
+                if (!reply || !reply->ok) ++errors;
+            }
+        });
+    }
+    Json arguments = {{"token", owner_token}};
+    const auto start = Clock::now();
+    const auto reply = dispatch_command(state, "backup_now", Payload{&arguments});
+    const double backup_ms = ms_since(start);
+    copying = false;
+    for (std::thread& desk : desks) desk.join();
+    if (!reply || !reply->ok) {
+        throw std::runtime_error("backup_now failed: " + (reply ? std::string(reply->body) : std::string()));
+    }
+    const std::string written = Json::parse(std::string(reply->body)).get<std::string>();
+    std::vector<double> all;
+    for (const auto& list : times) all.insert(all.end(), list.begin(), list.end());
+    const double p99 = percentile(all, 0.99);
+    std::printf(
+        "check-ins of %d desks during a backup of the file (%.1f s, %.0f MB): %zu check-ins, p50 %.1f ms, p99 %.1f "
+        "ms, worst %.1f ms, errors %lld  p99 <= 50 ms: %s\n",
+        desk_count, backup_ms / 1000, static_cast<double>(fs::file_size(written)) / 1e6, all.size(),
+        percentile(all, 0.5), p99, percentile(all, 1.0), static_cast<long long>(errors.load()),
+        p99 <= 50 ? "met" : "missed");
+    std::error_code ignored;
+    fs::remove(written, ignored);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before the first use of SQLite by the copy below; `--memstatus` turns the statistics back on
+    // (SQLite takes options until its first use), for the figures with them.
+    configure_sqlite_library();
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--memstatus")) sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 1);
+    }
     fs::path source = fs::path(ZARVO_BENCH_DATA_DIR) / "club-scale.db";
     int seconds = 20;
     int desk_count = 8;
+    int dashboard_calls = 6;
+    std::string parts = "desks,readers,backup";
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--db") && i + 1 < argc) {
             source = argv[++i];
@@ -285,8 +394,14 @@ int main(int argc, char** argv) {
             seconds = std::max(1, std::atoi(argv[++i]));
         } else if (!std::strcmp(argv[i], "--desks") && i + 1 < argc) {
             desk_count = std::clamp(std::atoi(argv[++i]), 1, 64);
+        } else if (!std::strcmp(argv[i], "--dashboard-calls") && i + 1 < argc) {
+            dashboard_calls = std::max(1, std::atoi(argv[++i]));
+        } else if (!std::strcmp(argv[i], "--parts") && i + 1 < argc) {
+            parts = argv[++i];
+        } else if (!std::strcmp(argv[i], "--memstatus")) {
         } else {
-            std::cerr << "usage: zarvo-bench-desks [--db FILE] [--seconds N] [--desks N]\n";
+            std::cerr << "usage: zarvo-bench-desks [--db FILE] [--seconds N] [--desks N] [--dashboard-calls N]"
+                         " [--parts desks,readers,backup] [--memstatus]\n";
             return 2;
         }
     }
@@ -325,42 +440,53 @@ int main(int argc, char** argv) {
         }
         // One untimed round each, one desk after the other: the pages read in from the disk.
         for (auto& desk : desks) desk->run_until(Clock::now(), false);
+        if (parts.find("desks") == std::string::npos) seconds = 0;
 
         const auto start = Clock::now();
         const auto end = start + std::chrono::seconds(seconds);
         std::vector<std::thread> threads;
+        if (seconds == 0) desks.clear();
         for (auto& desk : desks) threads.emplace_back([&desk, end] { desk->run_until(end, true); });
         for (std::thread& thread : threads) thread.join();
-        const double elapsed_s = ms_since(start) / 1000;
+        if (seconds > 0) {
+            const double elapsed_s = ms_since(start) / 1000;
 
-        Tally tally;
-        for (auto& desk : desks) tally.add(desk->times, desk->calls, desk->locked, desk->errors, desk->errors_seen);
+            Tally tally;
+            for (auto& desk : desks) tally.add(desk->times, desk->calls, desk->locked, desk->errors, desk->errors_seen);
 
-        const std::vector<double>& checkins = tally.times["log_checkin"];
-        const double p99 = percentile(checkins, 0.99);
-        std::printf("%d desks (%d reception, %d managers) on a copy of the club-scale file, %s journal, %.1f s:\n",
-                    desk_count, desk_count > 2 ? desk_count - 2 : desk_count, desk_count > 2 ? 2 : 0,
-                    journal_mode(state).c_str(), elapsed_s);
-        std::printf("calls: %lld (%.0f a second); refused as \"database is locked\": %lld; other errors: %lld\n",
-                    static_cast<long long>(tally.calls), static_cast<double>(tally.calls) / elapsed_s,
-                    static_cast<long long>(tally.locked), static_cast<long long>(tally.errors - tally.locked));
-        std::printf(
-            "log_checkin: p50 %.1f ms, p99 %.1f ms, worst %.1f ms (%zu check-ins)  p99 <= 50 ms, none locked: %s\n",
-            percentile(checkins, 0.5), p99, percentile(checkins, 1.0), checkins.size(),
-            p99 <= 50 && tally.locked == 0 ? "met" : "missed");
-        std::printf("%-26s %8s %10s %10s %10s\n", "command", "calls", "p50 ms", "p99 ms", "worst ms");
-        for (const auto& [command, list] : tally.times) {
-            std::printf("%-26s %8zu %10.1f %10.1f %10.1f\n", command.c_str(), list.size(), percentile(list, 0.5),
-                        percentile(list, 0.99), percentile(list, 1.0));
+            const std::vector<double>& checkins = tally.times["log_checkin"];
+            const double p99 = percentile(checkins, 0.99);
+            std::printf("%d desks (%d reception, %d managers) on a copy of the club-scale file, %s journal, %.1f s:\n",
+                        desk_count, desk_count > 2 ? desk_count - 2 : desk_count, desk_count > 2 ? 2 : 0,
+                        journal_mode(state).c_str(), elapsed_s);
+            std::printf("calls: %lld (%.0f a second); refused as \"database is locked\": %lld; other errors: %lld\n",
+                        static_cast<long long>(tally.calls), static_cast<double>(tally.calls) / elapsed_s,
+                        static_cast<long long>(tally.locked), static_cast<long long>(tally.errors - tally.locked));
+            std::printf(
+                "log_checkin: p50 %.1f ms, p99 %.1f ms, worst %.1f ms (%zu check-ins)  p99 <= 50 ms, none locked: %s\n",
+                percentile(checkins, 0.5), p99, percentile(checkins, 1.0), checkins.size(),
+                p99 <= 50 && tally.locked == 0 ? "met" : "missed");
+            std::printf("%-26s %8s %10s %10s %10s\n", "command", "calls", "p50 ms", "p99 ms", "worst ms");
+            for (const auto& [command, list] : tally.times) {
+                std::printf("%-26s %8zu %10.1f %10.1f %10.1f\n", command.c_str(), list.size(), percentile(list, 0.5),
+                            percentile(list, 0.99), percentile(list, 1.0));
+            }
+            for (const auto& [command, text] : tally.first_error) {
+                std::printf("first error of %s: %s\n", command.c_str(), text.c_str());
+            }
+            std::error_code ignored;
+            const auto log_size = fs::file_size(copy.string() + "-wal", ignored);
+            if (!ignored) std::printf("write-ahead log at the end: %.1f MB\n", static_cast<double>(log_size) / 1e6);
         }
-        for (const auto& [command, text] : tally.first_error) {
-            std::printf("first error of %s: %s\n", command.c_str(), text.c_str());
-        }
-        std::error_code ignored;
-        const auto log_size = fs::file_size(copy.string() + "-wal", ignored);
-        if (!ignored) std::printf("write-ahead log at the end: %.1f MB\n", static_cast<double>(log_size) / 1e6);
 
-        time_trivial_call(state, tokens.front());
+        if (seconds > 0) time_trivial_call(state, tokens.front());
+        if (parts.find("readers") != std::string::npos) {
+            time_concurrent_dashboards(state, tokens.back(), dashboard_calls);
+        }
+        if (parts.find("backup") != std::string::npos) {
+            const int reception = desk_count > 2 ? desk_count - 2 : desk_count;
+            time_checkins_during_backup(state, club, tokens, tokens.back(), reception);
+        }
     } catch (const std::exception& error) {
         std::cerr << "zarvo-bench-desks: " << error.what() << "\n";
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(copy.string() + suffix);

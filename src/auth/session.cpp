@@ -44,8 +44,10 @@ std::unordered_set<std::string> load_permission_keys(const Database& db, std::st
 namespace {
 
 // A write of the session check, on the writer: at once when the caller holds its lock already,
-// otherwise under the lock for the write's own time. A failed write changes nothing the check
-// answers, so its error is dropped.
+// otherwise under the lock for the write's own time, and only when the lock is free at once. A
+// read never waits behind a long write (an import, a big sale) for a row that the next call
+// writes as well: the slide comes with a later call, and an expired session is refused either
+// way. A failed write changes nothing the check answers, so its error is dropped.
 template <class Work>
 void write_session_rows(AppState& state, bool writer_held, const Work& work) noexcept {
     try {
@@ -53,8 +55,8 @@ void write_session_rows(AppState& state, bool writer_held, const Work& work) noe
             work(state.db);
             return;
         }
-        std::lock_guard<std::mutex> lock(state.db_lock);
-        work(state.db);
+        std::unique_lock<std::mutex> lock(state.db_lock, std::try_to_lock);
+        if (lock.owns_lock()) work(state.db);
     } catch (...) {
     }
 }

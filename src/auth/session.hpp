@@ -35,7 +35,7 @@ struct SessionContext {
 // the lock (or the lent connection) is released whenever it fails. Within a read command (see
 // `ReadCommandScope`) the session is read on a connection of the pool, and the few writes of the
 // check (an expired session removed, a session's expiry moved on) take the writer's lock for
-// their own time only.
+// their own time only, when it is free at once, and are otherwise left to a later call.
 Result<SessionContext> require_session(AppState& state, std::string_view token);
 
 bool has_permission(const SessionContext& session, std::string_view resource, std::string_view action);

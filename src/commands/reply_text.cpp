@@ -75,23 +75,31 @@ public:
         const Block block = *best;
         kept_.erase(best);
         kept_bytes_ -= block.bytes;
+        ++in_use_;
         return block;
     }
 
+    // A block newly mapped for a text.
+    void mapped() noexcept {
+        std::lock_guard<std::mutex> guard(lock_);
+        ++in_use_;
+    }
+
     void give(Block block) noexcept {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (in_use_ > 0) --in_use_;
         if (block.bytes > reply_pool_block_limit) {
             unmap_block(block);
-            return;
+        } else {
+            // The least recently given back go first.
+            drop_oldest_until(reply_pool_limit - block.bytes, most_kept - 1);
+            kept_.push_back(block);  // within the capacity reserved at the start: never allocates
+            kept_bytes_ += block.bytes;
         }
-        std::lock_guard<std::mutex> guard(lock_);
-        // The least recently given back go first.
-        while (!kept_.empty() && (kept_bytes_ + block.bytes > reply_pool_limit || kept_.size() == most_kept)) {
-            unmap_block(kept_.front());
-            kept_bytes_ -= kept_.front().bytes;
-            kept_.erase(kept_.begin());
-        }
-        kept_.push_back(block);  // within the capacity reserved at the start: never allocates
-        kept_bytes_ += block.bytes;
+        // No big reply is being written or sent any more: the desk has its answers, and what the
+        // pool holds is memory the club's computer counts against the program until the next
+        // big read. A modest amount stays for the next report.
+        if (in_use_ == 0) drop_oldest_until(reply_pool_idle_limit, most_kept);
     }
 
     ReplyPoolFigures figures() {
@@ -110,9 +118,19 @@ private:
     // Mapped blocks span at least one huge page, so the limit holds no more than this many.
     static constexpr std::size_t most_kept = reply_pool_limit / huge_page;
 
+    // Call with the lock held.
+    void drop_oldest_until(std::size_t bytes, std::size_t blocks) noexcept {
+        while (!kept_.empty() && (kept_bytes_ > bytes || kept_.size() > blocks)) {
+            unmap_block(kept_.front());
+            kept_bytes_ -= kept_.front().bytes;
+            kept_.erase(kept_.begin());
+        }
+    }
+
     std::mutex lock_;
     std::vector<Block> kept_;  // oldest first
     std::size_t kept_bytes_ = 0;
+    std::size_t in_use_ = 0;  // mapped blocks held by texts
 };
 
 // Never destroyed: a text may still be let go while the program's statics are torn down.
@@ -214,6 +232,7 @@ void ReplyText::grow(std::size_t needed, bool doubling) {
         return;
     }
     const Block mapped = map_block(moved_front + wanted + tail_room);
+    pool().mapped();
     if (text_) std::memcpy(mapped.start + moved_front, text_, size_);
     std::free(block_);
     adopt(mapped.start, mapped.bytes, moved_front);

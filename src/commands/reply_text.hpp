@@ -8,8 +8,9 @@
 //
 // - texts from 1 MB on live in blocks mapped from the system that go back to a pool shared by
 //   every thread when their text is gone, already written through, and the next big text
-//   takes one from there; the pool keeps a bounded number of bytes, and a block too big to
-//   keep (the member list with every photo) goes back to the system at once;
+//   takes one from there; the pool keeps a bounded number of bytes, less once no big text is
+//   alive, and a block too big to keep (the member list with every photo) goes back to the
+//   system at once;
 // - a text growing into a bigger block takes a kept one or, failing that, has its own mapping
 //   moved and lengthened by the system without a copy;
 // - a few bytes are kept free before and after the text, so that the envelope the page
@@ -120,6 +121,9 @@ inline constexpr std::size_t reply_mapping_threshold = std::size_t{1} << 20;
 // going back to the system first, and never a block bigger than the second figure.
 inline constexpr std::size_t reply_pool_limit = std::size_t{160} << 20;
 inline constexpr std::size_t reply_pool_block_limit = std::size_t{80} << 20;
+// Once no mapped text is alive (no big reply being written or sent), the pool keeps at most this
+// much: enough for a year's cash report to be read again without new memory.
+inline constexpr std::size_t reply_pool_idle_limit = std::size_t{48} << 20;
 
 // What the pool holds now, for tests and the benchmark.
 struct ReplyPoolFigures {

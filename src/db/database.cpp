@@ -2,12 +2,29 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
 namespace zarvo {
 
+void configure_sqlite_library() noexcept {
+    static std::once_flag configured;
+    std::call_once(configured, [] {
+        // By default SQLite counts every allocation of every connection under one lock of the
+        // whole process, so reads on the pool's connections queued on each other's mallocs:
+        // eight dashboards at once gave twice one dashboard's throughput, each read's processor
+        // time doubled. Nothing here reads the counts. Refused (and harmless) once the library
+        // has started, hence before the first connection of the process.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    });
+}
+
 namespace {
+
+// Before main: a library used by the program's other parts (WebKit keeps databases of its own)
+// may start SQLite before the first connection of ours.
+[[maybe_unused]] const bool library_configured = (configure_sqlite_library(), true);
 
 [[noreturn]] void throw_db_error(sqlite3* db, int code) {
     const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
@@ -154,6 +171,7 @@ Database Database::open_read_only(const std::string& path) {
 }
 
 Database::Database(const std::string& path, int flags) {
+    configure_sqlite_library();
     sqlite3* db = nullptr;
     const int code = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (code != SQLITE_OK) {

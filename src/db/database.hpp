@@ -18,6 +18,10 @@ struct sqlite3_stmt;
 
 namespace zarvo {
 
+// Sets SQLite's process-wide options once, before its first use; every connection of this layer
+// calls it. Code that opens SQLite directly calls it first.
+void configure_sqlite_library() noexcept;
+
 class DbError : public std::runtime_error {
 public:
     DbError(std::string message, int code) : std::runtime_error(std::move(message)), code_(code) {}

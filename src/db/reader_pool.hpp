@@ -4,12 +4,15 @@
 // reader: a desk's check-in is written while another desk's dashboard is still being read.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/database.hpp"
@@ -48,8 +51,13 @@ public:
     ~ReaderPool();
 
     // Starts lending connections on `file`, at most `capacity` of them at once, each opened
-    // read-only on first need with the busy timeout and then `setup` (PRAGMAs) run on it.
-    void open(std::string file, std::size_t capacity, int busy_timeout_ms, std::string setup);
+    // read-only on first need with the busy timeout and then `setup` (PRAGMAs) run on it. With
+    // `map_bytes`, each maps up to that much of the file into memory, and the maps go once no
+    // connection has been lent for `quiet_before_unmap` (see reader_pool.cpp).
+    void open(std::string file, std::size_t capacity, int busy_timeout_ms, std::string setup,
+              std::int64_t map_bytes = 0);
+
+    static constexpr std::chrono::milliseconds quiet_before_unmap{1000};
 
     // A connection, waiting while all of them are lent. Nothing when the pool is closed or a
     // connection cannot be opened: the caller then reads on the writer's connection.
@@ -68,6 +76,10 @@ public:
 private:
     std::optional<Lease> take(bool wait);
     void give_back(std::unique_ptr<Database> db, bool reusable) noexcept;
+    // Unmaps the file from the idle connections once none has been lent for a moment.
+    void unmap_when_quiet();
+    void release_maps(std::unique_lock<std::mutex>& lock) noexcept;
+    void stop_unmapping() noexcept;
 
     mutable std::mutex mutex_;
     std::condition_variable returned_;
@@ -75,6 +87,12 @@ private:
     std::size_t capacity_ = 0;
     int busy_timeout_ms_ = 0;
     std::string setup_;
+    std::int64_t map_bytes_ = 0;
+    std::thread unmapper_;
+    std::condition_variable activity_seen_;
+    std::uint64_t activity_ = 0;  // lendings and returns so far
+    bool mapped_ = false;         // some connection may have mapped pages since the last unmapping
+    bool stopping_ = false;
     std::vector<std::unique_ptr<Database>> idle_;
     std::size_t open_ = 0;  // idle and lent
     std::size_t lent_ = 0;

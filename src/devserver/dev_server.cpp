@@ -1,13 +1,21 @@
 #include "devserver/dev_server.hpp"
 
+#include <fcntl.h>
 #include <httplib.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
+#include <thread>
 
 #include "commands/json_parse.hpp"
 #include "devserver/bounded_server.hpp"
@@ -94,7 +102,76 @@ constexpr ConnectionLimits connection_limits{
     .answer = std::chrono::seconds(60),
 };
 
+sigset_t stop_signals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGHUP);
+    return signals;
+}
+
+// Waits on its own thread for a stop signal and stops the server then. Nothing runs inside a
+// signal handler: the signals stay held, and are read from a descriptor.
+class StopOnSignal {
+public:
+    explicit StopOnSignal(httplib::Server& server) : server_(server) {
+        const sigset_t signals = stop_signals();
+        signals_ = ::signalfd(-1, &signals, SFD_CLOEXEC);
+        if (signals_ < 0 || ::pipe2(wake_, O_CLOEXEC) != 0) return;
+        watcher_ = std::thread([this] { watch(); });
+    }
+    StopOnSignal(const StopOnSignal&) = delete;
+    StopOnSignal& operator=(const StopOnSignal&) = delete;
+    ~StopOnSignal() {
+        if (watcher_.joinable()) {
+            const char byte = 0;
+            [[maybe_unused]] const ssize_t written = ::write(wake_[1], &byte, 1);
+            watcher_.join();
+        }
+        for (const int descriptor : {signals_, wake_[0], wake_[1]}) {
+            if (descriptor >= 0) ::close(descriptor);
+        }
+    }
+
+    bool stopped() const { return stopped_; }
+
+private:
+    void watch() {
+        pollfd ready[2] = {{signals_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        for (;;) {
+            if (::poll(ready, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            if (ready[1].revents) return;
+            if (ready[0].revents) break;
+        }
+        signalfd_siginfo received{};
+        [[maybe_unused]] const ssize_t read = ::read(signals_, &received, sizeof received);
+        stopped_ = true;
+        // A signal that came during the start finds the server not yet listening, and a stop
+        // then would be lost: it is given once the loop runs, or the server ends otherwise.
+        while (!server_.is_running()) {
+            pollfd wake{wake_[0], POLLIN, 0};
+            if (::poll(&wake, 1, 10) > 0) return;
+        }
+        server_.stop();
+    }
+
+    httplib::Server& server_;
+    int signals_ = -1;
+    int wake_[2] = {-1, -1};
+    std::atomic<bool> stopped_{false};
+    std::thread watcher_;
+};
+
 }  // namespace
+
+void hold_stop_signals() {
+    const sigset_t signals = stop_signals();
+    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
 
 bool is_own_host(std::string_view host, int port) {
     const std::string suffix = ":" + std::to_string(port);
@@ -205,10 +282,14 @@ std::string serve(AppState& state, int requested_port) {
         return "cannot bind 127.0.0.1:" + std::to_string(requested_port);
     }
     if (!server.set_listen_queue(listen_queue_length)) return "cannot lengthen the listen queue";
+    StopOnSignal stop_on_signal(server);
     std::printf("listening on http://127.0.0.1:%d\n", port);
     std::fflush(stdout);
-    if (!server.listen_after_bind()) return "the server stopped listening";
-    return {};
+    // Returns once the workers have answered every request taken before the stop.
+    const bool listened = server.listen_after_bind();
+    if (stop_on_signal.stopped()) return {};
+    if (!listened) return "the server stopped listening";
+    return "the server stopped";
 }
 
 }  // namespace zarvo::devserver

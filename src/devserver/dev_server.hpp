@@ -19,9 +19,15 @@ bool is_json_content_type(std::string_view content_type);
 // Whether an Accept-Encoding value takes Brotli: "br" or "*" listed without q=0.
 bool accepts_brotli(std::string_view accept_encoding);
 
+// Holds SIGTERM, SIGINT and SIGHUP back from every thread started after it, so that `serve`
+// receives them as a request to stop rather than the process ending mid-write. Call first in
+// main, before any thread starts.
+void hold_stop_signals();
+
 // Binds 127.0.0.1 (port 0 picks a free one), prints "listening on http://127.0.0.1:<port>"
-// and serves requests until the process ends. Returns only when binding
-// or listening fails, with the reason.
+// and serves requests until SIGTERM, SIGINT or SIGHUP arrives (see `hold_stop_signals`): it then
+// stops accepting, lets the requests in progress finish and their replies go, and returns an
+// empty text. Returns the reason when binding or listening fails.
 std::string serve(AppState& state, int port);
 
 }  // namespace zarvo::devserver

@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "app_configuration.hpp"
 #include "devserver/dev_server.hpp"
 #include "messaging/wa_send.hpp"
 #include "shell/fatal.hpp"
 #include "system/external_links.hpp"
+#include "system/database_lock.hpp"
 #include "system/startup.hpp"
 
 namespace {
@@ -44,6 +46,7 @@ bool parse_port(std::string_view text, int& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zarvo::devserver::hold_stop_signals();
     int port = 8080;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -58,10 +61,20 @@ int main(int argc, char** argv) {
     }
 
     zarvo::set_link_launcher(print_link);
-    auto state = zarvo::setup_app();
+    // The same lock as the desktop program's: the two never write one file at once.
+    const std::filesystem::path database = zarvo::choose_database_path();
+    if (!zarvo::hold_database_lock(database)) {
+        std::fprintf(stderr, "zarvo-devserver: %s is already open in another window\n%s\n", database.c_str(),
+                     zarvo::already_open_text(zarvo::app_configuration.product_name).c_str());
+        return 1;
+    }
+    auto state = zarvo::setup_app(database);
     if (!state) zarvo::fatal_setup_failure(state.error());
 
     const std::string failure = zarvo::devserver::serve(**state, port);
+    // Closed whole either way: the log read into the file and removed.
+    zarvo::close_app_state(**state);
+    if (failure.empty()) return 0;
     std::fprintf(stderr, "zarvo-devserver: %s\n", failure.c_str());
     return 1;
 }

@@ -18,9 +18,12 @@ thread_local ReadHold* current_hold = nullptr;
 // memory instead and reads each page straight from the system's file cache, where a copied page
 // would have to be read in again after every commit: with eight desks on the club-scale file the
 // map took the calls from 57 to 103 a second and the dashboard's median from 1.04 to 0.62 s.
-// SQLite maps at most 2 GB and reads the rest of a bigger file as usual. The page cache then holds
-// the pages read from the log, still waiting to go into the file.
-constexpr const char* reader_setup = "PRAGMA mmap_size = 2147418112; PRAGMA cache_size = -16384";
+// SQLite maps at most 2 GB and reads the rest of a bigger file as usual; the pool lets go of the
+// maps whenever no read is under way (see reader_pool.cpp). The page cache then holds only the
+// pages read from the log, still waiting to go into the file: a few hundred hot pages (the newest
+// visits, sessions and payments) for a log of a thousand pages between checkpoints, so 4 MB each.
+constexpr std::int64_t reader_map_bytes = 2147418112;
+constexpr const char* reader_setup = "PRAGMA cache_size = -4096";
 
 // The writer's page cache size and busy timeout, for a connection that reads beside it.
 int writer_busy_timeout(const Database& db) { return static_cast<int>(query_i64(db, "PRAGMA busy_timeout")); }
@@ -29,6 +32,20 @@ std::string writer_cache_size(const Database& db) {
 }
 
 }  // namespace
+
+AppState::~AppState() { close_app_state(*this); }
+
+void close_app_state(AppState& state) noexcept {
+    state.start_backup.stop();
+    try {
+        state.readers.close();
+        state.log_syncer.stop();
+    } catch (...) {
+        // Only a failing lock or join throws; what was left open then closes with the state.
+    }
+    state.reader = Database();
+    state.db = Database();
+}
 
 std::size_t reader_pool_capacity() {
     return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
@@ -40,7 +57,7 @@ void open_reader_pool(AppState& state) {
     Statement mode = state.db.prepare("PRAGMA journal_mode");
     if (!mode.step() || mode.text(0) != "wal") return;
     // The figures come from the database itself, never from input.
-    state.readers.open(file, reader_pool_capacity(), writer_busy_timeout(state.db), reader_setup);
+    state.readers.open(file, reader_pool_capacity(), writer_busy_timeout(state.db), reader_setup, reader_map_bytes);
 }
 
 ReadCommandScope::ReadCommandScope() : outer_(reading_command) { reading_command = true; }

@@ -11,10 +11,17 @@
 #include "db/database.hpp"
 #include "db/log_syncer.hpp"
 #include "db/reader_pool.hpp"
+#include "system/background_backup.hpp"
 
 namespace zarvo {
 
 struct AppState {
+    AppState() = default;
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+    // Closes the file whole (see `close_app_state`), when nothing did before.
+    ~AppState();
+
     std::filesystem::path db_path;
     Database db;
     // Held by a command from its session check (or its start) to its end; not re-entrant.
@@ -30,9 +37,20 @@ struct AppState {
     LogSyncer log_syncer;
     // The commands registered as reads borrow a connection here instead of taking `db_lock`.
     // Open only while the file keeps a write-ahead log (never for a database in memory, which no
-    // second connection can see); declared last, so it closes first.
+    // second connection can see); closed before the writer.
     ReaderPool readers;
+    // The day's automatic backup, when it runs beside the desks (see `start_auto_backup`).
+    BackgroundBackup start_backup;
 };
+
+// Ends the state's use of the file, whatever still runs beside the desks first: stops the
+// background backup (interrupting its copy), closes the reader pool (waiting for the
+// connections lent), stops the log syncer, closes `reader`, and closes the writer last, so that
+// SQLite, closing the file's last connection, reads the write-ahead log into `zarvo.db` and
+// removes the log and its index: the file alone then holds every commit, to be copied by hand.
+// Call once no command runs any more; a command called later fails with the database's text.
+// Safe to call again.
+void close_app_state(AppState& state) noexcept;
 
 // The readers the pool lends at most at once: one per processor, between 2 and 8.
 std::size_t reader_pool_capacity();

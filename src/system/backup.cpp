@@ -13,6 +13,7 @@
 #include "auth/session.hpp"
 #include "db/database.hpp"
 #include "db/ledger.hpp"
+#include "system/background_backup.hpp"
 #include "system/commands.hpp"
 #include "system/dates.hpp"
 #include "system/ids.hpp"
@@ -208,16 +209,42 @@ Result<fs::path> run_backup(Database& db, const fs::path& db_path, std::string_v
     return target;
 }
 
+Result<fs::path> run_backup_beside(const fs::path& db_path, std::string_view kind, std::int64_t now,
+                                   BackgroundBackup* watch) {
+    std::optional<Database> source;
+    try {
+        source.emplace(Database::open_read_only(db_path.string()));
+        source->set_busy_timeout(5000);
+    } catch (const DbError& error) {
+        return fail(error.what());
+    }
+    if (watch && !watch->watch(*source)) return fail(std::string("interrupted"));
+    auto written = run_backup(*source, db_path, kind, now);
+    if (watch) watch->unwatch();
+    return written;
+}
+
+namespace {
+
+// Today's club date when the automatic backup is on and today's is not taken yet.
+std::optional<std::string> auto_backup_due(const Database& db, std::int64_t now) {
+    const auto enabled = get_setting(db, "auto_backup");
+    if (enabled && *enabled == "0") return std::nullopt;
+    std::string today = date_from_ms(now, club_offset_minutes);
+    const auto last = get_setting(db, "last_auto_backup");
+    if (last && *last == today) return std::nullopt;
+    return today;
+}
+
+}  // namespace
+
 void auto_backup(Database& db, const fs::path& db_path, std::int64_t now) noexcept {
     try {
-        const auto enabled = get_setting(db, "auto_backup");
-        if (enabled && *enabled == "0") return;
-        const std::string today = date_from_ms(now, club_offset_minutes);
-        const auto last = get_setting(db, "last_auto_backup");
-        if (last && *last == today) return;
+        const auto today = auto_backup_due(db, now);
+        if (!today) return;
         // A failed backup leaves the date alone, so the next start tries again.
         if (!run_backup(db, db_path, "auto", now)) return;
-        set_setting(db, "last_auto_backup", today);
+        set_setting(db, "last_auto_backup", *today);
     } catch (...) {
         // Nothing about a backup may stop the program from starting.
     }
@@ -225,14 +252,52 @@ void auto_backup(Database& db, const fs::path& db_path, std::int64_t now) noexce
 
 void auto_backup(Database& db, const fs::path& db_path) noexcept { auto_backup(db, db_path, now_ms()); }
 
+void start_auto_backup(AppState& state, std::int64_t now) noexcept {
+    try {
+        // Without the log a copy beside the writer would wait for its commits and they for it.
+        if (!state.readers.is_open()) {
+            auto_backup(state.db, state.db_path, now);
+            return;
+        }
+        auto today = auto_backup_due(state.db, now);
+        if (!today) return;
+        const bool started = state.start_backup.start([&state, now, today = std::move(*today)](BackgroundBackup& self) {
+            if (!run_backup_beside(state.db_path, "auto", now, &self)) return;
+            std::lock_guard lock(state.db_lock);
+            set_setting(state.db, "last_auto_backup", today);
+        });
+        if (!started) auto_backup(state.db, state.db_path, now);
+    } catch (...) {
+        // Nothing about a backup may stop the program from starting.
+    }
+}
+
+void start_auto_backup(AppState& state) noexcept { start_auto_backup(state, now_ms()); }
+
 Result<std::string> backup_now(AppState& state, const std::string& token) {
     auto session = require_session(state, token);
     if (!session) return session.take_error();
     if (auto denied = require_permission(*session, "settings", "edit")) return *denied;
-    Database& db = session->database();
-    auto written = run_backup(db, state.db_path, "manual", now_ms());
+    if (!session->read) {
+        // The session holds the writer's lock: a file without a write-ahead log is copied on the
+        // writer, with every other command waiting, as it always was.
+        Database& db = session->database();
+        auto written = run_backup(db, state.db_path, "manual", now_ms());
+        if (!written) return written.take_error();
+        write_audit(db, session->user_id, "backup", "settings", std::nullopt, std::nullopt);
+        return sanitize_utf8(written->string());
+    }
+    // The copy reads on a connection of its own outside any transaction (VACUUM runs in none),
+    // so the pooled one goes back to the desks for the copy's ten seconds at club scale.
+    const std::string user_id = session->user_id;
+    session->read.reset();
+    session->db = nullptr;
+    auto written = run_backup_beside(state.db_path, "manual", now_ms());
     if (!written) return written.take_error();
-    write_audit(db, session->user_id, "backup", "settings", std::nullopt, std::nullopt);
+    {
+        std::lock_guard lock(state.db_lock);
+        write_audit(state.db, user_id, "backup", "settings", std::nullopt, std::nullopt);
+    }
     return sanitize_utf8(written->string());
 }
 

@@ -13,6 +13,8 @@
 namespace zarvo {
 
 class Database;
+class BackgroundBackup;
+struct AppState;
 
 // How many of the system's own backup files the folder keeps.
 inline constexpr std::size_t backups_kept = 20;
@@ -34,14 +36,29 @@ bool is_backup_file_name(std::string_view name);
 Result<std::filesystem::path> run_backup(Database& db, const std::filesystem::path& db_path, std::string_view kind,
                                          std::int64_t now);
 
+// The same, copied through a read-only connection of its own on the file at `db_path`: with a
+// write-ahead log the copy reads the file as it was when the copy began, and neither waits for
+// the writer nor holds it up. A `watch` given can interrupt the copy (see background_backup.hpp),
+// which then fails with the database's text and leaves nothing behind.
+Result<std::filesystem::path> run_backup_beside(const std::filesystem::path& db_path, std::string_view kind,
+                                                std::int64_t now, BackgroundBackup* watch = nullptr);
+
 // Removes what a backup that was killed part-way left in the folder: its half-written copy,
 // which still holds the WhatsApp token, and the copy's journals. Copies that another
 // running program is still writing stay. Never fails.
 void remove_leftover_copies(const std::filesystem::path& folder) noexcept;
 
-// The daily automatic backup, taken at start-up; never fails the start.
+// The daily automatic backup, taken at start-up on the caller's connection; never fails the start.
 void auto_backup(Database& db, const std::filesystem::path& db_path) noexcept;
 void auto_backup(Database& db, const std::filesystem::path& db_path, std::int64_t now) noexcept;
+
+// The daily automatic backup of a started state: when due, copied beside the desks on the
+// state's `start_backup` thread, and `last_auto_backup` written under the writer's lock once the
+// copy is in place; a copy cut short by the close leaves the date, so the next start tries
+// again. A file without a write-ahead log (or no thread to be had) takes it at once, as
+// `auto_backup` does. Never fails the start.
+void start_auto_backup(AppState& state) noexcept;
+void start_auto_backup(AppState& state, std::int64_t now) noexcept;
 
 // The operating system's message for a failed file operation, with its error number:
 // "No such file or directory (os error 2)".

@@ -20,8 +20,9 @@ void register_system_commands(CommandTable& t) {
     t.add("save_wa_config", save_wa_config, {"token", "config"});
     t.add("open_external", open_external, {"token", "url"});
 
-    // get_branding and the language reads take the writer's lock themselves.
-    t.mark_reads({"get_settings", "get_qr_card_fee", "get_system_info", "get_wa_config"});
+    // get_branding and the language reads take the writer's lock themselves. A backup copies on
+    // a connection of its own and takes the writer's lock for its audit row alone.
+    t.mark_reads({"get_settings", "get_qr_card_fee", "get_system_info", "get_wa_config", "backup_now"});
 }
 
 }  // namespace zarvo

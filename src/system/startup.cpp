@@ -102,7 +102,7 @@ void open_database(AppState& state) {
 
 }  // namespace
 
-Result<std::unique_ptr<AppState>> open_app_state(const fs::path& path) {
+Result<std::unique_ptr<AppState>> open_app_state(const fs::path& path, StartBackup backup) {
     keep_freed_memory_for_reuse();
     auto state = std::make_unique<AppState>();
     state->db_path = path;
@@ -113,10 +113,16 @@ Result<std::unique_ptr<AppState>> open_app_state(const fs::path& path) {
     }
     load_language_flag(state->db);
     remove_leftover_copies(backup_folder(state->db_path));
-    auto_backup(state->db, state->db_path);
+    if (backup == StartBackup::beside) {
+        start_auto_backup(*state);
+    } else {
+        auto_backup(state->db, state->db_path);
+    }
     return state;
 }
 
-Result<std::unique_ptr<AppState>> setup_app() { return open_app_state(choose_database_path()); }
+Result<std::unique_ptr<AppState>> setup_app() { return setup_app(choose_database_path()); }
+
+Result<std::unique_ptr<AppState>> setup_app(const fs::path& path) { return open_app_state(path, StartBackup::beside); }
 
 }  // namespace zarvo

@@ -22,10 +22,17 @@ std::optional<std::filesystem::path> user_data_folder();
 // canonical path), else inside the per-user folder (created 0700), else the bare name.
 std::filesystem::path choose_database_path();
 
-// Opens and initialises the database at `path`. The error text is the database's own.
-Result<std::unique_ptr<AppState>> open_app_state(const std::filesystem::path& path);
+// When the start takes the day's automatic backup: before `open_app_state` returns (the tests and
+// tools, which look at the folder at once), or on a thread of the state's own while the program
+// serves (see `start_auto_backup`).
+enum class StartBackup { before_return, beside };
 
-// The start-up hook: choose_database_path + open_app_state.
+// Opens and initialises the database at `path`. The error text is the database's own.
+Result<std::unique_ptr<AppState>> open_app_state(const std::filesystem::path& path,
+                                                 StartBackup backup = StartBackup::before_return);
+
+// The start-up hook of the programs: choose_database_path + open_app_state, the backup beside.
 Result<std::unique_ptr<AppState>> setup_app();
+Result<std::unique_ptr<AppState>> setup_app(const std::filesystem::path& path);
 
 }  // namespace zarvo

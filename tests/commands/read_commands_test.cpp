@@ -121,10 +121,12 @@ TEST(ReadCommandMarks, TheBusyReadsAreMarkedAndNoWriterIs) {
     const CommandTable& table = command_table();
     for (const char* read : {"get_members", "get_member_by_qr", "get_dashboard", "get_cash_report",
                              "get_subscriptions_report", "get_daily_attendance", "get_member_timeline",
-                             "get_messaged_today", "check_session", "get_products", "get_classes"}) {
+                             "get_messaged_today", "check_session", "get_products", "get_classes",
+                             // copies on a connection of its own, its audit row under the writer's lock
+                             "backup_now"}) {
         EXPECT_TRUE(table.is_read(read)) << read;
     }
-    for (const char* writer : {"log_checkin", "checkout", "add_member", "backup_now", "generate_unique_qr_for_member",
+    for (const char* writer : {"log_checkin", "checkout", "add_member", "generate_unique_qr_for_member",
                                "login", "logout", "close_shift", "change_my_password", "clock_in_out", "set_language",
                                "log_messages", "wa_send_message", "get_branding", "needs_setup"}) {
         EXPECT_FALSE(table.is_read(writer)) << writer;
@@ -141,6 +143,32 @@ TEST_F(ReadCommandsTest, TheSessionOfAReadSlidesOnTheWriter) {
     exec("UPDATE sessions SET expires_at = ?1 WHERE token = ?2", now_ms() - 1, hash);
     EXPECT_EQ(app.error("get_members", {{"token", admin}}), "SESSION_EXPIRED");
     EXPECT_EQ(count("SELECT COUNT(*) FROM sessions WHERE token = ?1", hash), 0);
+}
+
+TEST_F(ReadCommandsTest, AReadWhoseSessionIsDueToSlideIsAnsweredWhileAnotherDeskHoldsTheWriter) {
+    const std::string hash = session_token_hash(admin);
+    const std::int64_t due = now_ms() + 60'000;
+    exec("UPDATE sessions SET expires_at = ?1 WHERE token = ?2", due, hash);
+
+    // A long write on another desk (an import, a backup on a file without a log) holds the writer.
+    std::promise<void> holding, release;
+    std::thread desk([&] {
+        std::lock_guard<std::mutex> lock(app.state().db_lock);
+        holding.set_value();
+        release.get_future().wait();
+    });
+    holding.get_future().wait();
+    auto read = std::async(std::launch::async, [&] { return member_ids(admin); });
+    const bool answered = read.wait_for(hang_guard) == std::future_status::ready;
+    release.set_value();
+    desk.join();
+    ASSERT_TRUE(answered) << "the read waited for the writer to slide its session";
+    EXPECT_EQ(read.get(), (std::vector<std::string>{"m-1", "m-2", "m-3"}));
+
+    // The slide was left to a later call, which makes it once the writer is free.
+    EXPECT_EQ(count("SELECT expires_at FROM sessions WHERE token = ?1", hash), due);
+    member_ids(admin);
+    EXPECT_GE(count("SELECT expires_at FROM sessions WHERE token = ?1", hash), due + session_lifetime_ms - 120'000);
 }
 
 // A long cash report reads its visits and sales on a second pooled connection; both see the

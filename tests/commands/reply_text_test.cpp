@@ -90,7 +90,9 @@ TEST(ReplyTextMemory, AFrameGoesAroundTheTextInPlaceOrElseTheSlowWay) {
         const char* before = text.data();
         text.frame("{\"ok\":true,\"value\":", "}");
         EXPECT_TRUE(std::string_view(text) == "{\"ok\":true,\"value\":" + body + "}");
-        if (bytes > 0) EXPECT_EQ(text.data() + 19, before);
+        if (bytes > 0) {
+            EXPECT_EQ(text.data() + 19, before);
+        }
     }
 
     // Filled to the last byte its capacity allows: the tail still fits after it.
@@ -141,6 +143,23 @@ TEST(ReplyTextMemory, ThePoolKeepsABoundedAmountAndNoBlockTooBigToKeep) {
     EXPECT_EQ(reply_pool_figures().blocks, kept.blocks);
     trim_reply_pool();
     EXPECT_EQ(reply_pool_figures().blocks, 0u);
+}
+
+TEST(ReplyTextMemory, OnceNoBigTextIsAliveThePoolKeepsOnlyAModestAmount) {
+    trim_reply_pool();
+    {
+        // A burst of big replies: those let go while another is still being written or sent stay
+        // for the next one of the burst.
+        std::vector<ReplyText> texts(4);
+        for (ReplyText& text : texts) text.reserve(reply_pool_block_limit / 2);
+        texts.resize(1);
+        EXPECT_GE(reply_pool_figures().bytes, 3 * (reply_pool_block_limit / 2));
+    }
+    // The last one gone, the desk has its answers: the pool gives back all but a modest amount.
+    const ReplyPoolFigures kept = reply_pool_figures();
+    EXPECT_GT(kept.blocks, 0u);
+    EXPECT_LE(kept.bytes, reply_pool_idle_limit);
+    trim_reply_pool();
 }
 
 // Texts written on several threads and let go on others, as the desktop's workers hand their

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <set>
@@ -214,6 +215,51 @@ TEST_F(ReaderPoolTest, EachConnectionRunsTheSetupOnce) {
 }
 
 // ---- Statements kept prepared ----
+
+// The resident kilobytes of the process's maps of `file`, from /proc/self/smaps.
+std::int64_t mapped_kib(const std::string& file) {
+    std::ifstream smaps("/proc/self/smaps");
+    std::int64_t kib = 0;
+    bool of_file = false;
+    for (std::string line; std::getline(smaps, line);) {
+        const auto dash = line.find('-');
+        if (dash != std::string::npos && dash < 17 && line.find(' ') > dash) {
+            of_file = line.size() >= file.size() && line.compare(line.size() - file.size(), file.size(), file) == 0;
+        } else if (of_file && line.rfind("Rss:", 0) == 0) {
+            kib += std::stoll(line.substr(4));
+        }
+    }
+    return kib;
+}
+
+TEST_F(ReaderPoolTest, TheMapsOfTheFileGoOnceNoReadIsUnderWay) {
+    // Some 4 MB of visits, so that a read maps many pages of the file.
+    writer.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000)\n"
+                "INSERT INTO visits (member) SELECT printf('member-%090d', i) FROM n");
+    writer.exec("PRAGMA wal_checkpoint(TRUNCATE)");  // into the file, where the maps read it
+    pool.open(file, 2, 5000, "", 64 << 20);
+    {
+        auto first = pool.acquire();
+        auto second = pool.acquire();
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(query_i64(first->database(), "SELECT COUNT(*) FROM visits WHERE member LIKE '%7'"), 4000);
+        EXPECT_EQ(query_i64(second->database(), "SELECT COUNT(*) FROM visits WHERE member LIKE '%9'"), 4000);
+        EXPECT_GT(mapped_kib(file), 1024);
+        // One read still under way keeps the other's map as well: a busy pool is never unmapped.
+        first.reset();
+        std::this_thread::sleep_for(2 * ReaderPool::quiet_before_unmap);
+        EXPECT_GT(mapped_kib(file), 1024);
+    }
+    // A moment after the last read the maps are gone.
+    for (int tries = 0; tries < 600 && mapped_kib(file) > 0; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(mapped_kib(file), 0);
+    // Lent again, a connection maps the file afresh and reads it as before.
+    auto again = pool.acquire();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(visits(again->database()), 40001);
+}
 
 TEST_F(ReaderPoolTest, ACachedStatementIsPreparedOnceAndComesBackClean) {
     const auto held_statements = [&] { return statements(writer).first; };

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,6 +20,7 @@
 #include "commands/command_table.hpp"
 #include "shell/assets.hpp"
 #include "support/test_app.hpp"
+#include "system/database_lock.hpp"
 
 extern char** environ;
 
@@ -30,9 +32,12 @@ namespace fs = std::filesystem;
 // zarvo-devserver --port 0, run in `folder` with its per-user data folder under it.
 class DevServer {
 public:
-    explicit DevServer(const fs::path& folder) {
+    // With `keep_errors`, what the server writes to its standard error is kept for `errors`.
+    explicit DevServer(const fs::path& folder, bool keep_errors = false) {
         int output[2];
         if (::pipe(output) != 0) throw std::runtime_error("pipe failed");
+        int errors[2] = {-1, -1};
+        if (keep_errors && ::pipe(errors) != 0) throw std::runtime_error("pipe failed");
         // Everything the child needs is prepared before the fork.
         const std::string binary = ZARVO_DEVSERVER_PATH;
         const std::string folder_text = folder.string();
@@ -55,12 +60,21 @@ public:
             ::dup2(output[1], STDOUT_FILENO);
             ::close(output[0]);
             ::close(output[1]);
+            if (keep_errors) {
+                ::dup2(errors[1], STDERR_FILENO);
+                ::close(errors[0]);
+                ::close(errors[1]);
+            }
             if (::chdir(folder_text.c_str()) != 0) ::_exit(126);
             ::execve(binary.c_str(), argv, envp.data());
             ::_exit(127);
         }
         ::close(output[1]);
         output_ = output[0];
+        if (keep_errors) {
+            ::close(errors[1]);
+            errors_ = errors[0];
+        }
         if (pid_ < 0) throw std::runtime_error("fork failed");
         first_line_ = read_line();
         const std::string prefix = "listening on http://127.0.0.1:";
@@ -74,6 +88,26 @@ public:
             ::waitpid(pid_, nullptr, 0);
         }
         if (output_ >= 0) ::close(output_);
+        if (errors_ >= 0) ::close(errors_);
+    }
+
+    // Sends `signal` (none: only waits) and returns the wait status once the process has ended.
+    int end(int signal = 0) {
+        if (signal) ::kill(pid_, signal);
+        int status = -1;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+    // Everything written to the standard error, once the process has ended.
+    std::string errors() {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; errors_ >= 0 && (n = ::read(errors_, buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        return text;
     }
 
     const std::string& first_line() const { return first_line_; }
@@ -104,6 +138,7 @@ public:
 private:
     pid_t pid_ = -1;
     int output_ = -1;
+    int errors_ = -1;
     std::string first_line_;
     int port_ = 0;
 };
@@ -191,6 +226,68 @@ protected:
 TEST_F(DevServerTest, StartsInAnEmptyFolderWithItsDatabaseInThePerUserFolder) {
     EXPECT_TRUE(fs::exists(folder_.path() / "data" / "com.lorvexa.app" / "zarvo.db"));
     EXPECT_FALSE(fs::exists(folder_.path() / "zarvo.db"));
+}
+
+// The users of a database file read as the file alone: its log, were one left, ignored.
+std::int64_t users_in_file_alone(const fs::path& file) {
+    sqlite3* db = nullptr;
+    const std::string uri = "file:" + file.string() + "?immutable=1";
+    std::int64_t users = -1;
+    sqlite3_stmt* count = nullptr;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM users", -1, &count, nullptr) == SQLITE_OK &&
+        sqlite3_step(count) == SQLITE_ROW) {
+        users = sqlite3_column_int64(count, 0);
+    }
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    return users;
+}
+
+TEST(DevServerStop, AStopSignalJustAfterASignUpLeavesItInTheFileAloneAndEndsWithStatusZero) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        TempDir folder;
+        DevServer server(folder.path());
+        ASSERT_GT(server.port(), 0) << "first line: " << server.first_line();
+        const std::string headers =
+            "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\nContent-Type: application/json\r\n";
+        const std::string sign_up = R"({"req":{"fullName":"Mona","email":"mona@club.test","password":"secret1"}})";
+        const HttpReply signed_up =
+            http(server.port(), request_text("POST", "/invoke/create_first_admin", headers, sign_up));
+        ASSERT_EQ(signed_up.body.rfind(R"({"ok":true)", 0), 0u) << signed_up.body;
+
+        // At once, long before the syncer's checkpoint of a quiet moment.
+        const int status = server.end(signal);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const fs::path file = folder.path() / "data" / "com.lorvexa.app" / "zarvo.db";
+        EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+        EXPECT_FALSE(fs::exists(file.string() + "-shm"));
+        EXPECT_EQ(users_in_file_alone(file), 1);
+    }
+}
+
+TEST(DevServerStart, ASecondServerOnTheSameFileIsTurnedAway) {
+    TempDir folder;
+    DevServer first(folder.path());
+    ASSERT_GT(first.port(), 0) << "first line: " << first.first_line();
+
+    DevServer second(folder.path(), true);
+    EXPECT_EQ(second.first_line(), "");
+    const int status = second.end();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const fs::path file = folder.path() / "data" / "com.lorvexa.app" / "zarvo.db";
+    EXPECT_EQ(second.errors(), "zarvo-devserver: " + file.string() + " is already open in another window\n" +
+                                   already_open_text("Zarvo") + "\n");
+
+    // The first carries on.
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(first.port()) + "\r\n";
+    EXPECT_EQ(http(first.port(), request_text("POST", "/invoke/needs_setup",
+                                              host + "Content-Type: application/json\r\n", "{}"))
+                  .body,
+              R"({"ok":true,"value":true})");
 }
 
 TEST(DevServerStart, UsesTheDatabaseInItsWorkingFolder) {
