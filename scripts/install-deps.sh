@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   build-essential cmake pkg-config
-  libsqlite3-dev nlohmann-json3-dev libcrypt-dev libssl-dev libbrotli-dev libcurl4-openssl-dev
+  libsqlite3-dev nlohmann-json3-dev libcrypt-dev libssl-dev libbrotli-dev libcurl4-openssl-dev zlib1g-dev
   libgtest-dev libcpp-httplib-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   # Badges, templates and greetings carry emoji: without a colour emoji font they are boxes.
@@ -16,6 +16,9 @@ packages=(
   nodejs npm ca-certificates chromium xvfb xauth curl
   # The desktop start-up benchmark finds and watches the program's window with these.
   x11-utils xdotool
+  # The desktop test closes the program as a person would, under a small window manager
+  # (Alt+F4, the manager's close, leaving full screen), and reads the closed file alone.
+  openbox wmctrl sqlite3
 )
 
 # The Node.js that the Makefile's front-end steps run: the one fetched below comes first.

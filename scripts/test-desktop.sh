@@ -2,7 +2,10 @@
 # The desktop program, end to end: the real `zarvo` starts on a fresh HOME under a
 # virtual display, creates its database and loads the front-end, and a WebDriver session
 # (WebKitWebDriver, driven over plain HTTP) calls commands through the page's bridge.
-# A second start checks that the page's local storage survived the first.
+# A second start checks that the page's local storage survived the first. The display has a
+# small window manager (openbox), so that a locked kiosk meets a real Alt+F4 and the manager's
+# close, and the program is closed in each way a person or the computer closes it, the file
+# then read alone.
 #
 #     scripts/test-desktop.sh [build folder]      (default: build)
 set -euo pipefail
@@ -16,7 +19,7 @@ if [ ! -x "$binary" ]; then
   echo "test-desktop: $binary is not built (is webkit2gtk-4.1 installed? run scripts/install-deps.sh)" >&2
   exit 1
 fi
-for tool in WebKitWebDriver xvfb-run node curl; do
+for tool in WebKitWebDriver xvfb-run node curl openbox xdotool xprop wmctrl sqlite3; do
   command -v "$tool" >/dev/null || { echo "test-desktop: $tool is missing (run scripts/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -30,11 +33,32 @@ fi
 
 work=$(mktemp -d)
 driver_pid=
+manager_pid=
 cleanup() {
   if [ -n "$driver_pid" ]; then kill "$driver_pid" 2>/dev/null || true; wait "$driver_pid" 2>/dev/null || true; fi
+  if [ -n "$manager_pid" ]; then kill "$manager_pid" 2>/dev/null || true; wait "$manager_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# The window manager, with its own settings: Alt+F4 closes the active window, as on a club's PC.
+mkdir -p "$work/openbox"
+cat >"$work/openbox/rc.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew></focus>
+  <keyboard>
+    <keybind key="A-F4"><action name="Close"/></keybind>
+    <keybind key="F11"><action name="ToggleFullscreen"/></keybind>
+  </keyboard>
+</openbox_config>
+XML
+openbox --sm-disable --config-file "$work/openbox/rc.xml" >"$work/openbox.log" 2>&1 &
+manager_pid=$!
+for _ in $(seq 1 100); do
+  wmctrl -m >/dev/null 2>&1 && break
+  sleep 0.1
+done
 
 export HOME="$work/home"
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
@@ -55,8 +79,8 @@ for _ in $(seq 1 100); do
 done
 
 status=0
-node - "$port" "$binary" "$HOME" "$work/opened.txt" "$root" <<'EOF' || status=$?
-const [port, binary, home, openedFile, root] = process.argv.slice(2);
+node - "$port" "$binary" "$HOME" "$work/opened.txt" "$root" "$driver_pid" <<'EOF' || status=$?
+const [port, binary, home, openedFile, root, driverPid] = process.argv.slice(2);
 const fs = require('fs');
 const base = `http://127.0.0.1:${port}`;
 
@@ -81,6 +105,80 @@ function check(condition, what) {
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const { execFileSync } = require('child_process');
+const database = `${home}/.local/share/com.lorvexa.app/zarvo.db`;
+
+// ---- The program's process and window, seen from outside ----
+
+function parentOf(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+  } catch {
+    return -1;
+  }
+}
+
+// The program the driver started and that still runs.
+function programPid() {
+  const found = fs.readdirSync('/proc').filter((entry) => /^\d+$/.test(entry)).map(Number).filter((pid) => {
+    try {
+      return parentOf(pid) === Number(driverPid) && fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'zarvo' &&
+             !hasEnded(pid);
+    } catch {
+      return false;
+    }
+  });
+  if (found.length !== 1) throw new Error(`${found.length} running programs were found where one was expected`);
+  return found[0];
+}
+
+// Gone, or a zombie nobody has reaped yet.
+function hasEnded(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z');
+  } catch {
+    return true;
+  }
+}
+
+async function waitForEnd(pid, what) {
+  for (let attempt = 0; attempt < 600; attempt++) {
+    if (hasEnded(pid)) return;
+    await sleep(100);
+  }
+  throw new Error(`the program did not end after ${what}`);
+}
+
+const runTool = (tool, ...args) => execFileSync(tool, args, { encoding: 'utf8', timeout: 20000 }).trim();
+
+function windowOf(pid) {
+  const found = runTool('xdotool', 'search', '--onlyvisible', '--pid', String(pid)).split('\n').filter(Boolean);
+  if (!found.length) throw new Error('the program\'s window was not found');
+  return found[found.length - 1];
+}
+
+const isFullScreen = (window) => runTool('xprop', '-id', window, '_NET_WM_STATE').includes('_NET_WM_STATE_FULLSCREEN');
+
+async function waitUntil(condition, what) {
+  for (let attempt = 0; attempt < 300; attempt++) {
+    if (await condition()) return;
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+// Alt+F4 as a person presses it: to the active window, through the window manager.
+function pressAltF4(window) {
+  runTool('xdotool', 'windowactivate', '--sync', window);
+  runTool('xdotool', 'key', '--clearmodifiers', 'alt+F4');
+}
+
+// ---- The file as another program finds it once this one has ended ----
+
+const leftovers = () => ['-wal', '-shm'].filter((suffix) => fs.existsSync(database + suffix));
+const readAlone = (sql) => runTool('sqlite3', `file:${database}?immutable=1`, sql);
 
 async function startProgram() {
   const session = await wd('POST', '/session', {
@@ -191,6 +289,54 @@ async function startProgram() {
   const manager = await first.invoke('create_first_admin',
     { req: { fullName: 'Mona Adel', email: 'mona@club.test', password: 'strong-pass-1' } });
   check(manager.ok, 'the first manager is created through the bridge');
+
+  // A big reply (here three members with a photo of almost 1 MB each) is not handed over as a
+  // string: request gives the address from which the page, or one of its workers, reads the
+  // envelope once, packed with deflate; invoke reads it itself. A small reply comes as its text.
+  const streamed = await first.run(`return (async () => {
+      const token = arguments[0];
+      const photo = (n) => 'data:image/jpeg;base64,' + String.fromCharCode(65 + n).repeat(990000);
+      const today = new Date().toISOString().slice(0, 10);
+      for (let n = 0; n < 3; n++) {
+        await window.__ZARVO__.invoke('add_member', { token, paymentMethod: null, referredBy: null, leadId: null, giftCode: null,
+          member: { id: 'M-BIG-' + n, fullName: 'Big Photo ' + n, gender: 'male', phoneNumber: '0101111000' + n, goal: null,
+                    subscriptionPrice: 0, subscriptionStartDate: today, subscriptionEndDate: '2099-12-31',
+                    packageId: null, offerId: null, qrCode: null, photo: photo(n) } });
+      }
+      const photosKept = (members) => [0, 1, 2].every((n) => members.find((m) => m.id === 'M-BIG-' + n)?.photo === photo(n));
+      const worker = new Worker(URL.createObjectURL(new Blob([
+        'onmessage = (event) => fetch(event.data)' +
+        '.then((reply) => new Response(reply.body.pipeThrough(new DecompressionStream("deflate"))).text())' +
+        '.then((text) => postMessage({ text }), (error) => postMessage({ error: String(error) }));'],
+        { type: 'text/javascript' })));
+      const readInWorker = (url) => new Promise((resolve) => { worker.onmessage = (event) => resolve(event.data); worker.postMessage(url); });
+      const asked = await window.__ZARVO__.request('get_members', { token });
+      const fromWorker = await readInWorker(asked.url);
+      const again = await fetch(asked.url).then(() => 'read again', () => 'refused');
+      const unknown = await fetch('zarvo://app/.zarvo/replies/' + '0'.repeat(32)).then(() => 'read', () => 'refused');
+      const askedAgain = await window.__ZARVO__.request('get_members', { token });
+      const fromPage = await fetch(askedAgain.url)
+        .then((reply) => new Response(reply.body.pipeThrough(new DecompressionStream('deflate'))).text());
+      worker.terminate();
+      const parsed = fromWorker.text ? JSON.parse(fromWorker.text) : null;
+      return {
+        url: asked.url, hadText: 'text' in asked, workerError: fromWorker.error ?? null, bytes: fromWorker.text?.length ?? 0,
+        sameBytes: fromPage === fromWorker.text, workerPhotos: !!parsed && parsed.ok && photosKept(parsed.value),
+        invokePhotos: photosKept(await window.__ZARVO__.invoke('get_members', { token })),
+        again, unknown,
+        small: await window.__ZARVO__.request('no_such_command', {}),
+        smallFailure: await window.__ZARVO__.invoke('no_such_command', {}).then(() => null, (error) => error),
+      };
+    })();`, [manager.value.token]);
+  check(/^zarvo:\/\/app\/\.zarvo\/replies\/[0-9a-f]{32}$/.test(streamed.url) && !streamed.hadText,
+        `a big reply comes as an address of the application's scheme (${streamed.url})`);
+  check(streamed.workerError === null && streamed.bytes > 3 * 990000 && streamed.workerPhotos,
+        `a worker of the page reads the whole envelope from it (${streamed.bytes} bytes${streamed.workerError ? `; ${streamed.workerError}` : ''})`);
+  check(streamed.sameBytes, 'the page reads the same bytes from the address of a second call');
+  check(streamed.invokePhotos, 'invoke settles with the big reply\'s value');
+  check(streamed.again === 'refused' && streamed.unknown === 'refused', 'an address is read once, and an unknown one not at all');
+  check(streamed.small.text === '{"ok":false,"error":"Command no_such_command not found"}' && !('url' in streamed.small) &&
+        streamed.smallFailure === 'Command no_such_command not found', 'a small reply comes as its envelope text');
   await first.invoke('set_language', { lang: 'ar' });
   await first.run(`localStorage.setItem('auth_token', arguments[0]); localStorage.setItem('kz_lang', 'ar');
                    location.assign('/kiosk'); return true;`, [manager.value.token]);
@@ -316,13 +462,49 @@ async function startProgram() {
   for (let attempt = 0; attempt < 100 && !(await kioskLocked(first)); attempt++) await sleep(100);
   // Local storage is written behind the page's back; give it a moment before closing.
   await sleep(1500);
-  await wd('DELETE', `/session/${first.id}`);
+  // A locked kiosk refuses WebDriver's close as it does the window manager's: the computer's
+  // shutdown (SIGTERM) ends it.
+  const firstPid = programPid();
+  await wd('DELETE', `/session/${first.id}/window`).catch(() => {});
+  check(!hasEnded(firstPid) && isFullScreen(windowOf(firstPid)), 'WebDriver\'s close leaves the locked kiosk open and full screen');
+  process.kill(firstPid, 'SIGTERM');
+  await waitForEnd(firstPid, 'SIGTERM on the locked kiosk');
+  await wd('DELETE', `/session/${first.id}`).catch(() => {});
 
   const second = await startProgram();
   check((await second.run('return localStorage.getItem("zarvo_desktop_test")')) === 'kept',
         'local storage survives a restart');
   for (let attempt = 0; attempt < 300 && !(await second.run(onKiosk).catch(() => false)); attempt++) await sleep(100);
   check(await second.run(onKiosk), 'a restart shows the locked kiosk');
+
+  // The locked kiosk meets the window manager: it is full screen, deaf to Alt+F4 and to the
+  // manager's close, and back in full screen when the manager takes it out.
+  const secondPid = programPid();
+  const kioskWindow = windowOf(secondPid);
+  await waitUntil(() => isFullScreen(kioskWindow), 'the locked kiosk to be full screen');
+  check(true, 'a restart onto the locked kiosk is full screen');
+  pressAltF4(kioskWindow);
+  runTool('wmctrl', '-i', '-c', kioskWindow);
+  // A refused close leaves nothing to wait for: the manager and the program are given a while.
+  await sleep(2000);
+  check(!hasEnded(secondPid) && (await second.run(onKiosk)) && isFullScreen(kioskWindow),
+        'Alt+F4 and the window manager\'s close leave the locked kiosk open and full screen');
+  runTool('wmctrl', '-i', '-r', kioskWindow, '-b', 'remove,fullscreen');
+  await sleep(1000);
+  await waitUntil(() => isFullScreen(kioskWindow), 'the kiosk back in full screen after the manager took it out');
+  runTool('xdotool', 'windowactivate', '--sync', kioskWindow);
+  runTool('xdotool', 'key', 'F11');
+  await sleep(1000);
+  await waitUntil(() => isFullScreen(kioskWindow), 'the kiosk back in full screen after F11');
+  check(!hasEnded(secondPid) && (await second.run(onKiosk)), 'leaving full screen (the manager, F11) keeps the kiosk full screen');
+
+  // Only the exit dialog's password ends the lock; then the window leaves full screen.
+  await clickOnElement(second, '//header//button[@aria-label="خروج" or @aria-label="Exit"]');
+  await waitUntil(() => second.run(`return !!${passwordField}`).catch(() => false), 'the exit dialog after the restart');
+  await typePassword(second, 'strong-pass-1');
+  await waitUntil(() => second.run(`return location.pathname === '/checkin'`).catch(() => false), 'the check-in page after the exit');
+  await waitUntil(() => !isFullScreen(kioskWindow), 'the window to leave full screen after the exit');
+  check(!(await kioskLocked(second)), 'the exit dialog\'s password unlocks the kiosk and the window leaves full screen');
   // A page of any other origin gets no answer from the bridge.
   await wd('POST', `/session/${second.id}/url`, { url: 'about:blank' });
   // A page still settling in (its screens arrive after the load event) can outlive the
@@ -334,7 +516,57 @@ async function startProgram() {
   const foreign = await second.invoke('needs_setup', {});
   check(!foreign.ok && foreign.error === "Commands are answered only for the application's own pages",
         'the bridge answers only the application\'s own pages');
-  await wd('DELETE', `/session/${second.id}`);
+
+  // A normal end closes the file whole: a row written just before the close is in zarvo.db
+  // alone, and no -wal or -shm is left beside it.
+  const token = manager.value.token;
+  const writeRow = async (program, id) => {
+    const today = new Date().toISOString().slice(0, 10);
+    const added = await program.invoke('add_member', {
+      token, paymentMethod: null, referredBy: null, leadId: null, giftCode: null,
+      member: { id, fullName: `Closing ${id}`, gender: 'male', phoneNumber: '01022223333', goal: null, subscriptionPrice: 0,
+                subscriptionStartDate: today, subscriptionEndDate: '2099-12-31', packageId: null, offerId: null, qrCode: null,
+                photo: null },
+    });
+    if (!added.ok) throw new Error(`the row ${id} was not written: ${added.error}`);
+    return Date.now();
+  };
+  // `close` starts the close at once and returns what to wait for, if anything.
+  const closedWhole = async (pid, id, how, close) => {
+    const written = await writeRow(programs.get(pid), id);
+    const gap = Date.now() - written;
+    const closing = close();
+    await closing;
+    await waitForEnd(pid, how);
+    const left = leftovers();
+    const rows = readAlone(`SELECT count(*) FROM members WHERE id = '${id}'`);
+    check(left.length === 0 && rows === '1',
+          `${how} ${gap} ms after a write: the row is in zarvo.db alone (${rows}) and nothing is left beside it (${left.join(', ') || 'none'})`);
+  };
+  const programs = new Map([[secondPid, second]]);
+  await wd('POST', `/session/${second.id}/url`, { url: 'zarvo://app/checkin' });
+  await waitUntil(() => second.run(`return location.href.startsWith('zarvo://app/') && document.readyState === 'complete'`)
+    .catch(() => false), 'the application back in the view');
+  runTool('xdotool', 'windowactivate', '--sync', kioskWindow);
+  await closedWhole(secondPid, 'M-CLOSE-ALT-F4', 'Alt+F4 through the window manager',
+                    () => runTool('xdotool', 'key', '--clearmodifiers', 'alt+F4'));
+  await wd('DELETE', `/session/${second.id}`).catch(() => {});
+
+  const third = await startProgram();
+  const thirdPid = programPid();
+  programs.set(thirdPid, third);
+  await closedWhole(thirdPid, 'M-CLOSE-WEBDRIVER', 'WebDriver\'s close of the window',
+                    () => wd('DELETE', `/session/${third.id}/window`).catch(() => {}));
+  await wd('DELETE', `/session/${third.id}`).catch(() => {});
+
+  // The computer's shutdown and a session's logout end the program the same way.
+  for (const signal of ['SIGTERM', 'SIGHUP', 'SIGINT']) {
+    const program = await startProgram();
+    const pid = programPid();
+    programs.set(pid, program);
+    await closedWhole(pid, `M-CLOSE-${signal}`, signal, () => process.kill(pid, signal));
+    await wd('DELETE', `/session/${program.id}`).catch(() => {});
+  }
 })().catch((error) => {
   console.error(error.message);
   process.exit(1);

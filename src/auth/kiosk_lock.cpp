@@ -1,5 +1,7 @@
 #include "auth/kiosk_lock.hpp"
 
+#include <mutex>
+
 #include "auth/password_commands.hpp"
 #include "auth/session.hpp"
 #include "commands/command_table.hpp"
@@ -35,6 +37,16 @@ Result<bool> unlock_kiosk(AppState& state, const std::string& token, const std::
     if (!session) return session.take_error();
     session->database().execute("DELETE FROM settings WHERE key = ?1", kiosk_lock_key);
     return true;
+}
+
+bool kiosk_locked(AppState& state) noexcept {
+    try {
+        if (auto lease = state.readers.acquire()) return get_setting(lease->database(), kiosk_lock_key).has_value();
+        std::lock_guard lock(state.db_lock);
+        return get_setting(state.db, kiosk_lock_key).has_value();
+    } catch (...) {
+        return false;
+    }
 }
 
 void register_kiosk_lock_commands(CommandTable& t) {

@@ -19,6 +19,10 @@ Result<void> lock_kiosk(AppState& state, const std::string& token);
 // against the same limit as a password change.
 Result<bool> unlock_kiosk(AppState& state, const std::string& token, const std::string& password);
 
+// The same without a session, for the program's window, which keeps a locked kiosk full
+// screen and shut to the window manager's close. False when the file cannot be read.
+bool kiosk_locked(AppState& state) noexcept;
+
 void register_kiosk_lock_commands(CommandTable& t);
 
 }  // namespace zarvo

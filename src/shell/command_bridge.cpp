@@ -1,13 +1,26 @@
 #include "shell/command_bridge.hpp"
 
+#include <libsoup/soup.h>
+#include <sys/random.h>
+#include <zlib.h>
+
+#include <cstdio>
 #include <cstring>
+#include <deque>
+#include <limits>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "app_configuration.hpp"
+#include "auth/kiosk_lock.hpp"
 #include "commands/json_parse.hpp"
 #include "shell/invoke_reply.hpp"
+#include "shell/startup_trace.hpp"
 
 namespace zarvo::shell {
 
@@ -16,30 +29,146 @@ namespace {
 constexpr const char* handler_name = "zarvo";
 // Enough for the start-up burst of reads to overlap their JSON writing.
 constexpr int command_workers = 4;
+// A big reply the page asked for and then never fetched (it went to another page meanwhile)
+// is dropped after this long.
+constexpr gint64 unfetched_reply_microseconds = 60 * G_USEC_PER_SEC;
 
-struct Bridge {
-    WebKitWebView* view;
-    std::function<AppState*()> state;
-    GThreadPool* workers;
+}  // namespace
+
+struct PendingCall;
+
+// A big reply waiting for the page's fetch.
+struct WaitingReply {
+    GBytes* bytes;
+    gint64 dropped_at;
 };
 
-// Answers with the envelope as a string; the page script turns it into a settled promise,
-// so an error text reaches the page exactly as the command wrote it.
-void reply_with(WebKitScriptMessageReply* reply, JSCValue* message, const ReplyText& envelope) {
-    JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), envelope.c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
-}
+struct CommandBridge {
+    WebKitUserContentManager* manager = nullptr;
+    WebKitWebView* view = nullptr;  // nullptr once the view is gone
+    BridgeHooks hooks;
+    GThreadPool* workers = nullptr;
+    bool closing = false;  // window's thread only
+
+    // Calls whose command has run, waiting for the window's thread to hand their replies over.
+    std::mutex finished_mutex;
+    std::deque<PendingCall*> finished;
+    guint delivery_source = 0;  // guarded by finished_mutex
+
+    // Window's thread only: big replies by ticket, and the timer that drops unfetched ones.
+    std::unordered_map<std::string, WaitingReply> waiting;
+    guint sweep_source = 0;
+};
 
 // One call on its way: run on a worker, answered back on the window's thread.
 struct PendingCall {
+    CommandBridge* bridge;
     AppState* state;
     std::string name;
     Json arguments;
     WebKitScriptMessageReply* reply;
     JSCValue* message;
     ReplyText envelope;
+    // A big envelope, packed for its fetch (see pack_for_fetch); the envelope is then empty.
+    std::optional<std::string> packed{};
+    // The kiosk lock as read after a command that sets or lifts it succeeded.
+    std::optional<bool> kiosk_locked{};
 };
+
+namespace {
+
+// Answers with a string: the envelope itself, or where a big one waits. The page script turns
+// it into a settled promise, so an error text reaches the page exactly as the command wrote it.
+void reply_with(WebKitScriptMessageReply* reply, JSCValue* message, const char* text) {
+    JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), text);
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+}
+
+// ---- Big replies, fetched by the page ----
+
+// Tickets are what keeps one page's replies from another: 128 random bits, used once.
+std::string new_ticket() {
+    unsigned char bits[16];
+    std::size_t filled = 0;
+    while (filled < sizeof bits) {
+        const ssize_t got = ::getrandom(bits + filled, sizeof bits - filled, 0);
+        if (got <= 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    if (filled < sizeof bits) {
+        std::random_device device;
+        for (unsigned char& bit : bits) bit = static_cast<unsigned char>(device());
+    }
+    std::string ticket;
+    char hex[3];
+    for (unsigned char bit : bits) {
+        std::snprintf(hex, sizeof hex, "%02x", bit);
+        ticket += hex;
+    }
+    return ticket;
+}
+
+void drop_waiting_reply(WaitingReply& waiting) { g_bytes_unref(waiting.bytes); }
+
+gboolean sweep_unfetched_replies(gpointer data) {
+    auto* bridge = static_cast<CommandBridge*>(data);
+    const gint64 now = g_get_monotonic_time();
+    for (auto entry = bridge->waiting.begin(); entry != bridge->waiting.end();) {
+        if (entry->second.dropped_at <= now) {
+            drop_waiting_reply(entry->second);
+            entry = bridge->waiting.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    if (!bridge->waiting.empty()) return G_SOURCE_CONTINUE;
+    bridge->sweep_source = 0;
+    return G_SOURCE_REMOVE;
+}
+
+// WebKit reads a stream of the page protocol a few kilobytes at a time, each piece a turn of the
+// window's loop and a message to the web process: a year's cash report (34 MB of JSON) took 2 to
+// 5 s to arrive that way. Packed (zlib's deflate at its fastest level, some 10 % of the size),
+// it is a tenth of the pieces; the page unpacks it with DecompressionStream("deflate"). Packed
+// on the command's worker thread, never on the window's. Nothing when packing fails: the envelope
+// then goes as it is.
+std::optional<std::string> pack_for_fetch(std::string_view envelope) {
+    if (envelope.size() > std::numeric_limits<uInt>::max()) return std::nullopt;
+    z_stream stream{};
+    if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK) return std::nullopt;
+    std::string packed(deflateBound(&stream, static_cast<uLong>(envelope.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(envelope.data()));
+    stream.avail_in = static_cast<uInt>(envelope.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    const int code = deflate(&stream, Z_FINISH);
+    const uLong written = stream.total_out;
+    deflateEnd(&stream);
+    if (code != Z_STREAM_END) return std::nullopt;
+    packed.resize(written);
+    packed.shrink_to_fit();
+    return packed;
+}
+
+// Keeps the packed envelope until the page fetches it; the address to fetch it from.
+std::string keep_for_fetch(CommandBridge* bridge, std::string packed) {
+    auto* kept = new std::string(std::move(packed));
+    GBytes* bytes = g_bytes_new_with_free_func(kept->data(), kept->size(),
+                                               [](gpointer owned) { delete static_cast<std::string*>(owned); }, kept);
+    std::string ticket = new_ticket();
+    bridge->waiting[ticket] = WaitingReply{bytes, g_get_monotonic_time() + unfetched_reply_microseconds};
+    if (bridge->sweep_source == 0) bridge->sweep_source = g_timeout_add_seconds(10, sweep_unfetched_replies, bridge);
+    return std::string(app_configuration.origin) + reply_path_prefix + ticket;
+}
+
+void finish_not_found(WebKitURISchemeRequest* request) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+}
+
+// ---- Handing replies over ----
 
 // Big replies leave their memory in a pool for the next ones (see reply_text.hpp); once the
 // page has asked nothing for this long, the pool gives it back to the system.
@@ -52,45 +181,99 @@ gboolean trim_after_quiet(gpointer) {
     return G_SOURCE_REMOVE;
 }
 
-gboolean deliver_reply(gpointer data) {
-    std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
-    reply_with(call->reply, call->message, call->envelope);
-    webkit_script_message_reply_unref(call->reply);
-    g_object_unref(call->message);
-    call.reset();
+// A big reply never becomes a string on the window's thread: the reply is the address from which
+// the web process reads the bytes as a stream, in pieces between the window's other work.
+void deliver_reply(PendingCall& call) {
+    CommandBridge* bridge = call.bridge;
+    if (!bridge->view) {
+        // The page is gone with its view: the reply has no one to go to.
+    } else if (call.packed) {
+        const std::string address = keep_for_fetch(bridge, std::move(*call.packed));
+        reply_with(call.reply, call.message, address.c_str());
+    } else {
+        reply_with(call.reply, call.message, call.envelope.c_str());
+    }
+    webkit_script_message_reply_unref(call.reply);
+    g_object_unref(call.message);
+    if (call.kiosk_locked && bridge->hooks.kiosk_lock_changed) bridge->hooks.kiosk_lock_changed(*call.kiosk_locked);
+}
+
+void deliver_finished(CommandBridge* bridge) {
+    for (;;) {
+        std::unique_ptr<PendingCall> call;
+        {
+            std::lock_guard lock(bridge->finished_mutex);
+            if (bridge->finished.empty()) {
+                bridge->delivery_source = 0;
+                break;
+            }
+            call.reset(bridge->finished.front());
+            bridge->finished.pop_front();
+        }
+        deliver_reply(*call);
+    }
     if (pending_trim != 0) g_source_remove(pending_trim);
     pending_trim = g_timeout_add_seconds(quiet_seconds_before_trim, trim_after_quiet, nullptr);
+}
+
+gboolean deliver_on_window_thread(gpointer data) {
+    deliver_finished(static_cast<CommandBridge*>(data));
     return G_SOURCE_REMOVE;
 }
+
+bool sets_kiosk_lock(std::string_view name) { return name == "lock_kiosk" || name == "unlock_kiosk"; }
 
 // Commands run off the window's thread, so a long one (the member list of a big club) never
 // freezes the window; they still take the database one at a time through its lock.
 void run_call(gpointer data, gpointer) {
     auto* call = static_cast<PendingCall*>(data);
     call->envelope = invoke_command_json(*call->state, call->name, call->arguments);
-    g_idle_add_full(G_PRIORITY_DEFAULT, deliver_reply, call, nullptr);
+    // The envelope's big blocks go back to the reply pool at once; the packed copy is a tenth.
+    if (call->envelope.size() >= streamed_reply_bytes && (call->packed = pack_for_fetch(call->envelope))) {
+        call->envelope = ReplyText();
+    }
+    // Read here rather than on the window's thread, which must not wait for the database.
+    if (sets_kiosk_lock(call->name) && std::string_view(call->envelope).starts_with("{\"ok\":true")) {
+        call->kiosk_locked = kiosk_locked(*call->state);
+    }
+    CommandBridge* bridge = call->bridge;
+    std::lock_guard lock(bridge->finished_mutex);
+    bridge->finished.push_back(call);
+    if (bridge->delivery_source == 0) {
+        bridge->delivery_source = g_idle_add_full(G_PRIORITY_DEFAULT, deliver_on_window_thread, bridge, nullptr);
+    }
 }
 
-gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                   gpointer data) {
-    auto* bridge = static_cast<Bridge*>(data);
-    AppState* state = bridge->state();
-    if (!state || !is_app_uri(webkit_web_view_get_uri(bridge->view))) {
-        reply_with(reply, message, invoke_error_json("Commands are answered only for the application's own pages"));
+void answer_at_once(WebKitScriptMessageReply* reply, JSCValue* message, const ReplyText& envelope) {
+    reply_with(reply, message, envelope.c_str());
+}
+
+gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+    auto* bridge = static_cast<CommandBridge*>(data);
+    static std::atomic<bool> first_command_reported{false};
+    report_startup_step_once(first_command_reported, "first-command");
+    if (bridge->closing) {
+        answer_at_once(reply, message, invoke_error_json("The program is closing"));
+        return TRUE;
+    }
+    AppState* state = bridge->hooks.state();
+    if (!state || !bridge->view || !is_app_uri(webkit_web_view_get_uri(bridge->view))) {
+        answer_at_once(reply, message, invoke_error_json("Commands are answered only for the application's own pages"));
         return TRUE;
     }
     if (!jsc_value_is_string(message)) {
-        reply_with(reply, message, invoke_error_json("malformed command call"));
+        answer_at_once(reply, message, invoke_error_json("malformed command call"));
         return TRUE;
     }
     char* text = jsc_value_to_string(message);
     auto call = read_page_call(text);
     g_free(text);
     if (!call) {
-        reply_with(reply, message, invoke_error_json(call.error()));
+        answer_at_once(reply, message, invoke_error_json(call.error()));
         return TRUE;
     }
     auto pending = std::make_unique<PendingCall>();
+    pending->bridge = bridge;
     pending->state = state;
     pending->name = std::move(call->name);
     pending->arguments = std::move(call->arguments);
@@ -108,11 +291,18 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
 
 }  // namespace
 
+// invoke settles with the value or the error text; request settles with the envelope's text,
+// or the address from which a big one is read once (by the page or one of its workers), so
+// that a page can parse a big reply off its own thread. What that address gives is the
+// envelope packed with deflate (DecompressionStream("deflate") unpacks it).
 const char* const bridge_script = R"JS((() => {
   const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.zarvo;
   if (!channel || window.__ZARVO__) return;
   const describe = (error) => String((error && error.message) || error);
-  const invoke = (name, args) => new Promise((resolve, reject) => {
+  const load = window.fetch.bind(window);
+  // Every envelope begins with "{"; anything else is the address of a big one.
+  const isAddress = (text) => typeof text === 'string' && text.charAt(0) !== '{';
+  const send = (name, args) => new Promise((resolve, reject) => {
     let message;
     try {
       message = JSON.stringify({ cmd: String(name), args: args === undefined ? {} : args });
@@ -120,7 +310,15 @@ const char* const bridge_script = R"JS((() => {
       reject(describe(error));
       return;
     }
-    channel.postMessage(message).then((text) => {
+    channel.postMessage(message).then(resolve, (error) => reject(describe(error)));
+  });
+  // A big reply comes packed (deflate): unpacked as it streams in.
+  const readAddress = (url) => load(url, { cache: 'no-store' }).then((response) => (response.ok
+    ? new Response(response.body.pipeThrough(new DecompressionStream('deflate'))).text()
+    : Promise.reject(`${response.status} ${response.statusText}`)),
+  ).then(undefined, (error) => Promise.reject(describe(error)));
+  const invoke = (name, args) => new Promise((resolve, reject) => {
+    send(name, args).then((text) => (isAddress(text) ? readAddress(text) : text)).then((text) => {
       let reply;
       try {
         reply = JSON.parse(text);
@@ -130,10 +328,11 @@ const char* const bridge_script = R"JS((() => {
       }
       if (reply.ok) resolve(reply.value);
       else reject(reply.error);
-    }, (error) => reject(describe(error)));
+    }, reject);
   });
+  const request = (name, args) => send(name, args).then((text) => (isAddress(text) ? { url: text } : { text }));
   Object.defineProperty(window, '__ZARVO__', {
-    value: Object.freeze({ invoke }),
+    value: Object.freeze({ invoke, request }),
     writable: false,
     configurable: false,
     enumerable: false,
@@ -148,18 +347,72 @@ bool is_app_uri(const char* uri) {
     return address == origin || address.starts_with(origin + "/");
 }
 
-void install_command_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
-                            std::function<AppState*()> state) {
+CommandBridge* install_command_bridge(WebKitUserContentManager* manager, WebKitWebView* view, BridgeHooks hooks) {
     WebKitUserScript* script = webkit_user_script_new(bridge_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
 
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler_name, nullptr);
-    // The bridge lives as long as the program.
     GThreadPool* workers = g_thread_pool_new(run_call, nullptr, command_workers, FALSE, nullptr);
-    auto* bridge = new Bridge{view, std::move(state), workers};
+    auto* bridge = new CommandBridge();
+    bridge->manager = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(manager));
+    bridge->view = view;
+    bridge->hooks = std::move(hooks);
+    bridge->workers = workers;
+    g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&bridge->view));
     g_signal_connect(manager, "script-message-with-reply-received::zarvo", G_CALLBACK(on_invoke), bridge);
+    return bridge;
+}
+
+bool serve_reply_request(CommandBridge* bridge, WebKitURISchemeRequest* request) {
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    if (!path || !std::string_view(path).starts_with(reply_path_prefix)) return false;
+    // Only the view's own pages, at the application's own address, ever get a ticket.
+    WebKitWebView* asking = webkit_uri_scheme_request_get_web_view(request);
+    const auto found = bridge->waiting.find(std::string(path + std::strlen(reply_path_prefix)));
+    if (found == bridge->waiting.end() || !is_app_uri(webkit_uri_scheme_request_get_uri(request)) ||
+        (asking && asking != bridge->view)) {
+        finish_not_found(request);
+        return true;
+    }
+    GBytes* bytes = found->second.bytes;
+    bridge->waiting.erase(found);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    webkit_uri_scheme_response_set_content_type(response, "application/octet-stream");
+    webkit_uri_scheme_response_set_status(response, 200, nullptr);
+    // Read once: nothing keeps a copy to answer a second fetch from.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+    return true;
+}
+
+void stop_taking_commands(CommandBridge* bridge) { bridge->closing = true; }
+
+void close_command_bridge(CommandBridge* bridge) {
+    bridge->closing = true;
+    // Waits for the queued and running commands: a write the page was told of is in the file.
+    g_thread_pool_free(bridge->workers, FALSE, TRUE);
+    {
+        std::lock_guard lock(bridge->finished_mutex);
+        if (bridge->delivery_source != 0) g_source_remove(bridge->delivery_source);
+        bridge->delivery_source = 0;
+    }
+    deliver_finished(bridge);
+    if (pending_trim != 0) g_source_remove(pending_trim);
+    pending_trim = 0;
+    if (bridge->sweep_source != 0) g_source_remove(bridge->sweep_source);
+    for (auto& [ticket, waiting] : bridge->waiting) drop_waiting_reply(waiting);
+    if (bridge->view) g_object_remove_weak_pointer(G_OBJECT(bridge->view), reinterpret_cast<gpointer*>(&bridge->view));
+    g_signal_handlers_disconnect_by_data(bridge->manager, bridge);
+    g_object_unref(bridge->manager);
+    delete bridge;
 }
 
 }  // namespace zarvo::shell

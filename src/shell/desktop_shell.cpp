@@ -1,12 +1,13 @@
 #include "shell/desktop_shell.hpp"
 
-#include <fcntl.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,9 +18,12 @@
 #include <string_view>
 #include <vector>
 
+#include "auth/kiosk_lock.hpp"
 #include "shell/assets.hpp"
 #include "shell/command_bridge.hpp"
 #include "shell/fatal.hpp"
+#include "shell/startup_trace.hpp"
+#include "system/database_lock.hpp"
 #include "system/external_links.hpp"
 #include "system/startup.hpp"
 
@@ -31,15 +35,27 @@ namespace {
 
 constexpr const char* page_scheme = "zarvo";
 
+struct SetupJob;
+
 struct Shell {
     AppConfiguration config;
     ShellOptions options;
-    GtkWidget* window = nullptr;
+    GtkWidget* window = nullptr;  // nullptr once destroyed, and so is the view
     WebKitWebView* view = nullptr;
+    CommandBridge* bridge = nullptr;
     std::unique_ptr<AppState> state{};
+    // The setup step while it runs (see start_setup).
+    GThread* setup_thread = nullptr;
+    std::shared_ptr<SetupJob> setup{};
     // Page requests that arrived while the setup step was still running.
     std::vector<WebKitURISchemeRequest*> held_requests{};
+    // The stored kiosk lock as the window last learnt it: while it is set the window stays full
+    // screen and refuses to close.
+    bool kiosk_locked = false;
+    bool ending = false;
 };
+
+std::atomic<bool> first_page_request_reported{false};
 
 // ---- The page protocol ----
 
@@ -76,6 +92,8 @@ void answer_page_request(WebKitURISchemeRequest* request) {
 
 void serve_page_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
+    report_startup_step_once(first_page_request_reported, "first-page-request");
+    if (shell->bridge && serve_reply_request(shell->bridge, request)) return;
     // No page is served before the setup step has returned: until then a request waits.
     if (!shell->state) {
         shell->held_requests.push_back(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
@@ -167,7 +185,78 @@ gboolean print_with_dialog(WebKitWebView*, WebKitPrintOperation* operation, gpoi
     return TRUE;
 }
 
-void close_window(WebKitWebView*, gpointer data) { gtk_widget_destroy(static_cast<Shell*>(data)->window); }
+// ---- Closing, and the kiosk that cannot be closed ----
+
+// Every end of the program takes this road: the bridge takes no new call, and the window goes,
+// which ends the window's loop; run_desktop then closes the rest in order.
+void end_program(Shell* shell) {
+    if (shell->ending) return;
+    shell->ending = true;
+    if (shell->bridge) stop_taking_commands(shell->bridge);
+    if (shell->window) {
+        gtk_widget_destroy(shell->window);
+    } else {
+        gtk_main_quit();
+    }
+}
+
+void window_destroyed(GtkWidget*, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    shell->window = nullptr;
+    shell->view = nullptr;
+    if (shell->bridge) stop_taking_commands(shell->bridge);
+    gtk_main_quit();
+}
+
+// The window manager's close (its button, Alt+F4) and the page's own window.close(): a member
+// alone at a locked kiosk must not leave the club's computer to whoever stands there.
+gboolean ask_to_close(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    if (shell->kiosk_locked) return TRUE;
+    end_program(shell);
+    return TRUE;
+}
+
+void close_window(WebKitWebView*, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    if (!shell->kiosk_locked) end_program(shell);
+}
+
+// A session's logout and the computer's shutdown end the program as its close does, the kiosk
+// locked or not.
+gboolean end_on_signal(gpointer data) {
+    end_program(static_cast<Shell*>(data));
+    return G_SOURCE_CONTINUE;
+}
+
+void end_on_signals(Shell* shell) {
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(number, end_on_signal, shell);
+}
+
+void follow_kiosk_lock(Shell* shell, bool locked) {
+    const bool was_locked = shell->kiosk_locked;
+    shell->kiosk_locked = locked;
+    if (!shell->window) return;
+    GtkWindow* window = GTK_WINDOW(shell->window);
+    if (locked) {
+        gtk_window_fullscreen(window);
+    } else if (was_locked) {
+        gtk_window_unfullscreen(window);
+    }
+}
+
+// Leaving full screen (through the window manager, or a key it binds) does not leave the kiosk.
+gboolean keep_kiosk_full_screen(GtkWidget* window, GdkEventWindowState* event, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    const bool left_full_screen = (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) != 0 &&
+                                  (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) == 0;
+    if (shell->kiosk_locked && left_full_screen) gtk_window_fullscreen(GTK_WINDOW(window));
+    return FALSE;
+}
+
+// The page's own full-screen mode (the kiosk's button) may end with Escape; the window stays
+// full screen while the kiosk is locked.
+gboolean keep_window_full_screen(WebKitWebView*, gpointer data) { return static_cast<Shell*>(data)->kiosk_locked; }
 
 // ---- What the view itself offers ----
 
@@ -275,9 +364,7 @@ void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpo
 
 // ---- Start-up report (benchmark only) ----
 
-// With ZARVO_REPORT_STARTUP=1 the program writes a line to standard error when its window
-// is mapped and when the page first draws content, each with the monotonic clock's
-// microseconds, so that the desktop benchmark can time the start without driving the page.
+// The window's mapping and the page's first content, for the start-up report (startup_trace.hpp).
 constexpr const char* startup_handler_name = "zarvoStartup";
 
 const char* const startup_report_script = R"JS((() => {
@@ -305,16 +392,6 @@ const char* const startup_report_script = R"JS((() => {
 })();
 )JS";
 
-bool startup_report_wanted() {
-    const char* value = std::getenv("ZARVO_REPORT_STARTUP");
-    return value && std::string_view(value) == "1";
-}
-
-void report_startup_step(const char* step) {
-    std::fprintf(stderr, "zarvo-startup: %s %lld\n", step, static_cast<long long>(g_get_monotonic_time()));
-    std::fflush(stderr);
-}
-
 void report_first_content(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
     static bool reported = false;
     if (!reported) report_startup_step("first-content");
@@ -327,14 +404,40 @@ gboolean report_window_mapped(GtkWidget* window, GdkEvent*, gpointer) {
     return FALSE;
 }
 
-void install_startup_report(GtkWidget* window, WebKitUserContentManager* manager) {
-    g_signal_connect(window, "map-event", G_CALLBACK(report_window_mapped), nullptr);
+void install_startup_report(WebKitUserContentManager* manager) {
     WebKitUserScript* script = webkit_user_script_new(startup_report_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
     webkit_user_content_manager_register_script_message_handler(manager, startup_handler_name);
     g_signal_connect(manager, "script-message-received::zarvoStartup", G_CALLBACK(report_first_content), nullptr);
+}
+
+// ---- How late the window's thread answers (benchmark only) ----
+
+// With ZARVO_REPORT_STALLS=1 a timer ticks every 10 ms on the window's thread, and each tick that
+// runs more than 8 ms late is written to standard error with the monotonic clock's microseconds
+// ("zarvo-stall: <late µs> <when>"): the times the window could not repaint or take input (a big
+// reply on its way, a page request being answered), which a benchmark matches with what it did.
+constexpr gint64 stall_tick_us = 10'000;
+constexpr gint64 reported_stall_us = 8'000;
+
+gboolean probe_stall(gpointer data) {
+    auto* due = static_cast<gint64*>(data);
+    const gint64 now = g_get_monotonic_time();
+    if (*due != 0 && now - *due > reported_stall_us) {
+        std::fprintf(stderr, "zarvo-stall: %lld %lld\n", static_cast<long long>(now - *due), static_cast<long long>(now));
+        std::fflush(stderr);
+    }
+    *due = now + stall_tick_us;
+    return G_SOURCE_CONTINUE;
+}
+
+void start_stall_probe() {
+    const char* value = std::getenv("ZARVO_REPORT_STALLS");
+    if (!value || std::string_view(value) != "1") return;
+    // For the life of the process.
+    g_timeout_add(stall_tick_us / 1000, probe_stall, new gint64(0));
 }
 
 // ---- Construction ----
@@ -381,6 +484,11 @@ WebKitWebContext* make_web_context(Shell* shell) {
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, page_scheme);
 
     g_signal_connect(context, "download-started", G_CALLBACK(download_started), shell);
+    if (startup_report_wanted()) {
+        g_signal_connect(context, "initialize-web-extensions",
+                         G_CALLBACK(+[](WebKitWebContext*, gpointer) { report_startup_step("web-process-launching"); }),
+                         nullptr);
+    }
     if (shell->options.automation) {
         webkit_web_context_set_automation_allowed(context, TRUE);
         g_signal_connect(context, "automation-started", G_CALLBACK(automation_started), shell);
@@ -419,8 +527,17 @@ void make_window(Shell* shell) {
     gtk_window_set_resizable(gtk_window, window.resizable);
     if (window.center) gtk_window_set_position(gtk_window, GTK_WIN_POS_CENTER);
     if (window.maximized) gtk_window_maximize(gtk_window);
-    g_signal_connect(shell->window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    g_signal_connect(shell->window, "destroy", G_CALLBACK(window_destroyed), shell);
+    g_signal_connect(shell->window, "delete-event", G_CALLBACK(ask_to_close), shell);
+    g_signal_connect(shell->window, "window-state-event", G_CALLBACK(keep_kiosk_full_screen), shell);
+    if (startup_report_wanted()) g_signal_connect(shell->window, "map-event", G_CALLBACK(report_window_mapped), nullptr);
+    gtk_widget_show(shell->window);
+}
 
+// The web view inside the window, and the page asked for at once: starting the web process
+// takes longer than the setup step, and the two overlap. Its requests wait for the setup step
+// (serve_page_request).
+void make_view(Shell* shell) {
     WebKitWebContext* context = make_web_context(shell);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     WebKitSettings* settings = make_settings();
@@ -431,81 +548,121 @@ void make_window(Shell* shell) {
     g_object_unref(content);
     g_object_unref(context);
 
-    install_command_bridge(content, shell->view, [shell] { return shell->state.get(); });
-    if (startup_report_wanted()) install_startup_report(shell->window, content);
+    shell->bridge = install_command_bridge(
+        content, shell->view,
+        BridgeHooks{[shell] { return shell->state.get(); }, [shell](bool locked) { follow_kiosk_lock(shell, locked); }});
+    if (startup_report_wanted()) install_startup_report(content);
     g_signal_connect(shell->view, "decide-policy", G_CALLBACK(decide_policy), shell);
     g_signal_connect(shell->view, "notify::title", G_CALLBACK(follow_page_title), shell);
     g_signal_connect(shell->view, "permission-request", G_CALLBACK(decide_permission), shell);
     g_signal_connect(shell->view, "print", G_CALLBACK(print_with_dialog), shell);
     g_signal_connect(shell->view, "close", G_CALLBACK(close_window), shell);
+    g_signal_connect(shell->view, "leave-fullscreen", G_CALLBACK(keep_window_full_screen), shell);
     g_signal_connect(shell->view, "context-menu", G_CALLBACK(limit_context_menu), shell);
     g_signal_connect(shell->view, "button-press-event", G_CALLBACK(ignore_history_buttons), shell);
     g_signal_connect(shell->view, "button-release-event", G_CALLBACK(ignore_history_buttons), shell);
     g_signal_connect(shell->view, "key-press-event", G_CALLBACK(ignore_history_keys), shell);
 
     gtk_container_add(GTK_CONTAINER(shell->window), GTK_WIDGET(shell->view));
-    gtk_widget_show_all(shell->window);
+    gtk_widget_show(GTK_WIDGET(shell->view));
     gtk_widget_grab_focus(GTK_WIDGET(shell->view));
+    webkit_web_view_load_uri(shell->view, (std::string(shell->config.origin) + "/").c_str());
+    report_startup_step("view-made");
 }
+
+// Making the web view takes a good part of a second on a slow machine (WebKit's graphics set-up
+// and its network process): the empty window is put on the screen first, and the view made
+// right after its first frame.
+gboolean make_view_when_idle(gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    if (!shell->view && shell->window && !shell->ending) make_view(shell);
+    return G_SOURCE_REMOVE;
+}
+
+// Below the priority at which GTK lays out and draws: the window's first frame comes first.
+gboolean make_view_after_first_frame(GtkWidget*, GdkEvent*, gpointer data) {
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, make_view_when_idle, data, nullptr);
+    return FALSE;
+}
+
+// A window manager that keeps the window unmapped a while (another workspace) does not hold
+// the page back for long.
+constexpr guint view_at_the_latest_ms = 200;
 
 // The setup step runs on a thread of its own: the window's loop stays free to launch the
 // web process and answer it, which is the longest step of the start. Its outcome comes
-// back to the window's thread, where the page's requests are answered.
+// back to the window's thread, where the page's requests are answered; or, when the program
+// ends first, run_desktop waits for it and closes what it opened.
 struct SetupJob {
-    Shell* shell;
+    Shell* shell;  // window's thread only; nullptr once the program's end has taken the outcome
     std::optional<Result<std::unique_ptr<AppState>>> outcome{};
     std::string failure{};
+    bool kiosk_locked = false;
 };
 
-gboolean finish_setup(gpointer data) {
-    std::unique_ptr<SetupJob> job(static_cast<SetupJob*>(data));
+// On the window's thread, once the setup thread has ended.
+void take_setup_outcome(Shell* shell) {
+    g_thread_join(shell->setup_thread);
+    shell->setup_thread = nullptr;
+    const std::shared_ptr<SetupJob> job = std::move(shell->setup);
+    job->shell = nullptr;
     if (!job->outcome) fatal_setup_failure(job->failure);
     if (!*job->outcome) fatal_setup_failure(job->outcome->error());
-    Shell* shell = job->shell;
     shell->state = std::move(**job->outcome);
+    shell->kiosk_locked = job->kiosk_locked;
+}
+
+gboolean finish_setup(gpointer data) {
+    const std::unique_ptr<std::shared_ptr<SetupJob>> job(static_cast<std::shared_ptr<SetupJob>*>(data));
+    Shell* shell = (*job)->shell;
+    if (!shell) return G_SOURCE_REMOVE;
+    take_setup_outcome(shell);
+    // A restart comes back on a locked kiosk: full screen before the page shows it.
+    follow_kiosk_lock(shell, shell->kiosk_locked);
     answer_held_requests(shell);
     return G_SOURCE_REMOVE;
 }
 
 gpointer run_setup(gpointer data) {
-    auto* job = static_cast<SetupJob*>(data);
+    const std::unique_ptr<std::shared_ptr<SetupJob>> held(static_cast<std::shared_ptr<SetupJob>*>(data));
+    SetupJob& job = **held;
     try {
-        job->outcome = setup_app();
+        job.outcome = setup_app();
+        if (*job.outcome) job.kiosk_locked = kiosk_locked(***job.outcome);
     } catch (const std::exception& error) {
-        job->failure = error.what();
+        job.failure = error.what();
     } catch (...) {
-        job->failure = "unexpected failure";
+        job.failure = "unexpected failure";
     }
-    g_idle_add_full(G_PRIORITY_DEFAULT, finish_setup, job, nullptr);
+    report_startup_step("setup-done");
+    g_idle_add_full(G_PRIORITY_DEFAULT, finish_setup, new std::shared_ptr<SetupJob>(*held), nullptr);
     return nullptr;
 }
 
 void start_setup(Shell* shell) {
-    GThread* thread = g_thread_new("zarvo-setup", run_setup, new SetupJob{shell});
-    g_thread_unref(thread);
+    shell->setup = std::make_shared<SetupJob>(SetupJob{shell});
+    shell->setup_thread = g_thread_new("zarvo-setup", run_setup, new std::shared_ptr<SetupJob>(shell->setup));
+}
+
+// After the window's loop has ended: no new call is taken, those running finish, a setup step
+// still running is waited for, and the database is closed whole (its log folded into the file
+// and removed), so that a closed zarvo.db may be copied alone.
+void close_everything(Shell* shell) {
+    if (shell->bridge) close_command_bridge(shell->bridge);
+    shell->bridge = nullptr;
+    if (shell->setup_thread) take_setup_outcome(shell);
+    for (WebKitURISchemeRequest* request : shell->held_requests) g_object_unref(request);
+    shell->held_requests.clear();
+    if (shell->state) close_app_state(*shell->state);
+    shell->state.reset();
 }
 
 // ---- One program per database file ----
 
-// Two programs on one file would each take the same last spot or locker; the second start is
-// turned away while the first holds a lock on a file beside the database. The lock goes with
-// the process, however it ends. False when another program holds it.
-bool hold_database_lock(const fs::path& database) {
-    const fs::path lock_path = database.string() + ".lock";
-    const int descriptor = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    // Without a lock file (a read-only folder) nothing can be told: the program starts.
-    if (descriptor < 0) return true;
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return true;  // kept open for the process's life
-    ::close(descriptor);
-    return false;
-}
-
 void say_already_open(const AppConfiguration& config, const fs::path& database, bool automation) {
     const std::string product(config.product_name);
     g_printerr("%s: %s is already open in another window\n", product.c_str(), database.c_str());
-    // The language setting lives in the file that is taken: both languages.
-    const std::string text = product + " مفتوح بالفعل في شباك تاني على ملف النادي ده.\n" + product +
-                             " is already open in another window on this club's file.";
+    const std::string text = already_open_text(product);
     if (automation) return;
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s",
                                                text.c_str());
@@ -522,14 +679,18 @@ int run_desktop(const AppConfiguration& config, ShellOptions options) {
         say_already_open(config, database, options.automation);
         return 1;
     }
-    // Lives until the process ends; the window's signals point at it.
-    auto* shell = new Shell{config, options};
-    make_window(shell);
-    // The page is asked for at once: starting the web process takes longer than the setup
-    // step, and the two overlap. Its requests wait for the setup step (serve_page_request).
-    webkit_web_view_load_uri(shell->view, (std::string(shell->config.origin) + "/").c_str());
-    start_setup(shell);
+    report_startup_step("database-lock");
+    // Lives until the window's loop has ended; the window's signals point at it.
+    const auto shell = std::make_unique<Shell>(Shell{config, options});
+    end_on_signals(shell.get());
+    make_window(shell.get());
+    report_startup_step("window-made");
+    start_setup(shell.get());
+    g_signal_connect(shell->window, "map-event", G_CALLBACK(make_view_after_first_frame), shell.get());
+    g_timeout_add(view_at_the_latest_ms, make_view_when_idle, shell.get());
+    start_stall_probe();
     gtk_main();
+    close_everything(shell.get());
     return 0;
 }
 

@@ -11,8 +11,10 @@ struct ShellOptions {
     bool automation = false;
 };
 
-// Creates the window, runs the setup step, loads the front-end and runs the event loop
-// until the window is closed. Returns the process's exit status. GTK must be initialised.
+// Creates the window, runs the setup step, loads the front-end and runs the event loop until
+// the window is closed or the process is asked to end (SIGTERM, SIGINT, SIGHUP), then lets the
+// running commands finish and closes the database whole. Returns the process's exit status.
+// GTK must be initialised.
 int run_desktop(const AppConfiguration& config, ShellOptions options);
 
 }  // namespace zarvo::shell

@@ -12,6 +12,7 @@
 #include "app_configuration.hpp"
 #include "shell/desktop_shell.hpp"
 #include "shell/fatal.hpp"
+#include "shell/startup_trace.hpp"
 
 namespace {
 
@@ -54,9 +55,16 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--automation") options.automation = true;
     }
+    zarvo::shell::report_startup_step("main");
     const zarvo::AppConfiguration configuration = build_configuration_on_startup_thread();
+    zarvo::shell::report_startup_step("configuration-built");
+    // The window draws without OpenGL (the web view composites nothing on the graphics card, see
+    // make_settings): without this GTK loads the system's whole OpenGL driver at start-up only to
+    // choose a visual for it, a few hundred milliseconds before the window can appear.
+    g_setenv("GDK_GL", "disable", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) {
         zarvo::fatal_stop("error while running the application: cannot open the display");
     }
+    zarvo::shell::report_startup_step("gtk-initialised");
     return zarvo::shell::run_desktop(configuration, options);
 }

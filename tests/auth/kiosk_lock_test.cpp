@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "auth/attempt_limit.hpp"
+#include "auth/kiosk_lock.hpp"
 #include "auth/password_test_support.hpp"
 #include "support/auth_helpers.hpp"
 
@@ -24,10 +25,13 @@ TEST(KioskLock, OpeningLocksItARestartKeepsItAndOnlyTheRightPasswordOpensIt) {
     const auto locked = [&](const std::string& token) { return app.ok("get_kiosk_lock", {{"token", token}}); };
 
     EXPECT_EQ(locked(desk), false);
+    // The window reads it without a session, to keep a locked kiosk full screen and shut.
+    EXPECT_FALSE(kiosk_locked(app.state()));
     EXPECT_EQ(app.error("lock_kiosk", {{"token", viewer}}), "PERMISSION_DENIED:checkin:create");
     EXPECT_EQ(locked(desk), false);
     app.ok("lock_kiosk", {{"token", desk}});
     EXPECT_EQ(locked(viewer), true);
+    EXPECT_TRUE(kiosk_locked(app.state()));
     // The settings screen neither shows nor clears it.
     EXPECT_FALSE(app.ok("get_settings", {{"token", admin}}).contains("kiosk_locked"));
     app.ok("save_settings", {{"token", admin}, {"values", {{"kiosk_locked", ""}}}});
@@ -36,12 +40,14 @@ TEST(KioskLock, OpeningLocksItARestartKeepsItAndOnlyTheRightPasswordOpensIt) {
     // Another program on the same file, as after a restart, finds it locked.
     TestApp restarted(app.state().db_path);
     EXPECT_EQ(restarted.ok("get_kiosk_lock", {{"token", desk}}), true);
+    EXPECT_TRUE(kiosk_locked(restarted.state()));
 
     EXPECT_EQ(app.ok("unlock_kiosk", {{"token", desk}, {"password", "wrong"}}), false);
     EXPECT_EQ(locked(desk), true);
     EXPECT_EQ(app.error("unlock_kiosk", {{"token", "nobody"}, {"password", "desk-pass"}}), "SESSION_INVALID");
     EXPECT_EQ(app.ok("unlock_kiosk", {{"token", desk}, {"password", "desk-pass"}}), true);
     EXPECT_EQ(locked(desk), false);
+    EXPECT_FALSE(kiosk_locked(app.state()));
 }
 
 TEST(KioskLock, GuessesAtTheExitAreHeldOff) {
