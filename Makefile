@@ -47,6 +47,7 @@ test-ui: build-san
 
 test-desktop: build-san
 	./scripts/test-desktop.sh $(SAN_DIR) 2>&1 | tee $(SAN_DIR)/desktop-test.log; exit $${PIPESTATUS[0]}
+	./scripts/test-desktop-layout.sh $(SAN_DIR) 2>&1 | tee -a $(SAN_DIR)/desktop-test.log; exit $${PIPESTATUS[0]}
 	@echo "desktop: $$(grep -c '^ok:' $(SAN_DIR)/desktop-test.log) checks passed, 0 failed"
 
 test: test-backend test-ui test-desktop

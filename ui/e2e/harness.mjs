@@ -139,8 +139,11 @@ export async function addStaff(server, token, account, roleName, keys) {
   return roleId;
 }
 
-/** `extraArgs`: more Chromium switches, such as the fake camera's. */
-export function launchBrowser(extraArgs = []) {
+/**
+ * `extraArgs`: more Chromium switches, such as the fake camera's. `scrollBars`: draw scroll bars
+ * as a window does (headless Chromium hides them, and with them the width they take).
+ */
+export function launchBrowser(extraArgs = [], { scrollBars = false } = {}) {
   return chromium.launch({
     executablePath: "/usr/bin/chromium",
     args: [
@@ -148,6 +151,7 @@ export function launchBrowser(extraArgs = []) {
       "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic",
       ...extraArgs,
     ],
+    ...(scrollBars ? { ignoreDefaultArgs: ["--hide-scrollbars"] } : {}),
   });
 }
 

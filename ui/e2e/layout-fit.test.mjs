@@ -6,9 +6,10 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
   MANAGER, addMember, addPackage, holdClock, invoke, launchBrowser, localDateText as dateText, openClub,
-  skipWithoutDevserver as skip, stopServers,
+  signedInPage, skipWithoutDevserver as skip, stopServers,
 } from "./harness.mjs";
-import { boxOf, intersects, languages, managerPage, windowChecks, windowSizes } from "./layout-support.mjs";
+import { boxOf, intersects, languages, managerPage, windowChecks, windowSizes, withLanguage } from "./layout-support.mjs";
+import { kioskCrowdCut, noonZone } from "./layout-sweep-support.mjs";
 
 // 230 characters, as the form accepts them.
 const LONG_NAME = "Abdelrahman Mostafa Ibrahim El-Sherbiny ".repeat(6).trim().slice(0, 230);
@@ -195,6 +196,29 @@ describe("screens that fit the window", { skip }, () => {
         await page.clock.resume();
       }
     });
+  });
+
+  test("the kiosk's crowd meter stands whole above its full board, at full size in the smallest window", async () => {
+    for (const size of windowSizes) {
+      for (const lang of languages) {
+        const where = `${lang} ${size.width}×${size.height}`;
+        // In a zone where it is about noon the meter names both its quiet hours and its peak.
+        const page = await signedInPage(browser, club.server, withLanguage("/kiosk", lang), MANAGER, { viewport: size, timezoneId: noonZone() });
+        try {
+          await page.getByTestId("kiosk-leaderboard").locator("li").nth(4).waitFor();
+          await page.getByTestId("crowd-peak").waitFor();
+          await page.getByTestId("crowd-best-hour").first().waitFor();
+          // The meter is fitted to the room the board leaves it once both are laid out.
+          await page.waitForFunction(`(${kioskCrowdCut})()?.faults.length === 0`, null, { timeout: 10_000, polling: 100 })
+            .catch(() => undefined);
+          const meter = await page.evaluate(kioskCrowdCut);
+          assert.deepEqual(meter.faults, [], `${where}: the crowd meter is cut`);
+          assert.ok(meter.scale >= 0.8, `${where}: the crowd meter is drawn down to ${meter.scale} of its size`);
+        } finally {
+          await page.context().close();
+        }
+      }
+    }
   });
 
   test("the new-member form keeps its bill and its submit button in view while the subscription is filled", async () => {

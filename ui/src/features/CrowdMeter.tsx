@@ -6,7 +6,7 @@ import { t } from "../lib/i18n";
 import { Panel } from "../shared/components";
 import { formatHour, formatNumber } from "../shared/format";
 import {
-  crowdLevelColour, crowdLevelLabel, forecastAxisLabels, forecastBars, useCrowd, type BarTone, type CrowdStatus,
+  crowdLevelColour, crowdLevelLabel, forecastAxisLabels, forecastBars, tallestBarPx, useCrowd, type BarTone, type CrowdStatus,
 } from "./crowd";
 import { CrowdGauge } from "./CrowdGauge";
 
@@ -15,12 +15,14 @@ export function CrowdMeter({ compact = false }: { compact?: boolean }) {
 
   if (compact) {
     if (!status) return null;
+    // The kiosk's side panel shares a short window with the leaderboard: the gauge stands beside
+    // its words and the bars are lower, so the whole meter fits above the board at full size.
     return (
-      <section className="rounded-2xl bg-muted/50 p-4 text-center" data-testid="crowd-meter">
-        <h3 className="mb-3 font-bold">{t("الزحمة دلوقتي")}</h3>
-        <div className="flex flex-col items-center gap-4">
-          <CrowdNow status={status} gaugeSize={150} />
-          <CrowdForecast status={status} centred />
+      <section className="rounded-2xl bg-muted/50 p-3 text-center" data-testid="crowd-meter">
+        <h3 className="mb-2 font-bold">{t("الزحمة دلوقتي")}</h3>
+        <div className="flex flex-col items-center gap-3">
+          <CrowdNow status={status} gaugeSize={130} beside />
+          <CrowdForecast status={status} centred barsPx={56} />
         </div>
       </section>
     );
@@ -40,15 +42,17 @@ export function CrowdMeter({ compact = false }: { compact?: boolean }) {
   );
 }
 
-function CrowdNow({ status, gaugeSize }: { status: CrowdStatus; gaugeSize: number }) {
+function CrowdNow({ status, gaugeSize, beside = false }: { status: CrowdStatus; gaugeSize: number; beside?: boolean }) {
   return (
-    <div className="flex shrink-0 flex-col items-center gap-1 text-center">
+    <div className={cn("flex shrink-0 items-center gap-1", beside ? "flex-row gap-3 text-start" : "flex-col text-center")}>
       <CrowdGauge status={status} size={gaugeSize} />
-      <div className="font-bold" style={{ color: crowdLevelColour(status.level) }} data-testid="crowd-level">
-        {crowdLevelLabel(status.level)}
-      </div>
-      <div className="num text-sm text-muted-foreground" data-testid="crowd-inside">
-        {t("تقريبًا")} {formatNumber(status.inside)} {t("جوه من")} {formatNumber(status.capacity)}
+      <div className={cn("flex flex-col gap-1", beside ? "items-start" : "items-center")}>
+        <div className="font-bold" style={{ color: crowdLevelColour(status.level) }} data-testid="crowd-level">
+          {crowdLevelLabel(status.level)}
+        </div>
+        <div className="num text-sm text-muted-foreground" data-testid="crowd-inside">
+          {t("تقريبًا")} {formatNumber(status.inside)} {t("جوه من")} {formatNumber(status.capacity)}
+        </div>
       </div>
     </div>
   );
@@ -59,13 +63,13 @@ const barToneClasses: Record<Exclude<BarTone, "now">, string> = {
   plain: "bg-primary/20",
 };
 
-function CrowdForecast({ status, centred = false }: { status: CrowdStatus; centred?: boolean }) {
-  const bars = forecastBars(status, new Date().getHours());
+function CrowdForecast({ status, centred = false, barsPx = tallestBarPx }: { status: CrowdStatus; centred?: boolean; barsPx?: number }) {
+  const bars = forecastBars(status, new Date().getHours(), barsPx);
   return (
-    <div className="w-full min-w-0 flex-1 space-y-3">
+    <div className={cn("w-full min-w-0 flex-1", barsPx < tallestBarPx ? "space-y-2" : "space-y-3")}>
       {/* The hours run left to right in both languages, like a clock's. */}
       <div dir="ltr">
-        <div className="flex h-20 items-end gap-0.5" data-testid="crowd-bars">
+        <div className="flex items-end gap-0.5" style={{ height: `${barsPx}px` }} data-testid="crowd-bars">
           {bars.map((bar) => (
             <div
               key={bar.hour}

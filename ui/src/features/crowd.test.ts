@@ -44,6 +44,11 @@ describe("the forecast bars", () => {
     expect(bars.find((bar) => bar.hour === 9)?.tooltip).toBe("9 AM: 5");
   });
 
+  it("drawn lower, as on the kiosk, keep their proportions and their 4 px floor", () => {
+    const bars = forecastBars({ today: day({ 9: 5, 12: 0.1, 23: 10 }), bestHours: [] }, 2, 56);
+    expect([9, 12, 23].map((hour) => bars.find((bar) => bar.hour === hour)?.heightPx)).toEqual([28, 4, 56]);
+  });
+
   it("keep a quiet day low: below one visit an hour the scale is one", () => {
     const bars = forecastBars({ today: day({ 10: 0.5, 11: 0.8 }), bestHours: [] }, 2);
     expect(bars.find((bar) => bar.hour === 10)?.heightPx).toBe(40);

@@ -48,7 +48,7 @@ export const openHours: readonly number[] = Array.from({ length: 17 }, (_, i) =>
 /** The hours named under the bars, from the first to the last bar. */
 export const forecastAxisLabels = (): string[] => [7, 12, 18, 23].map(formatHour);
 
-const tallestBarPx = 80;
+export const tallestBarPx = 80;
 const shortestBarPx = 4;
 
 export type BarTone = "now" | "best" | "plain";
@@ -61,17 +61,22 @@ export interface ForecastBar {
 }
 
 /**
- * One bar per open hour, scaled to the busiest hour of the whole day; a day expecting less than
- * one visit in every hour is drawn to the scale of one, so a handful of visits stays low.
+ * One bar per open hour, scaled to the busiest hour of the whole day (drawn `tallestPx` high); a
+ * day expecting less than one visit in every hour is drawn to the scale of one, so a handful of
+ * visits stays low.
  */
-export function forecastBars(status: Pick<CrowdStatus, "today" | "bestHours">, currentHour: number): ForecastBar[] {
+export function forecastBars(
+  status: Pick<CrowdStatus, "today" | "bestHours">,
+  currentHour: number,
+  tallestPx: number = tallestBarPx,
+): ForecastBar[] {
   const scale = Math.max(1, ...status.today.map((entry) => entry.expected));
   const best = new Set(status.bestHours);
   return status.today
     .filter((entry) => openHours.includes(entry.hour))
     .map((entry) => ({
       hour: entry.hour,
-      heightPx: Math.max(shortestBarPx, (entry.expected / scale) * tallestBarPx),
+      heightPx: Math.max(shortestBarPx, (entry.expected / scale) * tallestPx),
       tone: entry.hour === currentHour ? "now" : best.has(entry.hour) ? "best" : "plain",
       tooltip: `${formatHour(entry.hour)}: ${formatNumber(entry.expected)}`,
     }));

@@ -305,7 +305,7 @@ export function AppShell() {
           </header>
 
           <main ref={pageArea} className="flex-1 overflow-y-auto">
-            <div key={pathname} data-path={pathname} className="mx-auto w-full max-w-[1600px] animate-enter p-4 lg:p-6">
+            <div key={pathname} data-path={pathname} className="page-column animate-enter p-4 lg:p-6">
               <PageErrorBoundary>
                 <Outlet />
               </PageErrorBoundary>

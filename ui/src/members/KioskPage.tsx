@@ -48,20 +48,21 @@ function say(text: string) {
  * How far `content` is drawn down so that it fits the height its room is given (never below
  * `smallest`), and the content's full height, which the room may ask for. Read from the page,
  * so it holds whatever the content shows and however tall the window is; `shown` names what is
- * in the room, so a new content is measured afresh.
+ * in the room, so a new content is measured afresh. The content is drawn down by a transform,
+ * which leaves its laid-out height as it was: a CSS zoom would change that height, and WebKit
+ * (the desktop window) and Chromium measure a zoomed box differently, so a fit read in one is
+ * wrong in the other.
  */
-function useZoomToRoom(room: RefObject<HTMLElement | null>, content: RefObject<HTMLElement | null>, smallest: number, shown: unknown = null) {
-  const [fit, setFit] = useState({ zoom: 1, fullHeight: 0 });
+function useScaleToRoom(room: RefObject<HTMLElement | null>, content: RefObject<HTMLElement | null>, smallest: number, shown: unknown = null) {
+  const [fit, setFit] = useState({ scale: 1, fullHeight: 0 });
   useLayoutEffect(() => {
     const roomBox = room.current;
     const contentBox = content.current;
     if (!roomBox || !contentBox || typeof ResizeObserver === "undefined") return;
     const measure = () => {
-      // The zoom the page applies now, not the one last asked for: the two differ until it redraws.
-      const applied = Number(contentBox.style.zoom) || 1;
-      const fullHeight = Math.ceil(contentBox.getBoundingClientRect().height / applied);
-      const zoom = fullHeight > 0 ? Math.max(smallest, Math.min(1, Math.floor((roomBox.clientHeight / fullHeight) * 100) / 100)) : 1;
-      setFit((current) => (current.zoom === zoom && current.fullHeight === fullHeight ? current : { zoom, fullHeight }));
+      const fullHeight = contentBox.offsetHeight;
+      const scale = fullHeight > 0 ? Math.max(smallest, Math.min(1, Math.floor((roomBox.clientHeight / fullHeight) * 100) / 100)) : 1;
+      setFit((current) => (current.scale === scale && current.fullHeight === fullHeight ? current : { scale, fullHeight }));
     };
     const observer = new ResizeObserver(measure);
     observer.observe(roomBox);
@@ -70,6 +71,9 @@ function useZoomToRoom(room: RefObject<HTMLElement | null>, content: RefObject<H
   }, [room, content, smallest, shown]);
   return fit;
 }
+
+/** The style that draws content down by `scale` about `origin`. */
+const scaledBy = (scale: number, origin: string) => (scale < 1 ? { transform: `scale(${scale})`, transformOrigin: origin } : undefined);
 
 export function KioskPage() {
   const navigate = useNavigate();
@@ -93,13 +97,19 @@ export function KioskPage() {
   // The board's five rows keep their size; the crowd meter above them gives way in a short window.
   const crowdRoom = useRef<HTMLDivElement>(null);
   const crowdContent = useRef<HTMLDivElement>(null);
-  const crowd = useZoomToRoom(crowdRoom, crowdContent, 0.5);
+  const crowd = useScaleToRoom(crowdRoom, crowdContent, 0.5);
   // A welcome with every line it can have (streak, badges, challenge...) is drawn smaller rather than cut.
   const resultRoom = useRef<HTMLDivElement>(null);
   const resultContent = useRef<HTMLDivElement>(null);
-  const resultFit = useZoomToRoom(resultRoom, resultContent, 0.6, result);
+  const resultFit = useScaleToRoom(resultRoom, resultContent, 0.6, result);
 
   useEffect(() => writeStorage("kiosk_tried", "1"), []);
+  // The kiosk stands outside the frame, which names the window after the page it shows; a page
+  // load that the lock leads here from another address would keep that page's name. The kiosk is
+  // no page of the sidebar, so the window bears the app name alone.
+  useEffect(() => {
+    document.title = appName;
+  }, [appName]);
   // Open, the kiosk is a lock: every address, a reload and a restart come back here until the
   // exit dialog's password lifts it.
   useEffect(() => {
@@ -283,7 +293,7 @@ export function KioskPage() {
           )}
           {result ? (
             <div ref={resultRoom} className="flex min-h-0 w-full flex-1 flex-col items-center justify-center overflow-hidden">
-              <div ref={resultContent} className="w-full max-w-3xl" style={{ zoom: resultFit.zoom }}>
+              <div ref={resultContent} className="w-full max-w-3xl" style={scaledBy(resultFit.scale, "center")}>
                 <KioskResultCard result={result} />
               </div>
             </div>
@@ -330,15 +340,16 @@ export function KioskPage() {
               members look for). Hidden while the meter has nothing to show. */}
           <div
             ref={crowdRoom}
+            data-testid="kiosk-crowd"
             className="mb-[clamp(0.375rem,1.2vh,1.5rem)] min-h-0 shrink grow-0 overflow-hidden [&:not(:has(section))]:hidden"
             style={{ flexBasis: crowd.fullHeight || "auto" }}
           >
-            <div ref={crowdContent} style={{ zoom: crowd.zoom }}>
+            <div ref={crowdContent} style={scaledBy(crowd.scale, "top center")}>
               <CrowdMeter compact />
             </div>
           </div>
           <div className="shrink-0">
-            <div className="flex items-center gap-2 text-[clamp(1.0625rem,2.9vh,1.25rem)] font-bold">
+            <div className="flex items-center gap-2 text-[clamp(1.0625rem,2.9vh,1.25rem)] font-bold" data-testid="kiosk-board-heading">
               <Trophy className="h-6 w-6 text-amber-500" />
               {t("لوحة الشرف")}
             </div>

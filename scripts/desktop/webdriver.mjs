@@ -1,0 +1,130 @@
+// A small WebDriver client for the desktop program: WebKitWebDriver started on a free port in
+// a given working directory (where the program then finds its club file), and a session that
+// starts `zarvo` and drives its window over plain HTTP.
+import { spawn } from "node:child_process";
+import { createServer } from "node:net";
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer().listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+    server.on("error", reject);
+  });
+}
+
+/**
+ * WebKitWebDriver in `cwd`, with `env` for the programs it starts. `stop()` ends it; its output
+ * is kept in `log` for a failure's report.
+ */
+export async function startDriver({ cwd, env = process.env }) {
+  const port = await freePort();
+  const child = spawn("WebKitWebDriver", [`--port=${port}`, "--host=local"], { cwd, env, stdio: ["ignore", "pipe", "pipe"] });
+  const driver = { base: `http://127.0.0.1:${port}`, log: "", child };
+  child.stdout.on("data", (chunk) => (driver.log += chunk));
+  child.stderr.on("data", (chunk) => (driver.log += chunk));
+  driver.stop = () =>
+    new Promise((resolve) => {
+      if (child.exitCode !== null || child.signalCode !== null) return resolve();
+      child.once("exit", () => resolve());
+      child.kill();
+    });
+  for (let attempt = 0; ; attempt++) {
+    const ready = await fetch(`${driver.base}/status`).then((response) => response.ok, () => false);
+    if (ready) break;
+    if (attempt > 200) throw new Error(`WebKitWebDriver did not start: ${driver.log}`);
+    await sleep(100);
+  }
+  return driver;
+}
+
+/** One request; a hung step fails with its own name rather than the whole run's time-out. */
+async function request(base, method, path, body) {
+  const response = await fetch(base + path, {
+    method,
+    headers: { "Content-Type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+    signal: AbortSignal.timeout(90_000),
+  }).catch((error) => {
+    throw new Error(`${method} ${path}: ${error.message}`);
+  });
+  const reply = await response.json();
+  if (!response.ok) throw new Error(`${method} ${path}: ${JSON.stringify(reply.value)}`);
+  return reply.value;
+}
+
+/**
+ * A session of `binary` (started with `--automation`), once the application's own page has
+ * loaded. `run` executes a script in the page and returns its value; `runAsync` runs a function
+ * of the page that may return a promise; `call` runs a page-side function given as its source.
+ */
+export async function startProgram(driver, binary) {
+  const wd = (method, path, body) => request(driver.base, method, path, body);
+  const session = await wd("POST", "/session", {
+    capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } } },
+  });
+  const at = `/session/${session.sessionId}`;
+  const program = {
+    wd,
+    run: (script, args = []) => wd("POST", `${at}/execute/sync`, { script, args }),
+    async runAsync(script, args = []) {
+      const reply = await wd("POST", `${at}/execute/async`, {
+        script: `const done = arguments[arguments.length - 1];
+                 Promise.resolve().then(() => (async function () { ${script} }).apply(null, [...arguments].slice(0, -1)))
+                   .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error && error.stack || error) }));`,
+        args,
+      });
+      if (!reply.ok) throw new Error(reply.error);
+      return reply.value;
+    },
+    /** Runs `fn`, a function written for the page (it sees only the page), with `args`. */
+    call: (fn, ...args) => program.runAsync(`return (${fn.toString()})(...arguments);`, args),
+    url: () => wd("GET", `${at}/url`),
+    title: () => wd("GET", `${at}/title`),
+    setWindowSize: (width, height) => wd("POST", `${at}/window/rect`, { width, height }),
+    windowRect: () => wd("GET", `${at}/window/rect`),
+    async click(css) {
+      const element = await wd("POST", `${at}/element`, { using: "css selector", value: css });
+      await wd("POST", `${at}/element/${Object.values(element)[0]}/click`, {});
+    },
+    /**
+     * The window's picture as PNG bytes. WebKit hands a picture over only after the page's next
+     * drawing, and a page that stands still draws nothing more (it waited until the crowd meter's
+     * next reading): a one-pixel, all but clear blinking dot in a corner keeps it drawing meanwhile.
+     */
+    async screenshot() {
+      await program.run(`const dot = document.createElement("div");
+        dot.id = "zarvo-screenshot-tick";
+        dot.style = "position:fixed;left:0;bottom:0;width:1px;height:1px;background:currentColor;z-index:2147483647;pointer-events:none";
+        dot.animate([{ opacity: 0 }, { opacity: 0.02 }], { duration: 100, iterations: Infinity, direction: "alternate" });
+        document.body.appendChild(dot); return true;`);
+      try {
+        return Buffer.from(await wd("GET", `${at}/screenshot`), "base64");
+      } finally {
+        await program.run(`document.getElementById("zarvo-screenshot-tick")?.remove(); return true;`);
+      }
+    },
+    close: () => wd("DELETE", at),
+    /** Polls `script` until it returns a true value; fails naming `what` after `ms`. */
+    async waitFor(script, what, ms = 60_000, args = []) {
+      const deadline = Date.now() + ms;
+      for (;;) {
+        const value = await program.run(script, args).catch(() => false);
+        if (value) return value;
+        if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+        await sleep(50);
+      }
+    },
+  };
+  // The page loads only after the program's own setup; wait for the application's page.
+  for (let attempt = 0; ; attempt++) {
+    const url = await program.url();
+    if (url.startsWith("zarvo://app/") && (await program.run("return document.readyState")) === "complete") break;
+    if (attempt > 600) throw new Error(`the front-end did not load (address ${url})`);
+    await sleep(100);
+  }
+  return program;
+}
