@@ -5,7 +5,7 @@
 // manual check-in picker, opens a batch of 2,000 codes, types in the search palette and waits
 // for the bell's alerts to be worked out again after the members list is read anew; then the
 // club's year: the cashbox's period count and the reports' subscriptions for this month and
-// this year, the reports' inventory tab and the point of sale with its 5,000 products (time to
+// this year (repeated in one page, and this year's first opening in a fresh page), the reports' inventory tab and the point of sale with its 5,000 products (time to
 // content, longest task while opening and while scrolling the longest list to its end, a
 // barcode scan), and the page's JavaScript heap after each of those screens for this year.
 //
@@ -15,9 +15,10 @@
 // session of the club's owner; the day is the club's (UTC+2) with the most visits. It
 // prints a table and never fails on a figure: a step that cannot be done says why.
 // `--only attendance,codes,frame` runs only the named steps (dashboard, members, attendance,
-// codes, frame, cashbox, subscriptions, inventory, pos, heap); `--loads N` times N loads of the
-// dashboard instead of five; `--runs N` opens each of the year's screens N times instead of
-// five; `--profile N` also prints, for each
+// codes, frame, cashbox, subscriptions, first, inventory, pos, heap); `--loads N` times N loads of
+// the dashboard instead of five; `--runs N` opens each of the year's screens N times instead of
+// five; `--first-runs N` opens the cashbox's and the subscriptions' year N times instead of three
+// each in a fresh page (step "first"); `--profile N` also prints, for each
 // main-thread step, the N functions the page's scripts spent the most time in.
 // The browser tests' Chromium (the same flags) and command calls.
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -143,6 +144,29 @@ function instrumentPage(token) {
           throw error;
         },
       );
+    };
+    // A big reader's reply is fetched and parsed by the page's reply worker: it counts from the
+    // request the page posts it until the worker has handed the whole value back.
+    const PageWorker = window.Worker;
+    window.Worker = class extends PageWorker {
+      constructor(...args) {
+        super(...args);
+        const names = new Map();
+        this.addEventListener("message", (event) => {
+          const { id, type } = event.data ?? {};
+          if (!names.has(id) || !["end", "failed", "unreached", "unreadable"].includes(type)) return;
+          done(names.get(id));
+          names.delete(id);
+        });
+        this.postMessage = (message, transfer) => {
+          const name = String(message?.url ?? "").match(/\/invoke\/([^?#]+)/)?.[1];
+          if (name) {
+            bench.inflight++;
+            names.set(message.id, name);
+          }
+          return PageWorker.prototype.postMessage.call(this, message, transfer);
+        };
+      }
     };
     for (const method of ["json", "text", "arrayBuffer"]) {
       const read = Response.prototype[method];
@@ -687,10 +711,13 @@ const stopWatches = (page) =>
     window.__bench.rowsWatchOff = true;
   });
 
-/** Adds one run's figures to the line `label` of the screens' table. */
-function note(results, label, target, figures) {
+/**
+ * Adds one run's figures to the line `label` of the screens' table. A line `judgedByWorst` meets
+ * its task target only when no run had a longer task, not when the median run did.
+ */
+function note(results, label, target, figures, judgedByWorst = false) {
   let line = results.screens.find((entry) => entry.label === label);
-  if (!line) results.screens.push((line = { label, target, runs: [] }));
+  if (!line) results.screens.push((line = { label, target, runs: [], judgedByWorst }));
   line.runs.push(figures);
 }
 
@@ -723,6 +750,50 @@ async function subscriptionsSteps(page, runs, results) {
       const opened = await choosePeriod(page, preset, "get_subscriptions_report", true);
       const scrolled = await scrollTimed(page);
       note(results, `reports, subscriptions: this ${preset}`, screenTargets[preset], { ...opened, scrolled });
+    }
+  }
+}
+
+/** The cashbox's period count for this year, from the menu, in a page that has not shown it yet. */
+async function openCashboxYear(page) {
+  await freshScreen(page, "/cashbox", "get_cash_report");
+  const tab = tabOf(page, /جرد فترة|Period count/);
+  await tab.waitFor({ timeout: patienceMs });
+  await timeContent(page, () => tab.click());
+  const opened = await choosePeriod(page, "year", "get_cash_report", true);
+  return { ...opened, scrolled: await scrollTimed(page) };
+}
+
+/** The reports' subscriptions for this year, from the menu, in a page that has not shown them yet. */
+async function openSubscriptionsYear(page) {
+  await freshScreen(page, "/reports");
+  await timeContent(page, () => tabOf(page, /^\s*(الاشتراكات|Subscriptions)\s*$/).click(), "get_subscriptions_report");
+  const opened = await choosePeriod(page, "year", "get_subscriptions_report", true);
+  return { ...opened, scrolled: await scrollTimed(page) };
+}
+
+// The year's screens as a desk meets them: the first opening in a fresh page, signed in on the
+// dashboard, before the page has parsed a reply of that kind or run the screen's code even once.
+// It costs about twice a repeat in the same page, which the steps above time.
+async function firstOpeningSteps(context, url, runs, results) {
+  const screens = [
+    ["cashbox period count: this year", openCashboxYear],
+    ["reports, subscriptions: this year", openSubscriptionsYear],
+  ];
+  for (let run = 0; run < runs; run++) {
+    for (const [label, open] of screens) {
+      const page = await context.newPage();
+      try {
+        const told = toldState(page, ["dashboard", "missing"]);
+        await page.goto(`${url}/`, { waitUntil: "commit" });
+        if ((await told) !== "dashboard") throw new Error("the dashboard did not show in time");
+        await stopWatches(page);
+        // The dashboard goes on to read the whole member list once it has drawn.
+        await page.waitForLoadState("networkidle", { timeout: patienceMs }).catch(() => {});
+        note(results, `${label}, first opening in a fresh page`, screenTargets.year, await open(page), true);
+      } finally {
+        await page.close();
+      }
     }
   }
 }
@@ -842,17 +913,19 @@ function reportScreens(results) {
   const verdict = (met) => (met ? "met" : "missed");
   console.log(`\n  the club's year on screen (median of the runs; longest task: median, worst)`);
   console.log(`  ${"screen".padEnd(40)} ${"content".padStart(9)} ${"opening".padStart(15)} ${"scrolling".padStart(15)}   rows drawn`);
-  for (const { label, target, runs } of results.screens) {
+  for (const { label, target, runs, judgedByWorst } of results.screens) {
     if (runs.length === 0) continue;
     const content = median(runs.map((run) => run.ms));
     const opening = runs.map((run) => run.longest);
     const scrolling = runs.map((run) => run.scrolled.longest);
     const pair = (values) => `${Math.round(median(values))}, ${Math.round(Math.max(...values))}`.padStart(15);
     const drawn = runs.at(-1).scrolled.rows;
-    const met = content <= target && median(opening) <= screenTargets.task && median(scrolling) <= screenTargets.task;
+    const judged = (values) => (judgedByWorst ? Math.max(...values) : median(values));
+    const met = content <= target && judged(opening) <= screenTargets.task && judged(scrolling) <= screenTargets.task;
     console.log(`  ${label.padEnd(40)} ${ms(content).padStart(9)} ${pair(opening)} ${pair(scrolling)}   ${drawn.drawn} / ${drawn.atEnd} at the end`);
     console.log(`      content: ${runs.map((run) => Math.round(run.ms)).join(", ")} ms` +
-      `   target <= ${target} ms, no task > ${screenTargets.task} ms: ${verdict(met)}`);
+      `; longest task opening: ${opening.map(Math.round).join(", ")} ms` +
+      `   target <= ${target} ms, no task > ${screenTargets.task} ms${judgedByWorst ? " in any run" : ""}: ${verdict(met)}`);
     // With --profile, where the last run's page spent its time opening and scrolling.
     for (const [what, lines] of [["opening", runs.at(-1).profile], ["scrolling", runs.at(-1).scrolled.profile]]) {
       if (lines?.length) console.log(`      ${what}:\n${lines.map((line) => `      ${line}`).join("\n")}`);
@@ -929,6 +1002,7 @@ async function main() {
       ["frame", () => frameSteps(page, given.session, results)],
       ["cashbox", () => cashboxSteps(page, runs, results)],
       ["subscriptions", () => subscriptionsSteps(page, runs, results)],
+      ["first", () => firstOpeningSteps(context, url, Number(given["first-runs"] ?? 3), results)],
       ["inventory", () => inventorySteps(page, runs, results)],
       ["pos", () => posSteps(page, url, given.session, runs, results)],
       ["heap", () => heapSteps(context, url, results)],

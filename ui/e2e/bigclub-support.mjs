@@ -153,6 +153,27 @@ function countCommands() {
       },
     );
   };
+  // A big reader's reply is fetched by the page's reply worker: it counts from the request the
+  // page posts the worker until the worker has handed the whole value back.
+  const asked = new WeakMap();
+  const post = Worker.prototype.postMessage;
+  Worker.prototype.postMessage = function (message, ...rest) {
+    if (String(message?.url ?? "").includes("/invoke/")) {
+      if (!asked.has(this)) {
+        const ids = new Set();
+        asked.set(this, ids);
+        this.addEventListener("message", (event) => {
+          const { id, type } = event.data ?? {};
+          if (!["end", "failed", "unreached", "unreadable"].includes(type) || !ids.delete(id)) return;
+          state.inflight--;
+          state.quietSince = performance.now();
+        });
+      }
+      asked.get(this).add(message.id);
+      state.inflight++;
+    }
+    return post.call(this, message, ...rest);
+  };
 }
 
 /** A page at `path` signed in with `token`, in `viewport`, that counts its commands in flight. */

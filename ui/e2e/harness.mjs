@@ -259,6 +259,13 @@ function keepSentCommands() {
     if (match) sent.push(decodeURIComponent(match[1]));
     return send(input, init);
   };
+  // A big reader's call is fetched by the page's reply worker, as the page asks it to.
+  const post = Worker.prototype.postMessage;
+  Worker.prototype.postMessage = function (message, ...rest) {
+    const match = String(message?.url ?? "").match(/^\/invoke\/(.+)$/);
+    if (match) sent.push(decodeURIComponent(match[1]));
+    return post.call(this, message, ...rest);
+  };
 }
 
 /** The names of the commands the page has sent since it was loaded, in the order it sent them. */

@@ -26,8 +26,8 @@ import {
   allStaff, breakdownPanels, closeShiftArgs, closingDescription, closingDifferenceText, closingPeriodText, countedAmount,
   countedCashProblem, dailySheetColumns, dailySheetFileName, dailySheetName, dayHasActivity, dayHeading, loadShift, methodLabel, numberOrDash,
   periodFigures, periodHasActivity, periodReportArgs, previewBalance, printedHeader, shiftFigures, staffName,
-  transactionLines, type BarRow, type BreakdownPanel, type CashDayRow, type CashReport, type Figure, type ShiftClosingRow, type StaffPair,
-  type TransactionLine,
+  transactionEntries, transactionKey, transactionLine, type BarRow, type BreakdownPanel, type CashDayRow, type CashReport, type Figure, type ShiftClosingRow,
+  type StaffPair, type TransactionEntry, type TransactionLine,
 } from "./cashboxLogic";
 import { useFinanceOverlays } from "./overlays";
 import { FigureCards } from "./reportsKit";
@@ -521,12 +521,28 @@ const DailyTable = memo(function DailyTable({ report }: { report: CashReport }) 
 
 // ---- Lists shared by the tabs ----
 
-const transactionColumns = (): VirtualColumn<TransactionLine>[] => [
-  {
+// A year's list holds hundreds of thousands of entries: each row's text is made as it comes
+// into view, never for the whole list at once.
+const lineColumn = (
+  column: Omit<VirtualColumn<TransactionEntry>, "cell" | "title"> & {
+    cell: (line: TransactionLine) => ReactNode;
+    title?: (line: TransactionLine) => string | undefined;
+  },
+): VirtualColumn<TransactionEntry> => {
+  const { cell, title } = column;
+  return {
+    ...column,
+    cell: (entry) => cell(transactionLine(entry)),
+    title: title ? (entry) => title(transactionLine(entry)) : undefined,
+  };
+};
+
+const transactionColumns = (): VirtualColumn<TransactionEntry>[] => [
+  lineColumn({
     width: "10rem", header: t("الوقت"), numeric: true, className: "text-muted-foreground",
     cell: (line) => formatDateTime(line.time),
-  },
-  {
+  }),
+  lineColumn({
     width: "minmax(8rem,1.5fr)", header: t("البند"), plain: true,
     title: (line) => (line.note ? `${line.label}\n${line.note}` : line.label),
     cell: (line) => (
@@ -535,32 +551,30 @@ const transactionColumns = (): VirtualColumn<TransactionLine>[] => [
         {line.note ? <CutText text={line.note} className="text-xs text-muted-foreground" /> : null}
       </div>
     ),
-  },
-  { width: "minmax(6rem,1fr)", header: t("العميل"), dir: "auto", cell: (line) => line.customer, title: (line) => line.customer || undefined },
-  { width: "5.5rem", header: t("الدفع"), cell: (line) => line.method, title: (line) => line.method },
-  {
+  }),
+  lineColumn({ width: "minmax(6rem,1fr)", header: t("العميل"), dir: "auto", cell: (line) => line.customer, title: (line) => line.customer || undefined }),
+  lineColumn({ width: "5.5rem", header: t("الدفع"), cell: (line) => line.method, title: (line) => line.method }),
+  lineColumn({
     width: "minmax(6rem,1fr)", header: t("الموظف"), dir: "auto", className: "text-muted-foreground",
     cell: (line) => line.employee, title: (line) => line.employee,
-  },
-  {
+  }),
+  lineColumn({
     width: "7.5rem", header: t("المبلغ"), numeric: true, title: (line) => formatMoney(line.amount),
     cell: (line) => (
       <span className={cn("font-semibold", line.amount < 0 ? "text-red-500" : "text-emerald-500")}>{formatMoney(line.amount)}</span>
     ),
-  },
+  }),
 ];
 
-const lineKey = (line: TransactionLine): string => line.id;
-
 const TransactionsList = memo(function TransactionsList({ report }: { report: CashReport }) {
-  const lines = useMemo(() => transactionLines(report), [report]);
+  const entries = useMemo(() => transactionEntries(report), [report]);
   const columns = useMemo(transactionColumns, []);
-  if (lines.length === 0) return <EmptyState icon={Receipt} title={t("مفيش حركات")} />;
+  if (entries.length === 0) return <EmptyState icon={Receipt} title={t("مفيش حركات")} />;
   return (
     <VirtualTable
-      rows={lines}
+      rows={entries}
       columns={columns}
-      rowKey={lineKey}
+      rowKey={transactionKey}
       rowHeight={52}
       maxHeight="min(480px, 62vh)"
       testId="transactions"

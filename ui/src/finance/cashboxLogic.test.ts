@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import {
   allStaff, breakdownBars, breakdownPanels, closeShiftArgs, closingDescription, closingDifferenceText, countedAmount,
   countedCashProblem, dailySheetColumns, dailySheetFileName, dailySheetName, dayHeading, loadShift, periodFigures, periodHasActivity,
-  periodReportArgs, previewBalance, printedHeader, shiftFigures, staffName, transactionLines,
+  periodReportArgs, previewBalance, printedHeader, shiftFigures, staffName, transactionEntries, transactionKey, transactionLines,
   type BreakdownRow, type CashDayRow, type CashReport, type CashTotals, type ExpenseRow, type PaymentRow,
 } from "./cashboxLogic";
 
@@ -229,6 +229,40 @@ describe("the transactions list", () => {
       ["Expense: Rent", "", "Cash", "Salma", -300, "March"],
       ["Visitor / day pass", "Walk-in Ali", "Cash", "Salma", 50, "morning"],
     ]);
+  });
+
+  // The order a plain stable sort of payments then expenses gives, newest first.
+  const sortedOrder = (payments: PaymentRow[], expenses: ExpenseRow[]) =>
+    [...payments, ...expenses].sort((a, b) => b.createdAt - a.createdAt).map(transactionKey);
+
+  it.each([
+    {
+      what: "a shift read oldest first, with payments and expenses at the same moments",
+      payments: [payment("a", 1), payment("b", 5), payment("c", 5), payment("d", 9), payment("e", 9)],
+      expenses: [expense("x", 0), expense("y", 5), expense("z", 9), expense("w", 12)],
+    },
+    { what: "only payments", payments: [payment("a", 1), payment("b", 1), payment("c", 2)], expenses: [] },
+    { what: "only expenses", payments: [], expenses: [expense("x", 3), expense("y", 3)] },
+    { what: "nothing", payments: [], expenses: [] },
+    {
+      what: "payments out of order",
+      payments: [payment("a", 5), payment("b", 1), payment("c", 5)],
+      expenses: [expense("x", 2), expense("y", 5)],
+    },
+    {
+      what: "an entry without a time",
+      payments: [payment("a", Number.NaN)],
+      expenses: [expense("x", 2)],
+    },
+  ])("lists $what in the order of the sort it stands for", ({ payments, expenses }) => {
+    expect(transactionEntries({ payments, expenses }).map(transactionKey)).toEqual(sortedOrder(payments, expenses));
+  });
+
+  it("merges a year's entries as the sort would", () => {
+    // Many entries per second, as a busy desk makes them, each list oldest first.
+    const payments = Array.from({ length: 5_000 }, (_, i) => payment(`p${i}`, Math.floor(i / 3)));
+    const expenses = Array.from({ length: 700 }, (_, i) => expense(`e${i}`, Math.floor(i * 2.4)));
+    expect(transactionEntries({ payments, expenses }).map(transactionKey)).toEqual(sortedOrder(payments, expenses));
   });
 });
 

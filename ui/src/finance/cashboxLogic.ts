@@ -336,29 +336,82 @@ export interface TransactionLine {
   amount: number;
 }
 
-/** Payments and expenses together, newest first; an expense counts as money going out. */
+/** A payment or an expense of the report, as it came. */
+export type TransactionEntry = PaymentRow | ExpenseRow;
+
+const isExpense = (entry: TransactionEntry): entry is ExpenseRow => "category" in entry;
+
+/** True when every entry has a time and none is older than the one before it. */
+function oldestFirst(entries: readonly TransactionEntry[]): boolean {
+  for (let i = 0; i < entries.length; i++) {
+    const at = entries[i].createdAt;
+    if (!Number.isFinite(at) || (i > 0 && at < entries[i - 1].createdAt)) return false;
+  }
+  return true;
+}
+
+/**
+ * Payments and expenses together, newest first; at the same moment payments come before
+ * expenses, each in its own list's order. The report reads both oldest first, so a year's
+ * hundreds of thousands are merged from their ends in one pass, without a sort; lists in any
+ * other order are sorted, to the same result.
+ */
+export function transactionEntries(report: Pick<CashReport, "payments" | "expenses">): TransactionEntry[] {
+  const { payments, expenses } = report;
+  if (!oldestFirst(payments) || !oldestFirst(expenses)) {
+    return [...payments, ...expenses].sort((a, b) => b.createdAt - a.createdAt);
+  }
+  const merged: TransactionEntry[] = new Array(payments.length + expenses.length);
+  let filled = 0;
+  let p = payments.length - 1;
+  let e = expenses.length - 1;
+  while (p >= 0 || e >= 0) {
+    const moment = Math.max(p >= 0 ? payments[p].createdAt : -Infinity, e >= 0 ? expenses[e].createdAt : -Infinity);
+    // The entries of this moment keep their own order: find where each list's run begins.
+    let from = p;
+    while (from >= 0 && payments[from].createdAt === moment) from--;
+    for (let i = from + 1; i <= p; i++) merged[filled++] = payments[i];
+    p = from;
+    from = e;
+    while (from >= 0 && expenses[from].createdAt === moment) from--;
+    for (let i = from + 1; i <= e; i++) merged[filled++] = expenses[i];
+    e = from;
+  }
+  return merged;
+}
+
+/** An entry's key in the list: payments and expenses are numbered apart. */
+export const transactionKey = (entry: TransactionEntry): string => (isExpense(entry) ? `e-${entry.id}` : `p-${entry.id}`);
+
+/** What the list shows of an entry; an expense counts as money going out. Made for the rows in view only. */
+export function transactionLine(entry: TransactionEntry): TransactionLine {
+  if (isExpense(entry)) {
+    return {
+      id: transactionKey(entry),
+      time: entry.createdAt,
+      label: t("مصروف: {category}", { category: translateValue(entry.category) }),
+      note: entry.note,
+      customer: "",
+      method: methodLabel(entry.method),
+      employee: entry.userName ?? "—",
+      amount: -entry.amount,
+    };
+  }
+  return {
+    id: transactionKey(entry),
+    time: entry.createdAt,
+    label: kindLabel(entry.kind),
+    note: entry.note,
+    customer: entry.memberName ?? "",
+    method: methodLabel(entry.method),
+    employee: entry.userName ?? "—",
+    amount: entry.amount,
+  };
+}
+
+/** Payments and expenses together as the list shows them, newest first. */
 export function transactionLines(report: Pick<CashReport, "payments" | "expenses">): TransactionLine[] {
-  const payments = report.payments.map<TransactionLine>((payment) => ({
-    id: `p-${payment.id}`,
-    time: payment.createdAt,
-    label: kindLabel(payment.kind),
-    note: payment.note,
-    customer: payment.memberName ?? "",
-    method: methodLabel(payment.method),
-    employee: payment.userName ?? "—",
-    amount: payment.amount,
-  }));
-  const expenses = report.expenses.map<TransactionLine>((expense) => ({
-    id: `e-${expense.id}`,
-    time: expense.createdAt,
-    label: t("مصروف: {category}", { category: translateValue(expense.category) }),
-    note: expense.note,
-    customer: "",
-    method: methodLabel(expense.method),
-    employee: expense.userName ?? "—",
-    amount: -expense.amount,
-  }));
-  return [...payments, ...expenses].sort((a, b) => b.time - a.time);
+  return transactionEntries(report).map(transactionLine);
 }
 
 // ---- History ----

@@ -1,6 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { applyLanguage } from "./i18n";
 import { CommandError, describeCommandError, invokeCommand } from "./commands";
+import { answerRequest, type ReplyMessage, type ReplyRequest } from "./replyAnswer";
+import { sliceRows } from "./replySlices";
 
 describe("describeCommandError", () => {
   beforeEach(() => applyLanguage("en"));
@@ -95,5 +97,145 @@ describe("invokeCommand", () => {
     const error = (await invokeCommand("x").catch((e) => e)) as CommandError;
     expect(error.code).toBe("");
     expect(error.message).toBe("42");
+  });
+});
+
+describe("invokeRaw's roads", () => {
+  const fetched: Array<{ url: string; method: string; body: unknown }> = [];
+  let replies: Map<string, () => Response>;
+  // The page's messages from the reply worker, each as a task of its own would see it.
+  let messages: ReplyMessage[];
+
+  /** The worker as the browser runs it, on the module's own code; null when it cannot start. */
+  class FakeWorker {
+    private listeners: Array<(event: { data: ReplyMessage }) => void> = [];
+    constructor() {
+      queueMicrotask(() => this.deliver({ type: "ready" }));
+    }
+    addEventListener(type: string, listener: (event: { data: ReplyMessage }) => void) {
+      if (type === "message") this.listeners.push(listener);
+    }
+    postMessage(request: ReplyRequest) {
+      void answerRequest(structuredClone(request), (message) => setTimeout(() => this.deliver(message)));
+    }
+    private deliver(message: ReplyMessage) {
+      if (message.type !== "ready") messages.push(message);
+      for (const listener of this.listeners) listener({ data: structuredClone(message) });
+    }
+  }
+
+  /** A fresh copy of the module: which road it takes is settled at its first big call. */
+  async function freshInvokeRaw(worker: boolean) {
+    vi.resetModules();
+    if (worker) vi.stubGlobal("Worker", FakeWorker);
+    return (await import("./commands")).invokeRaw;
+  }
+
+  beforeEach(() => {
+    fetched.length = 0;
+    messages = [];
+    replies = new Map();
+    vi.stubGlobal("fetch", async (url: string, init?: RequestInit) => {
+      fetched.push({ url, method: init?.method ?? "GET", body: init?.body === undefined ? undefined : JSON.parse(String(init.body)) });
+      const reply = replies.get(url);
+      // An address of the bridge answers once.
+      if (url.startsWith("zarvo:")) replies.delete(url);
+      if (!reply) throw new TypeError("Failed to fetch");
+      return reply();
+    });
+  });
+  afterEach(() => vi.unstubAllGlobals());
+
+  const envelope = (value: unknown) => () => new Response(JSON.stringify({ ok: true, value }));
+  const answer = (body: string, status = 200, statusText = "") => () => new Response(body, { status, statusText });
+  const outcomeOf = (call: Promise<unknown>) => call.then((value) => value, (failure) => `rejects:${failure}`);
+
+  const httpCases: Array<[string, (() => Response) | undefined, unknown]> = [
+    ["a value", envelope({ id: "m1" }), { id: "m1" }],
+    ["nothing", answer(JSON.stringify({ ok: true })), null],
+    ["a failure", answer(JSON.stringify({ ok: false, error: "PERMISSION_DENIED:cashbox:view" })), "rejects:PERMISSION_DENIED:cashbox:view"],
+    ["a failure without text", answer(JSON.stringify({ ok: false, error: 7 })), "rejects:7"],
+    ["a page that is not an envelope", answer("<html>Bad gateway</html>", 502), "rejects:HTTP 502"],
+  ];
+
+  describe.each([
+    ["on this thread", false, "get_settings"],
+    ["on this thread, when no worker can be had", false, "get_cash_report"],
+    ["on the reply worker", true, "get_cash_report"],
+  ])("over HTTP, read %s", (_road, worker, command) => {
+    beforeEach(() => vi.stubGlobal("window", {}));
+
+    it("posts the arguments and answers each reply as its envelope says", async () => {
+      const invokeRaw = await freshInvokeRaw(worker);
+      for (const [what, reply, expected] of httpCases) {
+        if (reply) replies.set(`/invoke/${command}`, reply);
+        expect(await outcomeOf(invokeRaw(command, { from: 1 })), what).toEqual(expected);
+      }
+      expect(fetched.at(-1)).toEqual({ url: `/invoke/${command}`, method: "POST", body: { from: 1 } });
+      expect(messages.length > 0).toBe(worker);
+    });
+  });
+
+  it("hands a long list over in slices and puts it back together whole", async () => {
+    vi.stubGlobal("window", {});
+    const invokeRaw = await freshInvokeRaw(true);
+    const payments = Array.from({ length: 2 * sliceRows + 1 }, (_, i) => ({ id: `p${i}`, amount: i }));
+    const report = { from: 1, days: [{ date: "2026-01-01" }], payments, totals: { income: 5 }, expenses: [] };
+    replies.set("/invoke/get_cash_report", envelope(report));
+    expect(await invokeRaw("get_cash_report")).toEqual(report);
+    expect(messages.map((message) => message.type)).toEqual(["head", "slice", "slice", "slice", "end"]);
+  });
+
+  it("fails only the call whose fetch fails", async () => {
+    vi.stubGlobal("window", {});
+    const invokeRaw = await freshInvokeRaw(true);
+    replies.set("/invoke/get_members", envelope([{ id: "m1" }]));
+    const [members, report] = await Promise.all([outcomeOf(invokeRaw("get_members")), outcomeOf(invokeRaw("get_cash_report"))]);
+    expect(members).toEqual([{ id: "m1" }]);
+    expect(report).toBe("rejects:Failed to fetch");
+  });
+
+  describe.each([
+    ["on the reply worker", true],
+    ["on this thread, when no worker can be had", false],
+  ])("through the desktop bridge, a big reply read %s", (_road, worker) => {
+    let delivery: unknown;
+    const invoked: string[] = [];
+
+    beforeEach(() => {
+      invoked.length = 0;
+      vi.stubGlobal("window", {
+        __ZARVO__: {
+          invoke: async (name: string) => invoked.push(name),
+          request: async () => delivery,
+        },
+      });
+    });
+
+    it("takes a small reply's text and fetches a big one, once, from the address given", async () => {
+      const invokeRaw = await freshInvokeRaw(worker);
+      delivery = { text: JSON.stringify({ ok: true, value: [1, 2] }) };
+      expect(await invokeRaw("get_members")).toEqual([1, 2]);
+      delivery = { text: JSON.stringify({ ok: false, error: "SESSION_EXPIRED" }) };
+      expect(await outcomeOf(invokeRaw("get_members"))).toBe("rejects:SESSION_EXPIRED");
+      expect(fetched).toEqual([]);
+
+      // The bridge's addresses give the envelope packed with deflate.
+      const packed = (body: string) => () =>
+        new Response(new Blob([body]).stream().pipeThrough(new CompressionStream("deflate")));
+      const cases: Array<[string, (() => Response) | undefined, unknown]> = [
+        ["a value", packed(JSON.stringify({ ok: true, value: { rows: [{ id: "s1" }] } })), { rows: [{ id: "s1" }] }],
+        ["a failure", packed(JSON.stringify({ ok: false, error: "PERMISSION_DENIED:reports:view" })), "rejects:PERMISSION_DENIED:reports:view"],
+        ["an address already read", answer("", 404, "Not Found"), "rejects:404 Not Found"],
+        ["an address refused", undefined, "rejects:Failed to fetch"],
+      ];
+      for (const [n, [what, reply, expected]] of cases.entries()) {
+        delivery = { url: `zarvo://app/reply/${n}` };
+        if (reply) replies.set(`zarvo://app/reply/${n}`, reply);
+        expect(await outcomeOf(invokeRaw("get_subscriptions_report")), what).toEqual(expected);
+      }
+      expect(fetched.map((call) => [call.url, call.method])).toEqual(cases.map((_, n) => [`zarvo://app/reply/${n}`, "GET"]));
+      expect(invoked).toEqual([]);
+    });
   });
 });

@@ -1,12 +1,19 @@
 // The one road from a screen to the back end. In the desktop window the page
 // gets a bridge object; served by the development server, the same call goes
-// over HTTP to /invoke/<name>.
+// over HTTP to /invoke/<name>. Either way a big reply is fetched and parsed off
+// the page's thread, by the reply worker (see replyReader.ts).
 import { translate } from "./i18n";
+import { bridgeReplyText } from "./replyAnswer";
+import { readInWorker, type Outcome } from "./replyReader";
 
 type Args = Record<string, unknown>;
 
+/** Where the bridge left a reply: its envelope's text, or an address that gives it once. */
+type Delivery = { text: string } | { url: string };
+
 interface DesktopBridge {
   invoke(name: string, args: Args): Promise<unknown>;
+  request?(name: string, args: Args): Promise<Delivery>;
 }
 
 declare global {
@@ -15,12 +22,31 @@ declare global {
   }
 }
 
+/**
+ * The readers whose replies grow with the club: a year's payments, every member, every order.
+ * Over HTTP only these are fetched by the worker; the desktop bridge says of each reply itself
+ * whether it is big.
+ */
+export const bigReaders: ReadonlySet<string> = new Set([
+  "get_cash_report", "get_subscriptions_report", "get_members", "get_daily_attendance", "get_orders", "get_products",
+  "get_inventory_report", "get_stock_movements", "get_expenses", "get_audit_logs", "get_face_descriptors",
+  "get_qr_codes_by_batch",
+]);
+
+const textOf = (error: unknown): string => (typeof error === "string" ? error : String(error ?? ""));
+
 async function invokeOverHttp(name: string, args: Args): Promise<unknown> {
-  const response = await fetch("/invoke/" + encodeURIComponent(name), {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify(args),
-  });
+  const address = "/invoke/" + encodeURIComponent(name);
+  const init = { method: "POST" as const, headers: { "Content-Type": "application/json" }, body: JSON.stringify(args) };
+  // The worker fetches the reply itself: read here, a year's body alone held the page's thread for half a second.
+  const outcome = bigReaders.has(name) ? await readInWorker(address, init) : null;
+  if (outcome) {
+    if (outcome.type === "value") return outcome.value;
+    if (outcome.type === "failed") throw textOf(outcome.error);
+    if (outcome.type === "unreached") throw outcome.message;
+    throw `HTTP ${outcome.status}`;
+  }
+  const response = await fetch(address, init);
   let answer: { ok?: boolean; value?: unknown; error?: unknown };
   try {
     answer = await response.json();
@@ -28,13 +54,61 @@ async function invokeOverHttp(name: string, args: Args): Promise<unknown> {
     throw `HTTP ${response.status}`;
   }
   if (answer.ok) return answer.value ?? null;
-  throw typeof answer.error === "string" ? answer.error : String(answer.error ?? "");
+  throw textOf(answer.error);
+}
+
+const describe = (error: unknown): string => String((error as { message?: unknown } | null)?.message || error);
+
+/** The bridge's own reading of an envelope: the value, or the error as it came. */
+function fromEnvelope(text: string): unknown {
+  let reply: { ok?: boolean; value?: unknown; error?: unknown };
+  try {
+    reply = JSON.parse(text);
+  } catch (error) {
+    throw describe(error);
+  }
+  if (reply.ok) return reply.value;
+  throw reply.error;
+}
+
+async function readAddressHere(url: string): Promise<unknown> {
+  let text: string;
+  try {
+    const response = await fetch(url, { cache: "no-store" });
+    if (!response.ok) throw `${response.status} ${response.statusText}`;
+    text = await bridgeReplyText(response);
+  } catch (error) {
+    throw describe(error);
+  }
+  return fromEnvelope(text);
+}
+
+function valueOf(outcome: Outcome): unknown {
+  if (outcome.type === "value") return outcome.value;
+  if (outcome.type === "failed") throw outcome.error;
+  if (outcome.type === "unreached") throw outcome.message;
+  throw `${outcome.status} ${outcome.statusText}`;
+}
+
+async function invokeOverBridge(bridge: Required<DesktopBridge>, name: string, args: Args): Promise<unknown> {
+  const delivery = await bridge.request(name, args);
+  if ("text" in delivery) return fromEnvelope(delivery.text);
+  const outcome = await readInWorker(delivery.url);
+  return outcome ? valueOf(outcome) : readAddressHere(delivery.url);
 }
 
 /** The bare call: no token added, failures passed on as they come. */
 export function invokeRaw<T = unknown>(name: string, args: Args = {}): Promise<T> {
   const bridge = typeof window !== "undefined" ? window.__ZARVO__ : undefined;
-  const call = bridge ? bridge.invoke(name, args) : invokeOverHttp(name, args);
+  let call: Promise<unknown>;
+  if (!bridge) call = invokeOverHttp(name, args);
+  else if (bridge.request) call = invokeOverBridge(bridge as Required<DesktopBridge>, name, args);
+  else call = bridge.invoke(name, args);
+  // The benchmarks of the desktop window tell a screen's reply from other work by this event.
+  const answered = () => {
+    if (typeof document !== "undefined") document.dispatchEvent(new CustomEvent("zarvo:answered", { detail: name }));
+  };
+  call.then(answered, answered);
   return call as Promise<T>;
 }
 

@@ -7,7 +7,11 @@
 // the screen says about the whole list (totals, charts, exports, search) is worked out from
 // the data, never from what is drawn.
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { memo, useCallback, useMemo, useRef, type CSSProperties, type HTMLAttributes, type ReactNode } from "react";
+import {
+  memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type HTMLAttributes, type ReactNode,
+  type RefObject,
+} from "react";
+import { flushSync } from "react-dom";
 import { cn } from "../lib/cn";
 import { textDirection } from "../lib/i18n";
 
@@ -68,6 +72,38 @@ const headerHeight = 37;
  */
 const tableStart = (): string => (textDirection() === "rtl" ? "text-right" : "text-left");
 
+/** Rows drawn beyond each edge of the view, so a scroll shows drawn rows before new ones come. */
+const overscan = 8;
+
+/**
+ * The first and last rows to draw when every row has the same height, worked out from the
+ * scroll position alone. The general virtualizer works out every row's place up front: a pass
+ * over a year's hundreds of thousands of transactions that held the page's first drawing of
+ * them for a third of a second.
+ */
+function useRowsInView(scroller: RefObject<HTMLDivElement | null>, count: number, rowHeight: number, enabled: boolean) {
+  const [view, setView] = useState({ top: 0, height: 0 });
+  useLayoutEffect(() => {
+    const box = scroller.current;
+    if (!enabled || !box) return;
+    const read = () =>
+      setView((seen) => (seen.top === box.scrollTop && seen.height === box.clientHeight ? seen : { top: box.scrollTop, height: box.clientHeight }));
+    // Drawn in the frame of the scroll itself, as the general virtualizer does, so no empty band shows.
+    const scrolled = () => flushSync(read);
+    read();
+    box.addEventListener("scroll", scrolled, { passive: true });
+    const resized = new ResizeObserver(read);
+    resized.observe(box);
+    return () => {
+      box.removeEventListener("scroll", scrolled);
+      resized.disconnect();
+    };
+  }, [scroller, enabled]);
+  const first = Math.max(0, Math.floor((view.top - headerHeight) / rowHeight) - overscan);
+  const last = Math.min(count - 1, Math.ceil((view.top + view.height - headerHeight) / rowHeight) + overscan);
+  return { first, last };
+}
+
 export function gridTemplate(columns: readonly { width: string }[]): string {
   return columns.map((column) => column.width).join(" ");
 }
@@ -89,14 +125,25 @@ export function VirtualTable<T>({
     },
     [rows, detail],
   );
+  // Rows that open to show their details change height: only those tables need each row measured.
+  const fixed = detail === undefined;
   const virtualizer = useVirtualizer({
-    count: rows.length,
+    count: fixed ? 0 : rows.length,
+    enabled: !fixed,
     getScrollElement: () => scroller.current,
     estimateSize: () => rowHeight,
     getItemKey,
     scrollMargin: headerHeight,
-    overscan: 8,
+    overscan,
   });
+  const inView = useRowsInView(scroller, rows.length, rowHeight, fixed);
+  const items: ReadonlyArray<{ key: string | number | bigint; index: number; start: number }> = fixed
+    ? Array.from({ length: Math.max(0, inView.last - inView.first + 1) }, (_, i) => {
+        const index = inView.first + i;
+        return { key: keyOf.current(rows[index], index), index, start: headerHeight + index * rowHeight };
+      })
+    : virtualizer.getVirtualItems();
+  const totalSize = fixed ? rows.length * rowHeight : virtualizer.getTotalSize();
   // One style object while the columns stay, so a row already drawn is not drawn again on every scroll.
   const tracks = gridTemplate(columns);
   const template = useMemo<CSSProperties>(() => ({ gridTemplateColumns: tracks }), [tracks]);
@@ -120,8 +167,8 @@ export function VirtualTable<T>({
             ))}
           </div>
         </div>
-        <div role="rowgroup" className="relative" style={{ height: virtualizer.getTotalSize() }}>
-          {virtualizer.getVirtualItems().map((item) => (
+        <div role="rowgroup" className="relative" style={{ height: totalSize }}>
+          {items.map((item) => (
             <VirtualRow
               key={item.key}
               row={rows[item.index]}
