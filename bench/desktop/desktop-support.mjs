@@ -85,15 +85,17 @@ function rollupOf(pid) {
   }
 }
 
-/** MiB per process kind (the program, the web process, the network process), and the sums. */
+/** MiB per process kind (the program, the web process, the network process: RSS in `kinds`, PSS in
+ * `pssKinds`), and the sums. */
 export function memoryOf(root) {
-  const sizes = { rss: 0, pss: 0, kinds: {} };
+  const sizes = { rss: 0, pss: 0, kinds: {}, pssKinds: {} };
   for (const pid of treeOf(root)) {
     const { rss, pss } = rollupOf(pid);
     const kind = commandOf(pid) || String(pid);
     sizes.rss += rss / 1024;
     sizes.pss += pss / 1024;
     sizes.kinds[kind] = (sizes.kinds[kind] ?? 0) + rss / 1024;
+    sizes.pssKinds[kind] = (sizes.pssKinds[kind] ?? 0) + pss / 1024;
   }
   return sizes;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The desktop program's start-up time and memory (see desktop-bench.mjs), on a virtual
-# display of its own the size of a common monitor.
+# The desktop program's start-up time and memory (see desktop-bench.mjs) and the club's year in
+# its window (year-screens-bench.mjs), on a virtual display of its own the size of a common monitor.
 #
 #     bench/desktop/run.sh [build folder] [--runs N]      (default: build, 5 runs)
 #
@@ -22,5 +22,7 @@ done
 
 club_db="$build_dir/bench-data/club-scale.db"
 token=$("$build_dir/zarvo-bench-club-session" "$club_db")
-exec xvfb-run -a -s "-screen 0 1920x1080x24" \
-  node "$root/bench/desktop/desktop-bench.mjs" --build "$build_dir" --club-db "$club_db" --session "$token" "$@"
+# The start-up and memory of each start, then the club's year in the real window.
+exec xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+  node "$0/desktop-bench.mjs" "$@" && node "$0/year-screens-bench.mjs" "$@"' \
+  "$root/bench/desktop" --build "$build_dir" --club-db "$club_db" --session "$token" "$@"
