@@ -45,6 +45,16 @@ if(ZARVO_DESKTOP)
     add_executable(zarvo src/shell/main.cpp src/shell/desktop_shell.cpp src/shell/command_bridge.cpp)
     find_package(ZLIB REQUIRED)
     target_link_libraries(zarvo PRIVATE zarvo_core zarvo_assets PkgConfig::WEBKIT ZLIB::ZLIB Threads::Threads)
+    # The program's part inside WebKit's web process, in a folder beside the program.
+    pkg_check_modules(WEBKIT_EXTENSION REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1)
+    add_library(zarvo-page MODULE src/shell/page_extension.cpp)
+    target_include_directories(zarvo-page PRIVATE src config)
+    target_link_libraries(zarvo-page PRIVATE PkgConfig::WEBKIT_EXTENSION)
+    set_target_properties(zarvo-page PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web-process
+                                                UNITY_BUILD OFF)
+    # Loaded into WebKit's own process, which no sanitizer runtime comes first in.
+    set_target_properties(zarvo-page PROPERTIES COMPILE_OPTIONS "-fvisibility=hidden" LINK_OPTIONS "")
+    add_dependencies(zarvo zarvo-page)
   else()
     message(WARNING "webkit2gtk-4.1 (2.40 or newer) and GTK 3 were not found: the desktop program is not built")
   endif()

@@ -291,8 +291,10 @@ async function startProgram() {
   check(manager.ok, 'the first manager is created through the bridge');
 
   // A big reply (here three members with a photo of almost 1 MB each) is not handed over as a
-  // string: request gives the address from which the page, or one of its workers, reads the
-  // envelope once, packed with deflate; invoke reads it itself. A small reply comes as its text.
+  // string: request gives its address, by which the page takes it once from the program's part in
+  // the web process (take: a function giving the head and the slices of its long lists), or a
+  // worker of the page reads the envelope through the page protocol. invoke reads it itself. A
+  // small reply comes as its text.
   const streamed = await first.run(`return (async () => {
       const token = arguments[0];
       const photo = (n) => 'data:image/jpeg;base64,' + String.fromCharCode(65 + n).repeat(990000);
@@ -306,22 +308,29 @@ async function startProgram() {
       const photosKept = (members) => [0, 1, 2].every((n) => members.find((m) => m.id === 'M-BIG-' + n)?.photo === photo(n));
       const worker = new Worker(URL.createObjectURL(new Blob([
         'onmessage = (event) => fetch(event.data)' +
-        '.then((reply) => new Response(reply.body.pipeThrough(new DecompressionStream("deflate"))).text())' +
-        '.then((text) => postMessage({ text }), (error) => postMessage({ error: String(error) }));'],
+        '.then((reply) => reply.text().then((text) => postMessage({ text, type: reply.headers.get("Content-Type") })),' +
+        ' (error) => postMessage({ error: String(error) }));'],
         { type: 'text/javascript' })));
       const readInWorker = (url) => new Promise((resolve) => { worker.onmessage = (event) => resolve(event.data); worker.postMessage(url); });
+      const hidden = typeof window.__zarvoTakeReply;
+      const taken = await window.__ZARVO__.request('get_members', { token });
+      const part = await window.__ZARVO__.take(taken.url);
+      const head = part ? JSON.parse(part(0)) : null;
+      const takenAgain = await window.__ZARVO__.take(taken.url);
+      const fetchedAfter = await fetch(taken.url).then(() => 'read', () => 'refused');
       const asked = await window.__ZARVO__.request('get_members', { token });
       const fromWorker = await readInWorker(asked.url);
       const again = await fetch(asked.url).then(() => 'read again', () => 'refused');
       const unknown = await fetch('zarvo://app/.zarvo/replies/' + '0'.repeat(32)).then(() => 'read', () => 'refused');
-      const askedAgain = await window.__ZARVO__.request('get_members', { token });
-      const fromPage = await fetch(askedAgain.url)
-        .then((reply) => new Response(reply.body.pipeThrough(new DecompressionStream('deflate'))).text());
+      const unknownTaken = await window.__ZARVO__.take('zarvo://app/.zarvo/replies/' + '0'.repeat(32));
       worker.terminate();
       const parsed = fromWorker.text ? JSON.parse(fromWorker.text) : null;
       return {
-        url: asked.url, hadText: 'text' in asked, workerError: fromWorker.error ?? null, bytes: fromWorker.text?.length ?? 0,
-        sameBytes: fromPage === fromWorker.text, workerPhotos: !!parsed && parsed.ok && photosKept(parsed.value),
+        url: asked.url, hadText: 'text' in asked, hidden,
+        takenPhotos: !!head && head.envelope.ok && head.lists.length === 0 && photosKept(head.envelope.value),
+        takenAgain, fetchedAfter, unknownTaken,
+        workerError: fromWorker.error ?? null, workerType: fromWorker.type ?? null, bytes: fromWorker.text?.length ?? 0,
+        workerPhotos: !!parsed && parsed.ok && photosKept(parsed.value),
         invokePhotos: photosKept(await window.__ZARVO__.invoke('get_members', { token })),
         again, unknown,
         small: await window.__ZARVO__.request('no_such_command', {}),
@@ -330,13 +339,35 @@ async function startProgram() {
     })();`, [manager.value.token]);
   check(/^zarvo:\/\/app\/\.zarvo\/replies\/[0-9a-f]{32}$/.test(streamed.url) && !streamed.hadText,
         `a big reply comes as an address of the application's scheme (${streamed.url})`);
-  check(streamed.workerError === null && streamed.bytes > 3 * 990000 && streamed.workerPhotos,
-        `a worker of the page reads the whole envelope from it (${streamed.bytes} bytes${streamed.workerError ? `; ${streamed.workerError}` : ''})`);
-  check(streamed.sameBytes, 'the page reads the same bytes from the address of a second call');
+  check(streamed.hidden === 'undefined' && streamed.takenPhotos,
+        'the page takes a big reply whole from the web process, by a means only the bridge holds');
+  check(streamed.takenAgain === null && streamed.fetchedAfter === 'refused' && streamed.unknownTaken === null,
+        'a reply is taken once, and one of an unknown address not at all');
+  check(streamed.workerError === null && streamed.workerType === 'application/json' && streamed.bytes > 3 * 990000 &&
+        streamed.workerPhotos,
+        `a worker of the page reads the whole envelope from the address (${streamed.bytes} bytes, ${streamed.workerType}${streamed.workerError ? `; ${streamed.workerError}` : ''})`);
   check(streamed.invokePhotos, 'invoke settles with the big reply\'s value');
   check(streamed.again === 'refused' && streamed.unknown === 'refused', 'an address is read once, and an unknown one not at all');
   check(streamed.small.text === '{"ok":false,"error":"Command no_such_command not found"}' && !('url' in streamed.small) &&
         streamed.smallFailure === 'Command no_such_command not found', 'a small reply comes as its envelope text');
+  // A reply with a long list (a batch of 4,500 codes) is taken a slice of 3,000 rows at a time,
+  // and put together it is the value invoke reads.
+  const sliced = await first.run(`return (async () => {
+      const token = arguments[0];
+      const made = await window.__ZARVO__.invoke('generate_qr_codes', { token, count: 4500, batchId: 'B-SLICES', format: 'qr', codes: null });
+      const asked = await window.__ZARVO__.request('get_qr_codes_by_batch', { token, batchId: 'B-SLICES' });
+      const part = await window.__ZARVO__.take(asked.url);
+      const head = JSON.parse(part(0));
+      const rows = [...head.envelope.value];
+      for (let i = 1; i <= head.lists.length; i++) rows.push(...JSON.parse(part(i)));
+      const past = part(head.lists.length + 1);
+      const whole = await window.__ZARVO__.invoke('get_qr_codes_by_batch', { token, batchId: 'B-SLICES' });
+      return { made: made.length, keys: head.keys, slices: head.lists.length, past, same: JSON.stringify(rows) === JSON.stringify(whole),
+               rows: rows.length };
+    })().catch((error) => ({ error: String(error) }));`, [manager.value.token]);
+  check(sliced.made === 4500 && sliced.keys.length === 1 && sliced.keys[0] === null && sliced.slices === 2 && sliced.past === null &&
+        sliced.rows === 4500 && sliced.same,
+        `a long list is taken in slices and put together whole (${JSON.stringify({ ...sliced, same: sliced.same })})`);
   await first.invoke('set_language', { lang: 'ar' });
   await first.run(`localStorage.setItem('auth_token', arguments[0]); localStorage.setItem('kz_lang', 'ar');
                    location.assign('/kiosk'); return true;`, [manager.value.token]);

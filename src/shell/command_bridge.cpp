@@ -1,8 +1,15 @@
 #include "shell/command_bridge.hpp"
 
+#include <fcntl.h>
+#include <gio/gunixfdlist.h>
+#include <gio/gunixinputstream.h>
 #include <libsoup/soup.h>
+#include <sys/mman.h>
 #include <sys/random.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <atomic>
 
 #include <cstdio>
 #include <cstring>
@@ -19,7 +26,9 @@
 #include "app_configuration.hpp"
 #include "auth/kiosk_lock.hpp"
 #include "commands/json_parse.hpp"
+#include "commands/reply_layout.hpp"
 #include "shell/invoke_reply.hpp"
+#include "shell/reply_handover.hpp"
 #include "shell/startup_trace.hpp"
 
 namespace zarvo::shell {
@@ -37,16 +46,22 @@ constexpr gint64 unfetched_reply_microseconds = 60 * G_USEC_PER_SEC;
 
 struct PendingCall;
 
-// A big reply waiting for the page's fetch.
+// A big reply waiting for the page: a sealed memory file the page maps (reply_handover.hpp), or
+// the envelope packed for a fetch through the page protocol.
 struct WaitingReply {
-    GBytes* bytes;
-    gint64 dropped_at;
+    int file = -1;
+    GVariant* layout = nullptr;  // with the file: where its long lists' slices lie (see layout_of)
+    GBytes* packed = nullptr;
+    gint64 dropped_at = 0;
 };
 
 struct CommandBridge {
     WebKitUserContentManager* manager = nullptr;
     WebKitWebView* view = nullptr;  // nullptr once the view is gone
     BridgeHooks hooks;
+    // Set once the web process has said its pages can take a reply's memory file; until then
+    // (or without that part of the program) big replies are packed for a fetch.
+    std::atomic<bool> page_takes_files{false};
     GThreadPool* workers = nullptr;
     bool closing = false;  // window's thread only
 
@@ -69,7 +84,10 @@ struct PendingCall {
     WebKitScriptMessageReply* reply;
     JSCValue* message;
     ReplyText envelope;
-    // A big envelope, packed for its fetch (see pack_for_fetch); the envelope is then empty.
+    // A big envelope, in a memory file for the page to map, or packed for its fetch (see
+    // pack_for_fetch); the envelope is then empty.
+    int file = -1;
+    GVariant* layout = nullptr;
     std::optional<std::string> packed{};
     // The kiosk lock as read after a command that sets or lifts it succeeded.
     std::optional<bool> kiosk_locked{};
@@ -109,7 +127,11 @@ std::string new_ticket() {
     return ticket;
 }
 
-void drop_waiting_reply(WaitingReply& waiting) { g_bytes_unref(waiting.bytes); }
+void drop_waiting_reply(WaitingReply& waiting) {
+    if (waiting.packed) g_bytes_unref(waiting.packed);
+    if (waiting.layout) g_variant_unref(waiting.layout);
+    if (waiting.file >= 0) ::close(waiting.file);
+}
 
 gboolean sweep_unfetched_replies(gpointer data) {
     auto* bridge = static_cast<CommandBridge*>(data);
@@ -151,13 +173,45 @@ std::optional<std::string> pack_for_fetch(std::string_view envelope) {
     return packed;
 }
 
-// Keeps the packed envelope until the page fetches it; the address to fetch it from.
-std::string keep_for_fetch(CommandBridge* bridge, std::string packed) {
-    auto* kept = new std::string(std::move(packed));
-    GBytes* bytes = g_bytes_new_with_free_func(kept->data(), kept->size(),
-                                               [](gpointer owned) { delete static_cast<std::string*>(owned); }, kept);
+// The envelope in a memory file of its own, sealed so that its size and bytes are what the page
+// maps. Written on the command's worker thread; -1 when the system gives no such file.
+int write_reply_file(std::string_view envelope) {
+    const int file = ::memfd_create("zarvo-reply", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (file < 0) return -1;
+    std::size_t written = 0;
+    while (written < envelope.size()) {
+        const ssize_t wrote = ::write(file, envelope.data() + written, envelope.size() - written);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            ::close(file);
+            return -1;
+        }
+        written += static_cast<std::size_t>(wrote);
+    }
+    if (::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        ::close(file);
+        return -1;
+    }
+    return file;
+}
+
+// What the page is told with the file: the layout's head and the bytes of each slice of rows
+// (see reply_layout.hpp), as (head, [(begin, end), …]).
+GVariant* layout_of(std::string_view envelope) {
+    const ReplyLayout layout = lay_out_reply(envelope);
+    GVariantBuilder slices;
+    g_variant_builder_init(&slices, G_VARIANT_TYPE("a(tt)"));
+    for (const ReplySlice& slice : layout.slices) {
+        g_variant_builder_add(&slices, "(tt)", static_cast<guint64>(slice.begin), static_cast<guint64>(slice.end));
+    }
+    return g_variant_ref_sink(g_variant_new("(sa(tt))", layout.head.c_str(), &slices));
+}
+
+// Keeps a big reply until the page takes it; the address the page asks for it by.
+std::string keep_for_page(CommandBridge* bridge, WaitingReply waiting) {
+    waiting.dropped_at = g_get_monotonic_time() + unfetched_reply_microseconds;
     std::string ticket = new_ticket();
-    bridge->waiting[ticket] = WaitingReply{bytes, g_get_monotonic_time() + unfetched_reply_microseconds};
+    bridge->waiting[ticket] = waiting;
     if (bridge->sweep_source == 0) bridge->sweep_source = g_timeout_add_seconds(10, sweep_unfetched_replies, bridge);
     return std::string(app_configuration.origin) + reply_path_prefix + ticket;
 }
@@ -181,14 +235,26 @@ gboolean trim_after_quiet(gpointer) {
     return G_SOURCE_REMOVE;
 }
 
-// A big reply never becomes a string on the window's thread: the reply is the address from which
-// the web process reads the bytes as a stream, in pieces between the window's other work.
+GBytes* bytes_of(std::string packed) {
+    auto* kept = new std::string(std::move(packed));
+    return g_bytes_new_with_free_func(kept->data(), kept->size(),
+                                      [](gpointer owned) { delete static_cast<std::string*>(owned); }, kept);
+}
+
+// A big reply never becomes a string on the window's thread: the reply is the address by which
+// the page takes the bytes, mapped from their memory file or read as a stream.
 void deliver_reply(PendingCall& call) {
     CommandBridge* bridge = call.bridge;
     if (!bridge->view) {
         // The page is gone with its view: the reply has no one to go to.
-    } else if (call.packed) {
-        const std::string address = keep_for_fetch(bridge, std::move(*call.packed));
+        if (call.file >= 0) ::close(call.file);
+        if (call.layout) g_variant_unref(call.layout);
+    } else if (call.file >= 0 || call.packed) {
+        WaitingReply waiting;
+        waiting.file = call.file;
+        waiting.layout = call.layout;
+        if (call.packed) waiting.packed = bytes_of(std::move(*call.packed));
+        const std::string address = keep_for_page(bridge, waiting);
         reply_with(call.reply, call.message, address.c_str());
     } else {
         reply_with(call.reply, call.message, call.envelope.c_str());
@@ -228,9 +294,13 @@ bool sets_kiosk_lock(std::string_view name) { return name == "lock_kiosk" || nam
 void run_call(gpointer data, gpointer) {
     auto* call = static_cast<PendingCall*>(data);
     call->envelope = invoke_command_json(*call->state, call->name, call->arguments);
-    // The envelope's big blocks go back to the reply pool at once; the packed copy is a tenth.
-    if (call->envelope.size() >= streamed_reply_bytes && (call->packed = pack_for_fetch(call->envelope))) {
-        call->envelope = ReplyText();
+    // The envelope's big blocks go back to the reply pool at once.
+    if (call->envelope.size() >= streamed_reply_bytes) {
+        if (call->bridge->page_takes_files.load() && (call->file = write_reply_file(call->envelope)) >= 0) {
+            call->layout = layout_of(call->envelope);
+        }
+        if (call->file < 0) call->packed = pack_for_fetch(call->envelope);
+        if (call->file >= 0 || call->packed) call->envelope = ReplyText();
     }
     // Read here rather than on the window's thread, which must not wait for the database.
     if (sets_kiosk_lock(call->name) && std::string_view(call->envelope).starts_with("{\"ok\":true")) {
@@ -289,14 +359,58 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
     return TRUE;
 }
 
+// The page asks for a big reply's memory file by its ticket: given once, to the view's own page.
+void hand_over_reply_file(CommandBridge* bridge, WebKitUserMessage* message) {
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    auto found = bridge->waiting.end();
+    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING) && bridge->view &&
+        is_app_uri(webkit_web_view_get_uri(bridge->view))) {
+        std::string_view address = g_variant_get_string(parameters, nullptr);
+        if (const auto slash = address.rfind('/'); slash != std::string_view::npos) address.remove_prefix(slash + 1);
+        found = bridge->waiting.find(std::string(address));
+    }
+    if (found == bridge->waiting.end() || found->second.file < 0) {
+        webkit_user_message_send_reply(message, webkit_user_message_new(reply_bytes_message, nullptr));
+        return;
+    }
+    GUnixFDList* files = g_unix_fd_list_new_from_array(&found->second.file, 1);  // takes the file
+    found->second.file = -1;
+    GVariant* layout = g_variant_ref(found->second.layout);
+    drop_waiting_reply(found->second);
+    bridge->waiting.erase(found);
+    webkit_user_message_send_reply(message, webkit_user_message_new_with_fd_list(reply_bytes_message, layout, files));
+    g_variant_unref(layout);
+    g_object_unref(files);
+}
+
+gboolean on_page_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+    auto* bridge = static_cast<CommandBridge*>(data);
+    const std::string_view name = webkit_user_message_get_name(message);
+    if (name == take_reply_message) {
+        hand_over_reply_file(bridge, message);
+        return TRUE;
+    }
+    if (name == page_ready_message) {
+        bridge->page_takes_files = true;
+        return TRUE;
+    }
+    return FALSE;
+}
+
 }  // namespace
 
 // invoke settles with the value or the error text; request settles with the envelope's text,
-// or the address from which a big one is read once (by the page or one of its workers), so
-// that a page can parse a big reply off its own thread. What that address gives is the
-// envelope packed with deflate (DecompressionStream("deflate") unpacks it).
+// or the address of a big one, so that a page can read a big reply without one long task: take
+// gives, once, a function part(i) for that reply's parts (part(0) the head: its "envelope" with
+// the long lists emptied, "keys" naming those lists, null for the reply itself, and "lists" the
+// list of each slice; part(i) the i-th slice, a JSON list of rows), or null when the address
+// itself must be read (by the page or one of its workers), which gives the envelope as it is or
+// packed with deflate, as its type says.
 const char* const bridge_script = R"JS((() => {
   const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.zarvo;
+  // The web process's means of taking a big reply's bytes: kept here, and off the window.
+  const takeFile = typeof window.__zarvoTakeReply === 'function' ? window.__zarvoTakeReply : null;
+  delete window.__zarvoTakeReply;
   if (!channel || window.__ZARVO__) return;
   const describe = (error) => String((error && error.message) || error);
   const load = window.fetch.bind(window);
@@ -312,27 +426,46 @@ const char* const bridge_script = R"JS((() => {
     }
     channel.postMessage(message).then(resolve, (error) => reject(describe(error)));
   });
-  // A big reply comes packed (deflate): unpacked as it streams in.
-  const readAddress = (url) => load(url, { cache: 'no-store' }).then((response) => (response.ok
-    ? new Response(response.body.pipeThrough(new DecompressionStream('deflate'))).text()
-    : Promise.reject(`${response.status} ${response.statusText}`)),
-  ).then(undefined, (error) => Promise.reject(describe(error)));
+  // A big reply's parts, once (its head, then its long lists a slice of rows at a time), or null
+  // when the address must be read instead.
+  const take = (url) => new Promise((resolve) => {
+    if (!takeFile) {
+      resolve(null);
+      return;
+    }
+    try {
+      takeFile(String(url), resolve);
+    } catch (error) {
+      resolve(null);
+    }
+  });
+  const joinParts = (part) => {
+    const head = JSON.parse(part(0));
+    const envelope = head.envelope;
+    if (!envelope.ok) return envelope;
+    const lists = head.keys.map((key) => (key === null ? envelope.value : envelope.value[key]));
+    for (let i = 1; i <= head.lists.length; i++) {
+      const target = lists[head.lists[i - 1]];
+      for (const row of JSON.parse(part(i))) target.push(row);
+    }
+    return envelope;
+  };
+  // Read through the page protocol: packed with deflate (unpacked as it streams in), or as it is.
+  const readAddress = (url) => load(url, { cache: 'no-store' }).then((response) => {
+    if (!response.ok) return Promise.reject(`${response.status} ${response.statusText}`);
+    if ((response.headers.get('Content-Type') || '').startsWith('application/json')) return response.text();
+    return new Response(response.body.pipeThrough(new DecompressionStream('deflate'))).text();
+  }).then(JSON.parse, (error) => Promise.reject(describe(error)));
+  const readBig = (url) => take(url).then((part) => (part ? joinParts(part) : readAddress(url)));
   const invoke = (name, args) => new Promise((resolve, reject) => {
-    send(name, args).then((text) => (isAddress(text) ? readAddress(text) : text)).then((text) => {
-      let reply;
-      try {
-        reply = JSON.parse(text);
-      } catch (error) {
-        reject(describe(error));
-        return;
-      }
+    send(name, args).then((text) => (isAddress(text) ? readBig(text) : JSON.parse(text))).then((reply) => {
       if (reply.ok) resolve(reply.value);
       else reject(reply.error);
-    }, reject);
+    }).catch((error) => reject(typeof error === 'string' ? error : describe(error)));
   });
   const request = (name, args) => send(name, args).then((text) => (isAddress(text) ? { url: text } : { text }));
   Object.defineProperty(window, '__ZARVO__', {
-    value: Object.freeze({ invoke, request }),
+    value: Object.freeze({ invoke, request, take }),
     writable: false,
     configurable: false,
     enumerable: false,
@@ -362,6 +495,7 @@ CommandBridge* install_command_bridge(WebKitUserContentManager* manager, WebKitW
     bridge->workers = workers;
     g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&bridge->view));
     g_signal_connect(manager, "script-message-with-reply-received::zarvo", G_CALLBACK(on_invoke), bridge);
+    g_signal_connect(view, "user-message-received", G_CALLBACK(on_page_message), bridge);
     return bridge;
 }
 
@@ -376,20 +510,35 @@ bool serve_reply_request(CommandBridge* bridge, WebKitURISchemeRequest* request)
         finish_not_found(request);
         return true;
     }
-    GBytes* bytes = found->second.bytes;
+    WaitingReply waiting = found->second;
     bridge->waiting.erase(found);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-    webkit_uri_scheme_response_set_content_type(response, "application/octet-stream");
+    // A memory file the page did not take (it has no means to) is read as it is; a packed
+    // envelope says so by its type.
+    GInputStream* stream = nullptr;
+    gint64 size = 0;
+    if (waiting.file >= 0) {
+        size = ::lseek(waiting.file, 0, SEEK_END);
+        ::lseek(waiting.file, 0, SEEK_SET);
+        stream = g_unix_input_stream_new(waiting.file, TRUE);
+        waiting.file = -1;
+    } else {
+        size = static_cast<gint64>(g_bytes_get_size(waiting.packed));
+        stream = g_memory_input_stream_new_from_bytes(waiting.packed);
+    }
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+    const char* type = waiting.packed ? "application/octet-stream" : "application/json";
+    webkit_uri_scheme_response_set_content_type(response, type);
     webkit_uri_scheme_response_set_status(response, 200, nullptr);
     // Read once: nothing keeps a copy to answer a second fetch from.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Cache-Control", "no-store");
+    // The headers given here are all the page sees of them: the type goes in again.
+    soup_message_headers_append(headers, "Content-Type", type);
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
-    g_bytes_unref(bytes);
+    drop_waiting_reply(waiting);
     return true;
 }
 
@@ -409,7 +558,10 @@ void close_command_bridge(CommandBridge* bridge) {
     pending_trim = 0;
     if (bridge->sweep_source != 0) g_source_remove(bridge->sweep_source);
     for (auto& [ticket, waiting] : bridge->waiting) drop_waiting_reply(waiting);
-    if (bridge->view) g_object_remove_weak_pointer(G_OBJECT(bridge->view), reinterpret_cast<gpointer*>(&bridge->view));
+    if (bridge->view) {
+        g_signal_handlers_disconnect_by_data(bridge->view, bridge);
+        g_object_remove_weak_pointer(G_OBJECT(bridge->view), reinterpret_cast<gpointer*>(&bridge->view));
+    }
     g_signal_handlers_disconnect_by_data(bridge->manager, bridge);
     g_object_unref(bridge->manager);
     delete bridge;

@@ -22,6 +22,7 @@
 #include "shell/assets.hpp"
 #include "shell/command_bridge.hpp"
 #include "shell/fatal.hpp"
+#include "shell/reply_handover.hpp"
 #include "shell/startup_trace.hpp"
 #include "system/database_lock.hpp"
 #include "system/external_links.hpp"
@@ -450,6 +451,16 @@ void make_private_folder(const fs::path& folder) {
     }
 }
 
+// Beside the program itself, wherever it was started from; nothing when the folder is not there.
+std::optional<fs::path> page_extension_folder_path() {
+    std::error_code failed;
+    const fs::path program = fs::read_symlink("/proc/self/exe", failed);
+    if (failed) return std::nullopt;
+    fs::path folder = program.parent_path() / page_extension_folder;
+    if (!fs::is_directory(folder, failed)) return std::nullopt;
+    return folder;
+}
+
 // The web view's profile (local storage above all) lives beside the database in the
 // per-user folder, so it survives restarts and new builds.
 WebKitWebContext* make_web_context(Shell* shell) {
@@ -478,6 +489,10 @@ WebKitWebContext* make_web_context(Shell* shell) {
     // saving in memory.
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 
+    // The program's part inside the web process (page_extension.cpp), from the folder beside it.
+    if (const auto folder = page_extension_folder_path()) {
+        webkit_web_context_set_web_extensions_directory(context, folder->c_str());
+    }
     webkit_web_context_register_uri_scheme(context, page_scheme, serve_page_request, shell, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, page_scheme);

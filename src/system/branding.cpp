@@ -8,6 +8,7 @@
 #include "db/database.hpp"
 #include "db/ledger.hpp"
 #include "system/commands.hpp"
+#include "system/image_data.hpp"
 #include "system/settings_store.hpp"
 #include "system/text.hpp"
 
@@ -51,10 +52,6 @@ bool is_hex_color(std::string_view text) {
     return std::all_of(text.begin() + 1, text.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
     });
-}
-
-bool is_base64_char(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
 // Empty (the built-in logo) or a PNG data URL whose payload is plain base64, padding only at the end.

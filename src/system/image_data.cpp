@@ -1,13 +1,10 @@
 #include "system/image_data.hpp"
 
 namespace zarvo {
-namespace {
 
 bool is_base64_char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
-
-}  // namespace
 
 bool is_raster_data_url(std::string_view text, std::size_t max_bytes) {
     if (text.size() > max_bytes) return false;

@@ -11,4 +11,7 @@ namespace zarvo {
 // time the picture is shown, and an SVG can carry markup of its own into a printout.
 bool is_raster_data_url(std::string_view text, std::size_t max_bytes);
 
+// A letter of base64's alphabet (the padding mark is not one).
+bool is_base64_char(char c);
+
 }  // namespace zarvo

@@ -1,0 +1,174 @@
+// The program's part inside WebKit's web process. It gives the application's own pages one
+// function, takeReply(ticket, callback), which asks the program for a big reply's memory file
+// and hands the page the reply as strings made from that file, a part at a time: a year's
+// report reaches the page without being copied through the window's thread or read piece by
+// piece through the page protocol.
+#include <gio/gunixfdlist.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <webkit2/webkit-web-extension.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+#include <string_view>
+
+#include "app_configuration.hpp"
+#include "shell/reply_handover.hpp"
+
+namespace {
+
+using namespace zarvo;
+using namespace zarvo::shell;
+
+WebKitWebExtension* the_extension = nullptr;
+
+bool is_app_address(const char* uri) {
+    if (!uri) return false;
+    const std::string_view address(uri);
+    const std::string_view origin = app_configuration.origin;
+    return address.starts_with(origin) && (address.size() == origin.size() || address[origin.size()] == '/');
+}
+
+// A reply's memory file, mapped, and where its parts lie. The page takes the parts one at a
+// time (see reply_part), so the strings are made a slice at a time between the page's other
+// work rather than all in one task.
+struct MappedReply {
+    const char* bytes = nullptr;
+    std::size_t size = 0;
+    std::string head;
+    std::vector<std::pair<guint64, guint64>> slices;
+    std::string slice;  // the slice being made, in its list's brackets
+
+    ~MappedReply() { release(); }
+    void release() {
+        if (bytes) ::munmap(const_cast<char*>(bytes), size);
+        bytes = nullptr;
+    }
+};
+
+JSCValue* string_value(JSCContext* context, std::string_view text) {
+    GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+    JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+    g_bytes_unref(bytes);
+    return value;
+}
+
+// part(0) is the head, part(i) the i-th slice of rows as a JSON list; null past the last. The
+// file is let go once the last part has been made.
+JSCValue* reply_part(int index, gpointer data) {
+    auto* reply = static_cast<MappedReply*>(data);
+    JSCContext* context = jsc_context_get_current();
+    if (index == 0) return string_value(context, reply->head);
+    if (index < 0 || static_cast<std::size_t>(index) > reply->slices.size() || !reply->bytes) {
+        return jsc_value_new_null(context);
+    }
+    const auto [begin, end] = reply->slices[static_cast<std::size_t>(index) - 1];
+    reply->slice.assign(1, '[');
+    reply->slice.append(reply->bytes + begin, end - begin);
+    reply->slice += ']';
+    JSCValue* value = string_value(context, reply->slice);
+    if (static_cast<std::size_t>(index) == reply->slices.size()) {
+        reply->release();
+        std::string().swap(reply->slice);
+    }
+    return value;
+}
+
+// The reply as the page takes it: a function giving its parts (see reply_part). The file is
+// sealed against writes and size changes, so its size is what fstat says.
+JSCValue* reply_parts(JSCContext* context, int fd, GVariant* layout) {
+    if (!layout || !g_variant_is_of_type(layout, G_VARIANT_TYPE("(sa(tt))"))) return nullptr;
+    struct stat file {};
+    if (::fstat(fd, &file) != 0 || file.st_size <= 0) return nullptr;
+    auto reply = std::make_unique<MappedReply>();
+    reply->size = static_cast<std::size_t>(file.st_size);
+    void* address = ::mmap(nullptr, reply->size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (address == MAP_FAILED) return nullptr;
+    reply->bytes = static_cast<const char*>(address);
+    const char* head = nullptr;
+    GVariantIter* slices = nullptr;
+    g_variant_get(layout, "(&sa(tt))", &head, &slices);
+    reply->head = head;
+    guint64 begin = 0;
+    guint64 end = 0;
+    bool whole = true;
+    while (g_variant_iter_next(slices, "(tt)", &begin, &end)) {
+        if (begin > end || end > reply->size) whole = false;
+        reply->slices.emplace_back(begin, end);
+    }
+    g_variant_iter_free(slices);
+    if (!whole) return nullptr;
+    return jsc_value_new_function(context, "part", G_CALLBACK(reply_part), reply.release(),
+                                  [](gpointer data) { delete static_cast<MappedReply*>(data); }, JSC_TYPE_VALUE, 1,
+                                  G_TYPE_INT);
+}
+
+struct Taking {
+    JSCValue* callback;
+    ~Taking() { g_object_unref(callback); }
+};
+
+void answer_taking(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Taking> taking(static_cast<Taking*>(data));
+    JSCContext* context = jsc_value_get_context(taking->callback);
+    WebKitUserMessage* reply = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, nullptr);
+    JSCValue* parts = nullptr;
+    if (reply) {
+        GUnixFDList* files = webkit_user_message_get_fd_list(reply);
+        if (files && g_unix_fd_list_get_length(files) == 1) {
+            const int fd = g_unix_fd_list_get(files, 0, nullptr);
+            if (fd >= 0) {
+                parts = reply_parts(context, fd, webkit_user_message_get_parameters(reply));
+                ::close(fd);
+            }
+        }
+        g_object_unref(reply);
+    }
+    if (!parts) parts = jsc_value_new_null(context);
+    JSCValue* ignored = jsc_value_function_call(taking->callback, JSC_TYPE_VALUE, parts, G_TYPE_NONE);
+    if (ignored) g_object_unref(ignored);
+    g_object_unref(parts);
+}
+
+// takeReply(ticket, callback): the callback gets the function giving the reply's parts, or null.
+void take_reply(const char* ticket, JSCValue* callback, gpointer page_id) {
+    if (!callback || !jsc_value_is_function(callback)) return;
+    WebKitWebPage* page = webkit_web_extension_get_page(the_extension, GPOINTER_TO_SIZE(page_id));
+    if (!page || !ticket) {
+        JSCValue* none = jsc_value_new_null(jsc_value_get_context(callback));
+        JSCValue* ignored = jsc_value_function_call(callback, JSC_TYPE_VALUE, none, G_TYPE_NONE);
+        if (ignored) g_object_unref(ignored);
+        g_object_unref(none);
+        return;
+    }
+    WebKitUserMessage* message = webkit_user_message_new(take_reply_message, g_variant_new_string(ticket));
+    webkit_web_page_send_message_to_view(page, message, nullptr, answer_taking,
+                                         new Taking{JSC_VALUE(g_object_ref(callback))});
+}
+
+void offer_take_reply(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+    if (!webkit_frame_is_main_frame(frame) || !is_app_address(webkit_frame_get_uri(frame))) return;
+    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, webkit_script_world_get_default());
+    JSCValue* function = jsc_value_new_function(context, take_reply_global, G_CALLBACK(take_reply),
+                                                GSIZE_TO_POINTER(webkit_web_page_get_id(page)), nullptr, G_TYPE_NONE,
+                                                2, G_TYPE_STRING, JSC_TYPE_VALUE);
+    jsc_context_set_value(context, take_reply_global, function);
+    g_object_unref(function);
+    g_object_unref(context);
+    static bool announced = false;
+    if (!announced) {
+        announced = true;
+        webkit_web_page_send_message_to_view(page, webkit_user_message_new(page_ready_message, nullptr), nullptr,
+                                             nullptr, nullptr);
+    }
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+    the_extension = extension;
+    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(offer_take_reply), nullptr);
+}
