@@ -26,12 +26,17 @@ std::string member_list_sql(bool with_photos, std::string_view scope_clause, boo
     // bound: one seek per member into `idx_attendance_member_ts`, which holds a member's
     // visits in time order. (A range over the visits by time, grouped by member, reads the
     // same visits but pays for a sort and a temporary index, about twice the time at club
-    // scale.) A freeze only scheduled to start later already gives `frozenUntil`.
+    // scale.) A freeze only scheduled to start later already gives `frozenUntil`; its first
+    // day comes along as `frozenFrom`, so the screens can tell a freeze still to come from
+    // one in force. Both read the member's freezes through `idx_freezes_member`.
     return std::string("SELECT ") + (with_photos ? member_columns : member_columns_without_photo) +
            ", t.last_visit,\n"
            "       (SELECT COUNT(*) FROM attendance_logs v WHERE v.member_id = m.id AND v.timestamp >= ?1),\n"
            "       COALESCE(t.total_visits, 0),\n"
            "       (SELECT MAX(f.end_date) FROM subscription_freezes f\n"
+           "         WHERE f.member_id = m.id AND f.status IN ('active', 'scheduled')"
+           " AND f.end_date >= ?2),\n"
+           "       (SELECT MIN(f.start_date) FROM subscription_freezes f\n"
            "         WHERE f.member_id = m.id AND f.status IN ('active', 'scheduled')"
            " AND f.end_date >= ?2)\n"
            "  FROM members m\n"
@@ -61,6 +66,7 @@ Result<JsonArrayText> get_members(AppState& state, const std::string& token, con
         member.visits_30d = column_int(statement, 27);
         member.total_visits = column_int(statement, 28);
         member.frozen_until = column_optional_text(statement, 29);
+        member.frozen_from = column_optional_text(statement, 30);
         members.add(member);
     }
     return std::move(members).finish();

@@ -49,6 +49,9 @@ struct Member {
     std::optional<std::int64_t> last_visit;
     std::int64_t visits_30d = 0;
     std::int64_t total_visits = 0;
+    // The first day of the running or coming freeze that gives `frozen_until`: until that day
+    // comes the member still trains, and the screens say the freeze is only scheduled.
+    std::optional<std::string> frozen_from;
 
     static constexpr auto json_form() {
         // The form sends the first seventeen values of the array form; the rest may be left off.
@@ -71,7 +74,8 @@ struct Member {
             field_or_default("blockReason", &Member::block_reason),
             field_or_default("frozenUntil", &Member::frozen_until),
             field_or_default("lastVisit", &Member::last_visit), field_or_default("visits30d", &Member::visits_30d),
-            field_or_default("totalVisits", &Member::total_visits));
+            field_or_default("totalVisits", &Member::total_visits),
+            field_or_default("frozenFrom", &Member::frozen_from));
     }
 };
 

@@ -34,7 +34,7 @@ TEST_F(AddMemberTest, AMemberWithACardPaysTheClubsFeeAndHoldsTheCode) {
     EXPECT_EQ(member["paymentStatus"], "partial");
     EXPECT_EQ(member["sessionsUsed"], 0);
     EXPECT_GT(member["createdAt"].get<std::int64_t>(), 0);
-    EXPECT_EQ(member.size(), 30u);
+    EXPECT_EQ(member.size(), 31u);
     EXPECT_EQ(count("SELECT total FROM subscriptions WHERE member_id = ?1 AND kind = 'new'", "1700000000001"), 500);
     EXPECT_EQ(count("SELECT amount FROM payments WHERE kind = ?1", "subscription"), 300);
     EXPECT_EQ(text("SELECT method FROM payments WHERE kind = ?1", "subscription"), "card");

@@ -1,6 +1,10 @@
 // The member list the desk keeps in memory: visit figures, running freezes and the gender scope.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "auth/gender_scope.hpp"
 #include "members/member_fixture.hpp"
 #include "members/member_list.hpp"
@@ -59,6 +63,56 @@ TEST_F(MemberListTest, VisitFiguresAndFreezes) {
             EXPECT_TRUE(member["frozenUntil"].is_null());
         }
     }
+}
+
+// A freeze booked on the 17th for the 19th to the 25th: the member still trains on the 17th and
+// 18th, so the list gives the freeze's first day beside its last for the screens to tell them apart.
+TEST_F(MemberListTest, TheFreezeStartComesWithItsEndDate) {
+    const std::string today = date_from_ms(now_ms(), club_offset_minutes);
+    struct Case {
+        const char* scenario;
+        const char* member_id;
+        std::vector<std::array<std::string, 3>> freezes;  // start, end, status
+        Json from;
+        Json until;
+    };
+    const std::string soon = add_days(today, 2);
+    const std::string later = add_days(today, 8);
+    const Case cases[] = {
+        {"no freeze", "1700000000001", {}, nullptr, nullptr},
+        {"scheduled from the day after tomorrow", "1700000000002", {{soon, later, "scheduled"}}, soon, later},
+        {"in force since yesterday", "1700000000003", {{add_days(today, -1), later, "active"}}, add_days(today, -1),
+         later},
+        {"starts today", "1700000000004", {{today, later, "active"}}, today, later},
+        {"ended yesterday", "1700000000005", {{add_days(today, -5), add_days(today, -1), "active"}}, nullptr, nullptr},
+        {"ended early or called off", "1700000000006",
+         {{add_days(today, -3), today, "completed"}, {soon, later, "cancelled"}}, nullptr, nullptr},
+        // Two freezes the desk could not book together (an old import): the member counts as
+        // frozen from the earlier one, up to the end of the later one.
+        {"one running and one to come", "1700000000007",
+         {{add_days(today, -2), today, "active"}, {soon, later, "scheduled"}}, add_days(today, -2), later},
+    };
+    int freeze_number = 0;
+    for (const Case& c : cases) {
+        add_simple_member(c.member_id);
+        for (const auto& [start, end, status] : c.freezes) {
+            exec("INSERT INTO subscription_freezes (id, member_id, start_date, end_date, status) VALUES (?1, ?2, ?3, ?4, ?5)",
+                 "f" + std::to_string(++freeze_number), std::string(c.member_id), start, end, status);
+        }
+    }
+    const Json list = app.ok("get_members", {{"token", admin}, {"withPhotos", false}});
+    for (const Case& c : cases) {
+        const auto member = std::find_if(list.begin(), list.end(), [&](const Json& m) { return m["id"] == c.member_id; });
+        ASSERT_NE(member, list.end()) << c.scenario;
+        EXPECT_EQ((*member)["frozenFrom"], c.from) << c.scenario;
+        EXPECT_EQ((*member)["frozenUntil"], c.until) << c.scenario;
+    }
+    // Only the list works the freeze out: the loader of one member leaves it empty.
+    exec("UPDATE members SET subscription_end_date = ?1 WHERE id = ?2", add_days(today, 30), std::string("1700000000001"));
+    const Json frozen = app.ok("freeze_member", {{"token", admin}, {"memberId", "1700000000001"}, {"startDate", soon},
+                                                  {"days", 3}, {"reason", nullptr}});
+    EXPECT_TRUE(frozen["frozenFrom"].is_null());
+    EXPECT_EQ(frozen.size(), 31u);
 }
 
 TEST_F(MemberListTest, ARowOfTheWrongTypeFailsTheListInsteadOfShowingAWrongValue) {

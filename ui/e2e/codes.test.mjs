@@ -6,8 +6,8 @@ import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { unzipSync } from "fflate";
 import {
-  MANAGER, addMember, invoke, launchBrowser, localDateText, openClub, screenshot, signedInPage, skipWithoutDevserver as skip,
-  stopServers, toastAfter,
+  MANAGER, addMember, addStaff, invoke, launchBrowser, localDateText, openClub, screenshot, signedInPage,
+  skipWithoutDevserver as skip, stopServers, toastAfter,
 } from "./harness.mjs";
 
 let browser;
@@ -63,6 +63,12 @@ describe("codes and cards screen in the browser", { skip }, () => {
     await page.locator("#codes-batch-name").fill("November cards");
     await page.getByRole("button", { name: "20", exact: true }).click();
     assert.equal((await page.getByTestId("codes-create").textContent()).replace(/\s+/g, " ").trim(), "Create 20 codes");
+    // One code, and a count big enough to group.
+    await page.locator("#codes-count").fill("1");
+    assert.equal((await page.getByTestId("codes-create").textContent()).replace(/\s+/g, " ").trim(), "Create 1 code");
+    await page.locator("#codes-count").fill("2000");
+    assert.equal((await page.getByTestId("codes-create").textContent()).replace(/\s+/g, " ").trim(), "Create 2,000 codes");
+    await page.getByRole("button", { name: "20", exact: true }).click();
     assert.match(await toastAfter(page, () => page.getByTestId("codes-create").click()), /20 codes generated MEM/);
     await page.getByRole("heading", { name: "Batch: November cards" }).waitFor();
     assert.equal(await tableRows(page).count(), 20);
@@ -179,7 +185,7 @@ describe("codes and cards screen in the browser", { skip }, () => {
     await page.getByRole("button", { name: "Refresh" }).click();
     await batchRow(page, "Big").click();
     await page.getByRole("heading", { name: "Batch: Big" }).waitFor();
-    await page.getByTestId("codes-summary").getByText("Total: 2000").waitFor();
+    await page.getByTestId("codes-summary").getByText("Total: 2,000").waitFor();
     const drawn = await tableRows(page).count();
     assert.ok(drawn > 0 && drawn < 60, `${drawn} rows drawn of 2000`);
 
@@ -190,7 +196,7 @@ describe("codes and cards screen in the browser", { skip }, () => {
     });
     const last = tableRows(page).filter({ hasText: big.at(-1).code });
     await last.waitFor();
-    assert.equal(await last.locator("td").first().textContent(), "2000");
+    assert.equal(await last.locator("td").first().textContent(), "2,000");
     assert.ok((await tableRows(page).count()) < 60);
     await page.getByTestId("codes-summary").scrollIntoViewIfNeeded();
     await screenshot(page, "codes-en");
@@ -214,6 +220,71 @@ describe("codes and cards screen in the browser", { skip }, () => {
       assert.equal(await dialog.locator("#codes-import-name").inputValue(), "كروت");
       await screenshot(page, "codes-import-ar");
       await page.context().close();
+    } finally {
+      await invoke(server, "set_language", { lang: "en" });
+    }
+  });
+
+  test("the front desk is offered only what its role allows, and a refusal says which permission is missing", async () => {
+    const { token } = await invoke(server, "login", { req: MANAGER });
+    const roles = await invoke(server, "get_roles", { token });
+    const desk = { fullName: "Dina Desk", email: "dina@club.test", password: "strong-pass-3" };
+    await invoke(server, "add_user", {
+      token,
+      user: {
+        email: desk.email, fullName: desk.fullName, phone: null, password: desk.password,
+        roleIds: [roles.find((role) => role.name === "Reception").id], isSuperAdmin: false, active: true, genderScope: "all",
+      },
+    });
+
+    // Reception may look at the codes, not make or delete them: no batch form, no import, no delete.
+    const page = await signedInPage(browser, server, "/qr", desk, { viewport: { width: 1600, height: 1000 } });
+    await batchRow(page, "Spring").waitFor();
+    await page.getByTestId("codes-create-refused")
+      .getByText("Making new codes needs the permission to create codes — ask the manager for it").waitFor();
+    assert.equal(await page.getByTestId("codes-create").count(), 0);
+    assert.equal(await page.getByRole("button", { name: "Import from Excel" }).count(), 0);
+    await batchRow(page, "Spring").hover();
+    assert.equal(await page.getByRole("button", { name: /^Delete batch / }).count(), 0);
+    await batchRow(page, "Spring").click();
+    await page.getByRole("heading", { name: "Batch: Spring" }).waitFor();
+    await screenshot(page, "codes-reception-en");
+    await page.context().close();
+
+    // A permission taken away after sign-in: the screen still offers the form, and the refusal is worded.
+    const keeper = { fullName: "Karim Keeper", email: "karim@club.test", password: "strong-pass-4" };
+    const roleId = await addStaff(server, token, keeper, "Card keeper", ["qr:view", "qr:create", "qr:delete"]);
+    const keeperPage = await signedInPage(browser, server, "/qr", keeper, { viewport: { width: 1600, height: 1000 } });
+    await keeperPage.getByTestId("codes-create").waitFor();
+    await invoke(server, "update_role_permissions", { token, roleId, keys: ["qr:view"] });
+    const refused = await toastAfter(keeperPage, () => keeperPage.getByTestId("codes-create").click());
+    assert.deepEqual(refused.split("\n").map((line) => line.trim()).filter(Boolean), [
+      "Couldn't generate QR codes", "You don't have permission to create codes",
+    ]);
+    await batchRow(keeperPage, "Spring").hover();
+    await keeperPage.getByRole("button", { name: "Delete batch Spring" }).click();
+    const deleteRefused = await toastAfter(keeperPage, () =>
+      keeperPage.getByRole("alertdialog").getByRole("button", { name: "Delete", exact: true }).click());
+    assert.match(deleteRefused, /Couldn't delete the batch\s+You don't have permission to delete codes/);
+    await keeperPage.context().close();
+
+    await invoke(server, "set_language", { lang: "ar" });
+    try {
+      const arabic = await signedInPage(browser, server, "/qr", desk, { viewport: { width: 1600, height: 1000 } });
+      await arabic.getByTestId("codes-create-refused")
+        .getByText("عمل أكواد جديدة محتاج صلاحية إنشاء الأكواد — اطلبها من المدير").waitFor();
+      await batchRow(arabic, "Spring").click();
+      await arabic.getByRole("heading", { name: "دفعة: Spring" }).waitFor();
+      await screenshot(arabic, "codes-reception-ar");
+      await arabic.context().close();
+
+      await invoke(server, "update_role_permissions", { token, roleId, keys: ["qr:view", "qr:create"] });
+      const keeperArabic = await signedInPage(browser, server, "/qr", keeper, { viewport: { width: 1600, height: 1000 } });
+      await keeperArabic.getByTestId("codes-create").waitFor();
+      await invoke(server, "update_role_permissions", { token, roleId, keys: ["qr:view"] });
+      const refusedArabic = await toastAfter(keeperArabic, () => keeperArabic.getByTestId("codes-create").click());
+      assert.match(refusedArabic, /فشل توليد QR codes\s+ليس لديك صلاحية إنشاء الأكواد/);
+      await keeperArabic.context().close();
     } finally {
       await invoke(server, "set_language", { lang: "en" });
     }

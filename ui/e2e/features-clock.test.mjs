@@ -139,7 +139,7 @@ describe("the staff time clock in the browser", { skip }, () => {
 
     const refused = toastLines(await toastAfter(page, () => deskShift.fill("08:00")));
     assert.equal(refused[0], "Error");
-    assert.match(refused[1], /^You don't have permission for /);
+    assert.match(refused[1], /^You don't have permission to edit /);
     // What was typed does not stay on screen as if it were kept.
     await until("the refused shift cleared", async () => (await deskShift.inputValue()) === "");
 

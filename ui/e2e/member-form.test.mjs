@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
-  MANAGER, addMember, addPackage, invoke, launchBrowser, localDateText, openClub, screenshot, signedInPage,
+  MANAGER, addMember, addPackage, commandsSent, invoke, launchBrowser, localDateText, openClub, screenshot, signedInPage,
   skipWithoutDevserver as skip, stopServers, toastAfter,
 } from "./harness.mjs";
 
@@ -12,6 +12,21 @@ const fakeCamera = ["--use-fake-device-for-media-stream", "--use-fake-ui-for-med
 let browser;
 
 const toastLines = (text) => text.split("\n").map((line) => line.trim()).filter(Boolean);
+
+/** A desk account holding the club's built-in Reception role, as the owner sets one up. */
+const DESK = { fullName: "Dina Desk", email: "dina@club.test", password: "strong-pass-3" };
+
+async function addReceptionist(server, token, account) {
+  const roles = await invoke(server, "get_roles", { token });
+  const reception = roles.find((role) => role.name === "Reception").id;
+  await invoke(server, "add_user", {
+    token,
+    user: {
+      email: account.email, fullName: account.fullName, phone: null, password: account.password,
+      roleIds: [reception], isSuperAdmin: false, active: true, genderScope: "all",
+    },
+  });
+}
 
 /** The width and height of a picture given as a data address, as the browser decodes it. */
 const pictureSize = (page, address) =>
@@ -83,6 +98,7 @@ describe("member form in the browser", { skip }, () => {
       subscriptionStartDate: today, subscriptionEndDate: today, packageId: null, offerId: null, qrCode: null, photo: null,
     };
     await addMember(server, token, member, "cash");
+    await addReceptionist(server, token, DESK);
   });
 
   after(async () => {
@@ -99,6 +115,42 @@ describe("member form in the browser", { skip }, () => {
     await page.getByRole("menuitem", { name: labels.edit }).click();
     return page.getByTestId("member-form");
   }
+
+  test("a new club without codes: the form says so before anything is typed", async () => {
+    // The manager may make codes, so she is pointed at the codes page.
+    let page = await signedInPage(browser, server, "/members?new=1", MANAGER);
+    let form = page.getByTestId("member-form");
+    const notice = form.getByTestId("no-free-codes");
+    await notice.getByText("No codes available. Create a batch of codes from the Codes page or untick the card option.").waitFor();
+    assert.equal(await form.locator("#member-name").inputValue(), "");
+    await form.getByRole("button", { name: "Register without a card" }).click();
+    await notice.waitFor({ state: "detached" });
+    assert.equal(await form.getByTestId("card-switch").getAttribute("aria-checked"), "false");
+    await form.getByTestId("card-switch").click();
+    await notice.waitFor();
+    await page.context().close();
+
+    // The desk cannot make codes: it is told whom to ask.
+    page = await signedInPage(browser, server, "/members?new=1", DESK);
+    form = page.getByTestId("member-form");
+    await form.getByTestId("no-free-codes")
+      .getByText("No codes available. Ask the manager to create a batch of codes, or untick the card option.").waitFor();
+    await screenshot(page, "member-form-no-codes-en");
+    await page.context().close();
+
+    await invoke(server, "set_language", { lang: "ar" });
+    try {
+      page = await signedInPage(browser, server, "/members?new=1", DESK);
+      form = page.getByTestId("member-form");
+      await form.getByTestId("no-free-codes")
+        .getByText("لا توجد أكواد متاحة. اطلب من المدير يعمل دفعة أكواد، أو ألغِ خيار الكارت.").waitFor();
+      await form.getByRole("button", { name: "سجّل من غير كارت" }).waitFor();
+      await screenshot(page, "member-form-no-codes-ar");
+      await page.context().close();
+    } finally {
+      await invoke(server, "set_language", { lang: "en" });
+    }
+  });
 
   test("a new member: the checks, the bill, the card stock and a photo from the camera", async () => {
     const page = await signedInPage(browser, server, "/members?new=1", MANAGER);
@@ -241,5 +293,122 @@ describe("member form in the browser", { skip }, () => {
     await screenshot(page, "member-form-edit-ar");
     await page.context().close();
     await invoke(server, "set_language", { lang: "en" });
+  });
+
+  test("a referrer typed but not picked stops the save until one is picked or the field is cleared", async () => {
+    await invoke(server, "generate_qr_codes", { token, count: 5, batchId: "Desk 2", format: "qr" });
+    const page = await signedInPage(browser, server, "/members?new=1", MANAGER);
+    const form = page.getByTestId("member-form");
+    await form.getByRole("heading", { name: "Register a new member" }).waitFor();
+    await form.locator("#member-name").fill("Laila Kamal");
+    await form.locator("#member-phone").fill("01099887766");
+    await form.getByRole("button", { name: "Full", exact: true }).click();
+
+    // The suggestion is there, but nobody was picked.
+    await form.locator("#member-referrer").fill("Ahm");
+    await form.getByRole("button", { name: /Ahmed Samy/ }).waitFor();
+    await form.getByTestId("member-form-submit").click();
+    const problem = form.getByTestId("referrer-problem");
+    assert.equal(await problem.textContent(), "Pick the referrer from the list, or clear the field");
+    assert.equal(await page.evaluate(() => document.activeElement?.id), "member-referrer");
+    assert.equal((await commandsSent(page)).includes("add_member"), false);
+    await screenshot(page, "member-form-referrer-problem-en");
+
+    // Clearing the field takes the line away; picking the member saves the referral.
+    await form.locator("#member-referrer").fill("");
+    await problem.waitFor({ state: "detached" });
+    await form.locator("#member-referrer").fill("Ahm");
+    await form.getByRole("button", { name: /Ahmed Samy/ }).click();
+    const [title] = toastLines(await toastAfter(page, () => form.getByTestId("member-form-submit").click()));
+    assert.equal(title, "🤝 Ahmed Samy earned 7 bonus days");
+    await form.waitFor({ state: "detached" });
+    assert.ok(await memberNamed("Laila Kamal"));
+    await page.context().close();
+  });
+
+  test("in Arabic, a typed referrer's name alone does not save", async () => {
+    await invoke(server, "set_language", { lang: "ar" });
+    try {
+      const page = await signedInPage(browser, server, "/members?new=1", MANAGER);
+      const form = page.getByTestId("member-form");
+      await form.getByRole("heading", { name: "تسجيل عضو جديد" }).waitFor();
+      await form.locator("#member-name").fill("هالة منير");
+      await form.locator("#member-phone").fill("01077665544");
+      await form.locator("#member-referrer").fill("أحمد");
+      await form.getByTestId("member-form-submit").click();
+      await form.getByTestId("referrer-problem").getByText("اختار العضو اللي رشّحه من القايمة، أو امسح الخانة").waitFor();
+      assert.equal(await memberNamed("هالة منير"), undefined);
+      await form.getByTestId("referrer-problem").scrollIntoViewIfNeeded();
+      await screenshot(page, "member-form-referrer-problem-ar");
+      await page.context().close();
+    } finally {
+      await invoke(server, "set_language", { lang: "en" });
+    }
+  });
+
+  test("a gift card pays the subscription; the card fee is due now, and that is what the drawer takes", async () => {
+    await addPackage(server, token, { id: "PKG-B", name: "Basic", price: 500, durationDays: 30 });
+    const gift = await invoke(server, "create_gift", {
+      token, method: "cash",
+      gift: { packageId: "PKG-B", amount: 500, buyerName: "Omar Said", buyerPhone: null, recipientName: "Sara Adel",
+        recipientPhone: null, message: null },
+    });
+    const page = await signedInPage(browser, server, "/members?new=1", MANAGER);
+    const form = page.getByTestId("member-form");
+    const bill = form.getByTestId("member-bill");
+    await form.getByRole("heading", { name: "Register a new member" }).waitFor();
+    await form.locator("#member-name").fill("Sara Adel");
+    await form.locator("#member-phone").fill("01233334444");
+    await form.locator("#member-gift").fill(gift.code);
+    assert.equal(toastLines(await toastAfter(page, () => form.getByRole("button", { name: "Check" }).click()))[0], "Valid gift card 🎁");
+    await form.getByTestId("gift-checked").waitFor();
+    assert.equal(await form.getByRole("radio", { name: /Basic/ }).getAttribute("aria-checked"), "true");
+
+    assert.match(
+      await bill.innerText(),
+      /Subscription price\s+500 EGP\s+Card fee\s+50 EGP\s+Total\s+550 EGP\s+Paid by the gift card\s+- 500 EGP\s+Due now\s+50 EGP/,
+    );
+    assert.equal(await form.locator("#member-paid").inputValue(), "50");
+    assert.equal(await form.locator("#member-paid").getAttribute("readonly"), "");
+    assert.equal(await form.getByRole("button", { name: "Full", exact: true }).isDisabled(), true);
+    await bill.getByText("The gift card covers the subscription; the card fee is paid now").waitFor();
+    await form.getByRole("button", { name: "Wallet", exact: true }).click();
+    await bill.scrollIntoViewIfNeeded();
+    await screenshot(page, "member-form-gift-en");
+
+    const [title] = toastLines(await toastAfter(page, () => form.getByTestId("member-form-submit").click()));
+    assert.equal(title, "Member registered successfully 🎉");
+    await form.waitFor({ state: "detached" });
+    const saved = await memberNamed("Sara Adel");
+    assert.deepEqual([saved.paidAmount, saved.remainingAmount, saved.qrCardFee], [550, 0, 50]);
+    // The ledger holds exactly what the desk was told to take: the card fee, by the method chosen.
+    const { payments } = await invoke(server, "get_member_timeline", { token, memberId: saved.id });
+    assert.deepEqual(payments.map((payment) => [payment.kind, payment.amount, payment.method]), [["qr_card", 50, "wallet"]]);
+    await page.context().close();
+  });
+
+  test("the gift card's bill in Arabic", async () => {
+    const gift = await invoke(server, "create_gift", {
+      token, method: "cash",
+      gift: { packageId: "PKG-B", amount: 500, buyerName: "عمر سعيد", buyerPhone: null, recipientName: "منى",
+        recipientPhone: null, message: null },
+    });
+    await invoke(server, "set_language", { lang: "ar" });
+    try {
+      const page = await signedInPage(browser, server, "/members?new=1", MANAGER);
+      const form = page.getByTestId("member-form");
+      await form.getByRole("heading", { name: "تسجيل عضو جديد" }).waitFor();
+      await form.locator("#member-gift").fill(gift.code);
+      await toastAfter(page, () => form.getByRole("button", { name: "تحقق" }).click());
+      const giftLines = form.getByTestId("member-bill-gift");
+      await giftLines.getByText("مدفوع بكارت الهدية").waitFor();
+      await giftLines.getByText("المطلوب دلوقتي").waitFor();
+      assert.equal(await form.locator("#member-paid").inputValue(), "50");
+      await form.getByTestId("member-bill").scrollIntoViewIfNeeded();
+      await screenshot(page, "member-form-gift-ar");
+      await page.context().close();
+    } finally {
+      await invoke(server, "set_language", { lang: "en" });
+    }
   });
 });

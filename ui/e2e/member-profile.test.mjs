@@ -8,6 +8,8 @@ import {
   MANAGER, addMember, addPackage, commandsSent, invoke, launchBrowser, localDateText as dateText, openClub, screenshot,
   signedInPage, skipWithoutDevserver as skip, stopServers, toastAfter,
 } from "./harness.mjs";
+import { withLanguage } from "./layout-support.mjs";
+import { shortDate } from "./short-dates.mjs";
 
 // A name that would turn into markup if any printout took it as HTML.
 const TRICKY_NAME = "Sara <b>Ali</b> & Co";
@@ -186,4 +188,114 @@ describe("member profile in the browser", { skip }, () => {
       await invoke(server, "set_language", { lang: "en" });
     }
   });
+});
+
+describe("the profile keeps up with what is done from it", { skip }, () => {
+  let browser;
+  let server;
+  let token;
+
+  before(async () => {
+    browser = await launchBrowser();
+    ({ server, token } = await openClub(MANAGER));
+    // Two newcomers, one for each language, each owing 400 of 1,200.
+    for (const [id, fullName, phoneNumber] of [["m-rami", "Rami Balance", "01022220000"], ["m-rana", "Rana Balance", "01022220001"]]) {
+      await addMember(server, token, {
+        id, fullName, gender: "male", phoneNumber, subscriptionPrice: 1200, subscriptionStartDate: dateText(0),
+        subscriptionEndDate: dateText(30), packageId: null, offerId: null, qrCode: null, photo: null, paidAmount: 800,
+        remainingAmount: 400,
+      }, "cash");
+    }
+  });
+
+  after(async () => {
+    await browser?.close();
+    stopServers();
+  });
+
+  const words = {
+    en: {
+      collect: "Collect", record: "Record in cashbox", renew: "Renew", full: "Full", confirmRenewal: "Confirm renewal",
+      freeze: "Freeze", confirmFreeze: "Confirm freeze", paid: (amount) => `Paid ${amount}`, owes: (amount) => `Owes ${amount}`,
+      newcomer: "New", payments: "Payments", debtPayment: "Debt payment", measurements: "Measurements",
+      newMeasurement: "New measurement", saveMeasurement: "Save measurement",
+      booked: (from, to) => `Freeze from ${from} to ${to}`, scheduledBox: /^Freeze scheduled from .+ until .+ \(7 days\)$/,
+    },
+    ar: {
+      collect: "تحصيل", record: "تسجيل في الخزنة", renew: "تجديد", full: "كامل", confirmRenewal: "تأكيد التجديد",
+      freeze: "تجميد", confirmFreeze: "تأكيد التجميد", paid: (amount) => `مدفوع ${amount}`, owes: (amount) => `عليه ${amount}`,
+      newcomer: "جديد", payments: "المدفوعات", debtPayment: "سداد مديونية", measurements: "القياسات",
+      newMeasurement: "قياس جديد", saveMeasurement: "حفظ القياس",
+      booked: (from, to) => `تجميد من ${from} إلى ${to}`, scheduledBox: /^تجميد مجدول من .+ حتى .+ \(7 يوم\)$/,
+    },
+  };
+
+  for (const [lang, id] of [["en", "m-rami"], ["ar", "m-rana"]]) {
+    const said = words[lang];
+
+    test(`collecting, renewing, freezing and measuring show at once in the open profile (${lang})`, async () => {
+      const page = await signedInPage(browser, server, withLanguage(`/members?member=${id}`, lang), MANAGER);
+      const sheet = page.getByTestId("member-profile");
+      const chips = sheet.getByTestId("profile-chips");
+      const lines = sheet.getByTestId("profile-subscription");
+      await lines.first().waitFor();
+      // Joined today, not yet come: new, not dropped off.
+      await chips.getByText(said.newcomer, { exact: true }).waitFor();
+      assert.match(await lines.first().innerText(), new RegExp(said.paid("800")));
+
+      // 200 of the 400 due: the header and the subscription line both say so, without reopening.
+      await sheet.getByRole("button", { name: said.collect, exact: true }).click();
+      const collect = page.getByTestId("collect-dialog");
+      await collect.locator("#collect-amount").fill("200");
+      await toastAfter(page, () => collect.getByRole("button", { name: said.record }).click());
+      await collect.waitFor({ state: "detached" });
+      await chips.getByText(new RegExp(said.owes("200"))).waitFor();
+      await lines.filter({ hasText: said.paid("1,000") }).waitFor();
+      await sheet.getByRole("tab", { name: said.payments }).click();
+      await sheet.getByTestId("profile-payment").filter({ hasText: said.debtPayment }).waitFor();
+
+      // A renewal adds its period to the list at once.
+      await sheet.getByRole("button", { name: said.renew, exact: true }).click();
+      const renew = page.getByTestId("renew-dialog");
+      await renew.getByRole("button", { name: said.full, exact: true }).click();
+      await toastAfter(page, () => renew.getByRole("button", { name: said.confirmRenewal }).click());
+      await renew.waitFor({ state: "detached" });
+      await sheet.getByRole("tab", { name: lang === "en" ? "Subscriptions" : "الاشتراكات" }).click();
+      await page.waitForFunction(() => document.querySelectorAll('[data-testid="profile-subscription"]').length === 2);
+
+      // A freeze booked for the day after tomorrow reads as booked, in the header and in the dialog.
+      await sheet.getByRole("button", { name: said.freeze, exact: true }).click();
+      const freeze = page.getByTestId("freeze-dialog");
+      await freeze.locator("#freeze-start").fill(dateText(2));
+      await toastAfter(page, () => freeze.getByRole("button", { name: said.confirmFreeze, exact: true }).click());
+      await freeze.waitFor({ state: "detached" });
+      await chips.getByText(said.booked(shortDate(2, lang), shortDate(8, lang)), { exact: true }).waitFor();
+      await screenshot(page, `member-profile-booked-freeze-${lang}`);
+      // The button now opens the booked freeze, named like a running one in Arabic.
+      await sheet.getByRole("button", { name: lang === "en" ? "Freeze" : "التجميد", exact: true }).click();
+      const booked = page.getByTestId("freeze-running");
+      await booked.waitFor();
+      assert.match((await booked.innerText()).trim(), said.scheduledBox);
+      await screenshot(page, `freeze-dialog-booked-${lang}`);
+      await page.keyboard.press("Escape");
+      await freeze.waitFor({ state: "detached" });
+
+      // A saved measurement has the sheet read the member's history again too.
+      const timelineReads = async () => (await commandsSent(page)).filter((name) => name === "get_member_timeline").length;
+      const before = await timelineReads();
+      await sheet.getByRole("tab", { name: said.measurements }).click();
+      await sheet.getByRole("button", { name: said.newMeasurement }).click();
+      await sheet.locator("#measure-weightKg").fill("82");
+      await toastAfter(page, () => sheet.getByRole("button", { name: said.saveMeasurement }).click());
+      await page.waitForFunction(
+        (count) => window.__sentCommands.filter((name) => name === "get_member_timeline").length > count, before,
+      );
+
+      await sheet.getByRole("button", { name: lang === "en" ? "More" : "المزيد" }).click();
+      await page.getByRole("menuitem", { name: lang === "en" ? "Digital card" : "الكارت الرقمي" }).click();
+      await page.getByTestId("digital-card-image").waitFor();
+      await screenshot(page, `digital-card-booked-freeze-${lang}`);
+      await page.context().close();
+    });
+  }
 });

@@ -8,6 +8,8 @@ import {
   MANAGER, addMember, addPackage, invoke, launchBrowser, localDateText as dateText, newPage, openClub, screenshot,
   skipWithoutDevserver as skip, stopServers, submitSignIn, toastAfter,
 } from "./harness.mjs";
+import { withLanguage } from "./layout-support.mjs";
+import { shortDate } from "./short-dates.mjs";
 
 // A 1 × 1 picture, enough to tell a photo from the initials.
 const PHOTO = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==";
@@ -258,4 +260,128 @@ describe("members list in the browser", { skip }, () => {
       await invoke(server, "set_language", { lang: "en" });
     }
   });
+});
+
+describe("what the list says about newcomers, booked freezes and counts", { skip }, () => {
+  let browser;
+  let server;
+  let token;
+  const dayMs = 86_400_000;
+  // 1,200 imported members with a running subscription and four of the desk's own.
+  const imported = 1200;
+  const total = imported + 4;
+
+  before(async () => {
+    browser = await launchBrowser();
+    ({ server, token } = await openClub(MANAGER));
+    const rows = Array.from({ length: imported }, (_, i) => ({
+      fullName: `Imported ${String(i).padStart(4, "0")}`, phone: `0112${String(i).padStart(7, "0")}`, gender: "male",
+      startDate: dateText(-10), endDate: dateText(50), price: 300,
+    }));
+    for (let start = 0; start < rows.length; start += 1000) {
+      await invoke(server, "import_members", { token, rows: rows.slice(start, start + 1000), recordPayments: false });
+    }
+    await addPackage(server, token, { id: "PKG-ONE", name: "Single visit", price: 50, durationDays: 30, sessions: 1 });
+    // Joined today and not yet come.
+    await addMember(server, token, memberInput("m-nadia", "Nadia Newcomer", "01011110000", 30));
+    // A week's freeze booked today for the day after tomorrow.
+    await addMember(server, token, memberInput("m-farid", "Farid Booked", "01011110001", 30));
+    await invoke(server, "freeze_member", { token, memberId: "m-farid", startDate: dateText(2), days: 7, reason: null });
+    await addMember(server, token, memberInput("m-ola", "Ola Onesession", "01011110002", 20, { packageId: "PKG-ONE" }));
+    await addMember(server, token, memberInput("m-dina", "Dina Oneday", "01011110003", 1));
+    // Everyone but Nadia has come in, so that only she is new.
+    for (const id of ["m-farid", "m-ola", "m-dina"]) await invoke(server, "log_checkin", { token, memberId: id, method: "manual" });
+    await invoke(server, "adjust_sessions", { token, memberId: "m-ola", delta: 1 });
+  });
+
+  after(async () => {
+    await browser?.close();
+    stopServers();
+  });
+
+  /** The list in `lang`, its page clock `daysAhead` days on from now. */
+  async function listPage(lang, daysAhead = 0) {
+    const page = await newPage(browser, { acceptDownloads: true });
+    if (daysAhead) await page.clock.setSystemTime(Date.now() + daysAhead * dayMs);
+    await submitSignIn(page, server, MANAGER);
+    await page.locator("aside.app-sidebar").waitFor();
+    await page.goto(withLanguage(`${server.url}/members`, lang));
+    await page.getByTestId("members-pager").waitFor();
+    return page;
+  }
+
+  const row = (page, name) => page.locator('[data-testid="member-row"]').filter({ hasText: name });
+  /** The status and commitment cells of a member's row, found by a search for the name. */
+  async function cellsOf(page, name) {
+    await page.locator('input[type="search"]').fill(name);
+    await row(page, name).waitFor();
+    const cells = row(page, name).locator("td");
+    return { status: await cells.nth(3).locator("span").first().innerText(), commitment: await cells.nth(4).locator("span").first().innerText() };
+  }
+  const chipCount = async (page, label) =>
+    (await page.getByTestId("member-audiences").getByRole("button", { name: label }).locator("span.num").innerText()).trim();
+
+  const words = {
+    en: {
+      newcomer: "New", droppedOff: "Dropped off", booked: (from, to) => `Freeze from ${from} to ${to}`, frozen: (to) => `❄️ Frozen until ${to}`,
+      oneSession: "1 session left", oneDay: "1 day left", all: /^All/, frozenChip: /^Frozen/, absentChip: /^Absent/,
+      header: `${total.toLocaleString("en-US")} registered members`, sheet: "Members", status: "Status",
+    },
+    ar: {
+      newcomer: "جديد", droppedOff: "منقطع", booked: (from, to) => `تجميد من ${from} إلى ${to}`, frozen: (to) => `❄️ مجمد حتى ${to}`,
+      oneSession: "باقي 1 حصة", oneDay: "باقي 1 يوم", all: /^الكل/, frozenChip: /^مجمّدين/, absentChip: /^غائبين/,
+      header: `${total.toLocaleString("en-US")} عضو مسجل`, sheet: "الأعضاء", status: "الحالة",
+    },
+  };
+
+  for (const lang of ["en", "ar"]) {
+    const said = words[lang];
+
+    test(`a newcomer is new and a booked freeze reads as booked, with counts grouped (${lang})`, async () => {
+      const page = await listPage(lang);
+      // Counts over a thousand are grouped, in the header and on the chips.
+      assert.match(await page.getByRole("heading", { level: 1 }).locator("..").innerText(), new RegExp(said.header));
+      assert.equal(await chipCount(page, said.all), total.toLocaleString("en-US"));
+      // The booked freeze has not begun: nobody is frozen today.
+      assert.equal(await chipCount(page, said.frozenChip), "0");
+
+      assert.deepEqual(await cellsOf(page, "Nadia Newcomer"), { status: lang === "en" ? "30 days left" : "باقي 30 يوم", commitment: said.newcomer });
+      const farid = await cellsOf(page, "Farid Booked");
+      assert.equal(farid.status, said.booked(shortDate(2, lang), shortDate(8, lang)));
+      assert.equal((await cellsOf(page, "Ola Onesession")).status, said.oneSession);
+      assert.equal((await cellsOf(page, "Dina Oneday")).status, said.oneDay);
+
+      // The spreadsheet says what the row says.
+      await page.locator('input[type="search"]').fill("Farid Booked");
+      await row(page, "Farid Booked").waitFor();
+      await screenshot(page, `members-list-booked-freeze-${lang}`);
+      const [download] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "Excel" }).click()]);
+      const workbook = new ExcelJS.Workbook();
+      await workbook.xlsx.load(readFileSync(await download.path()));
+      const sheet = workbook.getWorksheet(said.sheet);
+      const statusColumn = sheet.getRow(1).values.indexOf(said.status);
+      assert.equal(sheet.getRow(2).getCell(statusColumn).value, farid.status);
+
+      await page.locator('input[type="search"]').fill("Nadia Newcomer");
+      await row(page, "Nadia Newcomer").waitFor();
+      await screenshot(page, `members-list-newcomer-${lang}`);
+      await page.context().close();
+    });
+
+    test(`the booked freeze begins on its first day and the newcomer drops off after the absence days (${lang})`, async () => {
+      // The day after tomorrow: Farid is frozen now, Nadia still new.
+      const onTheDay = await listPage(lang, 2);
+      assert.equal((await cellsOf(onTheDay, "Farid Booked")).status, said.frozen(shortDate(8, lang)));
+      assert.equal((await cellsOf(onTheDay, "Nadia Newcomer")).commitment, said.newcomer);
+      assert.equal(await chipCount(onTheDay, said.frozenChip), "1");
+      await onTheDay.context().close();
+
+      // Eleven days on, past the 10 days of absence: she has dropped off, and the absent chip counts her.
+      const later = await listPage(lang, 11);
+      assert.equal((await cellsOf(later, "Nadia Newcomer")).commitment, said.droppedOff);
+      await later.getByTestId("member-audiences").getByRole("button", { name: said.absentChip }).click();
+      await row(later, "Nadia Newcomer").waitFor();
+      await later.context().close();
+    });
+  }
 });

@@ -15,18 +15,21 @@ import { useBranding } from "../theme/BrandingProvider";
 import { fillContractTerms, printContract, signedAtText, type ContractRow } from "./contractLogic";
 import { showFailure } from "./notify";
 
-export function ContractDialog({ member, onClose }: { member: Member | null; onClose: () => void }) {
+/** `onSaved` follows a signed contract's save, for the opener to read what it shows again. */
+export function ContractDialog({
+  member, onClose, onSaved,
+}: { member: Member | null; onClose: () => void; onSaved?: () => void }) {
   return (
     <Dialog open={member !== null} onOpenChange={(open) => { if (!open) onClose(); }}>
       <DialogContent className="max-h-[calc(100vh-2rem)] max-w-2xl overflow-y-auto" data-testid="contract-dialog" dir={textDirection()}>
         {/* Mounted afresh for each member, so a contract read for one never shows for the next. */}
-        {member ? <ContractBody key={member.id} member={member} onClose={onClose} /> : null}
+        {member ? <ContractBody key={member.id} member={member} onClose={onClose} onSaved={onSaved} /> : null}
       </DialogContent>
     </Dialog>
   );
 }
 
-function ContractBody({ member, onClose }: { member: Member; onClose: () => void }) {
+function ContractBody({ member, onClose, onSaved }: { member: Member; onClose: () => void; onSaved?: () => void }) {
   const { settings, packagesById } = useData();
   const { shown } = useBranding();
   const clubName = useAppDisplayName(settings.zarvo_name);
@@ -68,6 +71,7 @@ function ContractBody({ member, onClose }: { member: Member; onClose: () => void
       await invokeCommand("sign_contract", { memberId: member.id, signature, terms });
       toast({ title: t("تم حفظ العقد الموقّع ✅") });
       print(signature, terms, Date.now());
+      onSaved?.();
       onClose();
     } catch (failure) {
       showFailure(failure);

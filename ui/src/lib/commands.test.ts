@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { applyLanguage } from "./i18n";
-import { CommandError, describeCommandError, invokeCommand } from "./commands";
+import { CommandError, describeCommandError, failureText, invokeCommand, permissionAreas } from "./commands";
+import { permissionAreaRows } from "./dictionary";
 import { answerRequest, type ReplyMessage, type ReplyRequest } from "./replyAnswer";
 import { sliceRows } from "./replySlices";
 
@@ -8,9 +9,17 @@ describe("describeCommandError", () => {
   beforeEach(() => applyLanguage("en"));
 
   it.each([
-    ["PERMISSION_DENIED:members:create", 'You don\'t have permission for "Members". Contact the manager.'],
-    ["PERMISSION_DENIED:qr:create", 'You don\'t have permission for "Codes". Contact the manager.'],
+    ["PERMISSION_DENIED:members:create", "You don't have permission to create members"],
+    ["PERMISSION_DENIED:qr:create", "You don't have permission to create codes"],
+    ["PERMISSION_DENIED:qr:delete", "You don't have permission to delete codes"],
+    ["PERMISSION_DENIED:members:edit", "You don't have permission to edit members"],
+    ["PERMISSION_DENIED:reports:view", "You don't have permission to view reports"],
+    ["PERMISSION_DENIED:sales:refund", "You don't have permission to refund sales"],
+    ["PERMISSION_DENIED:reports:export", "You don't have permission to export reports"],
+    ["PERMISSION_DENIED:cashbox:view_all", "You don't have permission to view every staff member's cashbox entries"],
     ["PERMISSION_DENIED:settings", 'You don\'t have permission for "Settings". Contact the manager.'],
+    ["PERMISSION_DENIED:qr:print", 'You don\'t have permission for "Codes". Contact the manager.'],
+    ["PERMISSION_DENIED:widget:crowd_meter", 'You don\'t have permission for "widget". Contact the manager.'],
     ["PERMISSION_DENIED:mystery:view", 'You don\'t have permission for "mystery". Contact the manager.'],
     ["PERMISSION_DENIED", 'You don\'t have permission for "". Contact the manager.'],
     ["SESSION_EXPIRED", "Session expired, please log in again"],
@@ -26,13 +35,51 @@ describe("describeCommandError", () => {
     expect(describeCommandError(failure)).toBe(message);
   });
 
-  it("words the no-permission message in Arabic with the Arabic label", () => {
+  it("words a refused permission in Arabic by its action and area", () => {
     applyLanguage("ar");
-    expect(describeCommandError("PERMISSION_DENIED:members:create")).toBe('ليس لديك صلاحية على "الأعضاء". تواصل مع المدير.');
+    expect(describeCommandError("PERMISSION_DENIED:qr:create")).toBe("ليس لديك صلاحية إنشاء الأكواد");
+    expect(describeCommandError("PERMISSION_DENIED:members:delete")).toBe("ليس لديك صلاحية حذف الأعضاء");
+    expect(describeCommandError("PERMISSION_DENIED:settings")).toBe('ليس لديك صلاحية على "الإعدادات". تواصل مع المدير.');
+  });
+
+  it("has English words for every area it names", () => {
+    // An area without its English row would read in Arabic inside the English sentence.
+    for (const [resource, arabic] of Object.entries(permissionAreas)) {
+      expect(permissionAreaRows[arabic], resource).toMatch(/^[a-z][a-z -]*$/);
+    }
   });
 
   it("takes the message of an error object", () => {
     expect(describeCommandError(new Error("ACCOUNT_DISABLED"))).toBe("This account has been disabled");
+  });
+});
+
+describe("failureText", () => {
+  beforeEach(() => applyLanguage("en"));
+
+  it.each([
+    ["a refused permission as the back end sent it", "PERMISSION_DENIED:qr:create", "You don't have permission to create codes"],
+    ["a code inside an error object", new Error("ERR_NO_AVAILABLE_QR"), "No codes available. Create a new batch of codes from the Codes page"],
+    ["a worded failure, kept as it was worded", new CommandError("You don't have permission to create codes", "PERMISSION_DENIED:qr:create"),
+      "You don't have permission to create codes"],
+    ["a sentence of the back end", "Gift code not found", "Gift code not found"],
+    ["a rejection without text", 42, ""],
+    ["nothing", undefined, ""],
+  ])("gives %s", (_what, failure, text) => {
+    expect(failureText(failure)).toBe(text);
+  });
+
+  it("words what invokeCommand raises for a refused permission", async () => {
+    vi.stubGlobal("window", {
+      localStorage: { getItem: () => null },
+      dispatchEvent: () => true,
+      __ZARVO__: { invoke: async () => { throw "PERMISSION_DENIED:qr:create"; } },
+    });
+    try {
+      expect(failureText(await invokeCommand("generate_qr_codes").catch((e) => e))).toBe("You don't have permission to create codes");
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });
 

@@ -2,8 +2,10 @@
 // gets a bridge object; served by the development server, the same call goes
 // over HTTP to /invoke/<name>. Either way a big reply is fetched and parsed off
 // the page's thread, by the reply worker (see replyReader.ts).
-import { translate } from "./i18n";
+import { permissionAreaRows } from "./dictionary";
+import { isEnglish, translate } from "./i18n";
 import { bridgeReplyText } from "./replyAnswer";
+import { joinReplyParts, type ReplyPart } from "./replyParts";
 import { readInWorker, type Outcome } from "./replyReader";
 
 type Args = Record<string, unknown>;
@@ -14,6 +16,8 @@ type Delivery = { text: string } | { url: string };
 interface DesktopBridge {
   invoke(name: string, args: Args): Promise<unknown>;
   request?(name: string, args: Args): Promise<Delivery>;
+  /** A big reply's parts (see replyParts.ts), once; null when only its address can give it. */
+  take?(url: string): Promise<ReplyPart | null>;
 }
 
 declare global {
@@ -90,9 +94,15 @@ function valueOf(outcome: Outcome): unknown {
   throw `${outcome.status} ${outcome.statusText}`;
 }
 
-async function invokeOverBridge(bridge: Required<DesktopBridge>, name: string, args: Args): Promise<unknown> {
+async function invokeOverBridge(bridge: DesktopBridge & Pick<Required<DesktopBridge>, "request">, name: string, args: Args): Promise<unknown> {
   const delivery = await bridge.request(name, args);
   if ("text" in delivery) return fromEnvelope(delivery.text);
+  const part = bridge.take ? await bridge.take(delivery.url) : null;
+  if (part) {
+    const joined = await joinReplyParts(part);
+    if (joined.ok) return joined.value;
+    throw joined.error;
+  }
   const outcome = await readInWorker(delivery.url);
   return outcome ? valueOf(outcome) : readAddressHere(delivery.url);
 }
@@ -102,7 +112,7 @@ export function invokeRaw<T = unknown>(name: string, args: Args = {}): Promise<T
   const bridge = typeof window !== "undefined" ? window.__ZARVO__ : undefined;
   let call: Promise<unknown>;
   if (!bridge) call = invokeOverHttp(name, args);
-  else if (bridge.request) call = invokeOverBridge(bridge as Required<DesktopBridge>, name, args);
+  else if (bridge.request) call = invokeOverBridge(bridge as DesktopBridge & Pick<Required<DesktopBridge>, "request">, name, args);
   else call = bridge.invoke(name, args);
   // The benchmarks of the desktop window tell a screen's reply from other work by this event.
   const answered = () => {
@@ -117,13 +127,23 @@ export function getAuthToken(): string | null {
   return window.localStorage.getItem("auth_token");
 }
 
-/** The text a failed call carries, whatever form the rejection took. */
-export function failureText(failure: unknown): string {
+/** The text a failed call carries, whatever form the rejection took, as the back end sent it. */
+function rawFailureText(failure: unknown): string {
   if (typeof failure === "string") return failure;
   if (failure && typeof (failure as { message?: unknown }).message === "string") {
     return (failure as { message: string }).message;
   }
   return "";
+}
+
+/**
+ * What a failed call says to the desk: a command's error code in words (a refused permission
+ * names what the user may not do), any other text as it came. A `CommandError` is worded already.
+ */
+export function failureText(failure: unknown): string {
+  if (failure instanceof CommandError) return failure.message;
+  const text = rawFailureText(failure);
+  return text === "" ? "" : describeCommandError(text);
 }
 
 export class CommandError extends Error {
@@ -170,6 +190,69 @@ const permissionPageLabels: Record<string, string> = {
   audit: "سجل النشاط",
 };
 
+/**
+ * What each action lets a user do, as the sentence that tells them they may not; the area
+ * ("الأكواد") fills it. English words the action as a verb: "You don't have permission to create codes".
+ */
+const refusedActionSentences: Record<string, string> = {
+  view: "ليس لديك صلاحية عرض {area}",
+  create: "ليس لديك صلاحية إنشاء {area}",
+  edit: "ليس لديك صلاحية تعديل {area}",
+  delete: "ليس لديك صلاحية حذف {area}",
+  refund: "ليس لديك صلاحية استرجاع {area}",
+  export: "ليس لديك صلاحية تصدير {area}",
+  view_all: "ليس لديك صلاحية عرض {area} لكل الموظفين",
+};
+
+/** Each permission resource named as the thing an action works on, in Arabic; English from `permissionAreaRows`. */
+export const permissionAreas: Readonly<Record<string, string>> = {
+  dashboard: "لوحة التحكم",
+  members: "الأعضاء",
+  leads: "العملاء المحتملين",
+  lockers: "الخزائن",
+  classes: "الحصص الجماعية",
+  challenges: "التحديات",
+  progress: "القياسات",
+  checkin: "تسجيلات الدخول",
+  daypass: "الحصص اليومية",
+  attendance: "سجلات الحضور",
+  messages: "الرسائل",
+  pos: "مبيعات نقطة البيع",
+  sales: "المبيعات",
+  inventory: "المنتجات",
+  packages: "الباقات",
+  offers: "العروض",
+  trainers: "المدربين",
+  workouts: "برامج التمارين",
+  booking: "المواعيد",
+  cashbox: "حركات الخزنة",
+  expenses: "المصروفات",
+  reports: "التقارير",
+  qr: "الأكواد",
+  settings: "الإعدادات",
+  users: "حسابات المستخدمين",
+  roles: "الأدوار",
+  audit: "سجل النشاط",
+};
+
+// The area words are kept apart from the interface's dictionary: "الأكواد" is "Codes" as a page
+// title there and "codes" inside this sentence.
+const areaWords = (arabic: string): string => (isEnglish() ? (permissionAreaRows[arabic] ?? arabic) : arabic);
+
+/** A refusal "PERMISSION_DENIED:{resource}:{action}" as the sentence the user reads. */
+function permissionRefusalText(code: string): string {
+  const [, resource, action] = code.split(":");
+  const sentence = action !== undefined ? refusedActionSentences[action] : undefined;
+  const area = resource !== undefined ? permissionAreas[resource] : undefined;
+  if (sentence && area) return translate(sentence, { area: areaWords(area) });
+  // An action or area this screen has no words for (or none named) still says whose permission is missing.
+  let label = "";
+  if (resource !== undefined) {
+    label = permissionPageLabels[resource] ? translate(permissionPageLabels[resource]) : resource;
+  }
+  return translate('ليس لديك صلاحية على "{v0}". تواصل مع المدير.', { v0: label });
+}
+
 export function describeCommandError(failure: unknown): string {
   let text: string;
   if (typeof failure === "string") text = failure;
@@ -177,14 +260,7 @@ export function describeCommandError(failure: unknown): string {
     text = (failure as { message: string }).message;
   } else text = String(failure);
 
-  if (text.startsWith("PERMISSION_DENIED")) {
-    const resource = text.split(":")[1];
-    let label = "";
-    if (resource !== undefined) {
-      label = permissionPageLabels[resource] ? translate(permissionPageLabels[resource]) : resource;
-    }
-    return translate('ليس لديك صلاحية على "{v0}". تواصل مع المدير.', { v0: label });
-  }
+  if (text.startsWith("PERMISSION_DENIED")) return permissionRefusalText(text);
   if (text === "SESSION_EXPIRED" || text === "SESSION_INVALID") {
     return translate("انتهت الجلسة، سجّل الدخول مرة أخرى");
   }
@@ -209,7 +285,7 @@ export async function invokeCommand<T = unknown>(name: string, args: Args = {}):
   try {
     return await invokeRaw<T>(name, payload);
   } catch (failure) {
-    const text = failureText(failure);
+    const text = rawFailureText(failure);
     if (sessionEndingFailures.has(text)) {
       window.dispatchEvent(new CustomEvent("auth:expired", { detail: text }));
     }

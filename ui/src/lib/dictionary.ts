@@ -200,6 +200,13 @@ export const frameRows: Readonly<Record<string, string>> = {
   "الأكواد": "Codes",
   "الأدوار": "Roles",
   "ليس لديك صلاحية على \"{v0}\". تواصل مع المدير.": "You don't have permission for \"{v0}\". Contact the manager.",
+  "ليس لديك صلاحية عرض {area}": "You don't have permission to view {area}",
+  "ليس لديك صلاحية إنشاء {area}": "You don't have permission to create {area}",
+  "ليس لديك صلاحية تعديل {area}": "You don't have permission to edit {area}",
+  "ليس لديك صلاحية حذف {area}": "You don't have permission to delete {area}",
+  "ليس لديك صلاحية استرجاع {area}": "You don't have permission to refund {area}",
+  "ليس لديك صلاحية تصدير {area}": "You don't have permission to export {area}",
+  "ليس لديك صلاحية عرض {area} لكل الموظفين": "You don't have permission to view every staff member's {area}",
   "انتهت الجلسة، سجّل الدخول مرة أخرى": "Session expired, please log in again",
   "تم إيقاف هذا الحساب": "This account has been disabled",
   " — السبب: {reason}": " — Reason: {reason}",
@@ -594,6 +601,40 @@ export const frameRows: Readonly<Record<string, string>> = {
   "تسويق وإعلانات": "Marketing & ads",
   "إنترنت وتليفون": "Internet & phone",
   "نثريات": "Petty cash",
+};
+
+/**
+ * The permission areas as they read inside a refusal ("You don't have permission to create codes").
+ * Kept out of `uiDictionary`: several of these Arabic words are page titles there, with a capital.
+ */
+export const permissionAreaRows: Readonly<Record<string, string>> = {
+  "لوحة التحكم": "the dashboard",
+  "الأعضاء": "members",
+  "العملاء المحتملين": "leads",
+  "الخزائن": "lockers",
+  "الحصص الجماعية": "group classes",
+  "التحديات": "challenges",
+  "القياسات": "measurements",
+  "تسجيلات الدخول": "check-ins",
+  "الحصص اليومية": "day passes",
+  "سجلات الحضور": "attendance records",
+  "الرسائل": "messages",
+  "مبيعات نقطة البيع": "point-of-sale sales",
+  "المبيعات": "sales",
+  "المنتجات": "products",
+  "الباقات": "packages",
+  "العروض": "offers",
+  "المدربين": "trainers",
+  "برامج التمارين": "workout programs",
+  "المواعيد": "appointments",
+  "حركات الخزنة": "cashbox entries",
+  "المصروفات": "expenses",
+  "التقارير": "reports",
+  "الأكواد": "codes",
+  "الإعدادات": "the settings",
+  "حسابات المستخدمين": "user accounts",
+  "الأدوار": "roles",
+  "سجل النشاط": "the activity log",
 };
 
 export const uiDictionary: Readonly<Record<string, string>> = { ...frameRows, ...alertsRows, ...membersRows, ...financeRows, ...storeRows, ...trainingRows, ...messagingRows, ...featureRows, ...growthRows, ...dayPassRows, ...brandingRows, ...paletteRows };

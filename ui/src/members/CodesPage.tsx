@@ -7,12 +7,13 @@ import {
 } from "lucide-react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type ReactNode } from "react";
+import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { cn } from "../lib/cn";
-import { invokeCommand } from "../lib/commands";
+import { failureText, invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { ConfirmDialog, EmptyState, PageHeader, Panel, SegmentedControl } from "../shared/components";
-import { formatDateTime } from "../shared/format";
+import { formatDateTime, formatNumber } from "../shared/format";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../shared/ui/dialog";
@@ -20,8 +21,8 @@ import { Input, Label } from "../shared/ui/input";
 import { Checkbox } from "../shared/ui/select";
 import {
   afterBatchDeleted, barcodeColumnIndex, barcodePictureSize, batchNameFromFileName, canImport, codeCounts,
-  collectCodes, createButtonCount, excelColumns, excelFileName, excelRowValues, excelSheetName, exportsBarcode,
-  exportsQr, filterCodes, generatedPrefix, isImportFile, openBatchId, previewsBarcode, previewsQr, qrColumnIndex,
+  collectCodes, createButtonLabel, excelColumns, excelFileName, excelRowValues, excelSheetName, exportsBarcode,
+  exportsQr, extractedText, filterCodes, generatedText, importedText, isImportFile, openBatchId, previewsBarcode, previewsQr, qrColumnIndex,
   qrPictureSize, quickCounts, readCount, singleSvgFileName, zipEntries, zipFileName, maxCount, maxImportCodes, minCount,
   type CodeType, type PictureKind, type QrBatchRow, type QrCodeRow,
 } from "./codesLogic";
@@ -194,6 +195,10 @@ async function writePrintingWorkbook(codes: readonly QrCodeRow[]): Promise<Array
 
 const failed = (description: string) => toast({ title: t("خطأ"), description, variant: "destructive" });
 
+/** A command that failed: what the screen was doing, and the command's reason in the desk's words. */
+const commandFailed = (title: string, failure: unknown) =>
+  toast({ title, description: failureText(failure) || undefined, variant: "destructive" });
+
 interface Preview {
   row: QrCodeRow;
   kind: PictureKind;
@@ -201,6 +206,10 @@ interface Preview {
 
 export function CodesPage() {
   const { reload } = useData();
+  const { hasPermission } = useAuth();
+  // Only what the user may do is offered: making codes (a batch or an import) and deleting them.
+  const canCreate = hasPermission("qr", "create");
+  const canDelete = hasPermission("qr", "delete");
   const [batchName, setBatchName] = useState("");
   const [countText, setCountText] = useState("50");
   const [codeType, setCodeType] = useState<CodeType>("both");
@@ -251,11 +260,11 @@ export function CodesPage() {
       setCodes(made);
       // A blank name takes the generated id, so the next "Create" adds to the same batch.
       if (name === "" && made[0]) setBatchName(made[0].batchId);
-      toast({ title: t("تم"), description: t("تم توليد {length} رموز {v1}", { length: made.length, v1: generatedPrefix(codeType) }) });
+      toast({ title: t("تم"), description: generatedText(made.length, codeType) });
       void loadBatches();
       void reload();
-    } catch {
-      failed(t("فشل توليد QR codes"));
+    } catch (failure) {
+      commandFailed(t("فشل توليد QR codes"), failure);
     } finally {
       setGenerating(false);
     }
@@ -265,8 +274,8 @@ export function CodesPage() {
     setBatchName(batch.batchId);
     try {
       setCodes(await invokeCommand<QrCodeRow[]>("get_qr_codes_by_batch", { batchId: batch.batchId }));
-    } catch {
-      failed(t("فشل تحميل الدفعة"));
+    } catch (failure) {
+      commandFailed(t("فشل تحميل الدفعة"), failure);
     }
   }
 
@@ -279,8 +288,8 @@ export function CodesPage() {
       if (clearField) setBatchName("");
       if (clearCodes) setCodes([]);
       void loadBatches();
-    } catch {
-      failed(t("فشل حذف الحزمة"));
+    } catch (failure) {
+      commandFailed(t("فشل حذف الحزمة"), failure);
     }
   }
 
@@ -342,7 +351,7 @@ export function CodesPage() {
       const found = collectCodes(await readSheetFile(file));
       setImportCodes(found);
       setImportName((current) => (current === "" ? batchNameFromFileName(file.name) : current));
-      toast({ title: t("تم قراءة الملف"), description: t("تم استخراج {length} رمز فريد", { length: found.length }) });
+      toast({ title: t("تم قراءة الملف"), description: extractedText(found.length) });
     } catch (failure) {
       failed(t(failure instanceof OldExcelError ? oldExcelText : "فشل قراءة ملف Excel"));
     }
@@ -370,15 +379,15 @@ export function CodesPage() {
       });
       setCodes(made);
       setBatchName(name);
-      toast({ title: t("تم الاستيراد بنجاح"), description: t("تم توليد {length} رمز في مجموعة: {v1}", { length: made.length, v1: name }) });
+      toast({ title: t("تم الاستيراد بنجاح"), description: importedText(made.length, name) });
       void loadBatches();
       void reload();
       setImportOpen(false);
       setImportCodes([]);
       setImportFile("");
       setImportName("");
-    } catch {
-      failed(t("فشل استيراد الرموز"));
+    } catch (failure) {
+      commandFailed(t("فشل استيراد الرموز"), failure);
     } finally {
       setImporting(false);
     }
@@ -398,6 +407,8 @@ export function CodesPage() {
     }
   };
 
+  const createLabel = createButtonLabel(countText);
+
   const typeOptions = [
     { value: "both", label: t("QR + باركود") },
     { value: "qr", label: t("QR بس") },
@@ -411,69 +422,78 @@ export function CodesPage() {
         title={t("الأكواد والكروت")}
         description={t("اعمل دفعة أكواد للكروت واطبعها — كل كود بيترّبط بعضو أول ما يتسجل")}
         actions={
-          <Button variant="outline" onClick={openImport}>
-            <FileUp />
-            {t("استيراد من Excel")}
-          </Button>
+          canCreate ? (
+            <Button variant="outline" onClick={openImport}>
+              <FileUp />
+              {t("استيراد من Excel")}
+            </Button>
+          ) : null
         }
       />
 
       <div className="grid gap-4 2xl:grid-cols-[320px_minmax(0,1fr)]">
         <div className="flex flex-col gap-4">
-          <Panel title={t("دفعة جديدة")} icon={Plus}>
-            <div className="flex flex-col gap-4">
-              <div className="flex flex-col gap-1.5">
-                <Label htmlFor="codes-batch-name">{t("اسم الدفعة (اختياري)")}</Label>
-                <Input
-                  id="codes-batch-name"
-                  value={batchName}
-                  placeholder={t("مثلاً: كروت نوفمبر")}
-                  onChange={(event) => setBatchName(event.target.value)}
-                />
-                <p className="text-[11px] text-muted-foreground">{t("لو كتبت اسم دفعة موجودة، الأكواد الجديدة هتتضاف عليها")}</p>
-              </div>
-              <div className="flex flex-col gap-1.5">
-                <Label htmlFor="codes-count">{t("العدد")}</Label>
-                <Input
-                  id="codes-count"
-                  type="number"
-                  dir="ltr"
-                  min={minCount}
-                  max={maxCount}
-                  value={countText}
-                  onChange={(event) => setCountText(event.target.value)}
-                />
-                <div className="grid grid-cols-4 gap-1.5">
-                  {quickCounts.map((quick) => (
-                    <Button
-                      key={quick}
-                      size="sm"
-                      variant={countText === String(quick) ? "soft" : "outline"}
-                      aria-pressed={countText === String(quick)}
-                      onClick={() => setCountText(String(quick))}
-                    >
-                      <span className="num">{quick}</span>
-                    </Button>
-                  ))}
+          {canCreate ? (
+            <Panel title={t("دفعة جديدة")} icon={Plus}>
+              <div className="flex flex-col gap-4">
+                <div className="flex flex-col gap-1.5">
+                  <Label htmlFor="codes-batch-name">{t("اسم الدفعة (اختياري)")}</Label>
+                  <Input
+                    id="codes-batch-name"
+                    value={batchName}
+                    placeholder={t("مثلاً: كروت نوفمبر")}
+                    onChange={(event) => setBatchName(event.target.value)}
+                  />
+                  <p className="text-[11px] text-muted-foreground">{t("لو كتبت اسم دفعة موجودة، الأكواد الجديدة هتتضاف عليها")}</p>
                 </div>
+                <div className="flex flex-col gap-1.5">
+                  <Label htmlFor="codes-count">{t("العدد")}</Label>
+                  <Input
+                    id="codes-count"
+                    type="number"
+                    dir="ltr"
+                    min={minCount}
+                    max={maxCount}
+                    value={countText}
+                    onChange={(event) => setCountText(event.target.value)}
+                  />
+                  <div className="grid grid-cols-4 gap-1.5">
+                    {quickCounts.map((quick) => (
+                      <Button
+                        key={quick}
+                        size="sm"
+                        variant={countText === String(quick) ? "soft" : "outline"}
+                        aria-pressed={countText === String(quick)}
+                        onClick={() => setCountText(String(quick))}
+                      >
+                        <span className="num">{quick}</span>
+                      </Button>
+                    ))}
+                  </div>
+                </div>
+                <div className="flex flex-col gap-1.5">
+                  <span className="field-label">{t("نوع الكود")}</span>
+                  <SegmentedControl
+                    className="grid w-full grid-cols-3"
+                    value={codeType}
+                    onChange={(value) => setCodeType(value as CodeType)}
+                    options={typeOptions}
+                  />
+                </div>
+                <Button onClick={() => void generate()} disabled={generating} data-testid="codes-create">
+                  {generating ? <Loader2 className="animate-spin" /> : <Plus />}
+                  <span>
+                    <Sentence text={createLabel.sentence} pieces={{ count: <span className="num">{createLabel.count}</span> }} />
+                  </span>
+                </Button>
               </div>
-              <div className="flex flex-col gap-1.5">
-                <span className="field-label">{t("نوع الكود")}</span>
-                <SegmentedControl
-                  className="grid w-full grid-cols-3"
-                  value={codeType}
-                  onChange={(value) => setCodeType(value as CodeType)}
-                  options={typeOptions}
-                />
-              </div>
-              <Button onClick={() => void generate()} disabled={generating} data-testid="codes-create">
-                {generating ? <Loader2 className="animate-spin" /> : <Plus />}
-                <span>
-                  <Sentence text={t("اعمل {count} كود")} pieces={{ count: <span className="num">{createButtonCount(countText)}</span> }} />
-                </span>
-              </Button>
-            </div>
-          </Panel>
+            </Panel>
+          ) : (
+            <p className="flex items-start gap-2 rounded-xl border bg-muted/30 p-3 text-sm text-muted-foreground" data-testid="codes-create-refused">
+              <Plus className="mt-0.5 h-4 w-4 shrink-0" />
+              {t("عمل أكواد جديدة محتاج صلاحية إنشاء الأكواد — اطلبها من المدير")}
+            </p>
+          )}
 
           <Panel
             title={t("الدفعات المحفوظة")}
@@ -486,7 +506,11 @@ export function CodesPage() {
             }
           >
             {batches.length === 0 ? (
-              <EmptyState icon={QrCode} title={t("لسه مفيش دفعات")} description={t("اعمل أول دفعة من فوق")} />
+              <EmptyState
+                icon={QrCode}
+                title={t("لسه مفيش دفعات")}
+                description={canCreate ? t("اعمل أول دفعة من فوق") : t("اطلب من المدير يعمل أول دفعة")}
+              />
             ) : (
               <ul className="flex max-h-[420px] flex-col gap-1 overflow-y-auto" data-testid="codes-batches">
                 {batches.map((batch) => {
@@ -512,20 +536,22 @@ export function CodesPage() {
                           <span dir="auto" className="block truncate text-match-parent text-sm font-medium">{batch.batchId}</span>
                           <span className="block text-[11px] text-muted-foreground">{formatDateTime(batch.createdAt)}</span>
                         </span>
-                        <span className="chip-muted num" data-testid="codes-batch-count">{batch.count}</span>
+                        <span className="chip-muted num" data-testid="codes-batch-count">{formatNumber(batch.count)}</span>
                       </button>
-                      <Button
-                        size="icon-sm"
-                        variant="ghost"
-                        aria-label={t("حذف دفعة {batchId}", { batchId: batch.batchId })}
-                        className="opacity-0 focus-visible:opacity-100 group-hover:opacity-100 group-focus-within:opacity-100"
-                        onClick={(event) => {
-                          event.stopPropagation();
-                          setDeleting(batch);
-                        }}
-                      >
-                        <Trash2 className="text-destructive" />
-                      </Button>
+                      {canDelete ? (
+                        <Button
+                          size="icon-sm"
+                          variant="ghost"
+                          aria-label={t("حذف دفعة {batchId}", { batchId: batch.batchId })}
+                          className="opacity-0 focus-visible:opacity-100 group-hover:opacity-100 group-focus-within:opacity-100"
+                          onClick={(event) => {
+                            event.stopPropagation();
+                            setDeleting(batch);
+                          }}
+                        >
+                          <Trash2 className="text-destructive" />
+                        </Button>
+                      ) : null}
                     </li>
                   );
                 })}
@@ -561,9 +587,9 @@ export function CodesPage() {
           ) : (
             <div className="flex flex-col gap-3">
               <div className="flex flex-wrap items-center gap-2 text-sm" data-testid="codes-summary">
-                <span className="chip-info">{t("الإجمالي")}: <span className="num">{counts.total}</span></span>
-                <span className="chip-warning">{t("مرتبط بأعضاء")}: <span className="num">{counts.linked}</span></span>
-                <span className="chip-success">{t("متاح")}: <span className="num">{counts.available}</span></span>
+                <span className="chip-info">{t("الإجمالي")}: <span className="num">{formatNumber(counts.total)}</span></span>
+                <span className="chip-warning">{t("مرتبط بأعضاء")}: <span className="num">{formatNumber(counts.linked)}</span></span>
+                <span className="chip-success">{t("متاح")}: <span className="num">{formatNumber(counts.available)}</span></span>
                 <label className="ms-auto flex items-center gap-2 text-xs">
                   <Checkbox checked={availableOnly} onCheckedChange={(value) => setAvailableOnly(value === true)} />
                   {t("المتاح بس")}
@@ -689,7 +715,7 @@ export function CodesPage() {
           {importCodes.length > 0 ? (
             <div>
               <div className="mb-1.5 text-sm font-medium">
-                {t("الأكواد اللي اتقرت")} <span className="num chip-muted">{importCodes.length}</span>
+                {t("الأكواد اللي اتقرت")} <span className="num chip-muted">{formatNumber(importCodes.length)}</span>
               </div>
               <ReadCodesList codes={importCodes} />
             </div>
@@ -698,7 +724,7 @@ export function CodesPage() {
             <Button onClick={() => void runImport()} disabled={!canImport(importCodes, importName, importing)}>
               {importing ? <Loader2 className="animate-spin" /> : <Upload />}
               {t("استيراد")}
-              {importCodes.length > 0 ? <span className="num">({importCodes.length})</span> : null}
+              {importCodes.length > 0 ? <span className="num">({formatNumber(importCodes.length)})</span> : null}
             </Button>
             <Button variant="outline" onClick={() => setImportOpen(false)}>{t("إلغاء")}</Button>
           </DialogFooter>
@@ -761,7 +787,7 @@ const CodeRow = memo(function CodeRow({
 }: { row: QrCodeRow; position: number; onPreview: (preview: Preview) => void }) {
   return (
     <tr className="border-b last:border-b-0" style={{ height: tableRowHeight }} data-testid="codes-row">
-      <td className="num px-3 py-1.5 text-muted-foreground">{position}</td>
+      <td className="num px-3 py-1.5 text-muted-foreground">{formatNumber(position)}</td>
       <td dir="ltr" className="px-3 py-1.5 text-match-parent font-mono">{row.code}</td>
       <PreviewCell
         shown={previewsQr(row.codeFormat)}

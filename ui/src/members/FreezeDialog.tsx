@@ -4,9 +4,9 @@ import { Play, Snowflake } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
-import { t } from "../lib/i18n";
+import { t, translateCount } from "../lib/i18n";
 import { WhatsAppIcon } from "../shared/components";
-import { formatDate, formatDateRange, todayText } from "../shared/format";
+import { formatDate, formatDateRange, formatNumber, todayText } from "../shared/format";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Progress } from "../shared/ui/controls";
@@ -77,8 +77,8 @@ export function FreezeDialog({ open, onOpenChange, member, onDone }: FreezeDialo
       reason: reason === "" ? null : reason,
     });
     toast({ title: t("تم تجميد الاشتراك ❄️"), description: t("الانتهاء الجديد: {newEnd}", { newEnd: formatDate(preview.newEnd) }) });
-    // The reply is the member as stored; the list fills `frozenUntil`, so it is set here for the host.
-    onDone({ ...updated, frozenUntil: preview.freezeEnd }, notify);
+    // The reply is the member as stored; the list fills the freeze's days, so they are set here for the host.
+    onDone({ ...updated, frozenFrom: startDate, frozenUntil: preview.freezeEnd }, notify);
     onOpenChange(false);
   });
 
@@ -110,7 +110,10 @@ export function FreezeDialog({ open, onOpenChange, member, onDone }: FreezeDialo
           <div className="flex items-center justify-between gap-2 text-sm">
             <span className="text-muted-foreground">{t("رصيد التجميد في الاشتراك الحالي")}</span>
             <span className="num font-semibold">
-              {t("{remainingDays} من {maxDays} يوم", { remainingDays: summary.remainingDays, maxDays: summary.maxDays })}
+              {translateCount("{remainingDays} من {maxDays} يوم", summary.maxDays, {
+                remainingDays: formatNumber(summary.remainingDays),
+                maxDays: formatNumber(summary.maxDays),
+              })}
             </span>
           </div>
           <Progress className="h-2" value={allowanceUsedPercent(summary)} />
@@ -120,12 +123,15 @@ export function FreezeDialog({ open, onOpenChange, member, onDone }: FreezeDialo
       {running ? (
         <div className="grid gap-3">
           <div className="rounded-xl border border-sky-500/30 bg-sky-500/10 p-3 text-sm" data-testid="freeze-running">
+            {/* A freeze that starts later is booked, not running: the member still trains until then. */}
             <Sentence
-              text={t("العضو مجمّد من {start} حتى {end} ({days} يوم)")}
+              text={running.startDate > today
+                ? translateCount("تجميد مجدول من {start} حتى {end} ({days} يوم)", running.days)
+                : translateCount("العضو مجمّد من {start} حتى {end} ({days} يوم)", running.days)}
               pieces={{
                 start: <b>{formatDate(running.startDate)}</b>,
                 end: <b>{formatDate(running.endDate)}</b>,
-                days: <span className="num">{running.days}</span>,
+                days: <span className="num">{formatNumber(running.days)}</span>,
               }}
             />
             {running.reason ? <> — <bdi>{running.reason}</bdi></> : null}
@@ -208,9 +214,9 @@ export function FreezeDialog({ open, onOpenChange, member, onDone }: FreezeDialo
               return (
                 <li key={freeze.id} className="flex items-center justify-between gap-2 rounded-lg bg-muted/40 px-3 py-2 text-xs">
                   <span className="min-w-0 break-words">
-                    {t("{range} • {days} يوم {v3}", {
+                    {translateCount("{range} • {days} يوم {v3}", freeze.days, {
                       range: formatDateRange(freeze.startDate, freeze.endDate),
-                      days: freeze.days,
+                      days: formatNumber(freeze.days),
                       v3: freeze.reason ? `• ${freeze.reason}` : "",
                     })}
                   </span>

@@ -22,7 +22,10 @@ import type { Member } from "./types";
 // member with two measurements or more shows the measurements tab.
 const ProgressChart = lazy(() => import("./ProgressChart"));
 
-export function MeasurementsTab({ member, onWhatsApp }: { member: Member; onWhatsApp?: (text: string) => void }) {
+/** `onChanged` tells the host that a measurement was saved or deleted, for it to read what it shows again. */
+export function MeasurementsTab({
+  member, onWhatsApp, onChanged,
+}: { member: Member; onWhatsApp?: (text: string) => void; onChanged?: () => void }) {
   const { hasPermission } = useAuth();
   const [rows, setRows] = useState<ProgressRow[]>([]);
   const [formOpen, setFormOpen] = useState(false);
@@ -68,6 +71,7 @@ export function MeasurementsTab({ member, onWhatsApp }: { member: Member; onWhat
       setNote("");
       setFormOpen(false);
       await load(member.id);
+      onChanged?.();
     });
   }
 
@@ -75,6 +79,7 @@ export function MeasurementsTab({ member, onWhatsApp }: { member: Member; onWhat
     try {
       await invokeCommand("delete_progress", { id: row.id });
       await load(member.id);
+      onChanged?.();
     } catch {
       // A failed delete leaves the row in the list, which says enough.
     }

@@ -1,13 +1,14 @@
 // The one dialog in which a member is registered or edited: personal data and photo, the
 // subscription, the card and the money received, with the bill beside it as it is filled in.
-import { Check, Gift as GiftIcon, Loader2, Receipt, RefreshCw, TriangleAlert, UserPlus, X } from "lucide-react";
+import { Check, CreditCard, Gift as GiftIcon, Loader2, Receipt, RefreshCw, TriangleAlert, UserPlus, X } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type Dispatch, type ReactNode, type SetStateAction } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
+import { FieldProblem } from "../features/FieldProblem";
 import type { Gift } from "../features/types";
 import { openWhatsAppChat, type ChatOptions } from "../messaging/chat";
 import { cn } from "../lib/cn";
-import { invokeCommand } from "../lib/commands";
+import { failureText, invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { SegmentedControl } from "../shared/components";
 import { DateField } from "../shared/DateField";
@@ -24,16 +25,15 @@ import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from ".
 import { applyPreset, durationPresets, isPresetChosen } from "./durationPresets";
 import {
   applyGift, canCheckGift, changeStartDate, choosePackage, computeBill, duplicatePhoneMember, formPaymentMethods, genderChoices, goalKeys,
-  initialFormState, isOnSale, isReferralReward, memberRecord, noChoice, offerChoiceLabel, offerChoices,
-  packageCardDetail, packageCards, referralThanksText, referrerMatches, saveProblem, savedMember, userScope, type Bill,
+  initialFormState, isOnSale, isReferralReward, memberRecord, noChoice, noFreeCodesText, offerChoiceLabel, offerChoices,
+  packageCardDetail, packageCards, referralThanksText, referrerMatches, referrerProblem, referrerRewardText, rewardEarnedTitle,
+  saveProblem, savedMember, userScope, type Bill,
   type MemberFormState, type MemberPrefill, type MemberRecord,
 } from "./memberFormLogic";
 import { PhotoCapture } from "./PhotoCapture";
 import type { Member, Package } from "./types";
 
 export type { MemberPrefill } from "./memberFormLogic";
-
-const failureMessage = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
 
 // A Latin code inside an Arabic sentence keeps its own order, brackets included.
 const isolated = (text: string): string => `\u2066${text}\u2069`;
@@ -90,14 +90,36 @@ function useEditedPhoto(memberId: string | undefined, setForm: Dispatch<SetState
   return { status, retry: () => setAttempt((n) => n + 1) };
 }
 
+/** The free card codes a new member could get now; null until known. */
+function useFreeCodes(wanted: boolean): [number | null, (count: number) => void] {
+  const [freeCodes, setFreeCodes] = useState<number | null>(null);
+  useEffect(() => {
+    if (!wanted) return;
+    let current = true;
+    invokeCommand<number>("check_qr_stock").then(
+      (count) => {
+        if (current) setFreeCodes(count);
+      },
+      // Unknown stock tells nothing; saving checks it again.
+      () => undefined,
+    );
+    return () => {
+      current = false;
+    };
+  }, [wanted]);
+  return [freeCodes, setFreeCodes];
+}
+
 /** Sends the record; a new member who wants a card is refused while no code is free. */
-async function writeMember(record: MemberRecord, form: MemberFormState, editing: boolean, leadId: string | null): Promise<unknown> {
+async function writeMember(
+  record: MemberRecord, form: MemberFormState, editing: boolean, leadId: string | null,
+  stock: { canCreateCodes: boolean; onCount: (count: number) => void },
+): Promise<unknown> {
   if (editing) return invokeCommand("update_member", { member: record, paymentMethod: form.paymentMethod });
   if (form.cardWanted) {
-    const stock = await invokeCommand<number>("check_qr_stock");
-    if (!(stock > 0)) {
-      throw new Error(t("لا توجد أكواد متاحة. أنشئ دفعة أكواد من صفحة الأكواد أو ألغِ خيار الكارت."));
-    }
+    const count = await invokeCommand<number>("check_qr_stock");
+    stock.onCount(count);
+    if (!(count > 0)) throw new Error(noFreeCodesText(stock.canCreateCodes));
   }
   return invokeCommand("add_member", {
     member: record, paymentMethod: form.paymentMethod, referredBy: form.referrerId, leadId, giftCode: form.gift?.code ?? null,
@@ -110,7 +132,7 @@ async function giveCard(record: MemberRecord): Promise<{ saved: MemberRecord; ca
     const code = await invokeCommand<string>("generate_unique_qr_for_member", { memberId: record.id });
     return { saved: { ...record, qrCode: code }, cardFailure: null };
   } catch (failure) {
-    return { saved: record, cardFailure: failureMessage(failure) };
+    return { saved: record, cardFailure: failureText(failure) };
   }
 }
 
@@ -121,7 +143,7 @@ function announceSaved(saved: MemberRecord, editing: boolean, answer: unknown, c
   } else if (!editing && isReferralReward(answer)) {
     const thanks = referralThanksText(answer, saved.fullName);
     toast({
-      title: t("🤝 {referrerName} كسب {days} أيام هدية", { referrerName: answer.referrerName, days: answer.days }),
+      title: rewardEarnedTitle(answer),
       description: t("اشتراكه اتمد لحد {newEndDate}", { newEndDate: answer.newEndDate }),
       action: (
         <ToastAction
@@ -149,7 +171,7 @@ function MemberFormBody({
   onOpenChange: (open: boolean) => void;
   onSaved?: (member: Member) => void;
 }) {
-  const { user } = useAuth();
+  const { user, hasPermission } = useAuth();
   const { packages, packagesById, offersById, members, membersById, qrCardFee, wa } = useData();
   const scope = userScope(user);
   const editing = member !== null;
@@ -157,6 +179,10 @@ function MemberFormBody({
     initialFormState({ member, prefill, packages, scope, today: todayText() }),
   );
   const [saving, setSaving] = useState(false);
+  // The referrer's problem is shown from the first save that it stopped.
+  const [referrerChecked, setReferrerChecked] = useState(false);
+  const [freeCodes, setFreeCodes] = useFreeCodes(!editing && form.cardWanted);
+  const canCreateCodes = hasPermission("qr", "create");
   const set = <K extends keyof MemberFormState>(key: K, value: MemberFormState[K]) =>
     setForm((current) => ({ ...current, [key]: value }));
   const photoRead = useEditedPhoto(member?.id, setForm);
@@ -183,13 +209,18 @@ function MemberFormBody({
       toast({ title: problem, variant: "destructive" });
       return;
     }
+    if (!editing && referrerProblem(form)) {
+      setReferrerChecked(true);
+      document.getElementById("member-referrer")?.focus();
+      return;
+    }
     setSaving(true);
     const record = memberRecord(form, bill, member, Date.now());
     let answer: unknown;
     try {
-      answer = await writeMember(record, form, editing, prefill?.leadId || null);
+      answer = await writeMember(record, form, editing, prefill?.leadId || null, { canCreateCodes, onCount: setFreeCodes });
     } catch (failure) {
-      toast({ title: t("تعذر الحفظ"), description: failureMessage(failure), variant: "destructive" });
+      toast({ title: t("تعذر الحفظ"), description: failureText(failure), variant: "destructive" });
       setSaving(false);
       return;
     }
@@ -217,6 +248,20 @@ function MemberFormBody({
           {editing ? t("تعديل بيانات {fullName}", { fullName: member.fullName }) : t("تسجيل عضو جديد")}
         </DialogTitle>
       </DialogHeader>
+
+      {!editing && form.cardWanted && freeCodes !== null && freeCodes <= 0 ? (
+        <div
+          role="status"
+          data-testid="no-free-codes"
+          className="flex flex-wrap items-center gap-3 rounded-xl border border-amber-500/40 bg-amber-500/10 p-3 text-sm"
+        >
+          <CreditCard className="h-4 w-4 shrink-0 text-amber-500" />
+          <span className="min-w-0 flex-1">{noFreeCodesText(canCreateCodes)}</span>
+          <Button type="button" size="sm" variant="outline" onClick={() => set("cardWanted", false)}>
+            {t("سجّل من غير كارت")}
+          </Button>
+        </div>
+      ) : null}
 
       <div className="grid gap-5 lg:grid-cols-[minmax(0,1fr)_20rem]">
         <div className="grid content-start gap-5">
@@ -256,8 +301,11 @@ function MemberFormBody({
           {editing ? null : (
             <ReferrerField
               referrer={form.referrerId ? (membersById.get(form.referrerId) ?? null) : null}
-              onChoose={(id) => set("referrerId", id)}
+              query={form.referrerQuery}
+              onQuery={(query) => set("referrerQuery", query)}
+              onChoose={(id) => setForm((current) => ({ ...current, referrerId: id, referrerQuery: "" }))}
               rewardDays={wa.referralDays}
+              problem={referrerChecked ? referrerProblem(form) : null}
             />
           )}
 
@@ -286,8 +334,12 @@ function MemberFormBody({
 type SetField = <K extends keyof MemberFormState>(key: K, value: MemberFormState[K]) => void;
 
 
-function MoneyInput({ id, value, onChange }: { id: string; value: string; onChange: (text: string) => void }) {
-  return <Input id={id} type="number" min={0} dir="ltr" value={value} onChange={(e) => onChange(e.target.value)} />;
+function MoneyInput({
+  id, value, onChange, readOnly = false,
+}: { id: string; value: string; onChange: (text: string) => void; readOnly?: boolean }) {
+  return (
+    <Input id={id} type="number" min={0} dir="ltr" value={value} readOnly={readOnly} onChange={(e) => onChange(e.target.value)} />
+  );
 }
 
 function PersonalFields({
@@ -365,7 +417,7 @@ function GiftField({
       });
     } catch (failure) {
       onCleared(true);
-      toast({ title: failureMessage(failure), variant: "destructive" });
+      toast({ title: failureText(failure), variant: "destructive" });
     } finally {
       setChecking(false);
     }
@@ -405,10 +457,16 @@ function GiftField({
 }
 
 function ReferrerField({
-  referrer, onChoose, rewardDays,
-}: { referrer: Member | null; onChoose: (id: string | null) => void; rewardDays: string }) {
+  referrer, query, onQuery, onChoose, rewardDays, problem,
+}: {
+  referrer: Member | null;
+  query: string;
+  onQuery: (query: string) => void;
+  onChoose: (id: string | null) => void;
+  rewardDays: string;
+  problem: string | null;
+}) {
   const { members } = useData();
-  const [query, setQuery] = useState("");
   const matches = useMemo(() => referrerMatches(query, members), [query, members]);
 
   if (referrer) {
@@ -418,7 +476,7 @@ function ReferrerField({
         <div className="min-w-0 flex-1">
           <div className="truncate text-sm font-medium">{referrer.fullName}</div>
           <div className="text-xs text-muted-foreground">
-            {t("هياخد {v0} أيام هدية على اشتراكه تلقائيًا 🎁", { v0: rewardDays })}
+            {referrerRewardText(rewardDays)}
           </div>
         </div>
         <Button type="button" size="icon-sm" variant="ghost" aria-label={t("إلغاء")} onClick={() => onChoose(null)}>
@@ -435,8 +493,16 @@ function ReferrerField({
           id="member-referrer"
           placeholder={t("اكتب اسم أو موبايل العضو اللي جابه (اختياري)")}
           value={query}
-          onChange={(e) => setQuery(e.target.value)}
+          aria-invalid={problem ? true : undefined}
+          aria-describedby={problem ? "member-referrer-problem" : undefined}
+          onChange={(e) => onQuery(e.target.value)}
         />
+        {/* Between the field and its suggestions, so the list never covers why the save stopped. */}
+        {problem ? (
+          <div id="member-referrer-problem" className="mt-1.5">
+            <FieldProblem testId="referrer-problem">{problem}</FieldProblem>
+          </div>
+        ) : null}
         {matches.length > 0 ? (
           <ul className="absolute inset-x-0 top-full z-10 mt-1 overflow-hidden rounded-xl border bg-popover shadow-md">
             {matches.map((match) => (
@@ -444,10 +510,7 @@ function ReferrerField({
                 <button
                   type="button"
                   className="flex w-full items-center gap-2 px-3 py-2 text-start text-sm hover:bg-accent"
-                  onClick={() => {
-                    onChoose(match.id);
-                    setQuery("");
-                  }}
+                  onClick={() => onChoose(match.id)}
                 >
                   <MemberAvatar memberId={match.id} name={match.fullName} size={26} />
                   <span className="min-w-0 flex-1 truncate">{match.fullName}</span>
@@ -617,14 +680,29 @@ function BillPanel({
       {bill.cardFee > 0 ? <BillLine label={t("رسوم الكارت")} value={formatMoney(bill.cardFee)} /> : null}
       <hr />
       <BillLine label={t("الإجمالي")} value={formatMoney(bill.total)} strong />
+      {form.gift ? (
+        // What the gift card does not pay is what the drawer takes now: the card fee.
+        <div className="grid gap-3" data-testid="member-bill-gift">
+          <BillLine label={t("مدفوع بكارت الهدية")} value={`- ${formatMoney(bill.giftPaid)}`} />
+          <BillLine label={t("المطلوب دلوقتي")} value={formatMoney(bill.paidNow)} strong />
+        </div>
+      ) : null}
 
       <Field label={editing ? t("إجمالي المدفوع") : t("المدفوع الآن")} htmlFor="member-paid">
         <div className="flex gap-2">
-          <MoneyInput id="member-paid" value={form.paid} onChange={(text) => set("paid", text)} />
-          <Button type="button" variant="outline" onClick={() => set("paid", String(bill.total))}>
+          <MoneyInput
+            id="member-paid"
+            value={form.gift ? String(bill.paidNow) : form.paid}
+            readOnly={form.gift !== null}
+            onChange={(text) => set("paid", text)}
+          />
+          <Button type="button" variant="outline" disabled={form.gift !== null} onClick={() => set("paid", String(bill.total))}>
             {t("كامل")}
           </Button>
         </div>
+        {form.gift && bill.paidNow > 0 ? (
+          <p className="text-xs text-muted-foreground">{t("كارت الهدية بيغطي الاشتراك، ورسوم الكارت بتتدفع دلوقتي")}</p>
+        ) : null}
       </Field>
       {editing && difference !== 0 && Number.isFinite(difference) ? (
         <p className="text-xs text-amber-500">

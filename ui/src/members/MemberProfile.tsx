@@ -27,7 +27,7 @@ import { DigitalCardDialog } from "./DigitalCardDialog";
 import { FaceEnrollDialog } from "../features/FaceEnrollDialog";
 import { MemberAchievementsView } from "../growth/MemberAchievementsView";
 import { MeasurementsTab } from "./MeasurementsTab";
-import { commitmentLevel, isFrozen, memberStatusChip, remainingSessions } from "./memberStatus";
+import { absenceDaysFrom, commitmentLevel, freezeState, memberStatusChip, remainingSessions } from "./memberStatus";
 import { printMonthlyReport } from "./monthlyReport";
 import {
   attendanceGrid, blockBanner, blockRequest, freezeLabel, paymentKindLabel, paymentMethodLabel, profileActions,
@@ -48,6 +48,11 @@ export interface MemberProfileProps {
   onRenew: (m: Member) => void;
   onCollect: (m: Member) => void;
   onFreeze: (m: Member) => void;
+  /**
+   * How many changes the host's dialogs have made (renewal, collection, freeze, edit); each
+   * one has the sheet read the member's history again.
+   */
+  changes?: number;
   /** Asks the host for the message composer, with a prepared text where the profile has one. */
   onWhatsApp?: (m: Member, text?: string) => void;
 }
@@ -73,7 +78,7 @@ function useQrImage(code: string | null | undefined): string | null {
   return image;
 }
 
-function useTimeline(memberId: string | null, open: boolean) {
+function useTimeline(memberId: string | null, open: boolean, changes: number) {
   const [timeline, setTimeline] = useState<MemberTimeline | null>(null);
   // Only the answer to the newest request counts, so a slow reply never shows another member.
   const latest = useRef(0);
@@ -92,6 +97,13 @@ function useTimeline(memberId: string | null, open: boolean) {
     latest.current += 1;
     if (open && memberId) void load();
   }, [open, memberId, load]);
+  // After a change the lists shown stay until the new ones arrive, rather than going blank.
+  const seenChanges = useRef(changes);
+  useEffect(() => {
+    if (seenChanges.current === changes) return;
+    seenChanges.current = changes;
+    if (open && memberId) void load();
+  }, [changes, open, memberId, load]);
   return { timeline, reload: load };
 }
 
@@ -136,7 +148,7 @@ function SubscriptionsList({ timeline }: { timeline: MemberTimeline }) {
   return (
     <div className="divide-y rounded-xl border">
       {timeline.subscriptions.map((row) => (
-        <div key={row.id} className="flex items-start justify-between gap-3 px-3 py-2.5 text-sm">
+        <div key={row.id} className="flex items-start justify-between gap-3 px-3 py-2.5 text-sm" data-testid="profile-subscription">
           <div className="min-w-0">
             <div className="flex items-center gap-2 font-medium">
               {row.packageName || t("اشتراك مخصص")}
@@ -162,7 +174,7 @@ function PaymentsList({ timeline }: { timeline: MemberTimeline }) {
   return (
     <div className="divide-y rounded-xl border">
       {timeline.payments.map((row) => (
-        <div key={row.id} className="flex items-center justify-between gap-3 px-3 py-2.5 text-sm">
+        <div key={row.id} className="flex items-center justify-between gap-3 px-3 py-2.5 text-sm" data-testid="profile-payment">
           <div className="min-w-0">
             <div className="font-medium">{paymentKindLabel(row.kind)}</div>
             <div className="num text-xs text-muted-foreground">
@@ -198,13 +210,15 @@ function MessagesList({ timeline }: { timeline: MemberTimeline }) {
 }
 
 export function MemberProfile({
-  open, onOpenChange, member, onEdit, onRenew, onCollect, onFreeze, onWhatsApp,
+  open, onOpenChange, member, onEdit, onRenew, onCollect, onFreeze, changes = 0, onWhatsApp,
 }: MemberProfileProps) {
   const { hasPermission } = useAuth();
   const { packagesById, settings, reloadMembers } = useData();
   const { shown } = useBranding();
   const clubName = useAppDisplayName(settings.zarvo_name);
-  const { timeline, reload: reloadTimeline } = useTimeline(member?.id ?? null, open);
+  const { timeline, reload: reloadTimeline } = useTimeline(member?.id ?? null, open, changes);
+  // A check-in changes the streak and badges, which their block reads again once it is drawn anew.
+  const [visitsRecorded, setVisitsRecorded] = useState(0);
   const qrImage = useQrImage(member?.qrCode);
   const [cardMember, setCardMember] = useState<Member | null>(null);
   const [planMember, setPlanMember] = useState<Member | null>(null);
@@ -223,13 +237,20 @@ export function MemberProfile({
   if (!member) return null;
 
   const status = memberStatusChip(member);
-  const commitment = commitmentLevel(member);
+  const commitment = commitmentLevel(member, absenceDaysFrom(settings.at_risk_days));
   const actions = profileActions(member, hasPermission);
   const sessionsLeft = remainingSessions(member);
   const bar = sessionBar(member.sessionsTotal, member.sessionsUsed);
   const packageName = member.packageId ? packagesById.get(member.packageId)?.name ?? null : null;
   const goal = member.goal ? goalLabels[member.goal] ?? member.goal : null;
   const direction = textDirection();
+
+  // Everything the sheet shows, read again after a change made from it: the member's own
+  // figures come with the list, the subscriptions, payments and visits with the history.
+  const refresh = () => {
+    void reloadTimeline();
+    void reloadMembers();
+  };
 
   const run = async (work: () => Promise<void>) => {
     setBusy(true);
@@ -246,10 +267,10 @@ export function MemberProfile({
         const result = await invokeCommand<CheckinResult>("log_checkin", { memberId: member.id, method: "manual" });
         toast({
           title: result.duplicate ? t("مسجل حضوره بالفعل") : t("تم تسجيل الحضور ✅"),
-          description: t("إجمالي الزيارات: {totalVisits}", { totalVisits: result.totalVisits }),
+          description: t("إجمالي الزيارات: {totalVisits}", { totalVisits: formatNumber(result.totalVisits) }),
         });
-        void reloadTimeline();
-        void reloadMembers();
+        setVisitsRecorded((count) => count + 1);
+        refresh();
       } catch (error) {
         toast({ title: t("تعذر التسجيل"), description: (error as Error).message, variant: "destructive" });
       }
@@ -263,7 +284,7 @@ export function MemberProfile({
       try {
         await invokeCommand("set_member_block", { memberId: member.id, ...request });
         toast({ title: request.blocked ? t("تم منع العضو من الدخول ⛔") : t("تم السماح للعضو بالدخول ✅") });
-        void reloadMembers();
+        refresh();
       } catch (error) {
         failed((error as Error).message);
       }
@@ -274,7 +295,7 @@ export function MemberProfile({
     run(async () => {
       try {
         await invokeCommand("adjust_sessions", { memberId: member.id, delta });
-        void reloadMembers();
+        refresh();
       } catch (error) {
         failed((error as Error).message);
       }
@@ -346,7 +367,8 @@ export function MemberProfile({
             {actions.freeze ? (
               <Button size="sm" variant="outline" onClick={() => onFreeze(member)}>
                 <Snowflake />
-                {freezeLabel(isFrozen(member))}
+                {/* A freeze still to come is the one the button opens, so it is named like a running one. */}
+                {freezeLabel(freezeState(member) !== "none")}
               </Button>
             ) : null}
             {actions.edit ? (
@@ -414,9 +436,9 @@ export function MemberProfile({
                 <div className="flex items-center gap-1.5 whitespace-nowrap">
                   <Dumbbell className="h-4 w-4 text-primary" />
                   {t("باقة حصص: باقي")}
-                  <b className={cn("num", sessionsLeft <= 2 && "text-amber-400")} data-testid="profile-sessions-left">{sessionsLeft}</b>
+                  <b className={cn("num", sessionsLeft <= 2 && "text-amber-400")} data-testid="profile-sessions-left">{formatNumber(sessionsLeft)}</b>
                   {t("من")}
-                  <b className="num">{member.sessionsTotal}</b>
+                  <b className="num">{formatNumber(member.sessionsTotal)}</b>
                 </div>
                 {actions.sessions ? (
                   <div className="flex gap-1.5">
@@ -470,11 +492,12 @@ export function MemberProfile({
           </div>
 
           <MemberAchievementsView
+            key={`${member.id}:${visitsRecorded}`}
             member={member}
             onCongratulate={onWhatsApp && hasPermission("messages", "create") ? (text) => onWhatsApp(member, text) : undefined}
           />
 
-          <ProfileTabs member={member} timeline={timeline} onWhatsApp={onWhatsApp} />
+          <ProfileTabs member={member} timeline={timeline} onWhatsApp={onWhatsApp} onChanged={refresh} />
         </SheetContent>
       </Dialog>
       <DigitalCardDialog member={cardMember} onClose={() => setCardMember(null)} />
@@ -486,7 +509,7 @@ export function MemberProfile({
       ) : null}
       {contractMember ? (
         <Suspense fallback={null}>
-          <ContractDialog member={contractMember} onClose={() => setContractMember(null)} />
+          <ContractDialog member={contractMember} onClose={() => setContractMember(null)} onSaved={refresh} />
         </Suspense>
       ) : null}
     </>
@@ -494,8 +517,10 @@ export function MemberProfile({
 }
 
 function ProfileTabs({
-  member, timeline, onWhatsApp,
-}: { member: Member; timeline: MemberTimeline | null; onWhatsApp?: (m: Member, text?: string) => void }) {
+  member, timeline, onWhatsApp, onChanged,
+}: {
+  member: Member; timeline: MemberTimeline | null; onWhatsApp?: (m: Member, text?: string) => void; onChanged: () => void;
+}) {
   const { hasPermission } = useAuth();
   const showsMeasurements = hasPermission("progress", "view");
   const [tab, setTab] = useState("subscriptions");
@@ -509,7 +534,11 @@ function ProfileTabs({
       </TabsList>
       {showsMeasurements ? (
         <TabsContent value="measurements" className="mt-3">
-          <MeasurementsTab member={member} onWhatsApp={onWhatsApp ? (text: string) => onWhatsApp(member, text) : undefined} />
+          <MeasurementsTab
+            member={member}
+            onWhatsApp={onWhatsApp ? (text: string) => onWhatsApp(member, text) : undefined}
+            onChanged={onChanged}
+          />
         </TabsContent>
       ) : null}
       {/* While the timeline is missing the tabs stay blank rather than claim an empty history. */}

@@ -172,7 +172,13 @@ export function MembersPage() {
 
   const openEdit = useCallback((member: Member) => setForm({ open: true, member, prefill: null }), []);
   const openProfile = useCallback((member: Member) => setProfileId(member.id), []);
-  const reload = useCallback(() => void reloadMembers(), [reloadMembers]);
+  // Every change a dialog makes is counted, so an open profile reads its history again
+  // (subscriptions, payments) beside the list's new figures.
+  const [changes, setChanges] = useState(0);
+  const reload = useCallback(() => {
+    setChanges((count) => count + 1);
+    void reloadMembers();
+  }, [reloadMembers]);
 
   // Links from other screens ask for the form or a profile through the address; the request
   // is taken once and dropped from the address, so going back does not open it again.
@@ -478,6 +484,7 @@ export function MembersPage() {
           if (!open) setProfileId(null);
         }}
         member={profileId ? membersById.get(profileId) ?? null : null}
+        changes={changes}
         onEdit={openEdit}
         onRenew={renewal.show}
         onCollect={collection.show}
@@ -593,7 +600,7 @@ const MemberTableRow = memo(function MemberTableRow({
       <td className="px-2 py-3 xl:px-4">
         <span className={commitment.className}>{commitment.label}</span>
         <div className="mt-1 text-xs text-muted-foreground">
-          {formatRelative(member.lastVisit)} • <span className="num">{member.visits30d ?? 0}</span> {t("زيارة/شهر")}
+          {formatRelative(member.lastVisit)} • <span className="num">{formatNumber(member.visits30d ?? 0)}</span> {t("زيارة/شهر")}
         </div>
       </td>
       <td className="px-2 py-3 xl:px-4">

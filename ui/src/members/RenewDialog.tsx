@@ -5,9 +5,9 @@ import { useEffect, useState, type ReactNode } from "react";
 import { useData } from "../data/DataProvider";
 import { cn } from "../lib/cn";
 import { failureText, invokeCommand } from "../lib/commands";
-import { t } from "../lib/i18n";
+import { t, translateCount } from "../lib/i18n";
 import { SegmentedControl } from "../shared/components";
-import { formatDate, formatMoney, paymentMethodLabels, todayText } from "../shared/format";
+import { formatDate, formatMoney, formatNumber, paymentMethodLabels, todayText } from "../shared/format";
 import { MemberAvatar } from "../shared/MemberAvatar";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
@@ -183,7 +183,7 @@ export function RenewDialog({ open, onOpenChange, member, onDone }: MoneyDialogP
               {renewablePackages(packages, form.packageId).map((choice) => (
                 <SelectItem key={choice.id} value={choiceValue(choice.id)}>
                   <bdi>{choice.name}</bdi> — <bdi>{formatMoney(choice.price)}</bdi>
-                  {choice.sessions > 0 ? t(" ({sessions} حصة)", { sessions: choice.sessions }) : ""}
+                  {choice.sessions > 0 ? translateCount(" ({sessions} حصة)", choice.sessions, { sessions: formatNumber(choice.sessions) }) : ""}
                 </SelectItem>
               ))}
             </SelectContent>

@@ -1,7 +1,8 @@
 import { describe, expect, test } from "vitest";
+import { applyLanguage } from "../lib/i18n";
 import {
-  afterBatchDeleted, batchNameFromFileName, canImport, codeCounts, collectCodes, createButtonCount, excelFileName,
-  excelRowValues, filterCodes, generatedPrefix, isImportFile, openBatchId, previewsBarcode, previewsQr, readCount,
+  afterBatchDeleted, batchNameFromFileName, canImport, codeCounts, collectCodes, createButtonCount, createButtonLabel, excelFileName,
+  excelRowValues, extractedText, filterCodes, generatedPrefix, generatedText, importedText, isImportFile, openBatchId, previewsBarcode, previewsQr, readCount,
   singleSvgFileName, zipEntries, zipFileName, type QrCodeRow,
 } from "./codesLogic";
 
@@ -24,6 +25,41 @@ describe("the count field", () => {
     expect(createButtonCount("100")).toBe("100");
     expect(createButtonCount("")).toBe("0");
     expect(["both", "qr", "barcode"].map(generatedPrefix)).toEqual(["MEM", "MEM", "BAR"]);
+  });
+});
+
+describe("counts in the screen's sentences", () => {
+  const filled = ({ sentence, count }: { sentence: string; count: string }) => sentence.replace("{count}", count);
+
+  test.each([
+    ["1", "Create 1 code"],
+    ["20", "Create 20 codes"],
+    ["2000", "Create 2,000 codes"],
+    ["", "Create 0 codes"],
+    ["2.5", "Create 2.5 codes"],
+  ])("the create button for %j reads %j", (text, label) => {
+    applyLanguage("en");
+    expect(filled(createButtonLabel(text))).toBe(label);
+  });
+
+  test("the notices say one code in the singular and group big counts", () => {
+    applyLanguage("en");
+    expect(generatedText(1, "qr")).toBe("1 code generated MEM");
+    expect(generatedText(2000, "barcode")).toBe("2,000 codes generated BAR");
+    expect(importedText(1, "March")).toBe("1 code generated in batch: March");
+    expect(importedText(5000, "March")).toBe("5,000 codes generated in batch: March");
+    expect(extractedText(1)).toBe("1 unique code extracted");
+    expect(extractedText(1200)).toBe("1,200 unique codes extracted");
+  });
+
+  test("Arabic reads one way for every count", () => {
+    applyLanguage("ar");
+    try {
+      expect(filled(createButtonLabel("1"))).toBe("اعمل 1 كود");
+      expect(generatedText(1, "qr")).toBe("تم توليد 1 رموز MEM");
+    } finally {
+      applyLanguage("en");
+    }
   });
 });
 

@@ -1,6 +1,8 @@
 // The rules of the codes and cards screen that need no browser: counting and
 // filtering the shown codes, which pictures a code gets, export names and
 // layout, and reading the codes out of an imported workbook.
+import { translateCount } from "../lib/i18n";
+import { formatNumber } from "../shared/format";
 import { safeFileName } from "../shared/fileNames";
 import { cellText } from "./memberImportLogic";
 import type { SheetRows } from "./sheetFiles";
@@ -39,6 +41,29 @@ export function readCount(text: string): number | null {
 
 /** The number the create button shows: the field's text, 0 when empty. */
 export const createButtonCount = (text: string): string => (text === "" ? "0" : text);
+
+/**
+ * The create button's sentence and the number that fills its {count}: grouped when the field
+ * holds a number, and the English singular for one code ("Create 1 code").
+ */
+export function createButtonLabel(text: string): { sentence: string; count: string } {
+  const shown = createButtonCount(text);
+  const value = Number(shown);
+  if (!Number.isFinite(value)) return { sentence: translateCount("اعمل {count} كود", 0), count: shown };
+  return { sentence: translateCount("اعمل {count} كود", value), count: formatNumber(value) };
+}
+
+/** "{n} codes generated MEM" after a batch is made. */
+export const generatedText = (made: number, type: string): string =>
+  translateCount("تم توليد {length} رموز {v1}", made, { length: formatNumber(made), v1: generatedPrefix(type) });
+
+/** The codes an import made, named with their batch. */
+export const importedText = (made: number, batchId: string): string =>
+  translateCount("تم توليد {length} رمز في مجموعة: {v1}", made, { length: formatNumber(made), v1: batchId });
+
+/** The distinct codes a spreadsheet gave. */
+export const extractedText = (found: number): string =>
+  translateCount("تم استخراج {length} رمز فريد", found, { length: formatNumber(found) });
 
 /** The prefix named in the "codes generated" notice, as the new codes begin. */
 export const generatedPrefix = (type: string): string => (type === "barcode" ? "BAR" : "MEM");

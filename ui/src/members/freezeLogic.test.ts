@@ -69,7 +69,9 @@ describe("freeze allowance", () => {
     ["no summary: only the days count", 400, null, null],
     ["no days typed", 0, summary(5), "Type the number of freeze days"],
     ["above what is left", 6, summary(5), "Only 5 freeze days are left on this subscription"],
+    ["above the one day left", 2, summary(1), "Only 1 freeze day is left on this subscription"],
     ["all of it used", 3, summary(0, [], 30), "This subscription's freeze allowance is used up (it was 30 days)"],
+    ["a one-day allowance used", 3, summary(0, [], 1), "This subscription's freeze allowance is used up (it was 1 day)"],
     ["a package without freezes", 3, summary(0, [], 0), "This subscription's package allows no freeze days"],
   ])("why not, %s", (_, days, read, refusal) => {
     expect(freezeRefusal(days, read)).toBe(refusal);

@@ -1,6 +1,6 @@
 // What the freeze dialog works out before anything is sent: the new end date, the last
 // frozen day, the freeze still running and how much of the allowance is left.
-import { t } from "../lib/i18n";
+import { t, translateCount } from "../lib/i18n";
 import { addDays } from "../shared/format";
 import { amountFromText } from "./renewalLogic";
 
@@ -69,8 +69,12 @@ export function freezeRefusal(days: number, summary: FreezeSummary | null): stri
   if (!(days > 0)) return t("اكتب عدد أيام التجميد");
   if (!summary || days <= summary.remainingDays) return null;
   if (summary.maxDays <= 0) return t("الباقة دي مفيهاش أيام تجميد");
-  if (summary.remainingDays <= 0) return t("رصيد التجميد في الاشتراك ده خلص (كان {maxDays} يوم)", { maxDays: summary.maxDays });
-  return t("فاضل {remainingDays} يوم تجميد بس في الاشتراك ده", { remainingDays: summary.remainingDays });
+  if (summary.remainingDays <= 0) {
+    return translateCount("رصيد التجميد في الاشتراك ده خلص (كان {maxDays} يوم)", summary.maxDays, { maxDays: summary.maxDays });
+  }
+  return translateCount("فاضل {remainingDays} يوم تجميد بس في الاشتراك ده", summary.remainingDays, {
+    remainingDays: summary.remainingDays,
+  });
 }
 
 export function allowanceUsedPercent(summary: FreezeSummary): number {

@@ -5,8 +5,8 @@ import { applyPreset, durationPresets, isPresetChosen } from "./durationPresets"
 import type { Gift } from "../features/types";
 import {
   applyGift, canCheckGift, changeStartDate, choosePackage, computeBill, duplicatePhoneMember, genderChoices, initialFormState, memberRecord,
-  noChoice, offerChoices, packageCardDetail, packageCards, referralThanksText, referrerMatches, saveProblem, userScope,
-  type MemberFormState,
+  noChoice, noFreeCodesText, offerChoices, packageCardDetail, packageCards, referralThanksText, referrerMatches, referrerProblem,
+  referrerRewardText, rewardEarnedTitle, saveProblem, userScope, type MemberFormState,
 } from "./memberFormLogic";
 import type { Member, Offer, Package } from "./types";
 
@@ -179,8 +179,21 @@ describe("choosing packages and dates", () => {
   it.each([
     [pkg("a", 1, 30), "30 days"],
     [pkg("b", 1, 45, { sessions: 12 }), "12 sessions / 45 days"],
+    [pkg("single", 1, 1, { sessions: 1 }), "1 session / 1 day"],
+    [pkg("day", 1, 1), "1 day"],
+    [pkg("pack", 1, 1000, { sessions: 1200 }), "1,200 sessions / 1,000 days"],
   ])("a package card reads %#", (card, text) => {
     expect(packageCardDetail(card)).toBe(text);
+  });
+
+  it("a package card reads the same for one in Arabic", () => {
+    applyLanguage("ar");
+    try {
+      expect(packageCardDetail(pkg("single", 1, 1, { sessions: 1 }))).toBe("1 حصة / 1 يوم");
+      expect(packageCardDetail(pkg("b", 1, 45, { sessions: 12 }))).toBe("12 حصة / 45 يوم");
+    } finally {
+      applyLanguage("en");
+    }
   });
 });
 
@@ -325,6 +338,33 @@ describe("a gift card", () => {
     expect(memberRecord(form, bill, null, 1)).toMatchObject({ paidAmount: 2300, remainingAmount: 0, paymentStatus: "paid" });
   });
 
+  it.each([
+    {
+      scene: "with a card: the drawer takes the card fee now",
+      cardWanted: true, paid: "", bill: { total: 550, giftPaid: 500, paidNow: 50, paid: 550, balance: 0, status: "paid" },
+    },
+    {
+      scene: "with a card, whatever was typed before the gift was checked",
+      cardWanted: true, paid: "550", bill: { giftPaid: 500, paidNow: 50, paid: 550, balance: 0 },
+    },
+    {
+      scene: "without a card: nothing is due now",
+      cardWanted: false, paid: "200", bill: { total: 500, giftPaid: 500, paidNow: 0, paid: 500, balance: 0, status: "paid" },
+    },
+  ])("on a 500 package, $scene", ({ cardWanted, paid, bill }) => {
+    const five = pkg("five", 500, 30);
+    const form = applyGift(newForm([five], { paid, cardWanted }), gift("five"), five);
+    const computed = computeBill(form, { pkg: five, offer: null, settingCardFee: 50 });
+    expect(computed).toMatchObject(bill);
+    // The record still says the whole bill is paid; the ledger gets only the money taken now.
+    expect(memberRecord(form, computed, null, 1)).toMatchObject({ paidAmount: computed.total, remainingAmount: 0 });
+  });
+
+  it("without a gift, the money taken now is what the paid field says", () => {
+    const bill = computeBill(newForm([month], { paid: "400" }), { pkg: month, offer: null, settingCardFee: 50 });
+    expect(bill).toMatchObject({ giftPaid: 0, paidNow: 400, paid: 400, balance: 650 });
+  });
+
   it("keeps the chosen package when the gift names none", () => {
     expect(applyGift(newForm([month]), gift(null), null).packageId).toBe("month");
   });
@@ -357,5 +397,47 @@ describe("the referrer's thank-you", () => {
     } finally {
       applyLanguage("en");
     }
+  });
+});
+
+describe("the referrer field", () => {
+  it.each([
+    { scene: "left empty", referrerId: null, referrerQuery: "", problem: null },
+    { scene: "only spaces typed", referrerId: null, referrerQuery: "   ", problem: null },
+    { scene: "a name typed and not picked", referrerId: null, referrerQuery: "أحمد", problem: "Pick the referrer from the list, or clear the field" },
+    { scene: "a member picked", referrerId: "m-1", referrerQuery: "", problem: null },
+    { scene: "a member picked, text typed again", referrerId: "m-1", referrerQuery: "Ah", problem: null },
+  ])("$scene: $problem", ({ referrerId, referrerQuery, problem }) => {
+    expect(referrerProblem({ referrerId, referrerQuery })).toBe(problem);
+  });
+
+  it("says what stops the save in Arabic too", () => {
+    applyLanguage("ar");
+    try {
+      expect(referrerProblem({ referrerId: null, referrerQuery: "أحمد" })).toBe("اختار العضو اللي رشّحه من القايمة، أو امسح الخانة");
+    } finally {
+      applyLanguage("en");
+    }
+  });
+
+  it.each([
+    ["7", "They'll get 7 bonus days on their subscription automatically 🎁"],
+    ["1", "They'll get 1 bonus day on their subscription automatically 🎁"],
+    ["1000", "They'll get 1,000 bonus days on their subscription automatically 🎁"],
+    ["a week", "They'll get a week bonus days on their subscription automatically 🎁"],
+  ])("a reward setting of %s reads", (setting, text) => {
+    expect(referrerRewardText(setting)).toBe(text);
+  });
+
+  it("names one earned day in the singular", () => {
+    expect(rewardEarnedTitle({ referrerName: "Karim", days: 1 })).toBe("🤝 Karim earned 1 bonus day");
+    expect(rewardEarnedTitle({ referrerName: "Karim", days: 14 })).toBe("🤝 Karim earned 14 bonus days");
+  });
+});
+
+describe("no free card codes", () => {
+  it("tells the user who can make codes where, and anyone else whom to ask", () => {
+    expect(noFreeCodesText(true)).toBe("No codes available. Create a batch of codes from the Codes page or untick the card option.");
+    expect(noFreeCodesText(false)).toBe("No codes available. Ask the manager to create a batch of codes, or untick the card option.");
   });
 });

@@ -2,8 +2,8 @@
 // before saving and the record that is sent. Pure, so every rule can be tested apart
 // from the dialog.
 import type { Gift } from "../features/types";
-import { t } from "../lib/i18n";
-import { addDays } from "../shared/format";
+import { t, translateCount } from "../lib/i18n";
+import { addDays, formatNumber } from "../shared/format";
 import { foldDigits } from "../shared/digits";
 import { firstName } from "./checkinLogic";
 import { offerDiscount } from "./plansLogic";
@@ -46,6 +46,8 @@ export interface MemberFormState {
   paid: string;
   paymentMethod: string;
   referrerId: string | null;
+  /** What is typed in the referrer search; it names nobody until a member is picked from the list. */
+  referrerQuery: string;
   giftCode: string;
   /** The gift card `check_gift` accepted; while set, the subscription counts as paid by it. */
   gift: Gift | null;
@@ -101,6 +103,7 @@ export function initialFormState(options: {
       paid: String(member.paidAmount ?? 0),
       paymentMethod: "cash",
       referrerId: null,
+      referrerQuery: "",
       giftCode: "",
       gift: null,
     };
@@ -123,6 +126,7 @@ export function initialFormState(options: {
     paid: "",
     paymentMethod: "cash",
     referrerId: null,
+    referrerQuery: "",
     giftCode: "",
     gift: null,
   };
@@ -167,7 +171,12 @@ export interface Bill {
   discount: number;
   cardFee: number;
   total: number;
+  /** What the record says is paid: with a gift card, the whole bill. */
   paid: number;
+  /** The part of the bill a checked gift card pays (the subscription after its discount). */
+  giftPaid: number;
+  /** The money the desk takes on this save, and the ledger records. */
+  paidNow: number;
   balance: number;
   status: PaymentStatus;
 }
@@ -182,11 +191,15 @@ export function computeBill(
   // A member who already holds a card keeps the fee they were charged; a new card costs today's fee.
   let cardFee = 0;
   if (form.cardWanted) cardFee = member?.qrCode ? (member.qrCardFee ?? 0) : settingCardFee;
-  const total = Math.max(0, price - discount) + cardFee;
-  // A gift card has paid the whole bill, whatever the paid field shows.
-  const paid = form.gift ? total : moneyFromField(form.paid);
+  const subscription = Math.max(0, price - discount);
+  const total = subscription + cardFee;
+  // A gift card settles the whole bill on the record, whatever the paid field shows; but it was
+  // bought for the subscription, so the card fee is still money taken at the desk today.
+  const giftPaid = form.gift ? subscription : 0;
+  const paidNow = form.gift ? cardFee : moneyFromField(form.paid);
+  const paid = giftPaid + paidNow;
   const balance = Math.max(0, total - paid);
-  return { price, discount, cardFee, total, paid, balance, status: paymentStatusFor(balance, paid) };
+  return { price, discount, cardFee, total, paid, giftPaid, paidNow, balance, status: paymentStatusFor(balance, paid) };
 }
 
 const digitsOf = (text: string): string => foldDigits(text).replace(/\D/g, "");
@@ -226,6 +239,21 @@ export function referrerMatches(
 }
 
 const isAmount = (value: number): boolean => Number.isInteger(value) && value >= 0 && value <= maxMoneyAmount;
+
+/**
+ * Text left in the referrer search names nobody: saving would drop the referral (and the
+ * referrer's reward) without a word, so it stops the save until a member is picked or it is cleared.
+ */
+export function referrerProblem(form: Pick<MemberFormState, "referrerId" | "referrerQuery">): string | null {
+  if (form.referrerId !== null || form.referrerQuery.trim() === "") return null;
+  return t("اختار العضو اللي رشّحه من القايمة، أو امسح الخانة");
+}
+
+/** Why a new member cannot get a card now, and what the user can do about it. */
+export const noFreeCodesText = (canCreateCodes: boolean): string =>
+  canCreateCodes
+    ? t("لا توجد أكواد متاحة. أنشئ دفعة أكواد من صفحة الأكواد أو ألغِ خيار الكارت.")
+    : t("لا توجد أكواد متاحة. اطلب من المدير يعمل دفعة أكواد، أو ألغِ خيار الكارت.");
 
 /** The first reason the form cannot be saved, worded for the user; null when it can. */
 export function saveProblem(form: MemberFormState, bill: Bill): string | null {
@@ -282,9 +310,24 @@ export function memberRecord(
 
 /** What a package card says under its name. */
 export function packageCardDetail(pkg: Pick<Package, "sessions" | "durationDays">): string {
-  if (pkg.sessions > 0) return t("{sessions} حصة / {durationDays} يوم", pkg);
-  return t("{durationDays} يوم", pkg);
+  const days = translateCount("{durationDays} يوم", pkg.durationDays, { durationDays: formatNumber(pkg.durationDays) });
+  if (pkg.sessions <= 0) return days;
+  return `${translateCount("{sessions} حصة", pkg.sessions, { sessions: formatNumber(pkg.sessions) })} / ${days}`;
 }
+
+/** The line under a picked referrer: the days their subscription will grow by. */
+export function referrerRewardText(daysSetting: string): string {
+  const days = Number(daysSetting);
+  // The setting is typed by staff; a value that is no number is shown as it was typed.
+  if (daysSetting.trim() === "" || !Number.isFinite(days)) return t("هياخد {v0} أيام هدية على اشتراكه تلقائيًا 🎁", { v0: daysSetting });
+  return translateCount("هياخد {v0} أيام هدية على اشتراكه تلقائيًا 🎁", days, { v0: formatNumber(days) });
+}
+
+/** The notice title when the referrer earned their reward. */
+export const rewardEarnedTitle = (reward: Pick<ReferralReward, "referrerName" | "days">): string =>
+  translateCount("🤝 {referrerName} كسب {days} أيام هدية", reward.days, {
+    referrerName: reward.referrerName, days: formatNumber(reward.days),
+  });
 
 /** An offer in the list: its name, and its value in parentheses. */
 export function offerChoiceLabel(offer: Pick<Offer, "name" | "offerType" | "value">, money: (n: number) => string): string {

@@ -2,8 +2,8 @@ import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import { shiftDays, toDateText } from "../shared/format";
 import {
-  absenceDaysFrom, commitmentLevel, isFrozen, matchesMemberFilter, memberFilters, memberStatusChip,
-  remainingSessions, statusClock, type MemberFilterKey, type StatusMember,
+  absenceDaysFrom, commitmentLevel, freezeState, freezeText, isFrozen, isNewcomer, matchesMemberFilter, memberFilters,
+  memberStatusChip, remainingSessions, statusClock, type MemberFilterKey, type StatusMember,
 } from "./memberStatus";
 
 // Mid-afternoon on 10 March 2025, local time.
@@ -22,7 +22,7 @@ describe("status chip", () => {
   const cases: Array<[string, StatusMember, string, string, number]> = [
     ["ended yesterday with sessions left and a freeze recorded",
       { subscriptionEndDate: inDays(-1), sessionsTotal: 10, sessionsUsed: 5, frozenUntil: inDays(7) },
-      "Expired 1 days ago", "chip-danger", -1],
+      "Expired 1 day ago", "chip-danger", -1],
     ["pack used up with days to go", { subscriptionEndDate: inDays(20), sessionsTotal: 10, sessionsUsed: 10 },
       "Sessions used up", "chip-danger", 20],
     ["more sessions used than sold", { subscriptionEndDate: inDays(20), sessionsTotal: 10, sessionsUsed: 12 },
@@ -44,6 +44,16 @@ describe("status chip", () => {
       "4 days left", "chip-warning", 4],
     ["a freeze that ended yesterday", { subscriptionEndDate: inDays(30), frozenUntil: inDays(-1) },
       "30 days left", "chip-success", 30],
+    ["a freeze booked to start in two days", { subscriptionEndDate: inDays(30), frozenFrom: inDays(2), frozenUntil: inDays(8) },
+      "Freeze from Mar 12 to Mar 18", "chip-info", 30],
+    ["a booked freeze starting today is running", { subscriptionEndDate: inDays(30), frozenFrom: inDays(0), frozenUntil: inDays(8) },
+      "❄️ Frozen until Mar 18", "chip-info", 30],
+    ["a freeze begun yesterday", { subscriptionEndDate: inDays(30), frozenFrom: inDays(-1), frozenUntil: inDays(8) },
+      "❄️ Frozen until Mar 18", "chip-info", 30],
+    ["one session left", { subscriptionEndDate: inDays(20), sessionsTotal: 10, sessionsUsed: 9 },
+      "1 session left", "chip-warning", 20],
+    ["one day left", { subscriptionEndDate: inDays(1) }, "1 day left", "chip-warning", 1],
+    ["ended long ago", { subscriptionEndDate: inDays(-1500) }, "Expired 1,500 days ago", "chip-danger", -1500],
   ];
   it.each(cases)("%s", (_, member, label, className, days) => {
     expect(memberStatusChip(member)).toEqual({ label, className, days });
@@ -53,6 +63,10 @@ describe("status chip", () => {
     applyLanguage("ar");
     expect(memberStatusChip({ subscriptionEndDate: inDays(-3) }).label).toBe("منتهي منذ 3 يوم");
     expect(memberStatusChip({ subscriptionEndDate: inDays(20), frozenUntil: "2025-03-15" }).label).toBe("❄️ مجمد حتى 15 مارس");
+    expect(memberStatusChip({ subscriptionEndDate: inDays(20), frozenFrom: "2025-03-12", frozenUntil: "2025-03-18" }).label)
+      .toBe("تجميد من 12 مارس إلى 18 مارس");
+    expect(memberStatusChip({ subscriptionEndDate: inDays(-1) }).label).toBe("منتهي منذ 1 يوم");
+    expect(memberStatusChip({ subscriptionEndDate: inDays(20), sessionsTotal: 10, sessionsUsed: 9 }).label).toBe("باقي 1 حصة");
     applyLanguage("en");
   });
 });
@@ -71,6 +85,49 @@ describe("sessions, freeze and commitment", () => {
     expect(isFrozen({ frozenUntil: inDays(-1) })).toBe(false);
     expect(isFrozen({ frozenUntil: "" })).toBe(false);
     expect(isFrozen({ frozenUntil: null })).toBe(false);
+  });
+
+  // Booked on the 10th for the 12th to the 18th: the member trains on the 10th and 11th.
+  it.each<[string, StatusMember, string, string | null]>([
+    ["no freeze", {}, "none", null],
+    ["booked to start in two days", { frozenFrom: inDays(2), frozenUntil: inDays(8) }, "scheduled", "Freeze from Mar 12 to Mar 18"],
+    ["booked to start tomorrow", { frozenFrom: inDays(1), frozenUntil: inDays(1) }, "scheduled", "Freeze from Mar 11 to Mar 11"],
+    ["starting today", { frozenFrom: inDays(0), frozenUntil: inDays(6) }, "frozen", "❄️ Frozen until Mar 16"],
+    ["on its last day", { frozenFrom: inDays(-6), frozenUntil: inDays(0) }, "frozen", "❄️ Frozen until Mar 10"],
+    ["ended yesterday", { frozenFrom: inDays(-7), frozenUntil: inDays(-1) }, "none", null],
+    ["a record without the first day", { frozenUntil: inDays(6) }, "frozen", "❄️ Frozen until Mar 16"],
+  ])("tells a freeze still to come from one in force: %s", (_, member, state, text) => {
+    expect(freezeState(member)).toBe(state);
+    expect(isFrozen(member)).toBe(state === "frozen");
+    expect(freezeText(member)).toBe(text);
+  });
+
+  it("moves a booked freeze into force on its first day", () => {
+    const member: StatusMember = { subscriptionEndDate: inDays(30), frozenFrom: inDays(2), frozenUntil: inDays(8) };
+    const onTheDay = statusClock(shiftDays(now, 2).getTime());
+    expect(isFrozen(member)).toBe(false);
+    expect(isFrozen(member, onTheDay)).toBe(true);
+    expect(memberStatusChip(member, 2, onTheDay).label).toBe("❄️ Frozen until Mar 18");
+  });
+
+  // The newcomer follows the absent audience: new until the absence days have passed since joining.
+  it.each<[string, StatusMember, number, string, boolean]>([
+    ["joined this morning", { createdAt: now.getTime() - 6 * 3_600_000 }, 10, "New", true],
+    ["joined exactly 10 days ago", { createdAt: now.getTime() - 10 * dayMs }, 10, "New", true],
+    ["joined 10 days and a moment ago", { createdAt: now.getTime() - 10 * dayMs - 1 }, 10, "Dropped off", false],
+    ["the same, with 14 absence days", { createdAt: now.getTime() - 10 * dayMs - 1 }, 14, "New", true],
+    ["joined 3 days ago and came once", { createdAt: now.getTime() - 3 * dayMs, lastVisit: now.getTime(), visits30d: 1 }, 10,
+      "Irregular", false],
+    ["joined 3 days ago, last seen long before (an imported history)",
+      { createdAt: now.getTime() - 3 * dayMs, lastVisit: now.getTime() - 40 * dayMs, visits30d: 0 }, 60, "Dropped off", false],
+    ["no joining time", { createdAt: 0 }, 10, "Dropped off", false],
+  ])("commitment of a member who %s", (_, member, absenceDays, label, newcomer) => {
+    expect(isNewcomer(member, absenceDays, now.getTime())).toBe(newcomer);
+    expect(commitmentLevel(member, absenceDays).label).toBe(label);
+    expect(commitmentLevel(member, absenceDays).className).toBe(newcomer ? "chip-info" : label === "Irregular" ? "chip-warning" : "chip-danger");
+    // Never both new and absent.
+    const running = { ...member, subscriptionEndDate: inDays(20) };
+    if (newcomer) expect(matchesMemberFilter(running, "absent", absenceDays)).toBe(false);
   });
 
   it.each([
@@ -109,6 +166,9 @@ describe("member filters", () => {
     ["three sessions left", { subscriptionEndDate: inDays(20), sessionsTotal: 10, sessionsUsed: 7 }, ["active"]],
     ["sessions left after the end", { subscriptionEndDate: inDays(-10), sessionsTotal: 10, sessionsUsed: 9 }, ["expired"]],
     ["frozen and expiring", { subscriptionEndDate: inDays(2), frozenUntil: inDays(5) }, ["active", "expiring", "frozen"]],
+    // A freeze still to come: not frozen yet, so an absence counts.
+    ["a freeze booked for next week", { subscriptionEndDate: inDays(30), frozenFrom: inDays(7), frozenUntil: inDays(13), lastVisit: null },
+      ["active", "absent"]],
     ["owing and blocked", { subscriptionEndDate: inDays(30), remainingAmount: 150, blocked: 1 }, ["active", "debts", "blocked"]],
   ];
   it.each(endCases)("%s", (_, member, audiences) => {
@@ -174,7 +234,7 @@ describe("dates that are not dates, and the moment of judging", () => {
     expect(matchesMemberFilter(member, "expiring", 10, 2, tomorrow)).toBe(false);
     expect(matchesMemberFilter(member, "recently_expired", 10, 2, tomorrow)).toBe(true);
     expect(isFrozen(member, tomorrow)).toBe(false);
-    expect(memberStatusChip({ subscriptionEndDate: inDays(0) }, 2, tomorrow).label).toBe("Expired 1 days ago");
+    expect(memberStatusChip({ subscriptionEndDate: inDays(0) }, 2, tomorrow).label).toBe("Expired 1 day ago");
     expect(matchesMemberFilter(member, "birthday", 10, 2, statusClock(new Date(2025, 3, 1).getTime()))).toBe(false);
   });
 });

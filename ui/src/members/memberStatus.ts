@@ -2,13 +2,13 @@
 // the commitment level, the sessions left, the freeze test and the audiences
 // the lists and the WhatsApp screens filter by. Several screens show the same
 // member side by side, so they all read these rules from here.
-import { t } from "../lib/i18n";
-import { formatShortDate, parseDateText, shiftDays, startOfDay, toDateText } from "../shared/format";
+import { t, translateCount } from "../lib/i18n";
+import { formatNumber, formatShortDate, parseDateText, shiftDays, startOfDay, toDateText } from "../shared/format";
 import type { Member } from "./types";
 
 /** The member fields these rules read; any of them may be missing from an older record. */
 export type StatusMember = Partial<Pick<Member,
-  | "subscriptionEndDate" | "sessionsTotal" | "sessionsUsed" | "frozenUntil" | "visits30d"
+  | "subscriptionEndDate" | "sessionsTotal" | "sessionsUsed" | "frozenUntil" | "frozenFrom" | "visits30d"
   | "remainingAmount" | "lastVisit" | "blocked" | "createdAt" | "birthDate"
 >>;
 
@@ -89,10 +89,38 @@ export function remainingSessions(member: StatusMember): number | null {
   return Math.max(0, total - (member.sessionsUsed ?? 0));
 }
 
-/** A freeze runs through the whole of its last day. */
-export function isFrozen(member: StatusMember, clock: StatusClock = statusClock()): boolean {
+/**
+ * Where the member stands with a freeze today. The list gives a freeze from the day it is
+ * booked, also one that starts later; until its first day the member still trains, so it is
+ * only scheduled. A freeze runs through the whole of its last day. A record without the
+ * freeze's first day counts the freeze as in force, as the list gave it before.
+ */
+export type FreezeState = "none" | "scheduled" | "frozen";
+
+export function freezeState(member: StatusMember, clock: StatusClock = statusClock()): FreezeState {
   const until = member.frozenUntil;
-  return Boolean(until) && daysUntil(until as string, clock) >= 0;
+  if (!until || daysUntil(until, clock) < 0) return "none";
+  const from = member.frozenFrom;
+  return from && daysUntil(from, clock) > 0 ? "scheduled" : "frozen";
+}
+
+/** Frozen today: the freeze has begun and not yet ended, as check-in and the dashboard count it. */
+export const isFrozen = (member: StatusMember, clock: StatusClock = statusClock()): boolean =>
+  freezeState(member, clock) === "frozen";
+
+/** The words for the member's freeze, running or still to come; nothing without one. */
+export function freezeText(member: StatusMember, clock: StatusClock = statusClock()): string | null {
+  switch (freezeState(member, clock)) {
+    case "frozen":
+      return t("❄️ مجمد حتى {v0}", { v0: formatShortDate(member.frozenUntil as string) });
+    case "scheduled":
+      return t("تجميد من {from} إلى {until}", {
+        from: formatShortDate(member.frozenFrom as string),
+        until: formatShortDate(member.frozenUntil as string),
+      });
+    default:
+      return null;
+  }
 }
 
 const endDays = (member: StatusMember, clock: StatusClock): number =>
@@ -108,25 +136,44 @@ export function memberStatusChip(
   const chip = (label: string, className: ChipClass): StatusChip => ({ label, className, days });
   // The order matters: an ended subscription is ended whatever else is recorded, and a
   // used-up pack outranks a freeze because the member cannot come in either way.
-  if (days < 0) return chip(t("منتهي منذ {v0} يوم", { v0: -days }), "chip-danger");
+  if (days < 0) return chip(translateCount("منتهي منذ {v0} يوم", -days, { v0: formatNumber(-days) }), "chip-danger");
   if (sessions === 0) return chip(t("خلصت الحصص"), "chip-danger");
-  if (isFrozen(member, clock)) {
-    return chip(t("❄️ مجمد حتى {v0}", { v0: formatShortDate(member.frozenUntil as string) }), "chip-info");
-  }
+  // A freeze still to come shows in the same place, worded as booked, not as running.
+  const freeze = freezeText(member, clock);
+  if (freeze !== null) return chip(freeze, "chip-info");
   if (days === 0) return chip(t("ينتهي اليوم"), "chip-danger");
   if (sessions !== null && sessions <= lowSessionsThreshold) {
-    return chip(t("باقي {s} حصة", { s: sessions }), "chip-warning");
+    return chip(translateCount("باقي {s} حصة", sessions, { s: formatNumber(sessions) }), "chip-warning");
   }
-  if (days <= 7) return chip(t("باقي {d} يوم", { d: days }), "chip-warning");
-  if (sessions !== null) return chip(t("{s} حصة • {d} يوم", { s: sessions, d: days }), "chip-success");
-  return chip(t("باقي {d} يوم", { d: days }), "chip-success");
+  const daysLeft = () => translateCount("باقي {d} يوم", days, { d: formatNumber(days) });
+  if (days <= 7) return chip(daysLeft(), "chip-warning");
+  // Here the sessions are above the threshold and the days above a week, so both are plural.
+  if (sessions !== null) return chip(t("{s} حصة • {d} يوم", { s: formatNumber(sessions), d: formatNumber(days) }), "chip-success");
+  return chip(daysLeft(), "chip-success");
 }
 
-export function commitmentLevel(member: StatusMember): CommitmentLevel {
+/**
+ * Joined and not yet come, by the absent audience's own rule: until the absence days have
+ * passed since joining, a member without a visit is new, not dropped off.
+ */
+export function isNewcomer(
+  member: Pick<StatusMember, "lastVisit" | "createdAt" | "visits30d">,
+  absenceDays = 10,
+  now: number = Date.now(),
+): boolean {
+  return !member.lastVisit && (member.visits30d ?? 0) === 0 && !isAbsentLongerThan(member, absenceDays, now);
+}
+
+export function commitmentLevel(
+  member: StatusMember,
+  absenceDays = 10,
+  clock: Pick<StatusClock, "now"> = statusClock(),
+): CommitmentLevel {
   const visits = member.visits30d ?? 0;
   if (visits >= 12) return { label: t("ملتزم جدًا"), className: "chip-success" };
   if (visits >= 6) return { label: t("منتظم"), className: "chip-info" };
   if (visits >= 1) return { label: t("متقطع"), className: "chip-warning" };
+  if (isNewcomer(member, absenceDays, clock.now)) return { label: t("جديد"), className: "chip-info" };
   return { label: t("منقطع"), className: "chip-danger" };
 }
 

@@ -78,6 +78,34 @@ describe("result list", () => {
   });
 });
 
+describe("what a row shows", () => {
+  it("shows a newcomer as new until the absence days have passed since joining, as the absent audience counts", () => {
+    const fresh = member({ fullName: "Joined today", createdAt: now.getTime() - 3_600_000, lastVisit: null });
+    const settled = member({ fullName: "Joined 11 days ago", createdAt: now.getTime() - 11 * 86_400_000, lastVisit: null });
+    const regular = member({ fullName: "Comes often", visits30d: 8 });
+    const [freshRow, settledRow, regularRow] = prepareRows([fresh, settled, regular], 10);
+    expect(freshRow.commitment).toEqual({ label: "New", className: "chip-info" });
+    expect(settledRow.commitment).toEqual({ label: "Dropped off", className: "chip-danger" });
+    expect(regularRow.commitment.label).toBe("Regular");
+    const absent = filterRows([freshRow, settledRow, regularRow], { ...everyone, audience: "absent" }, today);
+    expect(names(absent)).toEqual(["Joined 11 days ago"]);
+    // Both have no visit, yet only one is new at 10 days: the rows share a chip only when they share the answer.
+    expect(prepareRows([fresh, settled], 14).map((row) => row.commitment.label)).toEqual(["New", "New"]);
+  });
+
+  it("shows a booked freeze as booked until its first day, in the list and in the export, while sharing chips", () => {
+    const booked = { frozenFrom: inDays(2), frozenUntil: inDays(8), subscriptionEndDate: inDays(27) };
+    const running = { frozenFrom: inDays(-1), frozenUntil: inDays(8), subscriptionEndDate: inDays(27) };
+    const rows = prepareRows([member(booked), member(running), member(booked)], 10);
+    expect(rows.map((row) => row.chip.label)).toEqual([
+      "Freeze from Mar 12 to Mar 18", "❄️ Frozen until Mar 18", "Freeze from Mar 12 to Mar 18",
+    ]);
+    expect(names(filterRows(rows, { ...everyone, audience: "frozen" }, today))).toEqual([rows[1].member.fullName]);
+    const status = exportColumns(new Map()).find((column) => column.header === "Status");
+    expect(rows.map((row) => status?.value(row))).toEqual(rows.map((row) => row.chip.label));
+  });
+});
+
 describe("order", () => {
   it("keeps the list's order among equals whatever the sort", () => {
     const list = [

@@ -6,7 +6,7 @@ import { hasValidPhone } from "../messaging/chat";
 import { foldDigits } from "../shared/digits";
 import type { ExcelColumn } from "../shared/exportExcel";
 import {
-  commitmentLevel, filterBit, memberAudiences, memberFilters, memberStatusChip, remainingSessions, statusClock,
+  commitmentLevel, filterBit, isNewcomer, memberAudiences, memberFilters, memberStatusChip, remainingSessions, statusClock,
   type CommitmentLevel, type MemberFilterKey, type StatusChip, type StatusClock, type TemplateCategory,
 } from "./memberStatus";
 import type { MemberPrefill } from "./MemberForm";
@@ -35,22 +35,25 @@ export function prepareRows(
   clock: StatusClock = statusClock(),
 ): MemberRow[] {
   // The chip hangs on the end date, the sessions left and the freeze alone, and the commitment
-  // on the visits alone; members who share them share one.
+  // on the visits alone, or on being new for a member without any; members who share them
+  // share one.
   const chips = new Map<string, StatusChip>();
   const commitments = new Map<number, CommitmentLevel>();
   return members.map((member) => {
     const audiences = memberAudiences(member, absenceDays, 2, clock);
-    const chipKey = `${member.subscriptionEndDate}|${remainingSessions(member)}|${member.frozenUntil ?? ""}`;
+    const chipKey =
+      `${member.subscriptionEndDate}|${remainingSessions(member)}|${member.frozenUntil ?? ""}|${member.frozenFrom ?? ""}`;
     let chip = chips.get(chipKey);
     if (!chip) {
       chip = memberStatusChip(member, 2, clock);
       chips.set(chipKey, chip);
     }
     const visits = member.visits30d ?? 0;
-    let commitment = commitments.get(visits);
+    const commitmentKey = visits === 0 && isNewcomer(member, absenceDays, clock.now) ? -1 : visits;
+    let commitment = commitments.get(commitmentKey);
     if (!commitment) {
-      commitment = commitmentLevel(member);
-      commitments.set(visits, commitment);
+      commitment = commitmentLevel(member, absenceDays, clock);
+      commitments.set(commitmentKey, commitment);
     }
     return {
       member,

@@ -250,6 +250,22 @@ describe("digital card", () => {
     expect(plain[plain.length - 1].text).toBe("");
   });
 
+  // 16 February: a freeze booked for the 18th to the 24th, one running since the 14th, none.
+  it.each<[string, Partial<Member>, string | null]>([
+    ["booked for later", { frozenFrom: "2026-02-18", frozenUntil: "2026-02-24" }, "Freeze from Feb 18 to Feb 24"],
+    ["running", { frozenFrom: "2026-02-14", frozenUntil: "2026-02-24" }, "❄️ Frozen until Feb 24"],
+    ["ended", { frozenFrom: "2026-02-01", frozenUntil: "2026-02-15" }, null],
+    ["none", { frozenFrom: null, frozenUntil: null }, null],
+  ])("writes a freeze %s under the code as it stands", (_, freeze, text) => {
+    const lines = cardTexts({ ...base, member: member(freeze), packageName: null });
+    const last = lines[lines.length - 1];
+    if (text === null) {
+      expect(last.text).toBe("MEM-000001");
+    } else {
+      expect(last).toMatchObject({ text, y: 445, font: "400 24px Cairo, sans-serif" });
+    }
+  });
+
   it.each([
     ["MEM-000001", "1760000000000", "card-MEM-000001.png"],
     [null, "1760000000000", "card-1760000000000.png"],

@@ -6,13 +6,13 @@ import { t } from "../lib/i18n";
 import { safeFileName } from "../shared/fileNames";
 import { escapeHtml } from "../shared/print";
 import {
-  formatDate, incomeKindLabels, monthName, paymentMethodLabels, shiftDays, startOfDay, toDateText,
+  formatDate, formatNumber, incomeKindLabels, monthName, paymentMethodLabels, shiftDays, startOfDay, toDateText,
 } from "../shared/format";
 import { initials } from "../shared/kitLogic";
 import { isHexColor } from "../theme/colors";
 import { cutToWidth, fitCardText, ownDirection, type FitRule, type FittedText } from "./cardFit";
 import { firstName } from "./checkinLogic";
-import { memberStatusChip, remainingSessions } from "./memberStatus";
+import { freezeText, memberStatusChip, remainingSessions } from "./memberStatus";
 import type { Member } from "./types";
 
 // ---------------------------------------------------------------- timeline records
@@ -282,7 +282,7 @@ function calendarStrip(month: MonthAttendance, colour: string): string {
 }
 
 const statBox = (value: number, label: string): string =>
-  `<div class="stat"><b class="num">${escapeHtml(value)}</b>${escapeHtml(label)}</div>`;
+  `<div class="stat"><b class="num">${escapeHtml(formatNumber(value))}</b>${escapeHtml(label)}</div>`;
 
 /** The monthly report as the document the print frame shows. */
 export function monthlyReportDocument(input: ReportInput): ReportDocument {
@@ -367,7 +367,7 @@ export interface CardText {
 }
 
 export interface CardTextInput {
-  member: Pick<Member, "fullName" | "subscriptionEndDate" | "qrCode">;
+  member: Pick<Member, "fullName" | "subscriptionEndDate" | "qrCode"> & Partial<Pick<Member, "frozenUntil" | "frozenFrom">>;
   clubName: string;
   packageName: string | null;
   primary: string;
@@ -439,6 +439,15 @@ export function cardTexts(input: CardTextInput): CardText[] {
     text: cut(input.member.qrCode ?? "", 600, 34, besideCodeBox), x: 752, y: 400 + lower, font: cardFont(600, 34, font),
     fill: reportColour(input.primary), alpha: 1, direction: "ltr",
   });
+  // A freeze says what it is under the code: running until its last day, or booked for later,
+  // so a member sent the card before a booked freeze does not read it as already frozen.
+  const freeze = freezeText(input.member);
+  if (freeze) {
+    texts.push({
+      text: cut(freeze, 400, 24, besideCodeBox), x: 752, y: 445 + lower, font: cardFont(400, 24, font),
+      fill: "#7dd3fc", alpha: 1, direction: "inherit",
+    });
+  }
   return texts;
 }
 

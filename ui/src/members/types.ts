@@ -32,6 +32,8 @@ export interface Member {
   lastVisit: number | null;
   visits30d: number;
   totalVisits: number;
+  /** The first day of the freeze that gives `frozenUntil`; a freeze that starts later is only scheduled. */
+  frozenFrom?: string | null;
 }
 
 export interface Package {

@@ -12,7 +12,7 @@ import { t, textDirection } from "../lib/i18n";
 import { fontScaleOptions, logoSrc } from "../theme/branding";
 import { useBranding } from "../theme/BrandingProvider";
 import { DateField } from "./DateField";
-import { customPeriod, periodPresets, shiftDays, toDateText, type Period } from "./format";
+import { customPeriod, formatNumber, periodPresets, shiftDays, toDateText, type Period } from "./format";
 import { displayName, initials, trendFigure } from "./kitLogic";
 import { AlertDialog, AlertDialogAction, AlertDialogCancel, AlertDialogContent, AlertDialogDescription, AlertDialogTitle } from "./ui/alert-dialog";
 import { Button, buttonVariants } from "./ui/button";
@@ -216,7 +216,7 @@ export function SegmentedControl({
             {option.label}
             {option.count !== undefined ? (
               <span className={cn("num rounded-md px-1.5 text-[11px]", chosen ? "bg-primary/15 text-primary" : "bg-background/60")}>
-                {option.count}
+                {formatNumber(option.count)}
               </span>
             ) : null}
           </button>
