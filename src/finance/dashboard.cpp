@@ -65,6 +65,13 @@ std::vector<std::array<std::int64_t, N>> day_totals(const Database& db, const st
     return totals;
 }
 
+// " AND <column> IN (the ids of the desk's members)" for a gender-scoped session; empty for an
+// unscoped one, whose figures keep their plain whole-club statements.
+std::string members_in_scope(const SessionContext& session, std::string_view column) {
+    if (gender_filter_clause(session, "gender").empty()) return {};
+    return " AND " + std::string(column) + scope_members_sql(session, " IN (SELECT id FROM members)");
+}
+
 // One point per local day, oldest first, ending today, labelled with its full date so a chart
 // over the turn of a year never merges two years' days.
 std::vector<CompareRow> day_points(const DashboardBounds& bounds, int days) {
@@ -208,9 +215,20 @@ private:
     }
 
     VisitHeatmap heatmap() {
-        return take(build_attendance_analytics(db_, bounds_.today_start - heatmap_lookback_ms, bounds_.tomorrow_start,
-                                               tz_offset_))
-            .heatmap;
+        const std::int64_t from = bounds_.today_start - heatmap_lookback_ms;
+        if (sql_.scoped_heatmap.empty()) {
+            return take(build_attendance_analytics(db_, from, bounds_.tomorrow_start, tz_offset_)).heatmap;
+        }
+        VisitHeatmap cells(7, std::vector<std::int64_t>(24, 0));
+        Statement statement = db_.prepare(sql_.scoped_heatmap);
+        statement.bind_all(from, bounds_.tomorrow_start, tz_offset_ * 60);
+        while (statement.step()) {
+            const std::int64_t weekday = statement.int64(0);
+            const std::int64_t hour = statement.int64(1);
+            if (weekday < 0 || weekday > 6 || hour < 0 || hour > 23) continue;
+            cells[static_cast<std::size_t>(weekday)][static_cast<std::size_t>(hour)] = statement.int64(2);
+        }
+        return cells;
     }
 
     const SessionContext& session_;
@@ -225,13 +243,17 @@ private:
 
 DashboardStatements dashboard_statements(const SessionContext& session) {
     const auto scoped = [&](std::string_view sql) { return scope_members_sql(session, sql); };
+    // Visits, subscriptions and freezes are counted for the desk's own members, like the member
+    // counts beside them: a women's desk reads the women's day, never the men's visits mixed in.
+    // Money stays whole-club.
+    const std::string mine = members_in_scope(session, "member_id");
     DashboardStatements s;
     s.total_members = scoped("SELECT COUNT(*) FROM members");
     s.active_members = scoped("SELECT COUNT(*) FROM members WHERE subscription_end_date >= ?1");
-    s.checkins = "SELECT COUNT(*) FROM attendance_logs WHERE timestamp >= ?1 AND timestamp < ?2";
-    s.inside_now = "SELECT COUNT(DISTINCT member_id) FROM attendance_logs WHERE timestamp >= ?1";
-    s.new_members = "SELECT COUNT(*) FROM subscriptions WHERE kind = 'new' AND created_at >= ?1";
-    s.renewals = "SELECT COUNT(*) FROM subscriptions WHERE kind = 'renewal' AND created_at >= ?1";
+    s.checkins = "SELECT COUNT(*) FROM attendance_logs WHERE timestamp >= ?1 AND timestamp < ?2" + mine;
+    s.inside_now = "SELECT COUNT(DISTINCT member_id) FROM attendance_logs WHERE timestamp >= ?1" + mine;
+    s.new_members = "SELECT COUNT(*) FROM subscriptions WHERE kind = 'new' AND created_at >= ?1" + mine;
+    s.renewals = "SELECT COUNT(*) FROM subscriptions WHERE kind = 'renewal' AND created_at >= ?1" + mine;
     s.expiring7 =
         scoped("SELECT COUNT(*) FROM members WHERE subscription_end_date >= ?1 AND subscription_end_date <= ?2");
     s.expiring_today = scoped("SELECT COUNT(*) FROM members WHERE subscription_end_date = ?1");
@@ -244,7 +266,8 @@ DashboardStatements dashboard_statements(const SessionContext& session) {
     s.debtors = scoped("SELECT COUNT(*) FROM members WHERE remaining_amount > 0");
     s.frozen_now =
         "SELECT COUNT(DISTINCT member_id) FROM subscription_freezes"
-        " WHERE status IN ('active', 'scheduled') AND start_date <= ?1 AND end_date >= ?1";
+        " WHERE status IN ('active', 'scheduled') AND start_date <= ?1 AND end_date >= ?1" +
+        mine;
     // Grouped reads: one pass over the period instead of a statement for each day.
     s.revenue_series =
         "SELECT (created_at - ?1) / 86400000, SUM(amount),"
@@ -252,10 +275,21 @@ DashboardStatements dashboard_statements(const SessionContext& session) {
         " FROM payments WHERE created_at >= ?1 AND created_at < ?2 GROUP BY 1";
     s.checkins_series =
         "SELECT (timestamp - ?1) / 86400000, COUNT(*) FROM attendance_logs\n"
-        " WHERE timestamp >= ?1 AND timestamp < ?2 GROUP BY 1";
+        " WHERE timestamp >= ?1 AND timestamp < ?2" +
+        mine + " GROUP BY 1";
     s.subscriptions_series =
         "SELECT (created_at - ?1) / 86400000, COUNT(*) FROM subscriptions\n"
-        " WHERE created_at >= ?1 AND created_at < ?2 GROUP BY 1";
+        " WHERE created_at >= ?1 AND created_at < ?2" +
+        mine + " GROUP BY 1";
+    // The local weekday and hour as the attendance analysis works them out: whole seconds,
+    // shifted by the offset.
+    if (!mine.empty()) {
+        s.scoped_heatmap =
+            "SELECT CAST(strftime('%w', timestamp / 1000 + ?3, 'unixepoch') AS INTEGER),"
+            " CAST(strftime('%H', timestamp / 1000 + ?3, 'unixepoch') AS INTEGER), COUNT(*)\n"
+            " FROM attendance_logs WHERE timestamp >= ?1 AND timestamp < ?2" +
+            mine + " GROUP BY 1, 2";
+    }
     s.lists = dashboard_list_statements(session);
     return s;
 }

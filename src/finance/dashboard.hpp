@@ -165,7 +165,7 @@ struct DashboardListStatements {
 };
 DashboardListStatements dashboard_list_statements(const SessionContext& session);
 
-// Every statement the dashboard runs for a session, but the heat map's (the attendance
+// Every statement the dashboard runs for a session, but the unscoped heat map's (the attendance
 // analysis's visits, over today and the 29 days before) and the leaderboard's (`top_visitors`);
 // the benchmark times these same texts as the command's floor.
 struct DashboardStatements {
@@ -188,6 +188,9 @@ struct DashboardStatements {
     std::string revenue_series;        // all revenue, the store's
     std::string checkins_series;       // check-ins
     std::string subscriptions_series;  // new subscriptions and renewals
+    // Visits of the desk's members by local weekday and hour (?1 from, ?2 to, ?3 the offset in
+    // seconds); empty for an unscoped session, whose heat map is the attendance analysis's.
+    std::string scoped_heatmap;
     DashboardListStatements lists;
 };
 DashboardStatements dashboard_statements(const SessionContext& session);

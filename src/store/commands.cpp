@@ -17,8 +17,9 @@ void register_store_commands(CommandTable& t) {
     register_checkout_commands(t);
     register_order_commands(t);
     register_inventory_report_commands(t);
+    register_sales_figures_commands(t);
 
-    t.mark_reads({"get_products", "get_orders", "get_stock_movements", "get_inventory_report"});
+    t.mark_reads({"get_products", "get_orders", "get_stock_movements", "get_inventory_report", "get_sales_figures"});
 }
 
 }  // namespace zarvo

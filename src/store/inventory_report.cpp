@@ -86,6 +86,7 @@ struct InventoryReport {
     std::int64_t out_of_stock = 0;
     std::int64_t orders_count = 0;
     std::int64_t refunds_count = 0;
+    std::int64_t total_discount = 0;
 
     static constexpr auto json_form() {
         return record_form(
@@ -96,7 +97,8 @@ struct InventoryReport {
             field("totalSoldQty", &InventoryReport::total_sold_qty), field("lowStock", &InventoryReport::low_stock),
             field("outOfStock", &InventoryReport::out_of_stock),
             field("ordersCount", &InventoryReport::orders_count),
-            field("refundsCount", &InventoryReport::refunds_count));
+            field("refundsCount", &InventoryReport::refunds_count),
+            field("totalDiscount", &InventoryReport::total_discount));
     }
 };
 
@@ -157,6 +159,14 @@ Result<InventoryReport> get_inventory_report(AppState& state, const std::string&
             }
         }
         if (!fits) return fail(invalid_amount_text());
+    }
+    // The lines earn at their own prices; the discounts and points given on the period's sales
+    // come off the store's profit, so the total reads as the sales screens' profit does.
+    auto discount = query_i64_checked(db, store_sql::completed_orders_discount, from, to);
+    if (!discount) return discount.take_error();
+    report.total_discount = *discount;
+    if (__builtin_sub_overflow(report.total_profit, report.total_discount, &report.total_profit)) {
+        return fail(invalid_amount_text());
     }
     report.orders_count = query_i64(db, store_sql::orders_count_by_status, from, to, std::string("completed"));
     report.refunds_count = query_i64(db, store_sql::orders_count_by_status, from, to, std::string("refunded"));

@@ -36,6 +36,11 @@ inline constexpr const char* inventory_lines =
     "GROUP BY oi.product_id) s ON s.product_id = p.id "
     "ORDER BY COALESCE(s.qty, 0) DESC, p.name";
 
+// The discounts and points given on the completed orders of [?1, ?2).
+inline constexpr const char* completed_orders_discount =
+    "SELECT COALESCE(SUM(discount_amount), 0) FROM orders "
+    "WHERE created_at >= ?1 AND created_at < ?2 AND payment_status = 'completed'";
+
 // Orders of [?1, ?2) whose status is ?3.
 inline constexpr const char* orders_count_by_status =
     "SELECT COUNT(*) FROM orders WHERE created_at >= ?1 AND created_at < ?2 AND payment_status = ?3";

@@ -124,5 +124,7 @@ void register_checkout_commands(CommandTable& t);
 void register_order_commands(CommandTable& t);
 // get_inventory_report.
 void register_inventory_report_commands(CommandTable& t);
+// get_sales_figures.
+void register_sales_figures_commands(CommandTable& t);
 
 }  // namespace zarvo

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "auth/roles.hpp"
@@ -286,37 +287,97 @@ TEST_F(DashboardTest, ASubscriptionEndingTodayIsActiveAndExpiring) {
     for (const std::string& id : ids(data["atRisk"])) EXPECT_NE(id, "ended-yesterday");
 }
 
-// A women's desk counts and lists only women; visits, money and subscriptions stay whole-club.
-TEST_F(DashboardTest, AGenderScopedDeskSeesItsOwnMembersAndTheWholeClubsVisits) {
+// A desk limited to one gender reads its own section's day in every member figure: members,
+// visits, new members and renewals, freezes, the series, the heat map and every list. Money
+// stays whole-club.
+TEST_F(DashboardTest, AGenderScopedDeskCountsOnlyItsOwnMembersButTheClubsMoney) {
     club_member("f1", today, "female");
     club_member("f2", "2019-01-01", "female");
+    club_member("f3", add_days(today, 3), "female");
     club_member("m1", today, "male");
     club_member("m2", add_days(today, 3), "male");
     for (const char* id : {"f1", "m1", "m2"}) set_member(id, "remaining_amount", 100);
-    visit("f1", bounds.now - 60'000, manager_id);
+    visit("f1", bounds.now - 120'000, manager_id);
+    visit("f3", early_on(6), manager_id);
     visit("m1", bounds.now - 60'000, manager_id);
     visit("m1", early_on(1), manager_id);
-    const std::string women_desk = sign_in_with_keys(app, admin, every_widget_key(), "female");
+    visit("m2", early_on(0), manager_id);
+    sale("f1", "new", manager_id, early_on(0));
+    sale("m1", "new", manager_id, early_on(0));
+    sale("m2", "new", manager_id, early_on(0));
+    sale("m2", "renewal", manager_id, early_on(0) + 60'000);
+    freeze("f1", "active", add_days(today, -1), add_days(today, 2));
+    freeze("m1", "scheduled", today, add_days(today, 2));
+    pay("renewal", 300, "cash", manager_id, early_on(0));
+    setting("at_risk_days", "2");
 
-    const Json data = dashboard(women_desk);
-    EXPECT_EQ(data["totalMembers"], 2);
-    EXPECT_EQ(data["activeMembers"], 1);
-    EXPECT_EQ(data["expiredMembers"], 1);
-    EXPECT_EQ(data["expiring7"], 1);
-    EXPECT_EQ(data["debtsTotal"], 100);
-    EXPECT_EQ(data["debtors"], 1);
-    EXPECT_EQ(data["checkinsToday"], 2);
-    EXPECT_EQ(data["insideNow"], 2);
-    EXPECT_EQ(ids(data["expiring"]), std::vector<std::string>{"f1"});
-    EXPECT_EQ(ids(data["recentCheckins"]), std::vector<std::string>{"f1"});
-    EXPECT_EQ(ids(data["debts"]), std::vector<std::string>{"f1"});
-    EXPECT_EQ(ids(data["leaderboard"], "memberId"), std::vector<std::string>{"f1"});
-    EXPECT_EQ(data["packagesSplit"],
-              (Json::array({{{"key", "custom"}, {"label", "Custom subscription"}, {"amount", 500}, {"count", 1}}})));
-
+    using Ids = std::vector<std::string>;
+    struct Desk {
+        std::string scope;
+        std::int64_t members, checkins_today, checkins_yesterday, checkins_week, inside_now;
+        std::int64_t new_today, renewals, frozen, debtors, visits_30_days;
+        Json today_point;  // the check-ins series' last point
+        Ids expiring, recent_checkins, at_risk, leaderboard;
+    };
+    const std::vector<Desk> desks{
+        {"female", 3, 1, 0, 2, 1, 1, 0, 1, 1, 2, {{"label", today}, {"a", 1}, {"b", 1}},
+         Ids{"f1", "f3"}, Ids{"f1", "f3"}, Ids{"f3"}, Ids{"f1"}},
+        {"male", 2, 2, 1, 3, 1, 2, 1, 1, 2, 3, {{"label", today}, {"a", 2}, {"b", 3}},
+         Ids{"m1", "m2"}, Ids{"m1", "m2", "m1"}, Ids{}, Ids{"m1", "m2"}},
+        {"all", 5, 3, 1, 5, 2, 3, 1, 2, 3, 5, {{"label", today}, {"a", 3}, {"b", 4}},
+         Ids{"f1", "m1", "f3", "m2"}, Ids{"m1", "f1", "m2", "m1", "f3"}, Ids{"f3"}, Ids{"f1", "m1", "m2"}},
+    };
+    std::map<std::string, Json> heatmaps;
     const Json whole = dashboard();
-    EXPECT_EQ(ids(whole["leaderboard"], "memberId").size(), 2u);
-    EXPECT_EQ(whole["recentCheckins"].size(), 3u);
+    for (const Desk& desk : desks) {
+        SCOPED_TRACE(desk.scope);
+        const Json data = dashboard(sign_in_with_keys(app, admin, every_widget_key(), desk.scope));
+        EXPECT_EQ(data["totalMembers"], desk.members);
+        EXPECT_EQ(data["checkinsToday"], desk.checkins_today);
+        EXPECT_EQ(data["checkinsYesterday"], desk.checkins_yesterday);
+        EXPECT_EQ(data["checkinsWeek"], desk.checkins_week);
+        EXPECT_EQ(data["insideNow"], desk.inside_now);
+        EXPECT_EQ(data["newMembersToday"], desk.new_today);
+        EXPECT_EQ(data["newMembersMonth"], desk.new_today);
+        EXPECT_EQ(data["renewalsMonth"], desk.renewals);
+        EXPECT_EQ(data["frozenNow"], desk.frozen);
+        EXPECT_EQ(data["debtors"], desk.debtors);
+        EXPECT_EQ(data["debtsTotal"], desk.debtors * 100);
+        EXPECT_EQ(data["checkinsSeries"][13], desk.today_point);
+        std::int64_t visits = 0;
+        for (const Json& row : data["heatmap"]) {
+            for (const Json& cell : row) visits += cell.get<std::int64_t>();
+        }
+        EXPECT_EQ(visits, desk.visits_30_days);
+        heatmaps[desk.scope] = data["heatmap"];
+        EXPECT_EQ(ids(data["expiring"]), desk.expiring);
+        EXPECT_EQ(ids(data["recentCheckins"]), desk.recent_checkins);
+        EXPECT_EQ(ids(data["atRisk"]), desk.at_risk);
+        // Today's visitors lead the month's board whichever day of the month it is.
+        const Ids board = ids(data["leaderboard"], "memberId");
+        for (const std::string& id : desk.leaderboard) EXPECT_NE(std::find(board.begin(), board.end(), id), board.end()) << id;
+        for (const std::string& id : board) {
+            EXPECT_TRUE(desk.scope == "all" || id[0] == desk.scope[0]) << id;
+        }
+        // The money is the club's whoever reads it.
+        EXPECT_EQ(data["revenueToday"], whole["revenueToday"]);
+        EXPECT_EQ(data["revenueMonth"], whole["revenueMonth"]);
+        EXPECT_EQ(data["revenueSeries"], whole["revenueSeries"]);
+    }
+    // Each section's visits fall in the very cells the whole club's heat map puts them in.
+    for (std::size_t day = 0; day < 7; ++day) {
+        for (std::size_t hour = 0; hour < 24; ++hour) {
+            EXPECT_EQ(heatmaps["female"][day][hour].get<std::int64_t>() + heatmaps["male"][day][hour].get<std::int64_t>(),
+                      heatmaps["all"][day][hour].get<std::int64_t>())
+                << day << " " << hour;
+        }
+    }
+    EXPECT_EQ(heatmaps["all"], whole["heatmap"]);
+
+    const Json women = dashboard(sign_in_with_keys(app, admin, every_widget_key(), "female"));
+    EXPECT_EQ(ids(women["debts"]), Ids{"f1"});
+    EXPECT_EQ(women["packagesSplit"],
+              (Json::array({{{"key", "custom"}, {"label", "Custom subscription"}, {"amount", 1000}, {"count", 2}}})));
 }
 
 TEST_F(DashboardTest, ExpiringListsRunByEndDateThenId) {

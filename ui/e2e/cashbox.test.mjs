@@ -56,7 +56,7 @@ describe("the cashbox in the browser", { skip }, () => {
     // The page reloads after the entry: the visitor is in the figures, the list and the drawer.
     const figures = page.getByTestId("shift-figures");
     await figures.getByText("50 EGP", { exact: true }).waitFor();
-    assert.match(await figures.innerText(), /Total you collected\s*50 EGP\s*1 transactions/);
+    assert.match(await figures.innerText(), /Total you collected\s*50 EGP\s*1 transaction\b/);
     assert.match(await figures.innerText(), /Check-ins you recorded\s*0[\s\S]*Subscriptions & renewals\s*0\s*0 new • 0 renewals/);
     const transaction = page.getByTestId("transaction-row");
     assert.equal(await transaction.count(), 1);
@@ -171,6 +171,34 @@ describe("the cashbox in the browser", { skip }, () => {
     assert.equal(await page.getByRole("tab", { name: "Period count" }).isVisible(), false);
     await page.emulateMedia({ media: "screen" });
     await page.context().close();
+  });
+
+  test("a year's counts on the period cards are grouped in both languages, and one reads as one in English", async () => {
+    const year = { transactions: 117_997, checkins: 550_149, uniqueVisitors: 20_000, newMembers: 12_045, renewals: 27_370 };
+    const single = { transactions: 1, checkins: 1, uniqueVisitors: 1, newMembers: 1, renewals: 1 };
+    const cases = [
+      { lang: "en", totals: year, texts: ["117,997 transactions", "Check-ins\n550,149\n20,000 unique members", "New subscriptions\n12,045", "Renewals\n27,370"] },
+      { lang: "en", totals: single, texts: ["1 transaction\n", "1 unique member\n"] },
+      { lang: "ar", totals: year, texts: ["117,997 عملية", "مرات الحضور\n550,149\n20,000 عضو مختلف", "اشتراكات جديدة\n12,045", "التجديدات\n27,370"] },
+    ];
+    for (const { lang, totals, texts } of cases) {
+      const page = await managerPage(browser, server, "/cashbox", lang, { width: 1366, height: 820 });
+      // The club's own report, with a year's worth of counts in its totals.
+      await page.route("**/invoke/get_cash_report", async (route) => {
+        const response = await route.fetch();
+        const answer = await response.json();
+        answer.value.totals = { ...answer.value.totals, ...totals };
+        await route.fulfill({ response, json: answer });
+      });
+      await page.getByRole("tab", { name: lang === "ar" ? "جرد فترة" : "Period count" }).click();
+      const figures = page.getByTestId("period-figures");
+      await figures.getByText(texts[0].trim(), { exact: false }).waitFor();
+      const shown = (await figures.innerText()) + "\n";
+      for (const text of texts) assert.ok(shown.includes(text), `${lang}: ${JSON.stringify(text)} in ${JSON.stringify(shown)}`);
+      assert.doesNotMatch(shown, /\d{4}/, `${lang}: a count without its separators`);
+      if (totals === year) await screenshot(page, `cashbox-period-year-${lang}`);
+      await page.context().close();
+    }
   });
 
   test("the three tabs fit the window in both languages", async () => {

@@ -15,6 +15,8 @@ import { withLanguage } from "./layout-support.mjs";
 const VIEWER = { fullName: "Karim Nabil", email: "karim@club.test", password: "karim-pass-1" };
 // Sees the balances due but may not message anyone.
 const CLERK = { fullName: "Laila Samir", email: "laila@club.test", password: "laila-pass-1" };
+// A desk limited to the women's section.
+const WOMEN_DESK = { fullName: "Dina Fouad", email: "dina@club.test", password: "dina-pass-1" };
 
 // A 1 × 1 picture, enough to tell a photo from the initials.
 const PHOTO = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==";
@@ -86,7 +88,7 @@ describe("the dashboard in the browser", { skip }, () => {
     assert.match(cardText, /Today's attendance\s*2\s*2 this week/);
     assert.match(cardText, /Active subscriptions\s*3\s*of 4 members • 1 expired/);
     assert.match(cardText, /Ending within 7 days\s*2\s*Includes those ending today/);
-    assert.match(cardText, /Member balances due\s*200 EGP\s*across 1 members/);
+    assert.match(cardText, /Member balances due\s*200 EGP\s*across 1 member\b/);
     assert.match(await page.getByTestId("inside-now").innerText(), /2/);
 
     assert.match(await page.locator('[data-widget="goal_progress"]').innerText(), /Monthly target[\s\S]*of 100,000 EGP[\s\S]*Projected by month end:/);
@@ -107,7 +109,7 @@ describe("the dashboard in the browser", { skip }, () => {
     assert.match((await renderedTexts(page.getByTestId("list-at-risk")))[0], /before they leave None$/);
     assert.match((await renderedTexts(page.getByTestId("list-debts")))[0], /Ali Hassan[\s\S]*200 EGP/);
     assert.equal(await page.getByTestId("list-recent-checkins").getByTestId("member-row").count(), 2);
-    assert.match((await renderedTexts(page.getByTestId("leaderboard")))[0], /1\s*AH\s*Ali Hassan\s*1 days/);
+    assert.match((await renderedTexts(page.getByTestId("leaderboard")))[0], /1\s*AH\s*Ali Hassan\s*1 day\b/);
     await screenshot(page, "dashboard-en");
 
     await page.goto(withLanguage(`${server.url}/`, "ar"));
@@ -215,5 +217,49 @@ describe("the dashboard in the browser", { skip }, () => {
     assert.equal(await page.getByTestId("setup-checklist").count(), 0);
     assert.equal(await page.evaluate(() => localStorage.getItem("setup_checklist_hidden")), "1");
     await page.context().close();
+  });
+
+  // Last, as it adds a woman and her visit to the club the tests above count.
+  test("a desk limited to women counts women on every card and list, in English and Arabic", async () => {
+    await addMember(server, token, { ...memberInput("m-nour", "Nour Adel", "01055555555", 20, 500, 0), gender: "female" }, "cash");
+    await invoke(server, "log_checkin", { token, memberId: "m-nour", method: "manual" });
+    const roleId = await invoke(server, "add_role", { token, name: "Women's desk", description: null, copyFrom: null });
+    const widgets = ["kpi_members", "kpi_checkins", "kpi_new_members", "kpi_revenue_today", "list_recent_checkins", "leaderboard"];
+    await invoke(server, "update_role_permissions", { token, roleId, keys: ["dashboard:view", ...widgets.map((widget) => `widget:${widget}`)] });
+    await invoke(server, "add_user", {
+      token,
+      user: {
+        email: WOMEN_DESK.email, fullName: WOMEN_DESK.fullName, phone: null, password: WOMEN_DESK.password,
+        roleIds: [roleId], isSuperAdmin: false, active: true, genderScope: "female",
+      },
+    });
+
+    const cases = [
+      {
+        lang: "en",
+        cards: [/Today's revenue\s*2,300 EGP/, /Today's attendance\s*1\s*1 this week/, /Active subscriptions\s*1\s*of 1 member • 0 expired/,
+          /New members this month\s*1\s*1 today • 0 renewals/],
+      },
+      {
+        lang: "ar",
+        cards: [/إيراد اليوم\s*2,300 EGP/, /حضور النهارده\s*1\s*1 الأسبوع ده/, /اشتراكات سارية\s*1\s*من 1 عضو • 0 منتهي/,
+          /أعضاء جداد الشهر ده\s*1\s*1 النهارده • 0 تجديد/],
+      },
+    ];
+    for (const { lang, cards } of cases) {
+      const page = await signedInPage(browser, server, withLanguage("/", lang), WOMEN_DESK);
+      await dashboardReady(page);
+      for (const widget of widgets) await page.locator(`[data-widget="${widget}"][data-ready="1"]`).first().waitFor();
+      // Money stays the club's: the men's payments and Nour's 500 are all in today's revenue.
+      const cardText = await page.getByTestId("kpi-cards").innerText();
+      for (const card of cards) assert.match(cardText, card, lang);
+      assert.match(await page.getByTestId("inside-now").innerText(), /\b1\b/);
+      const checkins = page.getByTestId("list-recent-checkins").getByTestId("member-row");
+      assert.deepEqual((await checkins.allInnerTexts()).map((text) => text.includes("Nour Adel")), [true]);
+      assert.match((await renderedTexts(page.getByTestId("leaderboard")))[0], /Nour Adel/);
+      assert.doesNotMatch((await renderedTexts(page.getByTestId("leaderboard")))[0], /Ali Hassan|Sara Fathy/);
+      await screenshot(page, `dashboard-women-desk-${lang}`);
+      await page.context().close();
+    }
   });
 });

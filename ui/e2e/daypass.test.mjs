@@ -90,7 +90,7 @@ describe("the day-passes page in the browser", { skip }, () => {
     await row.waitFor();
     assert.match(flat(await row.innerText()), /^Karim Adel Came with Omar 01012223333 Male .+ Valid today 60 EGP Wallet 1× Mona Adel/);
     assert.doesNotMatch(await row.getByTestId("daypass-visits").getAttribute("class"), /amber/);
-    assert.match(flat(await page.getByTestId("daypass-total").innerText()), /^Total \(1 sessions\) 60 EGP$/);
+    assert.match(flat(await page.getByTestId("daypass-total").innerText()), /^Total \(1 session\) 60 EGP$/);
     const [stored] = await passesOf("Karim");
     assert.deepEqual([stored.phone, stored.price, stored.method, stored.visitDate, stored.notes], ["01012223333", 60, "wallet", localDateText(0), "Came with Omar"]);
     const cash = await todaysCash();

@@ -154,7 +154,7 @@ describe("what the finance screens say, in both languages", { skip }, () => {
       await dashboard.context().close();
 
       const sales = await managerPage(browser, server, "/sales", lang, windowSizes[1]);
-      await sales.getByText(say(lang, "بعد المرتجعات • 1 فاتورة", "After refunds • 1 invoices")).waitFor();
+      await sales.getByText(say(lang, "بعد المرتجعات • 1 فاتورة", "After refunds • 1 invoice")).waitFor();
       await sales.context().close();
 
       const cashbox = await managerPage(browser, server, "/cashbox", lang, windowSizes[1]);

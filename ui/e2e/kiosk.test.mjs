@@ -122,13 +122,15 @@ describe("the kiosk in the browser", { skip }, () => {
     await addMember(server, token, member("1004", "Karim Fouad", "MEM-000010", -3, 30), "cash");
     const page = await signedInPage(browser, server, "/kiosk", MANAGER);
     await page.getByTestId("kiosk-clock").waitFor();
+    // The month's board in English: one day is one day.
+    await page.getByTestId("kiosk-leaderboard").getByText("1 day", { exact: true }).first().waitFor();
     await holdClock(page);
     const scanner = page.getByTestId("kiosk-scanner");
     const result = page.getByTestId("kiosk-result");
     await scanner.fill("10");
     await scanner.press("Enter");
     await result.getByText("Welcome Karim", { exact: true }).waitFor();
-    await result.getByText("First visit: 1 / 1 days").waitFor();
+    await result.getByText("First visit: 1 / 1 day").waitFor();
     await result.getByText("You finished the challenge! See reception for your prize").waitFor();
     await screenshot(page, "kiosk-challenge-en");
 

@@ -167,6 +167,26 @@ describe("packages and offers in the browser", { skip }, () => {
     await page.context().close();
   });
 
+  test("a card's counts are grouped, and one reads as one in English", async () => {
+    await addPackage(server, token, { id: "PKG-ONE", name: "Trial", price: 100, durationDays: 1, maxFreezeDays: 1, sessions: 1 });
+    await addPackage(server, token, { id: "PKG-LONG", name: "Three years", price: 15000, durationDays: 1095, maxFreezeDays: 1000, sessions: 1200 });
+    const cases = [
+      ["en", /1 session[\s\S]*Validity\s+1 day\s[\s\S]*Freeze up to\s+1 day\s/, /1,200 sessions[\s\S]*Validity\s+1,095 days[\s\S]*Freeze up to\s+1,000 days/],
+      ["ar", /1 حصة[\s\S]*الصلاحية\s+1 يوم[\s\S]*تجميد حتى\s+1 يوم/, /1,200 حصة[\s\S]*الصلاحية\s+1,095 يوم[\s\S]*تجميد حتى\s+1,000 يوم/],
+    ];
+    for (const [language, trial, long] of cases) {
+      await invoke(server, "set_language", { lang: language });
+      const page = await signedInPage("/packages");
+      await card(page, "Three years").waitFor();
+      assert.match(await card(page, "Trial").innerText(), trial, language);
+      assert.match(await card(page, "Three years").innerText(), long, language);
+      await screenshot(page, `packages-counts-${language}`);
+      await page.context().close();
+    }
+    await invoke(server, "set_language", { lang: "en" });
+    for (const id of ["PKG-ONE", "PKG-LONG"]) await invoke(server, "delete_package", { token, id });
+  });
+
   test("both screens and the package dialog, in English and Arabic", async () => {
     await addPackage(server, token, {
       id: "PKG-2", name: "12 PT sessions", price: 1800, durationDays: 60, notes: "With a coach", createdAt: 2, sessions: 12,

@@ -33,6 +33,29 @@ function memberInput(id, fullName, gender, phoneNumber, extra) {
 
 const flat = (text) => text.replace(/\s+/g, " ").trim();
 
+/**
+ * Whether the first share in `locator` (the first that reads `wanted`, when given) is drawn
+ * with its sign after its digits, left to right ("81%", never "%81"), by the characters'
+ * boxes on the page; null when there is no such share.
+ */
+const signFollowsDigits = (locator, wanted = null) => locator.evaluate((element, share) => {
+  const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    for (const match of node.data.matchAll(/\d[\d,]*%/g)) {
+      if (share && match[0] !== share) continue;
+      const box = (from, to) => {
+        const range = document.createRange();
+        range.setStart(node, from);
+        range.setEnd(node, to);
+        return range.getBoundingClientRect();
+      };
+      const end = match.index + match[0].length;
+      return box(end - 1, end).left >= box(match.index, end - 1).right - 1;
+    }
+  }
+  return null;
+}, wanted);
+
 async function openTab(page, name, ready) {
   await page.getByRole("tab", { name, exact: true }).click();
   await page.getByTestId(ready).waitFor();
@@ -162,7 +185,7 @@ describe("the reports page in the browser", { skip }, () => {
     assert.match(flat(await page.getByTestId("subs-figures").innerText()), new RegExp([
       "New subscriptions 3 Renewals 1 25% of total Subscription value 5,250 EGP Before discount 5,300 EGP",
       "Discounts 50 EGP Collected 5,000 EGP Outstanding 250 EGP Active subscriptions now 3 0 expired",
-      "Total balances due 250 EGP across 1 members",
+      "Total balances due 250 EGP across 1 member",
     ].join(" ")));
     const rows = page.getByTestId("subs-row");
     // The list is laid out once the card's width is measured, after the figures.
@@ -191,7 +214,7 @@ describe("the reports page in the browser", { skip }, () => {
     assert.equal(await rows.count(), 1);
     // Each sum under its own column, in the order the card's width gives them.
     const total = (await page.getByTestId("subs-total").getByRole("cell").allInnerTexts()).map(flat);
-    assert.equal(total[0], "Total (1 subscriptions)");
+    assert.equal(total[0], "Total (1 subscription)");
     const footing = headings.slice(headings.findIndex((heading) => ["Price", "Discount", "Total", "Paid", "Remaining"].includes(heading)));
     const sums = Object.fromEntries(footing.map((heading, i) => [heading, total[1 + i]]));
     assert.deepEqual([sums.Price, sums.Discount, sums.Total, sums.Paid, sums.Remaining], ["500", "50", "450", "200", "250"]);
@@ -272,6 +295,44 @@ describe("the reports page in the browser", { skip }, () => {
     await openTab(page, "Members", "members-figures");
     assert.equal(await page.getByRole("button", { name: "Export all members" }).count(), 0);
     await page.context().close();
+  });
+
+  test("a year's subscriptions are counted with separators, and a share reads one way in Arabic", async () => {
+    const year = { countNew: 6_600, countRenewal: 28_130, activeMembers: 9_993, expiredMembers: 10_007, debtors: 1_204 };
+    const cases = [
+      { lang: "en", tab: "Subscriptions", expected: ["81% of total", "9,993 10,007 expired", "across 1,204 members", "(1,204)"] },
+      { lang: "ar", tab: "الاشتراكات", expected: ["81% من الإجمالي", "9,993 10,007 منتهي", "على 1,204 عضو", "(1,204)"] },
+    ];
+    for (const { lang, tab, expected } of cases) {
+      const page = await managerPage(browser, server, "/reports", lang, { width: 1366, height: 820 });
+      // The club's own report, as a year of a big club would fill it: 1,204 rows in the period.
+      await page.route("**/invoke/get_subscriptions_report", async (route) => {
+        const response = await route.fetch();
+        const answer = await response.json();
+        const rows = answer.value.rows;
+        answer.value = { ...answer.value, ...year, rows: Array.from({ length: 1_204 }, (_, i) => ({ ...rows[i % rows.length], id: `sub-${i}` })) };
+        await route.fulfill({ response, json: answer });
+      });
+      await page.getByTestId("revenue-figures").waitFor();
+      await openTab(page, tab, "subs-figures");
+      await page.getByTestId("subs-row").first().waitFor();
+      const shown = flat(await page.getByTestId("subs-tab").innerText()).replace(/[\u2066-\u2069]/g, "");
+      for (const text of expected) assert.ok(shown.includes(text), `${lang}: ${text}`);
+      assert.doesNotMatch(await page.getByTestId("subs-figures").innerText(), /\d{4}/, `${lang}: a count without its separators`);
+      // The renewals' share: the sign after the digits as the page draws it, in a sentence of either language.
+      assert.equal(await signFollowsDigits(page.getByTestId("subs-figures"), "81%"), true, lang);
+      await screenshot(page, `reports-subs-year-${lang}`);
+      if (lang === "ar") {
+        await openTab(page, "الأعضاء", "members-figures");
+        // A legend line, "1 (33%)", and the retention card: the same form as everywhere else.
+        const legend = page.getByTestId("share-line").first();
+        await legend.waitFor();
+        assert.equal(await signFollowsDigits(legend), true, "the legend's share");
+        assert.equal(await signFollowsDigits(page.getByTestId("members-figures")), true, "the retention rate");
+        await screenshot(page, "reports-members-percent-ar");
+      }
+      await page.context().close();
+    }
   });
 
   test("every tab in Arabic", async () => {

@@ -4,7 +4,6 @@
 // languages and at both window sizes.
 //   ZARVO_DEVSERVER=<path to zarvo-devserver> node --test e2e/store-reports-alerts.test.mjs
 import assert from "node:assert/strict";
-import { readFile } from "node:fs/promises";
 import { after, before, describe, test } from "node:test";
 import ExcelJS from "exceljs";
 import {
@@ -12,6 +11,7 @@ import {
   localDateText, stopServers,
 } from "./harness.mjs";
 import { languages, managerPage, windowSizes, withLanguage } from "./layout-support.mjs";
+import { downloadOf, openTab } from "./reports-support.mjs";
 
 // Sees the dashboard and the members, not the inventory; and one who sees the inventory only.
 const DESK = { fullName: "Karim Nabil", email: "karim@club.test", password: "karim-pass-1" };
@@ -31,30 +31,15 @@ const sell = (server, token, items) => invoke(server, "checkout", {
   req: { memberId: null, customerName: null, items, discount: 0, loyaltyPointsToUse: 0, paymentMethod: "cash", note: null },
 });
 
-async function downloadOf(page, click) {
-  const [download] = await Promise.all([page.waitForEvent("download"), click()]);
-  const workbook = new ExcelJS.Workbook();
-  await workbook.xlsx.load(await readFile(await download.path()));
-  return { name: download.suggestedFilename(), sheet: workbook.worksheets[0] };
-}
-
 const sideways = (page) => page.evaluate(() => document.scrollingElement.scrollWidth - document.scrollingElement.clientWidth);
 
-async function openTab(page, name, ready) {
-  await page.getByRole("tab", { name, exact: true }).click();
-  await page.getByTestId(ready).waitFor();
-}
-
-/** An order as `get_orders` sends it, sold at local noon of `date`. */
-function orderOn(id, date, total) {
-  const [y, m, d] = date.split("-").map(Number);
-  return {
-    id, memberId: null, memberName: null, customerName: null, subtotal: total, taxAmount: 0, discountAmount: 0, totalAmount: total,
-    costTotal: 0, loyaltyPointsEarned: 0, loyaltyPointsSpent: 0, paymentMethod: "cash", paymentStatus: "completed", note: null,
-    userName: "Mona Adel", createdAt: new Date(y, m - 1, d, 12).getTime(), refundedAt: null,
-    items: [{ productId: "PRD-1", productName: "Water", quantity: 1, unitPrice: total, unitCost: 0 }],
-  };
-}
+/** The store's figures of a period over New Year as `get_sales_figures` sends them: its days by date. */
+const figuresOverNewYear = {
+  orders: 3, invoices: 3, refunded: 0, refundedAmount: 0, totalSales: 100, tax: 0, discount: 0, items: 3, goodsSales: 100,
+  cost: 0, profit: 100, average: 33,
+  days: [{ date: "2026-12-30", amount: 20 }, { date: "2026-12-31", amount: 50 }, { date: "2027-01-02", amount: 30 }],
+  products: [{ productId: "PRD-1", name: "Water", quantity: 3, sales: 100, cost: 0, profit: 100 }],
+};
 
 describe("the store on the bell, the dashboard and the reports", { skip }, () => {
   let browser;
@@ -161,7 +146,7 @@ describe("the store on the bell, the dashboard and the reports", { skip }, () =>
     assert.equal(flat(await figure.innerText()), "Store sales today 84 EGP After refunds • 84 EGP this month");
     assert.equal(await figure.locator("a").getAttribute("href"), "/sales");
     assert.deepEqual(await renderedTexts(page.getByTestId("top-product")), [
-      "1. Water 4 items • 40 EGP", "2. =1+1 2 items • 14 EGP", "3. Protein bar 1 items • 30 EGP",
+      "1. Water 4 items • 40 EGP", "2. =1+1 2 items • 14 EGP", "3. Protein bar 1 item • 30 EGP",
     ]);
     assert.deepEqual(await renderedTexts(page.getByTestId("low-stock")), ["Towel Out of stock Protein bar 3 left"]);
     await page.context().close();
@@ -171,10 +156,9 @@ describe("the store on the bell, the dashboard and the reports", { skip }, () =>
     const page = await signedInPage(browser, server, "/reports", MANAGER);
     await page.getByTestId("revenue-figures").waitFor();
     const asked = [];
-    await page.route("**/invoke/get_orders", async (route) => {
+    await page.route("**/invoke/get_sales_figures", async (route) => {
       asked.push(JSON.parse(route.request().postData() ?? "{}"));
-      const orders = [orderOn("ORD-3", "2027-01-02", 30), orderOn("ORD-2", "2026-12-31", 50), orderOn("ORD-1", "2026-12-30", 20)];
-      await route.fulfill({ contentType: "application/json", body: JSON.stringify({ ok: true, value: orders }) });
+      await route.fulfill({ contentType: "application/json", body: JSON.stringify({ ok: true, value: figuresOverNewYear }) });
     });
     await openTab(page, "Sales", "sales-figures");
     const label = new Date().toLocaleDateString("en-US", { month: "long" });
@@ -198,7 +182,7 @@ describe("the store on the bell, the dashboard and the reports", { skip }, () =>
     await openTab(page, "Sales", "sales-figures");
     assert.equal(
       flat(await page.getByTestId("sales-figures").innerText()),
-      "Total sales 84 EGP After refunds • 2 invoices Profit 38 EGP Margin 45% Average invoice 42 EGP Refunded invoices 0",
+      "Total sales 84 EGP After refunds • 2 invoices Profit 38 EGP Before tax • margin 45% Average invoice 42 EGP Refunded invoices 0",
     );
     assert.deepEqual((await page.getByTestId("product-sales").locator("[role=row][aria-rowindex]").allInnerTexts()).map(flat), [
       "Water 4 40 EGP 24 EGP", "=1+1 2 14 EGP 4 EGP", "Protein bar 1 30 EGP 10 EGP",
@@ -221,7 +205,7 @@ describe("the store on the bell, the dashboard and the reports", { skip }, () =>
     assert.equal(
       flat(await page.getByTestId("inventory-figures").innerText()),
       "Inventory value (at cost) 164 EGP At sale price 306 EGP Sales in the period 84 EGP At list prices, before discounts • 7 items • 2 invoices "
-        + "Profit in the period 38 EGP Shortages 1 out of stock • 1 low",
+        + "Profit in the period 38 EGP Before tax Shortages 1 out of stock • 1 low",
     );
     const rows = (await page.getByTestId("count-row").allInnerTexts()).map(flat);
     assert.deepEqual(rows.map((row) => row.split(" ")[0]), ["Water", "=1+1", "Protein", "Towel"]);

@@ -62,7 +62,8 @@ describe("sales and inventory pages in the browser", { skip }, () => {
     const rowOf = (id) => page.getByTestId("sales-row").filter({ hasText: id });
     await rowOf(order.id).waitFor();
     assert.match(await rowOf(order.id).innerText(), /Walk-in\s+Whey 2kg ×1, Water ×2\s+Cash\s+Mona Adel\s+620 EGP/);
-    assert.equal(await page.getByTestId("sales-total").innerText(), "650 EGP");
+    // The figures come in a read of their own, beside the list.
+    await page.getByTestId("sales-total").filter({ hasText: /^650 EGP$/ }).waitFor();
     await page.getByText("2 invoices").waitFor();
 
     // The figures ignore the search.
@@ -92,7 +93,7 @@ describe("sales and inventory pages in the browser", { skip }, () => {
     assert.equal(struck, "line-through");
     assert.ok(Number(await rowOf(order.id).evaluate((element) => getComputedStyle(element).opacity)) < 1, "dimmed");
     assert.equal(await rowOf(kept.id).getAttribute("data-refunded"), null);
-    assert.equal(await page.getByTestId("sales-total").innerText(), "30 EGP");
+    await page.getByTestId("sales-total").filter({ hasText: /^30 EGP$/ }).waitFor();
     assert.equal(await stockOf(server, token, whey.id), 20);
 
     // The status choice lists it under refunded only.

@@ -202,7 +202,7 @@ describe("the store at club scale in the browser", { skip }, () => {
     await rows.first().waitFor();
     assert.equal(await rowCount(page, "sales-table"), orderCount);
     assert.ok((await rows.count()) < drawnAtMost, `${await rows.count()} sales rows drawn`);
-    assert.equal(await page.getByTestId("sales-total").innerText(), `${total.toLocaleString("en-US")} EGP`);
+    await page.getByTestId("sales-total").filter({ hasText: `${total.toLocaleString("en-US")} EGP` }).waitFor();
     await page.getByText(`${completed.length.toLocaleString("en-US")} invoices`).waitFor();
 
     // The oldest invoice is last; opened there, its details show in full at the end of the list.

@@ -101,7 +101,7 @@ describe("workouts page and plan generator in the browser", { skip }, () => {
     assert.equal(await dialog.locator("#plan-name").inputValue(), "");
     assert.equal(await dialog.getByRole("button", { name: "Send on WhatsApp" }).count(), 0);
     assert.deepEqual(await figures(dialog), {
-      calories: "2750", protein: "128 g", carbs: "389 g", fat: "76 g", body: "BMI 26.1 • Daily need 2750 kcal • Water 2.8 L",
+      calories: "2,750", protein: "128 g", carbs: "389 g", fat: "76 g", body: "BMI 26.1 • Daily need 2,750 kcal • Water 2.8 L",
     });
     assert.deepEqual(await dialog.getByTestId("plan-day").evaluateAll((days) => days.map((day) => day.firstChild.textContent)), [
       "Saturday — Upper body", "Sunday — Lower body", "Tuesday — Upper body", "Wednesday — Lower body",
@@ -114,7 +114,7 @@ describe("workouts page and plan generator in the browser", { skip }, () => {
     await choose(page, dialog.locator("#plan-goal"), "Fat loss");
     await dialog.getByRole("button", { name: "Low", exact: true }).click();
     assert.deepEqual(await figures(dialog), {
-      calories: "1250", protein: "108 g", carbs: "126 g", fat: "35 g", body: "BMI 23.4 • Daily need 1772 kcal • Water 2.1 L",
+      calories: "1,250", protein: "108 g", carbs: "126 g", fat: "35 g", body: "BMI 23.4 • Daily need 1,772 kcal • Water 2.1 L",
     });
     // A body no one has gives no plan: an emptied height reads 0 and is refused by name.
     await dialog.locator("#plan-height").fill("");
@@ -201,7 +201,7 @@ describe("workouts page and plan generator in the browser", { skip }, () => {
     assert.equal(await dialog.getByRole("button", { name: "Female", exact: true }).getAttribute("aria-pressed"), "true");
     assert.equal(await dialog.locator("#plan-goal").innerText(), "Fat loss");
     // 80 kg, 175 cm, 25 years, medium activity, less 500 kcal.
-    assert.equal(await dialog.getByTestId("plan-calories").innerText(), "2000");
+    assert.equal(await dialog.getByTestId("plan-calories").innerText(), "2,000");
 
     await dialog.getByRole("button", { name: "Send on WhatsApp" }).click();
     const link = new URL((await opened).replace("whatsapp://send", "https://chat.test/send"));
@@ -230,7 +230,7 @@ describe("workouts page and plan generator in the browser", { skip }, () => {
     assert.equal(printed.heading, `Personal program — ${TRICKY_NAME}`);
     assert.equal(printed.images, 1, "only the logo is an image");
     assert.equal(printed.injected, false);
-    assert.match(printed.text, /Daily calories\s*2750/);
+    assert.match(printed.text, /Daily calories\s*2,750/);
     assert.match(printed.text, /BMI: 26\.1 • Basal burn: 1774 kcal • Daily need: 2750 kcal/);
     await page.context().close();
   });

@@ -54,7 +54,7 @@ export function DayPassReportTab({ period, canExport }: { period: Period; canExp
         <SharePie title={t("طرق الدفع")} icon={PieIcon} entries={methodShares(report)} money testId="daypass-methods" />
       </div>
       <Panel
-        title={t("كل الحصص بالتفصيل ({length})", { length: report.rows.length })}
+        title={t("كل الحصص بالتفصيل ({length})", { length: formatNumber(report.rows.length) })}
         icon={ClipboardList}
         bodyClassName="p-0"
         actions={

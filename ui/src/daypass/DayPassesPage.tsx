@@ -10,7 +10,7 @@ import { useData } from "../data/DataProvider";
 import { showFailure } from "../features/notify";
 import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
-import { t } from "../lib/i18n";
+import { t, translateCount } from "../lib/i18n";
 import { MemberForm, type MemberPrefill } from "../members/MemberForm";
 import { userScope } from "../members/memberFormLogic";
 import type { Member } from "../members/types";
@@ -331,7 +331,7 @@ function DayPassTable({ rows, today, revenue, actions }: {
         testId="daypass-table"
         rowTestId="daypass-row"
         cellClassName="px-2"
-        footer={[t("الإجمالي ({count} حصة)", { count: formatNumber(rows.length) }), formatMoney(revenue), null]}
+        footer={[translateCount("الإجمالي ({count} حصة)", rows.length, { count: formatNumber(rows.length) }), formatMoney(revenue), null]}
         footerSpans={[4, 2, 3]}
         footerTestId="daypass-total"
       />

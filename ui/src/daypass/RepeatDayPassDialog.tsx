@@ -7,7 +7,7 @@ import { t } from "../lib/i18n";
 import { useCommandRun } from "../members/RenewDialog";
 import type { Package } from "../members/types";
 import { FormDialog } from "../shared/components";
-import { formatMoney, todayText } from "../shared/format";
+import { formatMoney, formatNumber, todayText } from "../shared/format";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../shared/ui/dialog";
@@ -37,7 +37,7 @@ function RepeatForm({ row, defaultPrice, cheapest, onClose, onRecorded }: {
   const record = () =>
     run(t("خطأ"), async () => {
       await invokeCommand<string>("repeat_day_pass", { id: row.id, visitDate: todayText(), price: shownPrice(price), method });
-      toast({ title: t("اتسجلت حصة جديدة"), description: t("{fullName} — الزيارة رقم {v1}", { fullName: row.fullName, v1: row.visits + 1 }) });
+      toast({ title: t("اتسجلت حصة جديدة"), description: t("{fullName} — الزيارة رقم {v1}", { fullName: row.fullName, v1: formatNumber(row.visits + 1) }) });
       onRecorded();
     });
 

@@ -4,13 +4,13 @@
 import type { Settings } from "../data/dataLogic";
 import type { Figure } from "../finance/cashboxLogic";
 import type { Cells } from "../finance/reportsLogic";
-import { t } from "../lib/i18n";
+import { t, translateCount } from "../lib/i18n";
 import { isOnSale, type GenderScope } from "../members/memberFormLogic";
 import type { Package } from "../members/types";
 import type { ExcelColumn } from "../shared/exportExcel";
 import { safeFileName } from "../shared/fileNames";
 import {
-  formatDateTime, formatMoney, formatNumber, paymentMethodLabels, shiftDays, startOfMonth, toDateText,
+  formatDateTime, formatMoney, formatNumber, formatPercent, paymentMethodLabels, shiftDays, startOfMonth, toDateText,
 } from "../shared/format";
 import type { DayPassInput, DayPassReport, DayPassRow, DayPassVisitor } from "./types";
 
@@ -139,8 +139,8 @@ export function cameBeforeText(visits: number): string {
   if (visits === 1) return t("جه مرة قبل كده — هتتسجل حصة جديدة النهارده");
   if (visits === 2) return t("جه مرتين قبل كده — هتتسجل حصة جديدة النهارده");
   return visits <= 10
-    ? t("جه {visits} مرات قبل كده — هتتسجل حصة جديدة النهارده", { visits })
-    : t("جه {visits} مرة قبل كده — هتتسجل حصة جديدة النهارده", { visits });
+    ? t("جه {visits} مرات قبل كده — هتتسجل حصة جديدة النهارده", { visits: formatNumber(visits) })
+    : t("جه {visits} مرة قبل كده — هتتسجل حصة جديدة النهارده", { visits: formatNumber(visits) });
 }
 
 export const repeatOpening = (row: DayPassRow, defaultPrice: number): { price: string; method: string } => ({
@@ -175,7 +175,7 @@ export function dayPassInviteText(row: DayPassRow, clubName: string, cheapest: P
 
 /** The member form's notes for a visitor who subscribes. */
 export const conversionNotes = (row: DayPassRow): string =>
-  t("جه حصص يومية {visits} مرة قبل الاشتراك", { visits: row.visits });
+  translateCount("جه حصص يومية {visits} مرة قبل الاشتراك", row.visits, { visits: formatNumber(row.visits) });
 
 // ---- The report tab ----
 
@@ -197,7 +197,7 @@ export function dayPassReportFigures(report: DayPassReport): Figure[] {
     },
     {
       key: "converted", label: t("اشتركوا كأعضاء"), value: formatNumber(report.converted),
-      hint: rate === null ? undefined : t("نسبة التحويل {v0}%", { v0: rate }),
+      hint: rate === null ? undefined : t("نسبة التحويل {percent}", { percent: formatPercent(rate) }),
     },
   ];
 }

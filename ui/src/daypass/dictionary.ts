@@ -25,6 +25,7 @@ export const dayPassRows: Readonly<Record<string, string>> = {
   "ملفه كعضو": "members",
   "اشترك في باقة": "Subscribe to a package",
   "الإجمالي ({count} حصة)": "Total ({count} sessions)",
+  "الإجمالي ({count} حصة)|1": "Total ({count} session)",
   // Recording a pass
   "تسجيل حصة يومية": "Record a day pass",
   "الحصة صالحة النهارده بس ({v0}) — المبلغ بيدخل الخزنة": "The pass is valid today only ({v0}) — the amount goes into the cashbox",
@@ -60,12 +61,13 @@ export const dayPassRows: Readonly<Record<string, string>> = {
   "تحب نحجزلك الحصة الجاية ولا نسجلك اشتراك؟ 🙌": "Shall we book your next session or sign you up for a subscription? 🙌",
   // Becoming a member
   "جه حصص يومية {visits} مرة قبل الاشتراك": "Came for day passes {visits} times before subscribing",
+  "جه حصص يومية {visits} مرة قبل الاشتراك|1": "Came for day passes {visits} time before subscribing",
   "اتسجل كعضو 🎉": "Registered as a member 🎉",
   "{fullName} بقى عضو": "{fullName} is now a member",
   // The report tab
   "متوسط الحصة {avgPrice}": "Average session {avgPrice}",
   "رجالة {male} • ستات {female} (حصص)": "Men {male} • women {female} (sessions)",
-  "نسبة التحويل {v0}%": "Conversion rate {v0}%",
+  "نسبة التحويل {percent}": "Conversion rate {percent}",
   "الحصص اليومية على مدار الفترة": "Day passes over the period",
   "كل الحصص بالتفصيل ({length})": "All sessions in detail ({length})",
   "اشترك؟": "Subscribed?",

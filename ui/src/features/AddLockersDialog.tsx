@@ -2,7 +2,8 @@
 import { Plus } from "lucide-react";
 import { useState } from "react";
 import { invokeCommand } from "../lib/commands";
-import { t } from "../lib/i18n";
+import { t, translateCount } from "../lib/i18n";
+import { formatNumber } from "../shared/format";
 import { FormDialog } from "../shared/components";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
@@ -35,7 +36,7 @@ function AddLockersForm({ onClose, onAdded }: { onClose: () => void; onAdded: ()
       const added = await invokeCommand<number>("add_lockers", {
         from: numberFromText(from), to: numberFromText(to), size, priceMonth: numberFromText(price),
       });
-      toast({ title: t("تمت إضافة {n} خزنة ✅", { n: added }) });
+      toast({ title: translateCount("تمت إضافة {n} خزنة ✅", added, { n: formatNumber(added) }) });
       await onAdded();
       onClose();
     } catch (failure) {

@@ -216,7 +216,7 @@ function ChallengeCard({
           ) : null}
           {close.length > 0 ? (
             <Button size="sm" variant="outline" onClick={() => onMessage(leaderMembers(close, membersById), encouragementText(row))}>
-              {t("شجّع اللي قربوا ({length})", { length: close.length })}
+              {t("شجّع اللي قربوا ({length})", { length: formatNumber(close.length) })}
             </Button>
           ) : null}
         </div>

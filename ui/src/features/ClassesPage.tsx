@@ -8,7 +8,7 @@ import { invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { openWhatsAppChat } from "../messaging/chat";
 import { EmptyState, PageHeader } from "../shared/components";
-import { formatTime, startOfDay, shiftDays, weekdayName } from "../shared/format";
+import { formatNumber, formatTime, startOfDay, shiftDays, weekdayName } from "../shared/format";
 import { toast } from "../shared/toast";
 import { ToastAction } from "../shared/ToastHost";
 import { Button, buttonVariants } from "../shared/ui/button";
@@ -205,7 +205,7 @@ function ClassCard({ row, onOpen }: { row: ClassRow; onOpen: () => void }) {
       <span className="flex w-full flex-wrap items-center justify-between gap-x-2 text-xs">
         <span className="num" data-testid="class-card-count">{row.booked.length}/{row.capacity}</span>
         {row.waitlist.length > 0 ? (
-          <span className="text-amber-500" data-testid="class-card-waiting">{t("{length} مستنيين", { length: row.waitlist.length })}</span>
+          <span className="text-amber-500" data-testid="class-card-waiting">{t("{length} مستنيين", { length: formatNumber(row.waitlist.length) })}</span>
         ) : null}
       </span>
     </button>

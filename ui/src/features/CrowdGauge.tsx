@@ -1,6 +1,7 @@
 // The crowd meter's half-circle gauge: a muted track filled in the level's colour to the share
 // of the club's capacity inside now.
 import { t } from "../lib/i18n";
+import { formatPercent } from "../shared/format";
 import { crowdLevelColour, gaugeGeometry, type CrowdStatus } from "./crowd";
 
 export function CrowdGauge({ status, size = 120 }: { status: Pick<CrowdStatus, "pct" | "level">; size?: number }) {
@@ -8,7 +9,7 @@ export function CrowdGauge({ status, size = 120 }: { status: Pick<CrowdStatus, "
   return (
     <svg
       role="img"
-      aria-label={t("الزحمة {pct}%", { pct: status.pct })}
+      aria-label={t("الزحمة {pct}", { pct: formatPercent(status.pct) })}
       width={gauge.width}
       height={gauge.height}
       viewBox={`0 0 ${gauge.width} ${gauge.height}`}
@@ -36,7 +37,7 @@ export function CrowdGauge({ status, size = 120 }: { status: Pick<CrowdStatus, "
         fontWeight={700}
         fill="currentColor"
       >
-        {`${status.pct}%`}
+        {formatPercent(status.pct)}
       </text>
     </svg>
   );

@@ -8,7 +8,7 @@ import { invokeCommand } from "../lib/commands";
 import { isArabic, t } from "../lib/i18n";
 import { MemberDialogFrame, useCommandRun } from "../members/RenewDialog";
 import { DeleteQuestion, EmptyState } from "../shared/components";
-import { formatDate, formatMoney } from "../shared/format";
+import { formatDate, formatMoney, formatNumber, formatPercent } from "../shared/format";
 import { MemberAvatar } from "../shared/MemberAvatar";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
@@ -137,7 +137,7 @@ function GroupCard({ group, actions }: { group: FamilyGroup; actions: GroupActio
       <div className="flex flex-wrap items-center gap-2">
         <span className="min-w-0 flex-1 truncate font-semibold">{group.name}</span>
         {group.discountPct > 0 ? (
-          <span className="chip-success">{t("خصم {discountPct}%", { discountPct: group.discountPct })}</span>
+          <span className="chip-success">{t("خصم {discountPct}", { discountPct: formatPercent(group.discountPct) })}</span>
         ) : null}
         {debt > 0 ? <span className="chip-danger">{t("عليهم {debt}", { debt: formatMoney(debt) })}</span> : null}
         {actions ? (
@@ -196,7 +196,7 @@ function GroupEditor({
         </Field>
       </div>
 
-      <Field label={t("الأعضاء ({length})", { length: editor.memberIds.length })}>
+      <Field label={t("الأعضاء ({length})", { length: formatNumber(editor.memberIds.length) })}>
         <div className="flex min-h-9 flex-wrap gap-1.5" data-testid="family-members">
           {editor.memberIds.map((id) => (
             <span key={id} className="flex items-center gap-1 rounded-full bg-primary/10 py-1 pe-1 ps-2.5 text-xs">

@@ -1,6 +1,7 @@
 // The families dialog's rules: what a group owes, which members the search offers, and what
 // saving a group sends and says.
 import { t } from "../lib/i18n";
+import { formatNumber, formatPercent } from "../shared/format";
 import type { Member } from "../members/types";
 import { foldDigits } from "../shared/digits";
 import type { FamilyGroup } from "./types";
@@ -73,7 +74,7 @@ export function saveFamilyRequest(editor: FamilyEditor) {
  */
 export function familySavedDescription(editor: FamilyEditor): string | undefined {
   const pct = Math.min(Math.max(wholePct(editor.discountPct), 0), maxDiscountPct);
-  return pct === 0 ? undefined : t("خصم {discountPct}% هيتطبق تلقائي عند التجديد", { discountPct: pct });
+  return pct === 0 ? undefined : t("خصم {discountPct} هيتطبق تلقائي عند التجديد", { discountPct: formatPercent(pct) });
 }
 
 /** What deleting the group takes away: the group and its discount, never the members. */
@@ -82,8 +83,8 @@ export function familyDeleteDescription(group: FamilyGroup): string {
   if (count === 0) return t("المجموعة فاضية، مفيش أعضاء هيتأثروا.");
   const who = count === 1
     ? t("العضو الوحيد فيها هيخرج من المجموعة")
-    : t("الـ{count} أعضاء هيخرجوا من المجموعة", { count });
+    : t("الـ{count} أعضاء هيخرجوا من المجموعة", { count: formatNumber(count) });
   return group.discountPct > 0
-    ? t("{who} وخصم {discountPct}% مش هيتطبق في تجديداتهم الجاية. الأعضاء نفسهم مش هيتمسحوا.", { who, discountPct: group.discountPct })
+    ? t("{who} وخصم {discountPct} مش هيتطبق في تجديداتهم الجاية. الأعضاء نفسهم مش هيتمسحوا.", { who, discountPct: formatPercent(group.discountPct) })
     : t("{who}. الأعضاء نفسهم مش هيتمسحوا.", { who });
 }

@@ -2,7 +2,7 @@
 // rental choices and the reminder sent to a renter. Pure, so each rule can be checked alone.
 import { t } from "../lib/i18n";
 import { firstName } from "../members/checkinLogic";
-import { daysFromToday, formatDate } from "../shared/format";
+import { daysFromToday, formatDate, formatNumber } from "../shared/format";
 import { isolated } from "../store/salesLogic";
 import type { LockerRow } from "./types";
 
@@ -90,7 +90,7 @@ export function lockerRangeProblem(fromText: string, toText: string): string | n
   const to = numberFromText(toText);
   if (to < from) return t("«لحد رقم» أصغر من «من رقم»");
   if (to - from + 1 > mostLockersAtOnce) {
-    return t("أقصى حاجة {most} خزنة في المرة الواحدة: صغّر المدى بين «من رقم» و«لحد رقم»", { most: mostLockersAtOnce });
+    return t("أقصى حاجة {most} خزنة في المرة الواحدة: صغّر المدى بين «من رقم» و«لحد رقم»", { most: formatNumber(mostLockersAtOnce) });
   }
   return null;
 }

@@ -17,7 +17,7 @@ import { firstName } from "../members/checkinLogic";
 import { LazyComposer } from "../members/LazyComposer";
 import type { Member } from "../members/types";
 import { failureText, invokeCommand } from "../lib/commands";
-import { t } from "../lib/i18n";
+import { t, translateCount } from "../lib/i18n";
 import { useComposerRequest, type ComposerRequest } from "../messaging/composerRequest";
 import { readStorage, writeStorage } from "../lib/storage";
 import { EmptyState, StatCard, useAppDisplayName, type StatTone } from "../shared/components";
@@ -252,7 +252,7 @@ function DashboardBody({
           ) : null}
           {(data.birthdays?.length ?? 0) > 0 ? (
             <span className="chip-primary num">
-              {t("{count} أعياد ميلاد يوم {date}", { count: formatNumber(data.birthdays?.length), date: formatShortDate(dataDate) })}
+              {translateCount("{count} أعياد ميلاد يوم {date}", data.birthdays?.length ?? 0, { count: formatNumber(data.birthdays?.length), date: formatShortDate(dataDate) })}
             </span>
           ) : null}
         </div>

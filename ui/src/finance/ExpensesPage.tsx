@@ -4,7 +4,7 @@ import { HandCoins, Plus, Tags, Trash2 } from "lucide-react";
 import { useMemo, useState } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { failureText, invokeCommand } from "../lib/commands";
-import { t, translateValue } from "../lib/i18n";
+import { t, translateCount, translateValue } from "../lib/i18n";
 import { ConfirmDialog, PageHeader, Panel, PeriodPicker, StatCard } from "../shared/components";
 import { formatDateTime, formatMoney, formatNumber, paymentMethodLabels, periodPresets, type Period } from "../shared/format";
 import { toast } from "../shared/toast";
@@ -65,7 +65,7 @@ export function ExpensesPage() {
             value={<span data-testid="expenses-total">{formatMoney(total)}</span>}
             icon={HandCoins}
             tone="red"
-            hint={t("{length} عملية", { length: formatNumber(rows.length) })}
+            hint={translateCount("{length} عملية", rows.length, { length: formatNumber(rows.length) })}
           />
           <Panel title={t("حسب البند")} icon={Tags}>
             {sums.length === 0 ? (

@@ -1,4 +1,5 @@
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { applyLanguage } from "../lib/i18n";
 import {
   allStaff, breakdownBars, breakdownPanels, closeShiftArgs, closingDescription, closingDifferenceText, countedAmount,
   countedCashProblem, dailySheetColumns, dailySheetFileName, dailySheetName, dayHeading, loadShift, periodFigures, periodHasActivity,
@@ -136,6 +137,25 @@ describe("the figures", () => {
     expect(hint("newMembers")).toBe("900 EGP subscription revenue");
     expect(hint("checkins")).toBe("3 unique members");
     expect(hint("expectedCash")).toBe("Cash in − cash expenses");
+  });
+});
+
+describe("the figures' counts", () => {
+  afterEach(() => applyLanguage("en"));
+
+  const year = { transactions: 117_997, uniqueVisitors: 20_000, checkins: 550_149, newMembers: 12_045, renewals: 27_370 };
+  const single = { transactions: 1, uniqueVisitors: 1, checkins: 1, newMembers: 1, renewals: 1 };
+  it.each([
+    { language: "en", totals: year, period: ["117,997 transactions", "550,149", "20,000 unique members", "12,045", "27,370"], shift: ["117,997 transactions", "39,415", "12,045 new • 27,370 renewals"] },
+    { language: "en", totals: single, period: ["1 transaction", "1", "1 unique member", "1", "1"], shift: ["1 transaction", "2", "1 new • 1 renewal"] },
+    { language: "ar", totals: year, period: ["117,997 عملية", "550,149", "20,000 عضو مختلف", "12,045", "27,370"], shift: ["117,997 عملية", "39,415", "12,045 جديد • 27,370 تجديد"] },
+  ] as const)("are grouped, and English says one in the singular ($language)", ({ language, totals, period, shift }) => {
+    applyLanguage(language);
+    const figures = periodFigures(report({}, totals));
+    const of = (key: string) => figures.find((figure) => figure.key === key);
+    expect([of("income")?.hint, of("checkins")?.value, of("checkins")?.hint, of("newMembers")?.value, of("renewals")?.value]).toEqual(period);
+    const mine = shiftFigures(report({}, totals));
+    expect([mine[0].hint, mine[3].value, mine[3].hint]).toEqual(shift);
   });
 });
 

@@ -1,7 +1,7 @@
 // What the cashbox page computes from the back end's answers: the figures of a shift or a
 // period, the breakdown bars, the daily table and its spreadsheet, the merged list of
 // transactions, the closing's verdict and the printed header. Nothing here touches the page.
-import { t, translateValue } from "../lib/i18n";
+import { t, translateCount, translateValue } from "../lib/i18n";
 import type { PaymentRow } from "../members/profileLogic";
 import { safeFileName } from "../shared/fileNames";
 import {
@@ -183,18 +183,22 @@ export interface Figure {
   hint?: string;
 }
 
+const transactionsText = (transactions: number): string =>
+  translateCount("{transactions} عملية", transactions, { transactions: formatNumber(transactions) });
+
 export function shiftFigures(report: CashReport): Figure[] {
   const { totals } = report;
   return [
     {
       key: "income", label: t("إجمالي اللي حصّلته"), value: formatMoney(totals.income),
-      hint: t("{transactions} عملية", { transactions: totals.transactions }),
+      hint: transactionsText(totals.transactions),
     },
     { key: "expenses", label: t("مصروفات دفعتها"), value: formatMoney(totals.expenses) },
-    { key: "checkins", label: t("حضور سجّلته"), value: String(totals.checkins) },
+    { key: "checkins", label: t("حضور سجّلته"), value: formatNumber(totals.checkins) },
     {
-      key: "subscriptions", label: t("اشتراكات وتجديدات"), value: String(totals.newMembers + totals.renewals),
-      hint: t("{newMembers} جديد • {renewals} تجديد", { newMembers: totals.newMembers, renewals: totals.renewals }),
+      key: "subscriptions", label: t("اشتراكات وتجديدات"), value: formatNumber(totals.newMembers + totals.renewals),
+      hint: `${translateCount("{newMembers} جديد", totals.newMembers, { newMembers: formatNumber(totals.newMembers) })} • ${
+        translateCount("{renewals} تجديد", totals.renewals, { renewals: formatNumber(totals.renewals) })}`,
     },
   ];
 }
@@ -204,7 +208,7 @@ export function periodFigures(report: CashReport): Figure[] {
   return [
     {
       key: "income", label: t("إجمالي الإيرادات"), value: formatMoney(totals.income),
-      hint: t("{transactions} عملية", { transactions: totals.transactions }),
+      hint: transactionsText(totals.transactions),
     },
     {
       key: "expenses", label: t("المصروفات"), value: formatMoney(totals.expenses),
@@ -216,14 +220,14 @@ export function periodFigures(report: CashReport): Figure[] {
       hint: t("الكاش الداخل − مصروفات الكاش"),
     },
     {
-      key: "checkins", label: t("مرات الحضور"), value: String(totals.checkins),
-      hint: t("{uniqueVisitors} عضو مختلف", { uniqueVisitors: totals.uniqueVisitors }),
+      key: "checkins", label: t("مرات الحضور"), value: formatNumber(totals.checkins),
+      hint: translateCount("{uniqueVisitors} عضو مختلف", totals.uniqueVisitors, { uniqueVisitors: formatNumber(totals.uniqueVisitors) }),
     },
     {
-      key: "newMembers", label: t("اشتراكات جديدة"), value: String(totals.newMembers),
+      key: "newMembers", label: t("اشتراكات جديدة"), value: formatNumber(totals.newMembers),
       hint: t("{v0} إيراد اشتراكات", { v0: formatMoney(totals.subscriptionIncome) }),
     },
-    { key: "renewals", label: t("التجديدات"), value: String(totals.renewals) },
+    { key: "renewals", label: t("التجديدات"), value: formatNumber(totals.renewals) },
     {
       key: "pos", label: t("مبيعات المتجر"), value: formatMoney(totals.posIncome),
       // Refunds are counted with the expenses, so the store's sales here are before them.

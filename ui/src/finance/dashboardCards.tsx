@@ -10,13 +10,13 @@ import {
 } from "recharts";
 import { HorizontalGrid } from "../shared/chartGrid";
 import { cn } from "../lib/cn";
-import { t } from "../lib/i18n";
+import { t, translateCount } from "../lib/i18n";
 import { ChartBox } from "../shared/ChartBox";
 import type { ComposerRequest } from "../messaging/composerRequest";
 import { EmptyState, Panel, WhatsAppIcon } from "../shared/components";
 import { labelInterval } from "../shared/kitLogic";
 import { MemberAvatar } from "../shared/MemberAvatar";
-import { formatMoney, formatNumber, weekdayName } from "../shared/format";
+import { formatMoney, formatNumber, formatPercent, weekdayName } from "../shared/format";
 import { Button } from "../shared/ui/button";
 import { Sentence } from "../shared/Sentence";
 import { CutText } from "../store/CutText";
@@ -68,7 +68,7 @@ export function GoalCard({ revenueMonth, target, now }: { revenueMonth: number; 
           <div className="h-2.5 overflow-hidden rounded-full bg-muted" role="progressbar" aria-valuenow={view.percent} aria-valuemin={0} aria-valuemax={100}>
             <div className="h-full rounded-full bg-primary" style={{ width: `${view.bar}%` }} />
           </div>
-          <div className="num text-end text-xs font-semibold">{view.percent}%</div>
+          <div className="num text-end text-xs font-semibold">{formatPercent(view.percent)}</div>
         </div>
       ) : (
         <div className="flex justify-center py-4">
@@ -201,7 +201,7 @@ export function PackagesSplitCard({ rows }: { rows: readonly BreakdownRow[] }) {
                   content={({ active, payload }) => {
                     const row = payload?.[0]?.payload as BreakdownRow | undefined;
                     if (!active || !row) return null;
-                    return <ChartTooltip label={packageLabel(row)} lines={[[t("الأعضاء"), t("{v} عضو", { v: formatNumber(row.count) })]]} />;
+                    return <ChartTooltip label={packageLabel(row)} lines={[[t("الأعضاء"), translateCount("{v} عضو", row.count, { v: formatNumber(row.count) })]]} />;
                   }}
                 />
               </PieChart>
@@ -402,7 +402,7 @@ export function LeaderboardCard({
                 <span className={cn("num w-6 text-center font-bold", rankColours[i] ?? "text-muted-foreground")}>{i + 1}</span>
                 <MemberAvatar memberId={row.memberId} name={row.name} size={32} />
                 <CutText text={row.name} className="min-w-0 flex-1 text-sm font-medium" />
-                <span className="num text-xs text-muted-foreground">{t("{days} يوم", { days: formatNumber(row.days) })}</span>
+                <span className="num text-xs text-muted-foreground">{translateCount("{days} يوم", row.days, { days: formatNumber(row.days) })}</span>
               </>
             );
             return (
@@ -479,7 +479,7 @@ export function SetupChecklist({ steps, onHide }: { steps: readonly ChecklistSte
       <div className="flex items-start justify-between gap-3">
         <div>
           <h2 className="font-bold">{t("ابدأ من هنا — جهّز الزارفو في دقايق")}</h2>
-          <p className="num text-sm text-muted-foreground">{t("{done} من {total} خطوات خلصت", { done, total: steps.length })}</p>
+          <p className="num text-sm text-muted-foreground">{t("{done} من {total} خطوات خلصت", { done: formatNumber(done), total: formatNumber(steps.length) })}</p>
         </div>
         <Button variant="ghost" size="sm" onClick={onHide}>
           <X />

@@ -2,7 +2,7 @@
 // the key figure cards and their trends, the monthly target's projection, the heat map's
 // columns and peak text, the member lists' details and count chip, whom each WhatsApp action
 // writes to, Today's work and the setup checklist. Nothing here touches the page.
-import { t } from "../lib/i18n";
+import { t, translateCount } from "../lib/i18n";
 import type { Member } from "../members/types";
 import { hasValidPhone } from "../messaging/chat";
 import type { ComposerRequest } from "../messaging/composerRequest";
@@ -151,7 +151,7 @@ export function kpiCards(data: DashboardData): KpiCard[] {
     })],
     ["kpi_members", () => ({
       widget: "kpi_members", title: t("اشتراكات سارية"), value: num(data.activeMembers),
-      hint: t("من {totalMembers} عضو • {expiredMembers} منتهي{v2}", {
+      hint: translateCount("من {totalMembers} عضو • {expiredMembers} منتهي{v2}", data.totalMembers ?? 0, {
         totalMembers: num(data.totalMembers), expiredMembers: num(data.expiredMembers),
         v2: frozen > 0 ? t(" • {frozenNow} متجمد", { frozenNow: num(frozen) }) : "",
       }),
@@ -159,7 +159,7 @@ export function kpiCards(data: DashboardData): KpiCard[] {
     })],
     ["kpi_new_members", () => ({
       widget: "kpi_new_members", title: t("أعضاء جداد الشهر ده"), value: num(data.newMembersMonth),
-      hint: t("{newMembersToday} النهارده • {renewalsMonth} تجديد", {
+      hint: translateCount("{newMembersToday} النهارده • {renewalsMonth} تجديد", data.renewalsMonth ?? 0, {
         newMembersToday: num(data.newMembersToday), renewalsMonth: num(data.renewalsMonth),
       }),
     })],
@@ -174,7 +174,7 @@ export function kpiCards(data: DashboardData): KpiCard[] {
     })],
     ["kpi_debts", () => ({
       widget: "kpi_debts", title: t("مديونيات الأعضاء"), value: formatMoney(data.debtsTotal),
-      hint: t("على {debtors} عضو", { debtors: num(data.debtors) }),
+      hint: translateCount("على {debtors} عضو", data.debtors ?? 0, { debtors: num(data.debtors) }),
     })],
   ];
   for (const [widget, make] of rows) if (granted.has(widget)) cards.push(make());
@@ -209,8 +209,8 @@ export function heatmapPeakText(heatmap: readonly (readonly number[])[]): { head
     });
   }
   const headline = peaks.length > 1
-    ? t("أعلى حضور إجمالي {max} زيارة لكل فترة ذروة", { max: formatNumber(max) })
-    : t("أعلى حضور إجمالي {max} زيارة", { max: formatNumber(max) });
+    ? translateCount("أعلى حضور إجمالي {max} زيارة لكل فترة ذروة", max, { max: formatNumber(max) })
+    : translateCount("أعلى حضور إجمالي {max} زيارة", max, { max: formatNumber(max) });
   const cells = peaks.slice(0, 3).map(([day, hour]) =>
     t("{day} من {hour} لـ {v2}", { day: weekdayName(day), hour: hourLabel(hour), v2: hourLabel((hour + 1) % 24) }));
   const more = peaks.length > 3 ? t("وفترات تانية بنفس العدد ({v0})", { v0: formatNumber(peaks.length - 3) }) : null;
@@ -218,7 +218,7 @@ export function heatmapPeakText(heatmap: readonly (readonly number[])[]): { head
 }
 
 export const cellTooltip = (day: number, hour: number, count: number): string =>
-  t("{day} {hour} • {count} زيارة", { day: weekdayName(day), hour: hourLabel(hour), count: formatNumber(count) });
+  translateCount("{day} {hour} • {count} زيارة", count, { day: weekdayName(day), hour: hourLabel(hour), count: formatNumber(count) });
 
 /** The member card's count chip. */
 export function countChip(length: number, total: number | null | undefined, hasTarget: boolean): string {
@@ -234,9 +234,9 @@ export function daysBetween(fromDate: string, endDate: string): number {
 
 export function expiringDetail(endDate: string, today: string): string {
   const d = daysBetween(today, endDate);
-  if (d < 0) return t("منتهي منذ {v0} يوم", { v0: formatNumber(-d) });
+  if (d < 0) return translateCount("منتهي منذ {v0} يوم", -d, { v0: formatNumber(-d) });
   if (d === 0) return t("اليوم");
-  return t("فاضل {days} يوم", { days: formatNumber(d) });
+  return translateCount("فاضل {days} يوم", d, { days: formatNumber(d) });
 }
 
 export function sessionsLeftDetail(member: { sessionsTotal?: number; sessionsUsed?: number } | undefined): string {
@@ -327,7 +327,7 @@ export function topProductLines(rows: readonly BreakdownRow[]): TopProductLine[]
   return rows.map((row, i) => ({
     rank: i + 1,
     label: row.label ?? row.key,
-    detail: t("{count} قطعة • {amount}", { count: formatNumber(row.count), amount: formatMoney(row.amount) }),
+    detail: translateCount("{count} قطعة • {amount}", row.count, { count: formatNumber(row.count), amount: formatMoney(row.amount) }),
     bar: (row.count / best) * 100,
   }));
 }

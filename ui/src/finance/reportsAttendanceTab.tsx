@@ -69,11 +69,11 @@ export function AttendanceTab({ period, canExport }: { period: Period; canExport
                   {row.cells.map((cell) => (
                     <td
                       key={cell.hour}
-                      title={String(cell.value)}
+                      title={formatNumber(cell.value)}
                       className={cn("num h-7 rounded text-center font-semibold", cell.dark && "text-[#111]")}
                       style={{ background: cell.background }}
                     >
-                      {cell.value > 0 ? cell.value : ""}
+                      {cell.value > 0 ? formatNumber(cell.value) : ""}
                     </td>
                   ))}
                 </tr>

@@ -9,7 +9,7 @@ import { t } from "../lib/i18n";
 import { EmptyState, Panel, StatCard, type StatTone } from "../shared/components";
 import { VirtualTable, type VirtualColumn } from "../shared/VirtualTable";
 import { exportExcel, type ExcelColumn } from "../shared/exportExcel";
-import { formatMoney, formatNumber } from "../shared/format";
+import { formatMoney, formatNumber, formatPercent } from "../shared/format";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import type { Figure } from "./cashboxLogic";
@@ -121,7 +121,7 @@ export function SharePie({ title, icon, entries, money = false, testId }: {
                     <bdi className="truncate">{line.name}</bdi>
                   </span>
                   <span className="num shrink-0 text-muted-foreground">
-                    {shown(line.value)} ({line.percent}%)
+                    {shown(line.value)} ({formatPercent(line.percent)})
                   </span>
                 </li>
               ))}

@@ -1,4 +1,5 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
+import { applyLanguage } from "../lib/i18n";
 import { uiDictionary } from "../lib/dictionary";
 import type { Member, Package } from "../members/types";
 import { membersRows } from "../members/dictionary";
@@ -15,7 +16,7 @@ import {
   attendanceFigures, crowdMap, filterSubscriptions, genderCounts, genderShares, hourLabel, membersSheetColumns,
   membersSummary, noSubscriptionFilters, packageNames, packageShares, packageSummaryRows, printedReportHeader,
   revenueFigures, revenueFileName, revenuePies, revenueSheetColumns, shareLines, shownReportTabs, staffCollectionRows,
-  subscriptionDays, subscriptionFigures, subscriptionSheetColumns, subscriptionStaffRows, subscriptionSums,
+  daysText, subscriptionDays, subscriptionFigures, subscriptionSheetColumns, subscriptionStaffRows, subscriptionSums,
   subscriptionsFileName, topMembersFileName, type AttendanceAnalytics, type ReportSubscriptionRow,
   type SubscriptionFilters, type SubscriptionsReport,
 } from "./reportsLogic";
@@ -245,6 +246,25 @@ describe("the subscriptions tab", () => {
       ["Active subscriptions now", "10", "4 expired"],
       ["Total balances due", "700 EGP", "across 3 members"],
     ]);
+  });
+
+  describe("in a club's year", () => {
+    afterEach(() => applyLanguage("en"));
+    const year = { countNew: 6_600, countRenewal: 28_130, activeMembers: 9_993, expiredMembers: 10_007, debtors: 1_204 };
+    const isolated = (text: string) => `\u2066${text}\u2069`;
+    it.each([
+      { language: "en", report: year, renewals: "81% of total", active: ["9,993", "10,007 expired"], debts: "across 1,204 members", days: ["1 day", "365 days"] },
+      { language: "en", report: { countNew: 0, countRenewal: 1, expiredMembers: 1, debtors: 1 }, renewals: "100% of total", active: ["0", "1 expired"], debts: "across 1 member", days: ["1 day", "365 days"] },
+      { language: "ar", report: year, renewals: `${isolated("81%")} من الإجمالي`, active: ["9,993", "10,007 منتهي"], debts: "على 1,204 عضو", days: ["1 يوم", "365 يوم"] },
+    ] as const)("groups every count and writes the share one way ($language)", ({ language, report, renewals, active, debts, days }) => {
+      applyLanguage(language);
+      const figures = subscriptionFigures(subsReport(report));
+      const of = (key: string) => figures.find((figure) => figure.key === key);
+      expect(of("renewals")?.hint).toBe(renewals);
+      expect([of("active")?.value, of("active")?.hint]).toEqual(active);
+      expect(of("debts")?.hint).toBe(debts);
+      expect([daysText(1), daysText(365)]).toEqual(days);
+    });
   });
 
   it("names the package pie's slices by label, or by key for a package without one", () => {

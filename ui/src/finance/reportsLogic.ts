@@ -1,7 +1,7 @@
 // What the reports page computes in the browser from the back end's reports and the loaded
 // members: the tabs' figures, filters, summaries, charts' points, pies and spreadsheets, and
 // the printed header. Nothing here touches the page.
-import { t } from "../lib/i18n";
+import { t, translateCount } from "../lib/i18n";
 import { commitmentLevel, memberStatusChip, statusClock, type StatusClock } from "../members/memberStatus";
 import type { SubscriptionRow } from "../members/profileLogic";
 import type { Member, Package } from "../members/types";
@@ -9,7 +9,7 @@ import type { ExcelColumn } from "../shared/exportExcel";
 import { foldDigits } from "../shared/digits";
 import { safeFileName } from "../shared/fileNames";
 import {
-  formatDate, formatDateTime, formatHour, formatMoney, formatNumber, goalLabels, incomeKindLabels, paymentMethodLabels,
+  formatDate, formatDateTime, formatHour, formatMoney, formatNumber, formatPercent, goalLabels, incomeKindLabels, paymentMethodLabels,
   toDateText, weekdayName, type Period,
 } from "../shared/format";
 import type { CashReport, Figure } from "./cashboxLogic";
@@ -100,7 +100,7 @@ export function revenueFigures(report: CashReport): Figure[] {
     { key: "expenses", label: t("المصروفات"), value: formatMoney(totals.expenses) },
     {
       key: "net", label: t("صافي الربح"), value: formatMoney(totals.net),
-      hint: totals.income !== 0 ? t("هامش {v0}%", { v0: Math.round((totals.net / totals.income) * 100) }) : undefined,
+      hint: totals.income !== 0 ? t("هامش {percent}", { percent: formatPercent((totals.net / totals.income) * 100) }) : undefined,
     },
     { key: "refunds", label: t("المرتجعات"), value: formatMoney(totals.refunds) },
   ];
@@ -230,7 +230,7 @@ export function subscriptionFigures(report: SubscriptionsReport): Figure[] {
     { key: "new", label: t("اشتراكات جديدة"), value: formatNumber(report.countNew) },
     {
       key: "renewals", label: t("التجديدات"), value: formatNumber(report.countRenewal),
-      hint: sold !== 0 ? t("{v0}% من الإجمالي", { v0: Math.round((report.countRenewal / sold) * 100) }) : undefined,
+      hint: sold !== 0 ? t("{percent} من الإجمالي", { percent: formatPercent((report.countRenewal / sold) * 100) }) : undefined,
     },
     {
       key: "value", label: t("قيمة الاشتراكات"), value: formatMoney(report.total),
@@ -241,11 +241,11 @@ export function subscriptionFigures(report: SubscriptionsReport): Figure[] {
     { key: "outstanding", label: t("المتبقي على الأعضاء"), value: formatMoney(report.outstanding) },
     {
       key: "active", label: t("اشتراكات سارية دلوقتي"), value: formatNumber(report.activeMembers),
-      hint: t("{expiredMembers} منتهي", { expiredMembers: report.expiredMembers }),
+      hint: t("{expiredMembers} منتهي", { expiredMembers: formatNumber(report.expiredMembers) }),
     },
     {
       key: "debts", label: t("إجمالي المديونيات"), value: formatMoney(report.totalDebts),
-      hint: t("على {debtors} عضو", { debtors: report.debtors }),
+      hint: translateCount("على {debtors} عضو", report.debtors, { debtors: formatNumber(report.debtors) }),
     },
   ];
 }
@@ -257,6 +257,8 @@ export function subscriptionDays(row: Pick<SubscriptionRow, "startDate" | "endDa
   const days = Math.round((new Date(row.endDate).getTime() - new Date(row.startDate).getTime()) / dayMs);
   return Number.isNaN(days) ? 0 : Math.max(0, days);
 }
+
+export const daysText = (days: number): string => translateCount("{v0} يوم", days, { v0: formatNumber(days) });
 
 export interface SubscriptionSums {
   basePrice: number;
@@ -395,7 +397,7 @@ export function attendanceFigures(analytics: AttendanceAnalytics): Figure[] {
   return [
     { key: "total", label: t("إجمالي الحضور"), value: formatNumber(analytics.total) },
     { key: "unique", label: t("أعضاء مختلفين"), value: formatNumber(analytics.uniqueMembers) },
-    { key: "average", label: t("متوسط الحضور اليومي"), value: String(analytics.avgPerDay) },
+    { key: "average", label: t("متوسط الحضور اليومي"), value: formatNumber(analytics.avgPerDay) },
     {
       key: "busiest", label: t("أزحم وقت"), value: hourLabel(analytics.busiestHour),
       hint: analytics.busiestDay !== null ? t("أزحم يوم: {busiestDay}", { busiestDay: weekdayName(analytics.busiestDay) }) : undefined,

@@ -8,7 +8,7 @@ import { failureText } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { Panel } from "../shared/components";
 import { exportExcel } from "../shared/exportExcel";
-import { formatNumber } from "../shared/format";
+import { formatNumber, formatPercent } from "../shared/format";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import type { Figure } from "./cashboxLogic";
@@ -23,7 +23,7 @@ export function MembersTab({ canExport }: { canExport: boolean }) {
   const summary = useMemo(() => membersSummary(members), [members]);
   const figures: Figure[] = [
     { key: "total", label: t("إجمالي الأعضاء"), value: formatNumber(summary.total) },
-    { key: "retention", label: t("نسبة الاستمرار"), value: `${summary.retention}%`, hint: t("الأعضاء النشطين من الإجمالي") },
+    { key: "retention", label: t("نسبة الاستمرار"), value: formatPercent(summary.retention), hint: t("الأعضاء النشطين من الإجمالي") },
     { key: "male", label: t("ذكور"), value: formatNumber(summary.male) },
     { key: "female", label: t("إناث"), value: formatNumber(summary.female) },
   ];

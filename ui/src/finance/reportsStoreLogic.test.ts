@@ -1,9 +1,9 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import {
-  countedLines, inventoryFigures, inventoryFileName, inventorySheetColumns, movementRows, productSalesFileName,
-  productSalesRows, productSalesSheetColumns, salesFigures, salesSummary, stockTone, type InventoryLine,
-  type InventoryReport, type OrderItemRow, type OrderRow,
+  bestSellerLines, countedLines, inventoryFigures, inventoryFileName, inventorySheetColumns, movementRows,
+  productSalesFileName, productSalesRows, productSalesSheetColumns, salesFigures, stockTone, type InventoryLine,
+  type InventoryReport, type ProductSales, type SalesFigures,
 } from "./reportsStoreLogic";
 import type { StockMovementRow } from "../store/types";
 
@@ -12,61 +12,53 @@ afterAll(() => applyLanguage("ar"));
 
 const at = (year: number, month: number, day: number, hour = 12) => new Date(year, month - 1, day, hour).getTime();
 
-const item = (productId: string, quantity: number, unitPrice: number, unitCost: number, productName: string | null = productId): OrderItemRow =>
-  ({ productId, productName, quantity, unitPrice, unitCost });
+const product = (productId: string, quantity: number, sales: number, cost: number, name = productId): ProductSales =>
+  ({ productId, name, quantity, sales, cost, profit: sales - cost });
 
-function order(id: string, createdAt: number, items: OrderItemRow[], extra: Partial<OrderRow> = {}): OrderRow {
-  const total = items.reduce((sum, line) => sum + line.quantity * line.unitPrice, 0);
-  const cost = items.reduce((sum, line) => sum + line.quantity * line.unitCost, 0);
+function figures(extra: Partial<SalesFigures> = {}): SalesFigures {
   return {
-    id, memberId: null, memberName: null, customerName: null, subtotal: total, taxAmount: 0, discountAmount: 0,
-    totalAmount: total, costTotal: cost, loyaltyPointsEarned: 0, loyaltyPointsSpent: 0, paymentMethod: "cash",
-    paymentStatus: "completed", note: null, userName: "Mona", createdAt, refundedAt: null, items, ...extra,
+    orders: 1, invoices: 1, refunded: 0, refundedAmount: 0, totalSales: 191, tax: 6, discount: 0, items: 3,
+    goodsSales: 185, cost: 93, profit: 92, average: 191, days: [{ date: "2026-01-02", amount: 191 }],
+    products: [product("band", 1, 20, 12), product("bottle", 1, 45, 21), product("whey", 1, 120, 60)], ...extra,
   };
 }
 
 describe("the sales tab", () => {
-  // Newest first, as the orders come; the period runs over New Year.
-  const orders = [
-    order("ORD-4", at(2026, 1, 2), [item("water", 3, 10, 4)]),
-    order("ORD-3", at(2026, 1, 1, 9), [item("bar", 2, 30, 20), item("water", 1, 10, 4)], { paymentStatus: "refunded" }),
-    order("ORD-2", at(2025, 12, 31, 23), [item("bar", 3, 30, 20), item("shake", 1, 50, 30, null)]),
-    order("ORD-1", at(2025, 12, 30, 8), [item("water", 1, 10, 4)]),
-  ];
-  const summary = salesSummary(orders);
-
-  it("keys days by the full date, so December's come before January's, and leaves refunded orders out", () => {
-    expect(summary.days).toEqual([
-      { date: "2025-12-30", amount: 10 }, { date: "2025-12-31", amount: 140 }, { date: "2026-01-02", amount: 30 },
+  it("shows one sale of 185 with 6 tax as 191 taken and 92 profit before tax, its margin over 185", () => {
+    expect(salesFigures(figures()).map(({ label, value, hint }) => [label, value, hint])).toEqual([
+      ["Total sales", "191 EGP", "After refunds • 1 invoice"],
+      ["Profit", "92 EGP", "Before tax • margin 50%"],
+      ["Average invoice", "191 EGP", undefined],
+      ["Refunded invoices", "0", undefined],
     ]);
   });
 
-  it("sums each product once, by quantity, equal quantities in the order first met", () => {
-    expect(summary.products.map((line) => [line.name, line.quantity, line.sales, line.profit])).toEqual([
-      ["water", 4, 40, 24], ["bar", 3, 90, 30], ["", 1, 50, 20],
+  it("groups big counts and shows no margin for a period without sales", () => {
+    const year = figures({ orders: 32_018, invoices: 31_000, refunded: 1_018, totalSales: 59_193_625, tax: 0, profit: 20_000_000 });
+    expect(salesFigures(year).map(({ value, hint }) => [value, hint])).toEqual([
+      ["59,193,625 EGP", "After refunds • 31,000 invoices"], ["20,000,000 EGP", "Before tax • margin 34%"],
+      ["191 EGP", undefined], ["1,018", undefined],
     ]);
-    expect(productSalesRows(summary.products)[0]).toEqual(["water", "4", "40 EGP", "24 EGP"]);
-  });
-
-  it("shows revenue, profit with its margin, the rounded average and the refunds", () => {
-    expect(salesFigures(summary).map(({ label, value, hint }) => [label, value, hint])).toEqual([
-      ["Total sales", "180 EGP", "After refunds • 3 invoices"],
-      ["Profit", "74 EGP", "Margin 41%"],
-      ["Average invoice", "60 EGP", undefined],
-      ["Refunded invoices", "1", undefined],
-    ]);
-  });
-
-  it("shows zeros and no margin for a period without completed orders", () => {
-    const empty = salesSummary([orders[1]]);
+    const empty = figures({ orders: 1, invoices: 0, refunded: 1, totalSales: 0, tax: 0, profit: 0, average: 0, products: [], days: [] });
     expect(salesFigures(empty).map(({ value, hint }) => [value, hint])).toEqual([
-      ["0 EGP", "After refunds • 0 invoices"], ["0 EGP", undefined], ["0 EGP", undefined], ["1", undefined],
+      ["0 EGP", "After refunds • 0 invoices"], ["0 EGP", "Before tax"], ["0 EGP", undefined], ["1", undefined],
     ]);
-    expect(empty.days).toEqual([]);
+  });
+
+  it("adds the invoices' discounts as their own row, so the best sellers add up to the profit", () => {
+    const discounted = figures({ discount: 10, totalSales: 181, profit: 82 });
+    const lines = bestSellerLines(discounted);
+    expect(lines.reduce((sum, line) => sum + line.profit, 0)).toBe(discounted.profit);
+    expect(productSalesRows(lines).slice(-2)).toEqual([
+      ["whey", "1", "120 EGP", "60 EGP"], ["Invoice discounts and points", "", "-10 EGP", "-10 EGP"],
+    ]);
+    expect(productSalesSheetColumns().map((column) => column.value(lines[3]))).toEqual(["Invoice discounts and points", null, -10, -10]);
+    // Without a discount the table is the products alone.
+    expect(bestSellerLines(figures())).toHaveLength(3);
   });
 
   it("exports names as text and figures as numbers", () => {
-    const [line] = salesSummary([order("ORD-9", at(2026, 1, 5), [item("x", 2, 7, 5, "=1+1")])]).products;
+    const line = product("x", 2, 14, 10, "=1+1");
     expect(productSalesSheetColumns().map((column) => [column.header, column.value(line)])).toEqual([
       ["Product", "=1+1"], ["Quantity", 2], ["Sales", 14], ["Profit", 4],
     ]);
@@ -108,14 +100,16 @@ describe("the inventory tab", () => {
   it("words the figures", () => {
     const report: InventoryReport = {
       lines, totalStockCost: 1200, totalStockPrice: 2000, totalSales: 40, totalProfit: 16, totalSoldQty: 2, lowStock: 1,
-      outOfStock: 2, ordersCount: 1, refundsCount: 0,
+      outOfStock: 2, ordersCount: 1, refundsCount: 0, totalDiscount: 0,
     };
     expect(inventoryFigures(report).map(({ label, value, hint }) => [label, value, hint])).toEqual([
       ["Inventory value (at cost)", "1,200 EGP", "At sale price 2,000 EGP"],
       ["Sales in the period", "40 EGP", "At list prices, before discounts • 2 items • 1 invoices"],
-      ["Profit in the period", "16 EGP", undefined],
+      ["Profit in the period", "16 EGP", "Before tax"],
       ["Shortages", "2 out of stock • 1 low", undefined],
     ]);
+    // The discounts given come off the profit, which says so.
+    expect(inventoryFigures({ ...report, totalProfit: 6, totalDiscount: 10 })[2].hint).toBe("Before tax, after 10 EGP in discounts");
   });
 
   it("lists the newest 300 movements with their reason, sign and user", () => {

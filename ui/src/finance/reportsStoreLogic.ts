@@ -1,18 +1,19 @@
-// What the reports page's sales and inventory tabs compute from the store's orders, inventory
-// report and stock movements: figures, the daily chart's points, the best sellers, the tables
-// and the spreadsheets. Nothing here touches the page.
+// What the reports page's sales and inventory tabs show of the store's sales figures, inventory
+// report and stock movements: figures, the best sellers, the tables and the spreadsheets.
+// Nothing here touches the page.
 import { t } from "../lib/i18n";
 import type { ExcelColumn } from "../shared/exportExcel";
 import { safeFileName } from "../shared/fileNames";
-import { formatDateTime, formatMoney, formatNumber, toDateText } from "../shared/format";
+import { formatDateTime, formatMoney, formatNumber } from "../shared/format";
+import { invoicesHint, isolated, profitHint } from "../store/salesLogic";
 import { signedChange, stockReasonLabel } from "../store/stockMovements";
-import type { OrderItemRow, OrderRow, StockMovementRow } from "../store/types";
+import type { ProductSales, SalesFigures, StockMovementRow } from "../store/types";
 import type { Figure } from "./cashboxLogic";
 import type { Cells } from "./reportsLogic";
 
 // ---- Records of the store's reports, as its commands send them ----
 
-export type { OrderItemRow, OrderRow };
+export type { ProductSales, SalesFigures };
 
 export interface InventoryLine {
   productId: string;
@@ -43,99 +44,53 @@ export interface InventoryReport {
   outOfStock: number;
   ordersCount: number;
   refundsCount: number;
+  /** Discounts and points given on the period's sales: off `totalProfit`, not off the lines. */
+  totalDiscount: number;
 }
 
 const reportFileName = (text: string): string => safeFileName(text, "report");
 
 // ---- Sales ----
 
-export interface ProductSales {
-  productId: string;
-  name: string;
-  quantity: number;
-  sales: number;
-  profit: number;
-}
-
-export interface SalesDay {
-  /** The local date, "YYYY-MM-DD": the chart's key, so December comes before the January after it. */
-  date: string;
-  amount: number;
-}
-
-export interface SalesSummary {
-  revenue: number;
-  profit: number;
-  completed: number;
-  refunds: number;
-  average: number;
-  products: ProductSales[];
-  days: SalesDay[];
-}
-
-const isCompleted = (order: OrderRow): boolean => order.paymentStatus === "completed";
-
-export function salesSummary(orders: readonly OrderRow[]): SalesSummary {
-  const completed = orders.filter(isCompleted);
-  let revenue = 0;
-  let cost = 0;
-  const byProduct = new Map<string, ProductSales>();
-  const byDay = new Map<string, number>();
-  for (const order of completed) {
-    revenue += order.totalAmount;
-    cost += order.costTotal;
-    const date = toDateText(new Date(order.createdAt));
-    byDay.set(date, (byDay.get(date) ?? 0) + order.totalAmount);
-    for (const item of order.items) {
-      let line = byProduct.get(item.productId);
-      if (!line) {
-        line = { productId: item.productId, name: item.productName ?? "", quantity: 0, sales: 0, profit: 0 };
-        byProduct.set(item.productId, line);
-      }
-      line.quantity += item.quantity;
-      line.sales += item.quantity * item.unitPrice;
-      line.profit += item.quantity * (item.unitPrice - item.unitCost);
-    }
-  }
-  // Sorting is stable: equal quantities keep the order first met (newest order first).
-  const products = [...byProduct.values()].sort((a, b) => b.quantity - a.quantity);
-  const days = [...byDay.entries()].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)).map(([date, amount]) => ({ date, amount }));
-  return {
-    revenue,
-    profit: revenue - cost,
-    completed: completed.length,
-    refunds: orders.filter((order) => order.paymentStatus === "refunded").length,
-    average: completed.length ? Math.round(revenue / completed.length) : 0,
-    products,
-    days,
-  };
-}
-
-export function salesFigures(summary: SalesSummary): Figure[] {
+/**
+ * The tab's four figures, from the back end's sums over the whole period. Profit is before tax,
+ * as on the sales screen, the best sellers and the inventory tab.
+ */
+export function salesFigures(figures: SalesFigures): Figure[] {
   return [
-    {
-      key: "revenue", label: t("إجمالي المبيعات"), value: formatMoney(summary.revenue),
-      hint: t("بعد المرتجعات • {length} فاتورة", { length: formatNumber(summary.completed) }),
-    },
-    {
-      key: "profit", label: t("الربح"), value: formatMoney(summary.profit),
-      hint: summary.revenue !== 0 ? t("هامش {v0}%", { v0: Math.round((summary.profit / summary.revenue) * 100) }) : undefined,
-    },
-    { key: "average", label: t("متوسط الفاتورة"), value: formatMoney(summary.average) },
-    { key: "refunds", label: t("فواتير مرتجعة"), value: formatNumber(summary.refunds) },
+    { key: "revenue", label: t("إجمالي المبيعات"), value: formatMoney(figures.totalSales), hint: invoicesHint(figures.invoices) },
+    { key: "profit", label: t("الربح"), value: formatMoney(figures.profit), hint: profitHint(figures) },
+    { key: "average", label: t("متوسط الفاتورة"), value: formatMoney(figures.average) },
+    { key: "refunds", label: t("فواتير مرتجعة"), value: formatNumber(figures.refunded) },
+  ];
+}
+
+/**
+ * The best sellers earn at their own prices; the discounts and points given on the invoices
+ * follow as one row of their own, so the table adds up to the profit figure above it.
+ */
+export function bestSellerLines(figures: Pick<SalesFigures, "products" | "discount">): ProductSales[] {
+  if (figures.discount === 0) return figures.products;
+  return [
+    ...figures.products,
+    { productId: "", name: t("خصومات ونقاط الفواتير"), quantity: 0, sales: -figures.discount, cost: 0, profit: -figures.discount },
   ];
 }
 
 export const productSalesHeader = (): Cells => [t("المنتج"), t("الكمية"), t("المبيعات"), t("الربح")];
 
+const isDiscountLine = (line: ProductSales): boolean => line.productId === "";
+
 export const productSalesRows = (products: readonly ProductSales[]): Cells[] =>
-  products.map((line) => [line.name, formatNumber(line.quantity), formatMoney(line.sales), formatMoney(line.profit)]);
+  products.map((line) => [
+    line.name, isDiscountLine(line) ? "" : formatNumber(line.quantity), formatMoney(line.sales), formatMoney(line.profit),
+  ]);
 
 /** Names stay text cells, figures plain numbers. */
 export function productSalesSheetColumns(): ExcelColumn<ProductSales>[] {
   return [
     { header: t("المنتج"), value: (line) => line.name },
-    { header: t("الكمية"), value: (line) => line.quantity },
+    { header: t("الكمية"), value: (line) => (isDiscountLine(line) ? null : line.quantity) },
     { header: t("المبيعات"), value: (line) => line.sales },
     { header: t("الربح"), value: (line) => line.profit },
   ];
@@ -159,7 +114,12 @@ export function inventoryFigures(report: InventoryReport): Figure[] {
         totalSoldQty: formatNumber(report.totalSoldQty), ordersCount: formatNumber(report.ordersCount),
       }),
     },
-    { key: "profit", label: t("ربح الفترة"), value: formatMoney(report.totalProfit) },
+    {
+      key: "profit", label: t("ربح الفترة"), value: formatMoney(report.totalProfit),
+      hint: report.totalDiscount !== 0
+        ? t("قبل الضريبة، بعد خصم {discount}", { discount: isolated(formatMoney(report.totalDiscount)) })
+        : t("قبل الضريبة"),
+    },
     {
       key: "shortages", label: t("النواقص"),
       value: t("{outOfStock} نفد • {lowStock} قليل", { outOfStock: formatNumber(report.outOfStock), lowStock: formatNumber(report.lowStock) }),

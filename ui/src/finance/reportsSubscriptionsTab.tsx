@@ -4,9 +4,9 @@ import {
   BadgePercent, CheckCircle2, ClipboardList, HandCoins, Package, PieChart as PieIcon, RefreshCw, Search, UserCheck, UserPlus,
   Users, Wallet,
 } from "lucide-react";
-import { useMemo, useRef, useState, type ReactNode } from "react";
+import { useDeferredValue, useMemo, useRef, useState, type ReactNode } from "react";
 import { tzOffset } from "../lib/commands";
-import { t } from "../lib/i18n";
+import { t, translateCount } from "../lib/i18n";
 import { EmptyState, Panel } from "../shared/components";
 import { formatDateTime, formatNumber, type Period } from "../shared/format";
 import { Input } from "../shared/ui/input";
@@ -16,7 +16,7 @@ import { numberOrDash } from "./cashboxLogic";
 import { ExcelButton, FigureCards, SharePie, SimpleTable, useReport, useWidthRem } from "./reportsKit";
 import {
   allChoice, filterSubscriptions, genderCounts, genderLabel, genderShares, kindLabel, noSubscriptionFilters, packageNameOf,
-  packageNames, packageShares, packageSummaryHeader, packageSummaryRows, remainingOf, subscriptionDays, subscriptionFigures,
+  packageNames, packageShares, packageSummaryHeader, daysText, packageSummaryRows, remainingOf, subscriptionDays, subscriptionFigures,
   subscriptionSheetColumns, subscriptionStaffHeader, subscriptionStaffRows, subscriptionSums, subscriptionsFileName,
   type ReportSubscriptionRow, type SubscriptionFilters, type SubscriptionsReport,
 } from "./reportsLogic";
@@ -36,20 +36,23 @@ export function SubscriptionsTab({ period, canExport }: { period: Period; canExp
   const [filters, setFilters] = useState<SubscriptionFilters>(noSubscriptionFilters);
   const rows = useMemo(() => report?.rows ?? [], [report]);
   const filtered = useMemo(() => filterSubscriptions(rows, filters), [rows, filters]);
-  const names = useMemo(() => packageNames(rows), [rows]);
-  const genders = useMemo(() => genderCounts(rows), [rows]);
+  // The summaries under the list are worked out in a render of their own after the list's: over a
+  // year's subscriptions, all of it in one render held the window for a fifth of a second.
+  const summedRows = useDeferredValue(rows);
+  const names = useMemo(() => packageNames(summedRows), [summedRows]);
+  const genders = useMemo(() => genderCounts(summedRows), [summedRows]);
   const figures = useMemo(() => (report ? subscriptionFigures(report) : []), [report]);
   const summaryHeader = useMemo(packageSummaryHeader, []);
-  const summary = useMemo(() => packageSummaryRows(rows), [rows]);
+  const summary = useMemo(() => packageSummaryRows(summedRows), [summedRows]);
   const staffHeader = useMemo(subscriptionStaffHeader, []);
-  const staff = useMemo(() => subscriptionStaffRows(rows), [rows]);
+  const staff = useMemo(() => subscriptionStaffRows(summedRows), [summedRows]);
   if (!report) return null;
   const set = (change: Partial<SubscriptionFilters>) => setFilters((current) => ({ ...current, ...change }));
   return (
     <div className="space-y-5" data-testid="subs-tab">
       <FigureCards figures={figures} icons={icons} tones={tones} testId="subs-figures" />
       <Panel
-        title={t("تفاصيل كل اللي اشتركوا في الفترة ({length})", { length: filtered.length })}
+        title={t("تفاصيل كل اللي اشتركوا في الفترة ({length})", { length: formatNumber(filtered.length) })}
         icon={ClipboardList}
         bodyClassName="p-0"
         actions={
@@ -79,9 +82,9 @@ export function SubscriptionsTab({ period, canExport }: { period: Period; canExp
             value={filters.gender}
             onChange={(gender) => set({ gender })}
             options={[
-              [allChoice, t("الكل ({v0})", { v0: genders.men + genders.women })],
-              ["male", t("رجالة ({males})", { males: genders.men })],
-              ["female", t("ستات ({females})", { females: genders.women })],
+              [allChoice, t("الكل ({v0})", { v0: formatNumber(genders.men + genders.women) })],
+              ["male", t("رجالة ({males})", { males: formatNumber(genders.men) })],
+              ["female", t("ستات ({females})", { females: formatNumber(genders.women) })],
             ]}
           />
           <FilterSelect
@@ -163,7 +166,7 @@ function subscriptionColumns(): SubscriptionColumn[] {
     column("package", 9, t("الباقة"), packageNameOf, { keep: true, dir: "auto", title: packageNameOf }),
     column("from", 7, t("من"), (row) => row.startDate, { numeric: true }),
     column("to", 7, t("إلى"), (row) => row.endDate, { numeric: true }),
-    column("days", 6, t("المدة"), (row) => t("{v0} يوم", { v0: subscriptionDays(row) }), { numeric: true }),
+    column("days", 6, t("المدة"), (row) => daysText(subscriptionDays(row)), { numeric: true }),
     column("price", 6, t("السعر"), (row) => formatNumber(row.basePrice), { numeric: true }),
     column("discount", 6, t("الخصم"), (row) => numberOrDash(row.discount), { numeric: true }),
     column("total", 6.5, t("الإجمالي"), (row) => formatNumber(row.total), { numeric: true, className: "font-bold" }),
@@ -205,7 +208,7 @@ function SubscriptionsTable({ rows }: { rows: readonly ReportSubscriptionRow[] }
       paid: formatNumber(sums.paid),
       remaining: <span className="text-red-500">{formatNumber(sums.remaining)}</span>,
     };
-    const label = t("الإجمالي ({length} اشتراك)", { length: rows.length });
+    const label = translateCount("الإجمالي ({length} اشتراك)", rows.length, { length: formatNumber(rows.length) });
     return totalRow<ReactNode, SubscriptionColumn>(order, <span title={label}>{label}</span>, (key) => figures[key], null);
   }, [order, sums, rows.length]);
   return (

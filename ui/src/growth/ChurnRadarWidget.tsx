@@ -8,7 +8,7 @@ import { cn } from "../lib/cn";
 import { tzOffset } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { EmptyState, WhatsAppIcon } from "../shared/components";
-import { formatNumber } from "../shared/format";
+import { formatNumber, formatPercent } from "../shared/format";
 import { MemberAvatar } from "../shared/MemberAvatar";
 import { Button } from "../shared/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../shared/ui/dialog";
@@ -108,7 +108,7 @@ export function ChurnRadarRow({ entry, onOpen }: { entry: ChurnEntry; onOpen: (m
       </div>
       <div className="w-14 shrink-0 text-end">
         <div className={cn("num text-sm font-bold", high ? "text-red-400" : "text-amber-400")} data-testid="churn-score">
-          {formatNumber(entry.score)}%
+          {formatPercent(entry.score)}
         </div>
         <div className="mt-1 h-1 overflow-hidden rounded-full bg-muted">
           <div className={cn("h-full rounded-full", high ? "bg-red-500" : "bg-amber-500")} style={{ width: `${entry.score}%` }} />

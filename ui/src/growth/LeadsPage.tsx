@@ -14,7 +14,7 @@ import { isArabic, t, translateValue } from "../lib/i18n";
 import type { Member, Package } from "../members/types";
 import { ConfirmDialog, EmptyState, PageHeader, SegmentedControl, StatCard, WhatsAppIcon } from "../shared/components";
 import { MemberAvatar } from "../shared/MemberAvatar";
-import { formatNumber, formatRelative, formatShortDate, todayText } from "../shared/format";
+import { formatNumber, formatPercent, formatRelative, formatShortDate, todayText } from "../shared/format";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Input } from "../shared/ui/input";
@@ -164,7 +164,7 @@ export function LeadsPage() {
         />
         <StatCard
           label={t("نسبة التحويل")}
-          value={`${formatNumber(counters.rate)}%`}
+          value={formatPercent(counters.rate)}
           icon={Percent}
           tone="primary"
           hint={t("من السؤال للاشتراك")}

@@ -5,7 +5,7 @@ import type { ReactNode } from "react";
 import { useNavigate } from "react-router";
 import { useAuth } from "../auth/AuthProvider";
 import { cn } from "../lib/cn";
-import { t } from "../lib/i18n";
+import { t, translateCount } from "../lib/i18n";
 import { EmptyState, StatCard, WhatsAppIcon } from "../shared/components";
 import { formatNumber, formatRelative } from "../shared/format";
 import { MemberAvatar } from "../shared/MemberAvatar";
@@ -48,7 +48,7 @@ export function ReferralsDialog({
         <Sentence
           text={t('أي عضو يرشّح حد ويشترك بياخد {days} على اشتراكه تلقائيًا — اختار اسمه في خانة "{field}" وانت بتسجل العضو الجديد.')}
           pieces={{
-            days: <b className="text-foreground">{t("{v0} يوم هدية", { v0: formatNumber(overview?.rewardDays ?? defaultRewardDays) })}</b>,
+            days: <b className="text-foreground">{translateCount("{v0} يوم هدية", overview?.rewardDays ?? defaultRewardDays, { v0: formatNumber(overview?.rewardDays ?? defaultRewardDays) })}</b>,
             field: t("مين رشّحه؟"),
           }}
         />

@@ -1,6 +1,6 @@
 // The growth views' rules apart from the screens: who the churn radar writes to, what the
 // referral boxes add up to and the congratulation the profile sends for a member's badges.
-import { t } from "../lib/i18n";
+import { t, translateCount } from "../lib/i18n";
 import { firstName } from "../members/checkinLogic";
 import type { Member } from "../members/types";
 import { formatNumber, isSubscriptionInForce } from "../shared/format";
@@ -123,7 +123,7 @@ export const badgeShare = (badge: Pick<AchievementBadge, "progress" | "target">)
 
 /** What a screen reader says of a badge tile. */
 export function badgeTileLabel(badge: AchievementBadge): string {
-  const values = { title: badge.title, description: badge.description, progress: badge.progress, target: badge.target };
+  const values = { title: badge.title, description: badge.description, progress: formatNumber(badge.progress), target: formatNumber(badge.target) };
   return badge.earned
     ? t("{title}: {description} — اتحقق", values)
     : t("{title}: {description} — {progress} من {target}", values);
@@ -169,7 +169,7 @@ export function congratulationText(fullName: string, achievements: MemberAchieve
     t("برافو يا {first} 🏅", { first: firstName(fullName) }),
     achievements.streakWeeks > 1
       ? t("وصلت لـ {visits} زيارة و{weeks} ورا بعض من غير ما تقطع 🔥.", { visits, weeks: weeksText(achievements.streakWeeks) })
-      : t("وصلت لـ {visits} زيارة.", { visits }),
+      : translateCount("وصلت لـ {visits} زيارة.", achievements.totalVisits, { visits }),
     t("آخر إنجاز ليك: {badge} {emoji} — كمّل كده!", { badge: latest.title, emoji: latest.emoji }),
   ].join("\n");
 }

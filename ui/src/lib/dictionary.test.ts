@@ -24,7 +24,7 @@ describe("dictionary", () => {
 
   it("has a row for every literal text a screen passes to translate", () => {
     const srcDir = join(__dirname, "..");
-    const call = /\b(?:t|translate)\(\s*(?:"((?:[^"\\]|\\.)*)"|'((?:[^'\\]|\\.)*)')/g;
+    const call = /\b(?:t|translate|translateCount)\(\s*(?:"((?:[^"\\]|\\.)*)"|'((?:[^'\\]|\\.)*)')/g;
     const missing: string[] = [];
     for (const file of sourceFiles(srcDir)) {
       for (const match of readFileSync(file, "utf8").matchAll(call)) {

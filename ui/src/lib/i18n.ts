@@ -30,6 +30,19 @@ export function translate(arabic: string, params?: Params): string {
   return params ? fillPlaceholders(text, params) : text;
 }
 
+/**
+ * A text that holds a count. Arabic reads one way for every count in these texts; English
+ * takes the dictionary's singular row, keyed by the Arabic text with "|1" after it, when the
+ * count is one ("1 session left"), and the plural row otherwise.
+ */
+export function translateCount(arabic: string, count: number, params?: Params): string {
+  if (currentLanguage === "en" && count === 1) {
+    const singular = uiDictionary[`${arabic}|1`];
+    if (singular) return params ? fillPlaceholders(singular, params) : singular;
+  }
+  return translate(arabic, params);
+}
+
 /** Short name used throughout the screens. */
 export const t = translate;
 

@@ -15,7 +15,7 @@ import { isArabic, t, textDirection } from "../lib/i18n";
 import { useComposerRequest } from "../messaging/composerRequest";
 import { ConfirmDialog, EmptyState, PageHeader, Panel, StatCard, WhatsAppIcon } from "../shared/components";
 import { exportExcel } from "../shared/exportExcel";
-import { formatDate, formatHour, formatTime, parseDateText, shiftDays, toDateText, todayText, weekdayName } from "../shared/format";
+import { formatDate, formatHour, formatNumber, formatTime, parseDateText, shiftDays, toDateText, todayText, weekdayName } from "../shared/format";
 import { ListAvatar, MemberCommandDialog } from "../shared/MemberCommand";
 import { toast } from "../shared/toast";
 import { useViewWatch, type ViewWatch } from "../shared/viewWatch";
@@ -179,8 +179,8 @@ export function AttendancePage() {
       />
 
       <div className="mb-6 grid grid-cols-2 gap-3 lg:grid-cols-4" data-testid="attendance-figures">
-        <StatCard label={t("مرات الحضور")} value={figures.total} icon={ClipboardList} />
-        <StatCard label={t("أعضاء مختلفين")} value={figures.unique} icon={Users} tone="blue" />
+        <StatCard label={t("مرات الحضور")} value={formatNumber(figures.total)} icon={ClipboardList} />
+        <StatCard label={t("أعضاء مختلفين")} value={formatNumber(figures.unique)} icon={Users} tone="blue" />
         <StatCard label={t("ساعة الذروة")} value={figures.peak === null ? "—" : formatHour(figures.peak)} icon={Clock} tone="amber" />
         <StatCard label={t("يدوي / كارت")} value={<MethodCounts manual={figures.manual} card={figures.card} />} icon={CreditCard} tone="purple" />
       </div>
@@ -376,9 +376,9 @@ const DayRow = memo(function DayRow({
 function MethodCounts({ manual, card }: { manual: number; card: number }) {
   return (
     <span dir={textDirection()} className="inline-flex gap-1.5">
-      <span data-testid="attendance-manual-count">{manual}</span>
+      <span data-testid="attendance-manual-count">{formatNumber(manual)}</span>
       <span>/</span>
-      <span data-testid="attendance-card-count">{card}</span>
+      <span data-testid="attendance-card-count">{formatNumber(card)}</span>
     </span>
   );
 }
@@ -393,7 +393,7 @@ const HourChart = memo(function HourChart({ bars }: { bars: HourBar[] }) {
     <Panel title={t("الحضور حسب الساعة")} icon={Clock} className="mb-6">
       <div dir="ltr" className="flex h-[100px] gap-1" data-testid="attendance-hours">
         {bars.map((bar) => {
-          const label = `${formatHour(bar.hour)}: ${bar.count}`;
+          const label = `${formatHour(bar.hour)}: ${formatNumber(bar.count)}`;
           return (
             <div
               key={bar.hour}
@@ -411,7 +411,7 @@ const HourChart = memo(function HourChart({ bars }: { bars: HourBar[] }) {
                 className="pointer-events-none absolute z-10 hidden whitespace-nowrap rounded-lg border bg-card px-2.5 py-1.5 text-xs shadow group-hover:block"
                 style={{ bottom: bar.height + 28 }}
               >
-                <span className="num font-semibold">{formatHour(bar.hour)}</span>: <span className="num">{bar.count}</span>
+                <span className="num font-semibold">{formatHour(bar.hour)}</span>: <span className="num">{formatNumber(bar.count)}</span>
               </div>
             </div>
           );

@@ -8,7 +8,7 @@ import { lockKiosk, unlockKiosk } from "../frame/kioskLock";
 import { currentSeason, seasonOf } from "../frame/season";
 import { cn } from "../lib/cn";
 import { CommandError, invokeCommand, tzOffset } from "../lib/commands";
-import { numberLocale, t, textDirection } from "../lib/i18n";
+import { numberLocale, t, textDirection, translateCount } from "../lib/i18n";
 import { readStorage, writeStorage } from "../lib/storage";
 import { BrandLogo, useAppDisplayName } from "../shared/components";
 import { daysFromToday, formatNumber, monthName } from "../shared/format";
@@ -372,7 +372,7 @@ export function KioskPage() {
                     <MemberAvatar memberId={row.memberId} name={row.name} size={40} className="size-[clamp(1.625rem,4.2vh,2.5rem)]!" />
                     {/* Cut at the end of the name's own direction: a Latin name on the Arabic board keeps its beginning. */}
                     <div dir="auto" title={row.name} className="min-w-0 flex-1 truncate font-semibold text-match-parent">{row.name}</div>
-                    <div className="shrink-0 text-sm text-muted-foreground">{t("{days} يوم", { days: formatNumber(row.days) })}</div>
+                    <div className="shrink-0 text-sm text-muted-foreground">{translateCount("{days} يوم", row.days, { days: formatNumber(row.days) })}</div>
                   </li>
                 ))}
               </ol>
@@ -462,7 +462,7 @@ function KioskResultCard({ result }: { result: KioskResult }) {
       {ok && member && info && (
         <div className="mt-[clamp(0.75rem,2.5vh,1.5rem)] space-y-[clamp(0.5rem,1.6vh,1rem)]">
           <div className="grid grid-cols-3 gap-3">
-            <Figure label={t("باقي في الاشتراك")} value={t("{v0} يوم", { v0: formatNumber(daysLeft) })} marked={daysLeft <= 3} />
+            <Figure label={t("باقي في الاشتراك")} value={translateCount("{v0} يوم", daysLeft, { v0: formatNumber(daysLeft) })} marked={daysLeft <= 3} />
             {member.sessionsTotal > 0 ? (
               <Figure label={t("الحصص المتبقية")} value={formatNumber(info.sessionsLeft ?? 0)} marked={(info.sessionsLeft ?? 0) <= 2} />
             ) : (
@@ -513,7 +513,7 @@ function ChallengeLine({ challenge }: { challenge: NonNullable<CheckinResult["ch
   return (
     <div className="space-y-2">
       <div className="text-center font-semibold">
-        {t("{title}: {done} / {target} يوم", { title: challenge.title, done: formatNumber(shown), target: formatNumber(challenge.target) })}
+        {translateCount("{title}: {done} / {target} يوم", challenge.target, { title: challenge.title, done: formatNumber(shown), target: formatNumber(challenge.target) })}
       </div>
       <div className="h-3 overflow-hidden rounded-full bg-muted">
         <div className="h-full bg-primary" style={{ width: `${percent}%` }} />

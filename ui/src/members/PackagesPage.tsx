@@ -9,15 +9,15 @@ import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { DeleteQuestion, EmptyState, PageHeader, SegmentedControl } from "../shared/components";
-import { formatMoney } from "../shared/format";
+import { formatMoney, formatNumber } from "../shared/format";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Switch } from "../shared/ui/controls";
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import { Input, Label, Textarea } from "../shared/ui/input";
 import {
-  canSavePackage, freezeAllowance, isPaused, isSessionPack, membersOnPackage, newPackage, numberFromField,
-  packageToSave, sessionPrice, withKind,
+  canSavePackage, daysText, freezeAllowance, isPaused, isSessionPack, membersOnPackage, newPackage, numberFromField,
+  packageToSave, sessionPrice, sessionsText, withKind,
 } from "./plansLogic";
 import type { Package } from "./types";
 
@@ -85,17 +85,17 @@ export function PackagesPage() {
                   <h2 className="min-w-0 break-words font-semibold"><bdi>{pkg.name}</bdi></h2>
                   <div className="flex flex-wrap gap-1">
                     <span className={pack ? "chip-info" : "chip-muted"}>
-                      {pack ? t("{sessions} حصة", { sessions: pkg.sessions }) : t("بالمدة")}
+                      {pack ? sessionsText(pkg.sessions) : t("بالمدة")}
                     </span>
                     {paused ? <span className="chip-warning">{t("موقوفة")}</span> : null}
                   </div>
                 </div>
                 <div className="num text-2xl font-bold text-primary">{formatMoney(pkg.price)}</div>
                 <dl className="grid gap-1 text-sm">
-                  <CardLine label={t("الصلاحية")} value={t("{days} يوم", { days: pkg.durationDays })} />
+                  <CardLine label={t("الصلاحية")} value={daysText(pkg.durationDays)} />
                   {pack ? <CardLine label={t("سعر الحصة")} value={formatMoney(sessionPrice(pkg.price, pkg.sessions))} /> : null}
-                  <CardLine label={t("تجميد حتى")} value={t("{days} يوم", { days: freezeAllowance(pkg, settings.max_freeze_days) })} />
-                  <CardLine label={t("عضو")} value={String(membersOnPackage(members, pkg.id))} />
+                  <CardLine label={t("تجميد حتى")} value={daysText(freezeAllowance(pkg, settings.max_freeze_days))} />
+                  <CardLine label={t("عضو")} value={formatNumber(membersOnPackage(members, pkg.id))} />
                 </dl>
                 {pkg.notes ? <p className="whitespace-pre-wrap break-words text-xs text-muted-foreground">{pkg.notes}</p> : null}
                 {canEdit || canDelete ? (

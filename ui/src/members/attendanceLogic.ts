@@ -3,7 +3,7 @@
 import { t } from "../lib/i18n";
 import { safeFileName } from "../shared/fileNames";
 import { foldDigits } from "../shared/digits";
-import { isSubscriptionInForce, parseDateText, shiftDays, todayText } from "../shared/format";
+import { formatNumber, isSubscriptionInForce, parseDateText, shiftDays, todayText } from "../shared/format";
 import type { Member } from "./types";
 
 /** One visit of a day list, as the back end sends it. */
@@ -179,7 +179,7 @@ export function checkinCandidates(pool: readonly CheckinCandidate[], query: stri
 export function checkinOutcome(result: CheckinResult): { title: string; description: string } {
   return {
     title: result.duplicate ? t("مسجل بالفعل منذ قليل") : t("تم تسجيل الحضور ✅"),
-    description: t("إجمالي الزيارات: {totalVisits}", { totalVisits: result.totalVisits }),
+    description: t("إجمالي الزيارات: {totalVisits}", { totalVisits: formatNumber(result.totalVisits) }),
   };
 }
 

@@ -1,8 +1,8 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import {
-  canSavePackage, checkOfferForm, freezeAllowance, freshOfferForm, membersOnPackage, newPackage, numberFromField,
-  offerDiscount, offerFormFrom, offerValueText, packageToSave, sessionPrice, withKind, type OfferForm,
+  canSavePackage, checkOfferForm, daysText, freezeAllowance, freshOfferForm, membersOnPackage, newPackage, numberFromField,
+  offerDiscount, offerFormFrom, offerValueText, packageToSave, sessionPrice, sessionsText, withKind, type OfferForm,
 } from "./plansLogic";
 import type { Offer } from "./types";
 
@@ -60,11 +60,23 @@ describe("package dialog", () => {
   it("shows the session price, freeze allowance and member count of a card", () => {
     expect(sessionPrice(1000, 12)).toBe(83);
     expect(sessionPrice(25, 2)).toBe(13);
-    expect(freezeAllowance({ maxFreezeDays: 14 }, "20")).toBe("14");
-    expect(freezeAllowance({ maxFreezeDays: 0 }, "20")).toBe("20");
-    expect(freezeAllowance({ maxFreezeDays: 0 }, "")).toBe("30");
-    expect(freezeAllowance({ maxFreezeDays: 0 }, undefined)).toBe("30");
+    expect(freezeAllowance({ maxFreezeDays: 14 }, "20")).toBe(14);
+    expect(freezeAllowance({ maxFreezeDays: 0 }, "20")).toBe(20);
+    expect(freezeAllowance({ maxFreezeDays: 0 }, "")).toBe(30);
+    expect(freezeAllowance({ maxFreezeDays: 0 }, undefined)).toBe(30);
+    expect(freezeAllowance({ maxFreezeDays: 0 }, "a month")).toBe(30);
     expect(membersOnPackage([{ packageId: "A" }, { packageId: null }, { packageId: "A" }, { packageId: "B" }], "A")).toBe(2);
+  });
+
+  it.each([
+    ["en", 1, "1 day", "1 session"],
+    ["en", 1095, "1,095 days", "1,095 sessions"],
+    ["ar", 1, "1 يوم", "1 حصة"],
+    ["ar", 1095, "1,095 يوم", "1,095 حصة"],
+  ] as const)("writes a card's days and sessions grouped, one in the singular (%s, %d)", (language, count, days, sessions) => {
+    applyLanguage(language);
+    expect([daysText(count), sessionsText(count)]).toEqual([days, sessions]);
+    applyLanguage("en");
   });
 });
 
@@ -101,5 +113,6 @@ describe("offer form", () => {
   it("shows percentages with their sign and fixed amounts bare", () => {
     expect(offerValueText(offer("percent", 15))).toBe("15%");
     expect(offerValueText(offer("fixed", 200))).toBe("200");
+    expect(offerValueText(offer("fixed", 2500))).toBe("2,500");
   });
 });

@@ -1,6 +1,7 @@
 // What members can buy: the package dialog's values and the offer form's
 // checks, and how a chosen offer becomes a discount wherever a price is set.
-import { t } from "../lib/i18n";
+import { t, translateCount } from "../lib/i18n";
+import { formatNumber, formatPercent } from "../shared/format";
 import type { Member, Offer, Package } from "./types";
 
 /**
@@ -50,11 +51,17 @@ export function numberFromField(text: string): number {
 /** Halves round up, so 1,000 over 12 sessions is 83 and 25 over 2 is 13. */
 export const sessionPrice = (price: number, sessions: number): number => Math.round(price / sessions);
 
-/** The package's own allowance, else the club's setting, else 30 days. */
-export function freezeAllowance(pkg: Pick<Package, "maxFreezeDays">, clubSetting: string | null | undefined): string {
-  if (pkg.maxFreezeDays) return String(pkg.maxFreezeDays);
-  return clubSetting ? clubSetting : "30";
+/** The package's own allowance in days, else the club's setting, else 30 days. */
+export function freezeAllowance(pkg: Pick<Package, "maxFreezeDays">, clubSetting: string | null | undefined): number {
+  if (pkg.maxFreezeDays) return pkg.maxFreezeDays;
+  const setting = Number(clubSetting);
+  return clubSetting && Number.isFinite(setting) ? setting : 30;
 }
+
+/** A card's counts, grouped, and in English singular for one ("1 day", "1 session"). */
+export const daysText = (days: number): string => translateCount("{days} يوم", days, { days: formatNumber(days) });
+export const sessionsText = (sessions: number): string =>
+  translateCount("{sessions} حصة", sessions, { sessions: formatNumber(sessions) });
 
 export const membersOnPackage = (members: readonly Pick<Member, "packageId">[], packageId: string): number =>
   members.reduce((count, member) => (member.packageId === packageId ? count + 1 : count), 0);
@@ -127,4 +134,4 @@ export const offerTypeLabel = (offerType: string): string =>
 
 /** Percentages carry their sign; a fixed amount shows the bare number. */
 export const offerValueText = (offer: Pick<Offer, "offerType" | "value">): string =>
-  offer.offerType === "percent" ? `${offer.value}%` : String(offer.value);
+  offer.offerType === "percent" ? formatPercent(offer.value) : formatNumber(offer.value);

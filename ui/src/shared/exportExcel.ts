@@ -37,6 +37,7 @@ export async function exportExcel<Row>(
   columns: readonly ExcelColumn<Row>[],
   fileName: string,
   sheetName: string = t("تقرير"),
+  note: string | null = null,
 ): Promise<void> {
   const library = await import("exceljs");
   const Workbook = library.Workbook ?? (library as unknown as { default: typeof library }).default.Workbook;
@@ -44,6 +45,8 @@ export async function exportExcel<Row>(
   const sheet = workbook.addWorksheet(sheetTitle(sheetName), { views: [{ rightToLeft: true }] });
   sheet.columns = columns.map((column, i) => ({ header: column.header, key: `c${i}`, width: columnWidth(column.header) }));
   for (const row of rows) sheet.addRow(columns.map((column) => cellValue(column.value(row))));
+  // A word on what the sheet holds (a list cut to its newest rows) goes above the headers.
+  if (note) sheet.insertRow(1, [note]);
   const buffer = await workbook.xlsx.writeBuffer();
   const blob = new Blob([buffer], { type: "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" });
   const url = URL.createObjectURL(blob);

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import {
-  customPeriod, daysFromToday, formatDate, formatDateRange, formatHour, formatMoney, formatRelative, formatShortDate, formatTime,
+  customPeriod, daysFromToday, formatDate, formatDateRange, formatHour, formatMoney, formatNumber, formatPercent, formatRelative, formatShortDate, formatTime,
   formatWholeNumber, isSubscriptionInForce, parseDateText, periodPresets, rangeText, setCurrency, todayText, toDateText,
 } from "./format";
 import { initials, labelInterval, percentChange, trendFigure } from "./kitLogic";
@@ -22,6 +22,20 @@ describe("formats", () => {
     setCurrency("");
     expect(formatMoney(1500)).toBe("1,500 USD");
     setCurrency("ج.م");
+  });
+
+  it("writes a share as one grouped whole percent, isolated left to right in Arabic", () => {
+    const cases: Array<[number | null | undefined, string]> = [
+      [81, "81%"], [80.5, "81%"], [99.49, "99%"], [0, "0%"], [null, "0%"], [undefined, "0%"], [12_345, "12,345%"],
+      [-20, "-20%"],
+    ];
+    for (const [share, english] of cases) expect(formatPercent(share), String(share)).toBe(english);
+    applyLanguage("ar");
+    const isolated = (text: string) => `\u2066${text}\u2069`;
+    expect(formatPercent(81)).toBe(isolated("81%"));
+    expect(formatPercent(12_345)).toBe(isolated("12,345%"));
+    // The minus keeps its left-to-right mark inside the isolate.
+    expect(formatPercent(-20)).toBe(isolated(`${formatNumber(-20)}%`));
   });
 
   it("writes times on a twelve-hour clock", () => {

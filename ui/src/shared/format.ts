@@ -110,6 +110,16 @@ export function formatNumber(n?: number | null): string {
   return format.format(value);
 }
 
+/**
+ * A share in whole percent, "81%", written the same way on every screen in both languages.
+ * Arabic isolates it left to right: inside an Arabic sentence, in brackets or beside another
+ * figure, the bidirectional algorithm would otherwise set the sign before the digits ("%81").
+ */
+export function formatPercent(n?: number | null): string {
+  const text = `${formatNumber(Math.round(n ?? 0))}%`;
+  return isArabic() ? `\u2066${text}\u2069` : text;
+}
+
 export const formatMoney = (n?: number | null): string => `${formatNumber(n)} ${currencyLabel()}`;
 
 export type DateInput = string | number | Date;

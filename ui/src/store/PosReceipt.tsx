@@ -48,9 +48,9 @@ export function PosReceipt({
   );
 }
 
-function ReceiptRow({ label, value, className }: { label: string; value: string; className?: string }) {
+function ReceiptRow({ label, value, className, testId }: { label: string; value: string; className?: string; testId?: string }) {
   return (
-    <div className={`flex items-baseline justify-between gap-3 ${className ?? ""}`}>
+    <div className={`flex items-baseline justify-between gap-3 ${className ?? ""}`} data-testid={testId}>
       <span className="min-w-0 [overflow-wrap:anywhere]">{label}</span>
       <span className="num shrink-0 whitespace-nowrap">{value}</span>
     </div>
@@ -77,6 +77,13 @@ function ReceiptBody({ order, clubName, footer }: { order: OrderRow; clubName: s
           />
         ))}
       </div>
+      {/* The lines, the tax and the discount add up to the total printed under them. */}
+      {order.taxAmount > 0 || order.discountAmount > 0 ? (
+        <ReceiptRow label={t("الإجمالي الفرعي")} value={formatMoney(order.subtotal)} />
+      ) : null}
+      {order.taxAmount > 0 ? (
+        <ReceiptRow label={t("الضريبة")} value={formatMoney(order.taxAmount)} testId="pos-receipt-tax" />
+      ) : null}
       {order.discountAmount > 0 ? <ReceiptRow label={t("الخصم")} value={`- ${formatMoney(order.discountAmount)}`} /> : null}
       <ReceiptRow label={t("الإجمالي")} value={formatMoney(order.totalAmount)} className="text-base font-bold" />
       {order.loyaltyPointsEarned > 0 ? (

@@ -1,10 +1,11 @@
-// Every invoice of the store over a period: the figures, a searchable list whose rows open
-// on their lines and profit, the spreadsheet of the listed lines, and whole-invoice refunds.
-import { ChevronDown, FileSpreadsheet, Package, Receipt, RotateCcw, ShoppingBag, TrendingUp, Undo2 } from "lucide-react";
-import { useCallback, useMemo, useState, type KeyboardEvent } from "react";
+// Every invoice of the store over a period: the whole period's figures, a searchable list of its
+// newest invoices whose rows open on their lines and profit, the spreadsheet of the listed lines,
+// and whole-invoice refunds.
+import { ChevronDown, FileSpreadsheet, Info, Package, Receipt, RotateCcw, ShoppingBag, TrendingUp, Undo2 } from "lucide-react";
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { cn } from "../lib/cn";
-import { failureText, invokeCommand } from "../lib/commands";
+import { failureText, invokeCommand, tzOffset } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { ConfirmDialog, EmptyState, PageHeader, Panel, PeriodPicker, SegmentedControl, StatCard } from "../shared/components";
 import { exportExcel } from "../shared/exportExcel";
@@ -16,19 +17,47 @@ import { Input } from "../shared/ui/input";
 import { VirtualTable, type RowAttributes, type VirtualColumn } from "../shared/VirtualTable";
 import { CutText } from "./CutText";
 import {
-  customerText, isCompleted, itemAmount, itemProfit, methodText, productsText, salesFigures, salesFileName,
-  isolated, salesSheetColumns, salesSheetRows, visibleOrders, type SalesStatus,
+  customerText, cutNotice, invoicesHint, isCompleted, itemAmount, itemProfit, methodText, productsText, profitHint,
+  salesFileName, isolated, salesSheetColumns, salesSheetRows, visibleOrders, type SalesStatus,
 } from "./salesLogic";
-import type { OrderRow } from "./types";
+import type { OrderRow, SalesFigures } from "./types";
 
 const today = (): Period => periodPresets[0].make();
+
+/**
+ * The period's figures, summed by the back end over every order of the period: the list below
+ * them holds only the newest orders. Read again with the period and on `reload`; only the
+ * newest answer lands, and a failure is told and keeps the figures shown.
+ */
+function useSalesFigures(period: Period) {
+  const [figures, setFigures] = useState<SalesFigures | null>(null);
+  const readCount = useRef(0);
+  const { from, to } = period;
+  const reload = useCallback(async () => {
+    const read = ++readCount.current;
+    try {
+      const answer = await invokeCommand<SalesFigures>("get_sales_figures", { from, to, tzOffset: tzOffset() });
+      if (read === readCount.current) setFigures(answer);
+    } catch (failure) {
+      if (read === readCount.current) toast({ title: t("خطأ"), description: failureText(failure), variant: "destructive" });
+    }
+  }, [from, to]);
+  useEffect(() => {
+    void reload();
+    return () => {
+      readCount.current++;
+    };
+  }, [reload]);
+  return { figures, reload };
+}
 
 export function SalesPage() {
   const { hasPermission } = useAuth();
   const canRefund = hasPermission("sales", "refund");
   const canExport = hasPermission("reports", "export");
   const [period, setPeriod] = useState<Period>(today);
-  const { rows: orders, loaded, reload: load } = usePeriodRead<OrderRow>("get_orders", period);
+  const { rows: orders, loaded, reload: loadOrders } = usePeriodRead<OrderRow>("get_orders", period);
+  const { figures, reload: loadFigures } = useSalesFigures(period);
   const [search, setSearch] = useState("");
   const [status, setStatus] = useState<SalesStatus>("all");
   const [expanded, setExpanded] = useState<string | null>(null);
@@ -43,20 +72,20 @@ export function SalesPage() {
       return;
     }
     toast({ title: t("تم استرجاع الفاتورة"), description: t("الكمية رجعت المخزن والمبلغ اتخصم من الخزنة") });
-    await load();
+    await Promise.all([loadOrders(), loadFigures()]);
   }
 
   async function exportSheet() {
     try {
-      await exportExcel(salesSheetRows(shown), salesSheetColumns(), salesFileName(period.label));
+      await exportExcel(salesSheetRows(shown), salesSheetColumns(), salesFileName(period.label), undefined, notice);
     } catch (failure) {
       toast({ title: t("خطأ"), description: failureText(failure), variant: "destructive" });
     }
   }
 
-  // A year of a busy club is a hundred thousand invoices: the figures and the list are worked
-  // out again only when the orders or the choices change, not when a row opens.
-  const figures = useMemo(() => salesFigures(orders), [orders]);
+  // A year of a busy club is a hundred thousand invoices: the list is worked out again only when
+  // the orders or the choices change, not when a row opens.
+  const notice = useMemo(() => cutNotice(orders.length, figures), [orders, figures]);
   const shown = useMemo(() => visibleOrders(orders, status, search), [orders, status, search]);
   const toggle = useCallback((id: string) => setExpanded((open) => (open === id ? null : id)), []);
   const openRefund = useCallback((order: OrderRow) => {
@@ -86,15 +115,31 @@ export function SalesPage() {
       <div className="mb-4 grid grid-cols-2 gap-4 lg:grid-cols-4" data-testid="sales-figures">
         <StatCard
           label={t("إجمالي المبيعات")}
-          value={<span data-testid="sales-total">{formatMoney(figures.totalSales)}</span>}
+          value={<span data-testid="sales-total">{figures ? formatMoney(figures.totalSales) : "…"}</span>}
           icon={ShoppingBag}
           tone="green"
-          hint={t("بعد المرتجعات • {length} فاتورة", { length: formatNumber(figures.invoices) })}
+          hint={figures ? invoicesHint(figures.invoices) : undefined}
         />
-        <StatCard label={t("صافي الربح")} value={formatMoney(figures.netProfit)} icon={TrendingUp} />
-        <StatCard label={t("القطع المباعة")} value={formatNumber(figures.itemsSold)} icon={Package} tone="blue" />
-        <StatCard label={t("مرتجعة")} value={formatNumber(figures.refunded)} icon={Undo2} tone="red" />
+        <StatCard
+          label={t("صافي الربح")}
+          value={<span data-testid="sales-profit">{figures ? formatMoney(figures.profit) : "…"}</span>}
+          icon={TrendingUp}
+          hint={figures ? profitHint(figures) : undefined}
+        />
+        <StatCard label={t("القطع المباعة")} value={figures ? formatNumber(figures.items) : "…"} icon={Package} tone="blue" />
+        <StatCard label={t("مرتجعة")} value={figures ? formatNumber(figures.refunded) : "…"} icon={Undo2} tone="red" />
       </div>
+
+      {notice ? (
+        <p
+          className="mb-4 flex items-center gap-2 rounded-xl border border-sky-500/30 bg-sky-500/10 px-3 py-2 text-sm"
+          role="status"
+          data-testid="sales-cut-notice"
+        >
+          <Info className="h-4 w-4 shrink-0 text-sky-500" />
+          {notice}
+        </p>
+      ) : null}
 
       <Panel bodyClassName="p-0">
         <div className="flex flex-wrap items-center gap-3 border-b p-3">

@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import {
-  customerText, productsText, salesFigures, salesFileName, salesSheetColumns, salesSheetRows, visibleOrders,
-  type SalesStatus,
+  customerText, cutNotice, invoicesHint, productsText, profitHint, salesFileName, salesSheetColumns, salesSheetRows,
+  visibleOrders, type SalesStatus,
 } from "./salesLogic";
 import type { OrderItemRow, OrderRow } from "./types";
 
@@ -28,10 +28,42 @@ const orders = [
   order("ORD-1", { totalAmount: 70, costTotal: 20, paymentMethod: "instapay", items: [item("Water", 3, 10, 4), item("Bar", 2, 20, 4)] }),
 ];
 
-describe("the sales figures", () => {
-  it("count completed orders only, whatever the list shows", () => {
-    expect(salesFigures(orders)).toEqual({ totalSales: 370, invoices: 2, netProfit: 170, itemsSold: 7, refunded: 1 });
-    expect(salesFigures([])).toEqual({ totalSales: 0, invoices: 0, netProfit: 0, itemsSold: 0, refunded: 0 });
+describe("the figures' words", () => {
+  it.each<[number, number | null, string | null]>([
+    [5000, 32_018, "The newest 5,000 of 32,018 invoices are listed; the figures count all of them"],
+    // The whole period is listed.
+    [4999, 4999, null],
+    [5000, 5000, null],
+    // A sale rung up between the two reads is not a cut list.
+    [12, 13, null],
+    // The figures not read yet.
+    [5000, null, null],
+  ])("a list of %i orders of a period of %j", (listed, orders, notice) => {
+    applyLanguage("en");
+    expect(cutNotice(listed, orders === null ? null : { orders })).toBe(notice);
+  });
+
+  it("keeps the notice's numbers grouped in Arabic", () => {
+    applyLanguage("ar");
+    expect(cutNotice(5000, { orders: 32_018 })).toBe("معروض أحدث 5,000 فاتورة من 32,018؛ الأرقام محسوبة على كلهم");
+    applyLanguage("en");
+  });
+
+  it.each([
+    // 185 of goods and 6 of tax cost 93: 92 profit on 185 before tax.
+    [{ profit: 92, totalSales: 191, tax: 6 }, "Before tax • margin 50%"],
+    [{ profit: -20, totalSales: 100, tax: 0 }, "Before tax • margin -20%"],
+    [{ profit: 0, totalSales: 0, tax: 0 }, "Before tax"],
+  ])("profit %j reads %j", (figures, hint) => {
+    applyLanguage("en");
+    expect(profitHint(figures)).toBe(hint);
+  });
+
+  it("reads one invoice as one", () => {
+    applyLanguage("en");
+    expect([0, 1, 2, 20_000].map(invoicesHint)).toEqual([
+      "After refunds • 0 invoices", "After refunds • 1 invoice", "After refunds • 2 invoices", "After refunds • 20,000 invoices",
+    ]);
   });
 });
 

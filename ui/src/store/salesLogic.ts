@@ -1,11 +1,12 @@
-// What the sales page computes from the order list: its four figures, the rows the search and
-// the status choice leave, the texts of a row and the spreadsheet of the listed orders.
+// What the sales page shows of the period: the words of its figures (the back end sums the whole
+// period), the notice when the list is cut, the rows the search and the status choice leave, the
+// texts of a row and the spreadsheet of the listed orders.
 // Nothing here touches the page.
-import { isArabic, t } from "../lib/i18n";
+import { isArabic, t, translateCount } from "../lib/i18n";
 import type { ExcelColumn } from "../shared/exportExcel";
 import { safeFileName } from "../shared/fileNames";
-import { formatDateTime, paymentMethodLabels } from "../shared/format";
-import type { OrderItemRow, OrderRow } from "./types";
+import { formatDateTime, formatNumber, formatPercent, paymentMethodLabels } from "../shared/format";
+import type { OrderItemRow, OrderRow, SalesFigures } from "./types";
 
 /**
  * A figure, an invoice number or a typed name set into an Arabic sentence keeps its own
@@ -17,28 +18,32 @@ export type SalesStatus = "all" | "completed" | "refunded";
 
 export const isCompleted = (order: OrderRow): boolean => order.paymentStatus === "completed";
 
-export interface SalesFigures {
-  totalSales: number;
-  invoices: number;
-  netProfit: number;
-  itemsSold: number;
-  refunded: number;
+/** The order list holds the period's newest orders up to this many; the figures count them all. */
+export const listedOrdersLimit = 5000;
+
+/**
+ * Said over the list when the period holds more orders than the list could take, in the
+ * screen and as the spreadsheet's first row; nothing when the list is whole.
+ */
+export function cutNotice(listed: number, figures: Pick<SalesFigures, "orders"> | null): string | null {
+  if (!figures || listed < listedOrdersLimit || figures.orders <= listed) return null;
+  return t("معروض أحدث {shown} فاتورة من {total}؛ الأرقام محسوبة على كلهم", {
+    shown: formatNumber(listed), total: formatNumber(figures.orders),
+  });
 }
 
-/** Over every loaded order: the search and the status choice never change the period's figures. */
-export function salesFigures(orders: readonly OrderRow[]): SalesFigures {
-  const figures: SalesFigures = { totalSales: 0, invoices: 0, netProfit: 0, itemsSold: 0, refunded: 0 };
-  for (const order of orders) {
-    if (!isCompleted(order)) {
-      figures.refunded++;
-      continue;
-    }
-    figures.invoices++;
-    figures.totalSales += order.totalAmount;
-    figures.netProfit += order.totalAmount - order.costTotal;
-    for (const item of order.items) figures.itemsSold += item.quantity;
-  }
-  return figures;
+/** "After refunds • 3 invoices", one invoice read as one. */
+export const invoicesHint = (invoices: number): string =>
+  translateCount("بعد المرتجعات • {length} فاتورة", invoices, { length: formatNumber(invoices) });
+
+/**
+ * Profit is before tax: the tax belongs to the state. Its margin is over the sales before tax,
+ * so the two figures speak of the same money.
+ */
+export function profitHint(figures: Pick<SalesFigures, "profit" | "totalSales" | "tax">): string {
+  const salesBeforeTax = figures.totalSales - figures.tax;
+  if (salesBeforeTax === 0) return t("قبل الضريبة");
+  return t("قبل الضريبة • هامش {percent}", { percent: formatPercent((figures.profit / salesBeforeTax) * 100) });
 }
 
 /** The orders the table lists, in the loaded order; the search is case-sensitive, as typed. */

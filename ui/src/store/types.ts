@@ -64,6 +64,49 @@ export interface OrderRow {
   items: OrderItemRow[];
 }
 
+/** The till's takings of one local day of the period. */
+export interface SalesDay {
+  /** "YYYY-MM-DD": the chart's key, so December comes before the January after it. */
+  date: string;
+  amount: number;
+}
+
+/** One product's sales over the period, at the prices and costs its lines were sold at. */
+export interface ProductSales {
+  productId: string;
+  name: string;
+  quantity: number;
+  sales: number;
+  cost: number;
+  profit: number;
+}
+
+/**
+ * `get_sales_figures`: the store's figures over the whole period, however many orders it holds
+ * (the order list stops at the newest 5,000). Only completed orders are sales.
+ */
+export interface SalesFigures {
+  /** Every order of the period, refunded ones included. */
+  orders: number;
+  invoices: number;
+  refunded: number;
+  refundedAmount: number;
+  /** What the till took: after discounts and points, tax included. */
+  totalSales: number;
+  tax: number;
+  /** Discounts granted plus the money value of the points spent. */
+  discount: number;
+  items: number;
+  /** The goods at the prices they were sold for, before discounts and tax. */
+  goodsSales: number;
+  cost: number;
+  /** Before tax: the goods' sales less discounts and points, less their cost. */
+  profit: number;
+  average: number;
+  days: SalesDay[];
+  products: ProductSales[];
+}
+
 /** One row of the stock ledger as `get_stock_movements` gives it. */
 export interface StockMovementRow {
   id: number;

@@ -6,6 +6,7 @@ import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { cn } from "../lib/cn";
 import { t } from "../lib/i18n";
+import { formatNumber } from "../shared/format";
 import { Sentence } from "../shared/Sentence";
 import type { Member } from "../members/types";
 import { openWhatsAppChat } from "../messaging/chat";
@@ -168,7 +169,7 @@ export function PlanGeneratorDialog({ member, onClose, onSaved }: PlanGeneratorD
           {plausible ? (
             <>
             <div className="grid grid-cols-2 gap-3 md:grid-cols-4" data-testid="plan-figures">
-              <StatCard label={t("السعرات")} value={<span data-testid="plan-calories">{plan.calories}</span>} icon={Flame} tone="amber" />
+              <StatCard label={t("السعرات")} value={<span data-testid="plan-calories">{formatNumber(plan.calories)}</span>} icon={Flame} tone="amber" />
               <StatCard label={t("بروتين")} value={<span data-testid="plan-protein">{t("{v0} جم", { v0: plan.protein })}</span>} tone="red" />
               <StatCard label={t("كارب")} value={<span data-testid="plan-carbs">{t("{v0} جم", { v0: plan.carbs })}</span>} tone="blue" />
               <StatCard label={t("دهون")} value={<span data-testid="plan-fat">{t("{v0} جم", { v0: plan.fat })}</span>} tone="purple" />
@@ -178,7 +179,7 @@ export function PlanGeneratorDialog({ member, onClose, onSaved }: PlanGeneratorD
                 text={t("مؤشر كتلة الجسم {bmi} • الاحتياج اليومي {tdee} سعرة • مياه {water} لتر")}
                 pieces={{
                   bmi: <b className="num text-foreground">{bmi}</b>,
-                  tdee: <b className="num text-foreground">{plan.tdee}</b>,
+                  tdee: <b className="num text-foreground">{formatNumber(plan.tdee)}</b>,
                   water: <b className="num text-foreground">{plan.water}</b>,
                 }}
               />

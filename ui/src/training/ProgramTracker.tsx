@@ -11,7 +11,7 @@ import { t, textDirection } from "../lib/i18n";
 import { Sentence } from "../shared/Sentence";
 import { openWhatsAppChat } from "../messaging/chat";
 import { WhatsAppIcon, useAppDisplayName } from "../shared/components";
-import { formatDate, weekdayName } from "../shared/format";
+import { formatDate, formatNumber, formatPercent, weekdayName } from "../shared/format";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Progress } from "../shared/ui/controls";
@@ -188,7 +188,7 @@ export function ProgramTracker({ programId, onClose, onEdit, onChanged }: Progra
           <div className="flex flex-wrap items-center justify-between gap-2 text-sm">
             <span className="font-semibold">{t("التقدم الكلي")}</span>
             <span className="num font-bold">
-              {percentDone(figures.done, figures.total)}% <span className="font-normal text-muted-foreground">({figures.done}/{figures.total})</span>
+              {formatPercent(percentDone(figures.done, figures.total))} <span className="font-normal text-muted-foreground">({formatNumber(figures.done)}/{formatNumber(figures.total)})</span>
             </span>
           </div>
           <Progress value={percentDone(figures.done, figures.total)} className="h-2" />
@@ -270,7 +270,7 @@ export function ProgramTracker({ programId, onClose, onEdit, onChanged }: Progra
                   {w === nowWeek ? <span className="h-2 w-2 rounded-full bg-primary" aria-hidden="true" /> : null}
                 </span>
                 <Progress value={percent} className="h-1.5" />
-                <span className="num text-muted-foreground">{percent}%</span>
+                <span className="num text-muted-foreground">{formatPercent(percent)}</span>
               </button>
             );
           })}

@@ -7,7 +7,7 @@ import { failureText, invokeCommand } from "../lib/commands";
 import { t, textDirection } from "../lib/i18n";
 import type { Member } from "../members/types";
 import { ConfirmDialog, EmptyState, Panel, SegmentedControl } from "../shared/components";
-import { formatRelative } from "../shared/format";
+import { formatNumber, formatPercent, formatRelative } from "../shared/format";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Progress } from "../shared/ui/controls";
@@ -245,11 +245,11 @@ function ProgramCard({
             <span>
               {t("أسبوع {wk} • {doneItems} من {totalItems} خلصوا", {
                 wk: currentProgramWeek(program.startDate, program.weeks),
-                doneItems: program.doneItems,
-                totalItems: program.totalItems,
+                doneItems: formatNumber(program.doneItems),
+                totalItems: formatNumber(program.totalItems),
               })}
             </span>
-            <span className="num font-semibold">{percent}%</span>
+            <span className="num font-semibold">{formatPercent(percent)}</span>
           </div>
           <Progress value={percent} className="h-1.5" />
           <p className="text-xs text-muted-foreground">

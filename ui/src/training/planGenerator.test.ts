@@ -119,7 +119,7 @@ describe("planWhatsAppText", () => {
       "💪 *Your personal program, Karim* — Iron Club",
       "Goal: Muscle gain • Level: Beginner • 3 days a week",
       "",
-      `🔥 Calories: *${plan.calories}* kcal a day`,
+      "🔥 Calories: *3,050* kcal a day",
       `🥩 Protein ${plan.protein} g • 🍚 Carbs ${plan.carbs} g • 🥑 Fat ${plan.fat} g • 💧 Water 2.8 L`,
       "",
       "🏋️ *Workouts*",

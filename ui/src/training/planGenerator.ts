@@ -2,7 +2,7 @@
 // training split drawn from the exercise library, an Egyptian meal plan and tips. Every text it
 // produces is translated when the plan is made, so a plan made in Arabic reads in Arabic.
 import { t } from "../lib/i18n";
-import { todayText } from "../shared/format";
+import { formatNumber, todayText } from "../shared/format";
 import type { ProgramEditorState } from "./types";
 import {
   exerciseLibrary, goalLabel, levelLabel, programWeekDays, type ExerciseGroupKey,
@@ -271,7 +271,7 @@ export function planWhatsAppText(plan: PersonalPlan, clubName: string): string {
       days: input.days,
     }),
     "",
-    t("🔥 السعرات: *{calories}* سعرة في اليوم", { calories: plan.calories }),
+    t("🔥 السعرات: *{calories}* سعرة في اليوم", { calories: formatNumber(plan.calories) }),
     t("🥩 بروتين {protein} جم • 🍚 كارب {carbs} جم • 🥑 دهون {fat} جم • 💧 مياه {water} لتر", {
       protein: plan.protein, carbs: plan.carbs, fat: plan.fat, water: plan.water,
     }),

@@ -1,6 +1,7 @@
 // The generated plan on paper: figures, the week's workouts, the meals and the tips. Every text
 // that a user typed or that comes from the plan is escaped before it is printed.
 import { t } from "../lib/i18n";
+import { formatNumber } from "../shared/format";
 import { brandColorCss, documentHeadHtml, escapeHtml, printDocument } from "../shared/print";
 import type { PersonalPlan } from "./planGenerator";
 import { goalLabel, levelLabel } from "./vocabularies";
@@ -49,11 +50,11 @@ export function planPrintHtml(plan: PersonalPlan, brand: PlanPrintBrand): string
   const closing =
     `${t("مؤشر كتلة الجسم: ")}${plan.bmi}` +
     ` • ${t("الحرق الأساسي")}: ${plan.bmr} ${kcal}` +
-    ` • ${t("الاحتياج اليومي")}: ${plan.tdee} ${kcal}`;
+    ` • ${t("الاحتياج اليومي")}: ${formatNumber(plan.tdee)} ${kcal}`;
   return [
     documentHeadHtml(brand.logo || "/logo.png", `${t("برنامج شخصي")} — ${input.name}`),
     `<p class="muted">${escapeHtml(facts.join(" • "))}</p>`,
-    `<div class="grid">${statBox(t("السعرات اليومية"), String(plan.calories))}${statBox(t("بروتين"), grams(plan.protein))}` +
+    `<div class="grid">${statBox(t("السعرات اليومية"), formatNumber(plan.calories))}${statBox(t("بروتين"), grams(plan.protein))}` +
       `${statBox(t("كارب"), grams(plan.carbs))}${statBox(t("دهون"), grams(plan.fat))}</div>`,
     `<h2>${escapeHtml(t("جدول التمارين"))}</h2>${days}`,
     `<h2>${escapeHtml(t("النظام الغذائي (اختار اختيار واحد من كل وجبة)"))}</h2><table>${meals}</table>`,

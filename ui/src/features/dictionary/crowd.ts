@@ -1,7 +1,7 @@
 export const crowdRows: Readonly<Record<string, string>> = {
   "مؤشر الزحمة": "Crowd meter",
   "الزحمة دلوقتي": "Crowd right now",
-  "الزحمة {pct}%": "Crowd {pct}%",
+  "الزحمة {pct}": "Crowd {pct}",
   "هادي": "Quiet",
   "عادي": "Normal",
   "زحمة": "Busy",

@@ -24,6 +24,7 @@ export const lockersRows: Readonly<Record<string, string>> = {
   "المقاس": "Size",
   "سعر الشهر": "Monthly price",
   "تمت إضافة {n} خزنة ✅": "{n} lockers added ✅",
+  "تمت إضافة {n} خزنة ✅|1": "{n} locker added ✅",
   "«لحد رقم» أصغر من «من رقم»": "\"To number\" is less than \"From number\"",
   "أقصى حاجة {most} خزنة في المرة الواحدة: صغّر المدى بين «من رقم» و«لحد رقم»":
     "At most {most} lockers can be added at a time: narrow the range from \"From number\" to \"To number\"",

@@ -5,6 +5,7 @@ export const expensesRows: Readonly<Record<string, string>> = {
   "مصروف جديد": "New expense",
   "إجمالي المصروفات — {label}": "Total expenses — {label}",
   "{length} عملية": "{length} entries",
+  "{length} عملية|1": "{length} entry",
   "حسب البند": "By category",
   "الدفع": "Payment",
   "مفيش مصروفات في الفترة دي": "No expenses in this period",

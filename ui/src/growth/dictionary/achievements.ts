@@ -16,6 +16,7 @@ export const achievementsRows: Readonly<Record<string, string>> = {
   "وصلت لـ {visits} زيارة و{weeks} ورا بعض من غير ما تقطع 🔥.":
     "You've reached {visits} visits and {weeks} in a row without a break 🔥.",
   "وصلت لـ {visits} زيارة.": "You've reached {visits} visits.",
+  "وصلت لـ {visits} زيارة.|1": "You've reached {visits} visit.",
   "آخر إنجاز ليك: {badge} {emoji} — كمّل كده!": "Your latest achievement: {badge} {emoji} — keep it up!",
   "جاب عضو واحد وكسب {days} يوم هدية: {names}": "Brought 1 member and earned {days} bonus days: {names}",
   "جاب عضوين وكسب {days} يوم هدية: {names}": "Brought 2 members and earned {days} bonus days: {names}",

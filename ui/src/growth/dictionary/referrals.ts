@@ -5,6 +5,7 @@ export const referralsRows: Readonly<Record<string, string>> = {
   "أي عضو يرشّح حد ويشترك بياخد {days} على اشتراكه تلقائيًا — اختار اسمه في خانة \"{field}\" وانت بتسجل العضو الجديد.":
     "Any member who refers someone who signs up gets {days} on their subscription automatically — pick their name in the \"{field}\" field when registering the new member.",
   "{v0} يوم هدية": "{v0} bonus days",
+  "{v0} يوم هدية|1": "{v0} bonus day",
   "مين رشّحه؟": "Who referred them?",
   "ترشيحات الشهر ده": "Referrals this month",
   "إجمالي الترشيحات": "Total referrals",

@@ -8,6 +8,7 @@ export const plansRows: Readonly<Record<string, string>> = {
   "تعديل باقة": "Edit package",
   "لا توجد باقات": "No packages",
   "{sessions} حصة": "{sessions} sessions",
+  "{sessions} حصة|1": "{sessions} session",
   "بالمدة": "By duration",
   "موقوفة": "Paused",
   "الصلاحية": "Validity",

@@ -31,6 +31,7 @@ export const posRows: Readonly<Record<string, string>> = {
   "المتاح من {name}: {stockQuantity}": "Available {name}: {stockQuantity}",
   "تعذر إتمام البيع": "Couldn't complete the sale",
   "تم البيع": "Sale completed",
+  "الضريبة": "Tax",
   "⭐ كسب {loyaltyPointsEarned} نقطة ولاء": "⭐ Earned {loyaltyPointsEarned} loyalty points",
   "طباعة الإيصال": "Print receipt",
 };

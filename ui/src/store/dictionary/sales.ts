@@ -6,6 +6,11 @@ export const salesRows: Readonly<Record<string, string>> = {
   "القطع المباعة": "Items sold",
   "مرتجعة": "Refunded",
   "بعد المرتجعات • {length} فاتورة": "After refunds • {length} invoices",
+  "بعد المرتجعات • {length} فاتورة|1": "After refunds • {length} invoice",
+  "قبل الضريبة • هامش {percent}": "Before tax • margin {percent}",
+  "قبل الضريبة": "Before tax",
+  "معروض أحدث {shown} فاتورة من {total}؛ الأرقام محسوبة على كلهم":
+    "The newest {shown} of {total} invoices are listed; the figures count all of them",
   // Search, status and list
   "ابحث برقم الفاتورة أو العميل أو المنتج...": "Search by invoice number, customer or product...",
   "مكتمل": "Completed",
