@@ -92,12 +92,14 @@ async function timedPress(session, press, what, command = null) {
   let watching = true;
   let worstAnswer = 0;
   let peakPss = 0;
+  let peakKinds = {};
   const watch = (async () => {
     while (watching) {
       const asked = now();
       await session.driver.wd("GET", `/session/${session.id}/window/rect`);
       worstAnswer = Math.max(worstAnswer, msSince(asked));
-      peakPss = Math.max(peakPss, memoryOf(session.program()).pss);
+      const memory = memoryOf(session.program());
+      if (memory.pss > peakPss) [peakPss, peakKinds] = [memory.pss, memory.pssKinds];
       await sleep(50);
     }
   })();
@@ -105,7 +107,7 @@ async function timedPress(session, press, what, command = null) {
   const settled = await session.waitFor(settledScript(600, command), what);
   watching = false;
   await watch;
-  return { ms: settled.ms, task: settled.task, blocked: worstAnswer, peakPss };
+  return { ms: settled.ms, task: settled.task, blocked: worstAnswer, peakPss, peakKinds };
 }
 
 const inMain = (text) => `//main//*[self::button or @role="tab"][normalize-space()="${text}"]`;
@@ -131,7 +133,7 @@ async function oneRun(binary, club, env, token) {
     const cashbox = await timedPress(session, () => session.click('//*[@role="dialog"]//button[normalize-space()="This year"]', "this year"),
       "the year's period count", "get_cash_report");
     Object.assign(figures, { cashboxMs: cashbox.ms, cashboxTask: cashbox.task, cashboxBlocked: cashbox.blocked });
-    let peak = cashbox.peakPss;
+    let peak = cashbox;
 
     // Reports → This year → Subscriptions, first opening in a fresh page.
     await session.driver.wd("POST", `/session/${session.id}/url`, { url: "zarvo://app/reports?lang=en" });
@@ -145,7 +147,7 @@ async function oneRun(binary, club, env, token) {
       "the year's subscriptions", "get_subscriptions_report");
     Object.assign(figures, { subscriptionsMs: subscriptions.ms, subscriptionsTask: subscriptions.task,
       subscriptionsBlocked: subscriptions.blocked });
-    peak = Math.max(peak, subscriptions.peakPss);
+    if (subscriptions.peakPss > peak.peakPss) peak = subscriptions;
 
     // The members list's next page.
     await session.driver.wd("POST", `/session/${session.id}/url`, { url: "zarvo://app/members?lang=en" });
@@ -155,7 +157,8 @@ async function oneRun(binary, club, env, token) {
     const next = await timedPress(session,
       () => session.click('//button[@aria-label="Next page"]', "the next page"), "the next page");
     Object.assign(figures, { nextPageMs: next.ms, nextPageTask: next.task });
-    figures.peakPss = Math.max(peak, next.peakPss);
+    if (next.peakPss > peak.peakPss) peak = next;
+    Object.assign(figures, { peakPss: peak.peakPss, peakKinds: peak.peakKinds });
 
     await sleep(60_000);
     const later = memoryOf(session.program());
@@ -199,7 +202,7 @@ async function main() {
     line("PSS at the peak of the year's screens", "peakPss", "MiB", targets.peakPss);
     line("PSS a minute later", "laterPss", "MiB", targets.laterPss);
     line("RSS a minute later", "laterRss", "MiB", targets.laterPss * 1.4);
-    for (const [moment, key] of [["after the dashboard", "dashboardKinds"], ["a minute later", "laterKinds"]]) {
+    for (const [moment, key] of [["after the dashboard", "dashboardKinds"], ["at the peak", "peakKinds"], ["a minute later", "laterKinds"]]) {
       const kinds = [...new Set(all.flatMap((run) => Object.keys(run[key])))];
       console.log(`  PSS by process ${moment} (MiB): ` +
         kinds.map((kind) => `${kind} ${median(all.map((run) => run[key][kind] ?? 0)).toFixed(0)}`).join(", "));

@@ -46,7 +46,7 @@ constexpr gint64 unfetched_reply_microseconds = 60 * G_USEC_PER_SEC;
 
 struct PendingCall;
 
-// A big reply waiting for the page: a sealed memory file the page maps (reply_handover.hpp), or
+// A big reply waiting for the page: a memory file the web process reads (reply_handover.hpp), or
 // the envelope packed for a fetch through the page protocol.
 struct WaitingReply {
     int file = -1;
@@ -173,8 +173,9 @@ std::optional<std::string> pack_for_fetch(std::string_view envelope) {
     return packed;
 }
 
-// The envelope in a memory file of its own, sealed so that its size and bytes are what the page
-// maps. Written on the command's worker thread; -1 when the system gives no such file.
+// The envelope in a memory file of its own, its size sealed, so that the page reads no more and
+// no less than was written (it may give the file's memory back as it reads; see
+// page_extension.cpp). Written on the command's worker thread; -1 when the system gives no such file.
 int write_reply_file(std::string_view envelope) {
     const int file = ::memfd_create("zarvo-reply", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (file < 0) return -1;
@@ -188,7 +189,7 @@ int write_reply_file(std::string_view envelope) {
         }
         written += static_cast<std::size_t>(wrote);
     }
-    if (::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+    if (::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
         ::close(file);
         return -1;
     }

@@ -3,12 +3,13 @@
 // and hands the page the reply as strings made from that file, a part at a time: a year's
 // report reaches the page without being copied through the window's thread or read piece by
 // piece through the page protocol.
+#include <fcntl.h>
 #include <gio/gunixfdlist.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <utility>
@@ -32,20 +33,22 @@ bool is_app_address(const char* uri) {
     return address.starts_with(origin) && (address.size() == origin.size() || address[origin.size()] == '/');
 }
 
-// A reply's memory file, mapped, and where its parts lie. The page takes the parts one at a
-// time (see reply_part), so the strings are made a slice at a time between the page's other
-// work rather than all in one task.
-struct MappedReply {
-    const char* bytes = nullptr;
+// A reply's memory file and where its parts lie. The page takes the parts one at a time (see
+// reply_part), so the strings are made a slice at a time between the page's other work rather
+// than all in one task, and the file gives its memory back as the slices are taken.
+struct HeldReply {
+    int file = -1;
     std::size_t size = 0;
     std::string head;
     std::vector<std::pair<guint64, guint64>> slices;
-    std::string slice;  // the slice being made, in its list's brackets
+    std::size_t next = 1;  // the part the page is expected to ask for next
+    std::string slice;     // the slice being made, in its list's brackets
 
-    ~MappedReply() { release(); }
+    ~HeldReply() { release(); }
     void release() {
-        if (bytes) ::munmap(const_cast<char*>(bytes), size);
-        bytes = nullptr;
+        if (file >= 0) ::close(file);
+        file = -1;
+        std::string().swap(slice);
     }
 };
 
@@ -56,38 +59,53 @@ JSCValue* string_value(JSCContext* context, std::string_view text) {
     return value;
 }
 
-// part(0) is the head, part(i) the i-th slice of rows as a JSON list; null past the last. The
-// file is let go once the last part has been made.
+bool read_range(int file, std::string& into, guint64 begin, guint64 end) {
+    const std::size_t start = into.size();
+    into.resize(start + (end - begin));
+    std::size_t done = 0;
+    while (done < end - begin) {
+        const ssize_t got = ::pread(file, into.data() + start + done, end - begin - done, static_cast<off_t>(begin + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// part(0) is the head, part(i) the i-th slice of rows as a JSON list; null past the last or
+// when the file cannot give it. Taken in order, the bytes before each slice's end are given back
+// to the system; the file is let go with the last part.
 JSCValue* reply_part(int index, gpointer data) {
-    auto* reply = static_cast<MappedReply*>(data);
+    auto* reply = static_cast<HeldReply*>(data);
     JSCContext* context = jsc_context_get_current();
     if (index == 0) return string_value(context, reply->head);
-    if (index < 0 || static_cast<std::size_t>(index) > reply->slices.size() || !reply->bytes) {
+    if (index < 0 || static_cast<std::size_t>(index) > reply->slices.size() || reply->file < 0) {
         return jsc_value_new_null(context);
     }
     const auto [begin, end] = reply->slices[static_cast<std::size_t>(index) - 1];
     reply->slice.assign(1, '[');
-    reply->slice.append(reply->bytes + begin, end - begin);
+    if (!read_range(reply->file, reply->slice, begin, end)) return jsc_value_new_null(context);
     reply->slice += ']';
     JSCValue* value = string_value(context, reply->slice);
-    if (static_cast<std::size_t>(index) == reply->slices.size()) {
-        reply->release();
-        std::string().swap(reply->slice);
+    if (static_cast<std::size_t>(index) == reply->next) {
+        reply->next++;
+        const auto page = static_cast<guint64>(::sysconf(_SC_PAGESIZE));
+        if (const guint64 done = end / page * page; done > 0) {
+            ::fallocate(reply->file, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(done));
+        }
     }
+    if (static_cast<std::size_t>(index) == reply->slices.size()) reply->release();
     return value;
 }
 
-// The reply as the page takes it: a function giving its parts (see reply_part). The file is
-// sealed against writes and size changes, so its size is what fstat says.
+// The reply as the page takes it: a function giving its parts (see reply_part). The file's size
+// is sealed, so it is what fstat says.
 JSCValue* reply_parts(JSCContext* context, int fd, GVariant* layout) {
     if (!layout || !g_variant_is_of_type(layout, G_VARIANT_TYPE("(sa(tt))"))) return nullptr;
     struct stat file {};
     if (::fstat(fd, &file) != 0 || file.st_size <= 0) return nullptr;
-    auto reply = std::make_unique<MappedReply>();
+    auto reply = std::make_unique<HeldReply>();
     reply->size = static_cast<std::size_t>(file.st_size);
-    void* address = ::mmap(nullptr, reply->size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (address == MAP_FAILED) return nullptr;
-    reply->bytes = static_cast<const char*>(address);
     const char* head = nullptr;
     GVariantIter* slices = nullptr;
     g_variant_get(layout, "(&sa(tt))", &head, &slices);
@@ -101,8 +119,10 @@ JSCValue* reply_parts(JSCContext* context, int fd, GVariant* layout) {
     }
     g_variant_iter_free(slices);
     if (!whole) return nullptr;
+    reply->file = ::dup(fd);
+    if (reply->file < 0) return nullptr;
     return jsc_value_new_function(context, "part", G_CALLBACK(reply_part), reply.release(),
-                                  [](gpointer data) { delete static_cast<MappedReply*>(data); }, JSC_TYPE_VALUE, 1,
+                                  [](gpointer data) { delete static_cast<HeldReply*>(data); }, JSC_TYPE_VALUE, 1,
                                   G_TYPE_INT);
 }
 

@@ -1,7 +1,7 @@
 // What the program and its part inside WebKit's web process (page_extension.cpp) say to each
-// other about big replies. A big reply is written once into a sealed memory file; the page asks
-// for it by its ticket and gets the file, which it maps as an ArrayBuffer: the bytes never cross
-// the window's thread or the page protocol.
+// other about big replies. A big reply is written once into a memory file of its own; the page
+// asks for it by its ticket, the web process gets the file and where its slices lie, and makes
+// the page's strings from it: the bytes never cross the window's thread or the page protocol.
 #pragma once
 
 namespace zarvo::shell {

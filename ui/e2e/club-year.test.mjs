@@ -75,7 +75,7 @@ describe("a club's year on the screens that grow with it", { skip }, () => {
 
     // The figures are the whole year's, read before any scrolling.
     const text = await areaText(page);
-    assert.ok(text.includes(`${report.totals.transactions} transactions`), "the income figure counts every transaction");
+    assert.ok(text.includes(`${englishNumber(report.totals.transactions)} transactions`), "the income figure counts every transaction");
     assert.ok(text.includes(englishNumber(report.totals.income)), `the year's income ${englishNumber(report.totals.income)}`);
     assert.ok(text.includes(englishNumber(report.totals.net)), `the year's net ${englishNumber(report.totals.net)}`);
 

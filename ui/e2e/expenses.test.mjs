@@ -92,7 +92,7 @@ describe("expenses page and entry dialogs in the browser", { skip }, () => {
     assert.match(await row.innerText(), /Generator oil\s+Two cans\s+Card\s+Mona Adel\s+120 EGP/);
     assert.equal(await page.getByTestId("expenses-total").innerText(), "120 EGP");
     assert.equal(await page.getByText(/^Total expenses — /).innerText(), `Total expenses — ${thisMonth()}`);
-    await page.getByText("1 entries").waitFor();
+    await page.getByText("1 entry").waitFor();
 
     // The next opening: amount and details cleared, the typed category and the card kept.
     await page.getByRole("button", { name: "New expense" }).click();

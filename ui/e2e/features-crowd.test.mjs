@@ -83,7 +83,7 @@ describe("the crowd meter in the browser", { skip }, () => {
     await page.goto(withLanguage(`${server.url}/`, "ar"));
     await card.scrollIntoViewIfNeeded();
     await card.getByText("مؤشر الزحمة").waitFor();
-    await card.getByRole("img", { name: "الزحمة 60%" }).waitFor();
+    await card.getByRole("img", { name: "الزحمة \u206660%\u2069" }).waitFor();
     assert.equal(await card.getByTestId("crowd-level").innerText(), "زحمة");
     assert.equal(await card.getByTestId("crowd-inside").innerText(), "تقريبًا 6 جوه من 10");
     await screenshot(page, "features-crowd-dashboard-ar");
@@ -93,7 +93,8 @@ describe("the crowd meter in the browser", { skip }, () => {
   test("the kiosk shows the compact meter in its side column, above the leaderboard", async () => {
     for (const [lang, heading, gauge, board] of [
       ["en", "Crowd right now", "Crowd 60%", "Leaderboard"],
-      ["ar", "الزحمة دلوقتي", "الزحمة 60%", "لوحة الشرف"],
+      // An Arabic percentage is isolated left to right, so the sign stays after the figure.
+      ["ar", "الزحمة دلوقتي", "الزحمة \u206660%\u2069", "لوحة الشرف"],
     ]) {
       const page = await signedInPage(browser, server, withLanguage("/kiosk", lang), MANAGER);
       const meter = page.locator("aside").getByTestId("crowd-meter");

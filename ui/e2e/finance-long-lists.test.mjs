@@ -104,7 +104,7 @@ describe("the cashbox and the subscriptions report with three thousand subscribe
 
     // The figures and the day's total row are the whole day's, read before any scrolling.
     const figures = flat(await page.getByTestId("period-figures").innerText());
-    assert.ok(figures.includes(`Total income ${english(report.totals.income)} EGP ${report.totals.transactions} transactions`), figures);
+    assert.ok(figures.includes(`Total income ${english(report.totals.income)} EGP ${english(report.totals.transactions)} transactions`), figures);
     const dayTotal = flat(await page.getByTestId("daily-total").innerText());
     assert.ok(dayTotal.startsWith("Total "), dayTotal);
     assert.ok(dayTotal.endsWith(`${english(report.totals.net)} EGP`), dayTotal);
@@ -143,7 +143,7 @@ describe("the cashbox and the subscriptions report with three thousand subscribe
     await page.getByRole("tab", { name: "Subscriptions", exact: true }).click();
     const table = page.getByTestId("subs-table");
     await table.waitFor();
-    await page.getByRole("heading", { name: `Details of everyone who subscribed in the period (${count})` }).waitFor();
+    await page.getByRole("heading", { name: `Details of everyone who subscribed in the period (${english(count)})` }).waitFor();
     assert.equal(Number(await table.getAttribute("data-row-count")), count);
     const rows = page.getByTestId("subs-row");
     const drawn = await rows.count();
@@ -152,7 +152,7 @@ describe("the cashbox and the subscriptions report with three thousand subscribe
     // The total row sums every subscription, each figure under its own column.
     const headings = (await table.getByRole("columnheader").allInnerTexts()).map(flat);
     const total = (await page.getByTestId("subs-total").getByRole("cell").allInnerTexts()).map(flat);
-    assert.equal(total[0], `Total (${count} subscriptions)`);
+    assert.equal(total[0], `Total (${english(count)} subscriptions)`);
     const summed = headings.slice(headings.length - (total.length - 1));
     const under = Object.fromEntries(summed.map((heading, i) => [heading, total[1 + i]]));
     assert.deepEqual([under.Price, under.Discount, under.Total, under.Paid, under.Remaining], [
@@ -175,7 +175,7 @@ describe("the cashbox and the subscriptions report with three thousand subscribe
     assert.ok(Math.abs(cellBox.width - headingBox.width) < 1, `the name's cell is ${cellBox.width} px wide under a ${headingBox.width} px heading`);
     const rowHeight = (await rows.first().boundingBox()).height;
     assert.ok(rowHeight <= 41, `the row stays one line high (${rowHeight} px)`);
-    assert.equal(await page.getByTestId("subs-total").getByRole("cell").first().innerText(), "Total (1 subscriptions)");
+    assert.equal(await page.getByTestId("subs-total").getByRole("cell").first().innerText(), "Total (1 subscription)");
 
     // Searching reaches rows never drawn: the last subscriber of the import.
     await page.getByPlaceholder("Search by name or mobile").fill(`Member ${subscribers - 1}`);

@@ -101,7 +101,7 @@ describe("the front desk's long lists in the browser", { skip }, () => {
     assert.equal(await list.getAttribute("data-row-count"), String(leadCount));
     const active = page.getByTestId("leads-bar").getByRole("button", { name: /^All active/ });
     assert.equal(await active.getAttribute("aria-pressed"), "true");
-    assert.match(flat(await active.innerText()), new RegExp(`${leadCount}$`));
+    assert.match(flat(await active.innerText()), new RegExp(`${leadCount.toLocaleString("en-US")}$`));
 
     const rows = page.getByTestId("lead-row");
     // Every lead has the same date, so the list keeps the order read: newest change first.

@@ -209,7 +209,7 @@ describe("workouts page and plan generator in the browser", { skip }, () => {
     const lines = link.searchParams.get("text").split("\n");
     assert.match(lines[0], /^💪 \*Your personal program, Sara\* — .+$/);
     assert.equal(lines[1], "Goal: Fat loss • Level: Beginner • 4 days a week");
-    assert.equal(lines[3], "🔥 Calories: *2000* kcal a day");
+    assert.equal(lines[3], "🔥 Calories: *2,000* kcal a day");
     assert.equal(lines[7], "*Saturday — Upper body*");
     assert.ok(lines.includes("• Cardio: 25 minutes brisk walking on an inclined treadmill"));
     assert.equal(lines.at(-1), "✅ Log your weight and measurements with us at the zarvo every two weeks so we can track your progress");
@@ -231,7 +231,7 @@ describe("workouts page and plan generator in the browser", { skip }, () => {
     assert.equal(printed.images, 1, "only the logo is an image");
     assert.equal(printed.injected, false);
     assert.match(printed.text, /Daily calories\s*2,750/);
-    assert.match(printed.text, /BMI: 26\.1 • Basal burn: 1774 kcal • Daily need: 2750 kcal/);
+    assert.match(printed.text, /BMI: 26\.1 • Basal burn: 1,774 kcal • Daily need: 2,750 kcal/);
     await page.context().close();
   });
 

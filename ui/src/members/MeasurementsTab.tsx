@@ -4,7 +4,7 @@ import { Ruler, Trash2, TrendingDown, TrendingUp } from "lucide-react";
 import { lazy, Suspense, useCallback, useEffect, useState } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { cn } from "../lib/cn";
-import { invokeCommand } from "../lib/commands";
+import { failureText, invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { DeleteQuestion, EmptyState, WhatsAppIcon } from "../shared/components";
 import { formatShortDate } from "../shared/format";
@@ -80,8 +80,8 @@ export function MeasurementsTab({
       await invokeCommand("delete_progress", { id: row.id });
       await load(member.id);
       onChanged?.();
-    } catch {
-      // A failed delete leaves the row in the list, which says enough.
+    } catch (failure) {
+      toast({ title: t("فشل حذف القياس"), description: failureText(failure), variant: "destructive" });
     }
   }
 

@@ -3,7 +3,7 @@
 import { Gift, Pencil, Plus, Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useData } from "../data/DataProvider";
-import { invokeCommand } from "../lib/commands";
+import { failureText, invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { DeleteQuestion, PageHeader, Panel } from "../shared/components";
 import { toast } from "../shared/toast";
@@ -61,7 +61,7 @@ export function OffersPanel({ offers, onChanged }: { offers: readonly Offer[]; o
       await onChanged();
     } catch (failure) {
       console.error("Saving the offer failed:", failure);
-      toast({ title: t("خطأ"), description: t("فشل حفظ العرض"), variant: "destructive" });
+      toast({ title: t("فشل حفظ العرض"), description: failureText(failure), variant: "destructive" });
     } finally {
       setSaving(false);
     }
@@ -74,7 +74,7 @@ export function OffersPanel({ offers, onChanged }: { offers: readonly Offer[]; o
       await onChanged();
     } catch (failure) {
       console.error("Deleting the offer failed:", failure);
-      toast({ title: t("خطأ"), description: t("فشل حذف العرض"), variant: "destructive" });
+      toast({ title: t("فشل حذف العرض"), description: failureText(failure), variant: "destructive" });
     }
   }
 

@@ -49,7 +49,7 @@ export function planPrintHtml(plan: PersonalPlan, brand: PlanPrintBrand): string
     .join("");
   const closing =
     `${t("مؤشر كتلة الجسم: ")}${plan.bmi}` +
-    ` • ${t("الحرق الأساسي")}: ${plan.bmr} ${kcal}` +
+    ` • ${t("الحرق الأساسي")}: ${formatNumber(plan.bmr)} ${kcal}` +
     ` • ${t("الاحتياج اليومي")}: ${formatNumber(plan.tdee)} ${kcal}`;
   return [
     documentHeadHtml(brand.logo || "/logo.png", `${t("برنامج شخصي")} — ${input.name}`),

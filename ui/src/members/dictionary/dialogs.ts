@@ -95,6 +95,7 @@ export const dialogsRows: Readonly<Record<string, string>> = {
   "ملاحظة": "Note",
   "حفظ القياس": "Save measurement",
   "تم حفظ القياس 📏": "Measurement saved 📏",
+  "فشل حذف القياس": "Couldn't delete the measurement",
   "تعذر الحفظ": "Couldn't save",
   "لا توجد قياسات بعد": "No measurements yet",
   "سجّل وزن ومقاسات العضو كل شهر وشوف تطوره بالرسم":
