@@ -99,6 +99,8 @@ describe("digits typed on an Arabic keyboard", { skip }, () => {
       await renew.waitFor({ state: "detached" });
       member = await memberNamed(desk.name);
       assert.equal(member.remainingAmount, 500);
+      // The list has read the renewal again before the next dialog opens over it.
+      await row.filter({ hasText: "500" }).waitFor();
 
       await row.getByRole("button", { name: labels.actions }).click();
       await page.getByRole("menuitem", { name: labels.collect }).click();

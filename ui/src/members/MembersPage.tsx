@@ -15,7 +15,7 @@ import { inviteAudience } from "../growth/growthLogic";
 import { ReferralsDialog } from "../growth/ReferralsDialog";
 import { cn } from "../lib/cn";
 import { invokeCommand } from "../lib/commands";
-import { isArabic, t } from "../lib/i18n";
+import { isArabic, t, translateCount } from "../lib/i18n";
 import { useComposerRequest } from "../messaging/composerRequest";
 import { DeleteQuestion, EmptyState, PageHeader, SegmentedControl, WhatsAppIcon } from "../shared/components";
 import { exportExcel } from "../shared/exportExcel";
@@ -600,7 +600,7 @@ const MemberTableRow = memo(function MemberTableRow({
       <td className="px-2 py-3 xl:px-4">
         <span className={commitment.className}>{commitment.label}</span>
         <div className="mt-1 text-xs text-muted-foreground">
-          {formatRelative(member.lastVisit)} • <span className="num">{formatNumber(member.visits30d ?? 0)}</span> {t("زيارة/شهر")}
+          {formatRelative(member.lastVisit)} • <span className="num">{formatNumber(member.visits30d ?? 0)}</span> {translateCount("زيارة/شهر", member.visits30d ?? 0)}
         </div>
       </td>
       <td className="px-2 py-3 xl:px-4">

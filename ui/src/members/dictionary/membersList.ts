@@ -41,6 +41,7 @@ export const membersListRows: Readonly<Record<string, string>> = {
   "مخصص": "Custom",
   "حتى {subscriptionEndDate}": "Until {subscriptionEndDate}",
   "زيارة/شهر": "visits/month",
+  "زيارة/شهر|1": "visit/month",
   "متبقي {remainingAmount}": "Due {remainingAmount}",
   "خالص": "Paid up",
   "رسالة واتساب": "WhatsApp message",
