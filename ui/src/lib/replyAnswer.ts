@@ -25,10 +25,11 @@ export type ReplyMessage =
 
 /**
  * The envelope an address of the desktop bridge gives: packed with deflate (a big reply travels a
- * tenth of its size from the program to the page), unpacked here as it streams in.
+ * tenth of its size from the program to the page), unpacked here as it streams in, or as it is
+ * when its type says JSON (a reply the page could not take from the web process).
  */
 export function bridgeReplyText(response: Response): Promise<string> {
-  if (!response.body) return response.text();
+  if (!response.body || (response.headers.get("Content-Type") ?? "").startsWith("application/json")) return response.text();
   return new Response(response.body.pipeThrough(new DecompressionStream("deflate"))).text();
 }
 
