@@ -79,23 +79,27 @@ function rollupOf(pid) {
   try {
     const text = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
     const kib = (field) => Number(text.match(new RegExp(`^${field}:\\s+(\\d+) kB`, "m"))?.[1] ?? 0);
-    return { rss: kib("Rss"), pss: kib("Pss") };
+    return { rss: kib("Rss"), pss: kib("Pss"), file: kib("Pss_File"), anon: kib("Pss_Anon"), shmem: kib("Pss_Shmem") };
   } catch {
-    return { rss: 0, pss: 0 };
+    return { rss: 0, pss: 0, file: 0, anon: 0, shmem: 0 };
   }
 }
 
 /** MiB per process kind (the program, the web process, the network process: RSS in `kinds`, PSS in
- * `pssKinds`), and the sums. */
+ * `pssKinds`, and the PSS of file maps, anonymous memory and shared memory in `pssParts`), and the sums. */
 export function memoryOf(root) {
-  const sizes = { rss: 0, pss: 0, kinds: {}, pssKinds: {} };
+  const sizes = { rss: 0, pss: 0, kinds: {}, pssKinds: {}, pssParts: {} };
   for (const pid of treeOf(root)) {
-    const { rss, pss } = rollupOf(pid);
+    const { rss, pss, file, anon, shmem } = rollupOf(pid);
     const kind = commandOf(pid) || String(pid);
     sizes.rss += rss / 1024;
     sizes.pss += pss / 1024;
     sizes.kinds[kind] = (sizes.kinds[kind] ?? 0) + rss / 1024;
     sizes.pssKinds[kind] = (sizes.pssKinds[kind] ?? 0) + pss / 1024;
+    const parts = (sizes.pssParts[kind] ??= { file: 0, anon: 0, shmem: 0 });
+    parts.file += file / 1024;
+    parts.anon += anon / 1024;
+    parts.shmem += shmem / 1024;
   }
   return sizes;
 }

@@ -92,14 +92,17 @@ async function timedPress(session, press, what, command = null) {
   let watching = true;
   let worstAnswer = 0;
   let peakPss = 0;
+  let peakRss = 0;
   let peakKinds = {};
+  let peakParts = {};
   const watch = (async () => {
     while (watching) {
       const asked = now();
       await session.driver.wd("GET", `/session/${session.id}/window/rect`);
       worstAnswer = Math.max(worstAnswer, msSince(asked));
       const memory = memoryOf(session.program());
-      if (memory.pss > peakPss) [peakPss, peakKinds] = [memory.pss, memory.pssKinds];
+      if (memory.pss > peakPss) [peakPss, peakKinds, peakParts] = [memory.pss, memory.pssKinds, memory.pssParts];
+      peakRss = Math.max(peakRss, memory.rss);
       await sleep(50);
     }
   })();
@@ -107,7 +110,7 @@ async function timedPress(session, press, what, command = null) {
   const settled = await session.waitFor(settledScript(600, command), what);
   watching = false;
   await watch;
-  return { ms: settled.ms, task: settled.task, blocked: worstAnswer, peakPss, peakKinds };
+  return { ms: settled.ms, task: settled.task, blocked: worstAnswer, peakPss, peakRss, peakKinds, peakParts };
 }
 
 const inMain = (text) => `//main//*[self::button or @role="tab"][normalize-space()="${text}"]`;
@@ -122,7 +125,8 @@ async function oneRun(binary, club, env, token) {
     await session.waitFor(quietScript(1000), "the dashboard to settle");
     await sleep(3000);
     const dashboard = memoryOf(session.program());
-    Object.assign(figures, { dashboardPss: dashboard.pss, dashboardRss: dashboard.rss, dashboardKinds: dashboard.pssKinds });
+    Object.assign(figures, { dashboardPss: dashboard.pss, dashboardRss: dashboard.rss, dashboardKinds: dashboard.pssKinds,
+      dashboardParts: dashboard.pssParts });
 
     // Cashbox → Period count → This year, first opening in a fresh page.
     await session.driver.wd("POST", `/session/${session.id}/url`, { url: "zarvo://app/cashbox?lang=en" });
@@ -158,11 +162,12 @@ async function oneRun(binary, club, env, token) {
       () => session.click('//button[@aria-label="Next page"]', "the next page"), "the next page");
     Object.assign(figures, { nextPageMs: next.ms, nextPageTask: next.task });
     if (next.peakPss > peak.peakPss) peak = next;
-    Object.assign(figures, { peakPss: peak.peakPss, peakKinds: peak.peakKinds });
+    const peakRss = Math.max(cashbox.peakRss, subscriptions.peakRss, next.peakRss);
+    Object.assign(figures, { peakPss: peak.peakPss, peakRss, peakKinds: peak.peakKinds, peakParts: peak.peakParts });
 
     await sleep(60_000);
     const later = memoryOf(session.program());
-    Object.assign(figures, { laterPss: later.pss, laterRss: later.rss, laterKinds: later.pssKinds });
+    Object.assign(figures, { laterPss: later.pss, laterRss: later.rss, laterKinds: later.pssKinds, laterParts: later.pssParts });
     await session.driver.wd("DELETE", `/session/${session.id}`).catch(() => {});
     return figures;
   } finally {
@@ -186,7 +191,7 @@ async function main() {
     const line = (label, key, unit, target) => {
       const values = all.map((run) => run[key]);
       const value = median(values);
-      const verdict = target === undefined ? "" : value <= target ? `  <= ${target} ${unit}: met` : `  <= ${target} ${unit}: MISSED`;
+      const verdict = target === undefined ? "" : `  <= ${Math.round(target)} ${unit}: ${value <= target ? "met" : "MISSED"}`;
       console.log(`  ${label.padEnd(40)} ${value.toFixed(0).padStart(7)} ${unit.padEnd(4)} (${Math.min(...values).toFixed(0)} to ${Math.max(...values).toFixed(0)})${verdict}`);
     };
     console.log(`\nThe club's year in the real window (median of ${runs}; min to max), 1366 × 820, English`);
@@ -200,12 +205,18 @@ async function main() {
     line("PSS 3 s after the dashboard", "dashboardPss", "MiB", targets.dashboardPss);
     line("RSS 3 s after the dashboard", "dashboardRss", "MiB", targets.dashboardPss * 1.4);
     line("PSS at the peak of the year's screens", "peakPss", "MiB", targets.peakPss);
+    line("RSS at the peak of the year's screens", "peakRss", "MiB", targets.peakPss * 1.4);
     line("PSS a minute later", "laterPss", "MiB", targets.laterPss);
     line("RSS a minute later", "laterRss", "MiB", targets.laterPss * 1.4);
-    for (const [moment, key] of [["after the dashboard", "dashboardKinds"], ["at the peak", "peakKinds"], ["a minute later", "laterKinds"]]) {
-      const kinds = [...new Set(all.flatMap((run) => Object.keys(run[key])))];
-      console.log(`  PSS by process ${moment} (MiB): ` +
-        kinds.map((kind) => `${kind} ${median(all.map((run) => run[key][kind] ?? 0)).toFixed(0)}`).join(", "));
+    // Each process's PSS, and in brackets what of it is file maps, anonymous memory and shared memory.
+    const moments = [["after the dashboard", "dashboard"], ["at the peak", "peak"], ["a minute later", "later"]];
+    for (const [moment, key] of moments) {
+      const kinds = [...new Set(all.flatMap((run) => Object.keys(run[`${key}Kinds`])))];
+      const figure = (pick) => median(all.map(pick)).toFixed(0);
+      console.log(`  PSS by process ${moment} (MiB; file, anonymous, shared): ` + kinds.map((kind) => {
+        const part = (name) => figure((run) => run[`${key}Parts`][kind]?.[name] ?? 0);
+        return `${kind} ${figure((run) => run[`${key}Kinds`][kind] ?? 0)} (${part("file")}, ${part("anon")}, ${part("shmem")})`;
+      }).join(", "));
     }
   } finally {
     rmSync(work, { recursive: true, force: true });

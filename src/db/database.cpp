@@ -254,6 +254,40 @@ std::int64_t Database::last_insert_rowid() const { return sqlite3_last_insert_ro
 
 bool Database::in_transaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
 
+std::int64_t Database::set_map_limit(std::int64_t bytes) const noexcept {
+    sqlite3_int64 limit = bytes;
+    if (!db_ || sqlite3_file_control(db_, "main", SQLITE_FCNTL_MMAP_SIZE, &limit) != SQLITE_OK) return 0;
+    return limit;
+}
+
+namespace {
+// Some sixty pages: the b-trees' upper pages stay while the leaves go by once each.
+constexpr const char* scan_cache_size = "PRAGMA cache_size = -256";
+}  // namespace
+
+UnmappedReads::UnmappedReads(const Database& db) : db_(db), map_limit_(db.set_map_limit(0)) {
+    if (map_limit_ <= 0) return;
+    try {
+        Statement size = db.prepare("PRAGMA cache_size");
+        if (size.step()) cache_size_ = size.int64(0);
+        if (cache_size_ != 0) db.prepare(scan_cache_size).run();
+    } catch (const DbError&) {
+        cache_size_ = 0;
+    }
+}
+
+UnmappedReads::~UnmappedReads() {
+    if (map_limit_ <= 0) return;
+    if (cache_size_ != 0) {
+        try {
+            db_.prepare("PRAGMA cache_size = " + std::to_string(cache_size_)).run();
+        } catch (const DbError&) {
+            // The smaller cache stays: the reads are as right, only slower.
+        }
+    }
+    db_.set_map_limit(map_limit_);
+}
+
 void Database::rollback_if_open() noexcept {
     if (in_transaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }

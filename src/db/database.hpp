@@ -148,6 +148,11 @@ public:
     // Rolls back a transaction left open by a failed command; never throws.
     void rollback_if_open() noexcept;
 
+    // Sets how much of the file the connection maps into memory and returns the limit it had. A
+    // new limit lets go of what was mapped, and the next read maps afresh. Left as it is while a
+    // statement still holds mapped pages; a negative limit only asks for the current one.
+    std::int64_t set_map_limit(std::int64_t bytes) const noexcept;
+
 private:
     struct StatementCache;
 
@@ -157,6 +162,24 @@ private:
     sqlite3* db_ = nullptr;
     // How a statement was prepared changes nothing a command reads, hence usable on a const connection.
     mutable std::unique_ptr<StatementCache> cache_;
+};
+
+// While it lives, a connection that maps the file (a pooled reader) reads the file's pages into a
+// small page cache of its own instead: for a long scan read once (a year of visits and payments),
+// whose mapped pages would count in the program's memory until the map goes, and which a big cache
+// would keep in the heap after. The map and the cache come back after. A connection that maps
+// nothing (the writer) is left as it is.
+class UnmappedReads {
+public:
+    explicit UnmappedReads(const Database& db);
+    ~UnmappedReads();
+    UnmappedReads(const UnmappedReads&) = delete;
+    UnmappedReads& operator=(const UnmappedReads&) = delete;
+
+private:
+    const Database& db_;
+    std::int64_t map_limit_;
+    std::int64_t cache_size_ = 0;  // the connection's own setting, 0 when it was left alone
 };
 
 // Opens a transaction on construction and rolls it back on destruction unless commit() ran.

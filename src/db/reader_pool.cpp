@@ -34,13 +34,6 @@ bool end_read(Database& db) noexcept {
     }
 }
 
-// Sets how much of the file the connection maps; a new limit unmaps what was mapped, and the
-// next read maps the file afresh.
-void set_map_limit(const Database& db, std::int64_t bytes) noexcept {
-    sqlite3_int64 limit = bytes;
-    sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_MMAP_SIZE, &limit);
-}
-
 }  // namespace
 
 ReaderPool::Lease::Lease(Lease&& other) noexcept : pool_(other.pool_), db_(std::move(other.db_)) {}
@@ -193,8 +186,8 @@ void ReaderPool::release_maps(std::unique_lock<std::mutex>& lock) noexcept {
     const std::int64_t map_bytes = map_bytes_;
     lock.unlock();
     for (const std::unique_ptr<Database>& db : quiet) {
-        set_map_limit(*db, 0);
-        set_map_limit(*db, map_bytes);
+        db->set_map_limit(0);
+        db->set_map_limit(map_bytes);
     }
     lock.lock();
     lent_ -= quiet.size();

@@ -181,6 +181,7 @@ Result<AttendanceAnalytics> get_attendance_analytics(AppState& state, const std:
     if (auto refused = check_report_period(from, to)) return *refused;
     if (auto refused = check_tz_offset(tz_offset)) return *refused;
     // Visits count for the whole club; only the names in the top list follow the scope.
+    const UnmappedReads unmapped(session->database());  // a period's visits, read once
     return build_attendance_analytics(session->database(), from, to, tz_offset,
                                       gender_filter_clause(*session, "m.gender"));
 }

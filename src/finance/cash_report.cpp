@@ -699,6 +699,7 @@ public:
 
     // Reads chunks on `db` until none is left. Called by each connection's thread.
     void read_chunks(const Database& db) {
+        const UnmappedReads unmapped(db);
         // A member's last visit day is kept across the connection's chunks: they hold different
         // days, so a visit on a day of a later chunk is always the member's first of that day.
         LastVisitDays visitors;
@@ -891,6 +892,8 @@ Result<CashReport> build_cash_report(const Database& db, const Database* reader,
 Result<CashReport> build_cash_report(const Database& db, std::span<const Database* const> readers, std::int64_t from,
                                      std::int64_t to, std::int64_t tz_offset_minutes,
                                      const std::optional<std::string>& user_id) {
+    // A period's rows are read once: the pages they lie in need not stay in the program's memory.
+    const UnmappedReads unmapped(db);
     const DayRange whole{from, to};
     const std::size_t helpers = std::min(readers_for(whole, tz_offset_minutes) - 1, readers.size());
     ReportBuilder report(tz_offset_minutes);

@@ -126,6 +126,7 @@ Result<JsonArrayText> get_subscriptions_report(AppState& state, const std::strin
     if (auto refused = check_report_period(from, to)) return *refused;
     if (auto refused = check_tz_offset(tz_offset)) return *refused;
     const Database& db = session->database();
+    const UnmappedReads unmapped(db);  // a period's rows, read once
     const SubscriptionsReportStatements& statements = subscriptions_report_statements();
 
     SubscriptionsReport report;

@@ -110,6 +110,7 @@ Result<SalesFigures> get_sales_figures(AppState& state, const std::string& token
     // order list counts every sale and hides only who bought.
     if (auto refused = check_tz_offset(tz_offset)) return *refused;
     const Database& db = session->database();
+    const UnmappedReads unmapped(db);  // a period's orders, read once
 
     SalesFigures figures;
     try {

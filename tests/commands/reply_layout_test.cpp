@@ -49,7 +49,9 @@ TEST(ReplyLayout, HeadAndSlicesGiveBackTheValue) {
         EXPECT_EQ(layout.slices.size(), c.slices);
         const Json whole = Json::parse(c.envelope);
         EXPECT_EQ(Json::parse(layout.head)["envelope"].value("ok", false), whole.value("ok", false));
-        if (whole.contains("value")) EXPECT_EQ(joined(c.envelope, layout), whole["value"]);
+        if (whole.contains("value")) {
+            EXPECT_EQ(joined(c.envelope, layout), whole["value"]);
+        }
     }
 }
 

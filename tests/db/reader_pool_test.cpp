@@ -261,6 +261,35 @@ TEST_F(ReaderPoolTest, TheMapsOfTheFileGoOnceNoReadIsUnderWay) {
     EXPECT_EQ(visits(again->database()), 40001);
 }
 
+TEST_F(ReaderPoolTest, AScanReadUnmappedLeavesNoPagesMappedAndTheLimitComesBack) {
+    writer.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000)\n"
+                "INSERT INTO visits (member) SELECT printf('member-%090d', i) FROM n");
+    writer.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    pool.open(file, 1, 5000, "PRAGMA cache_size = -4096", 64 << 20);
+    auto lease = pool.acquire();
+    ASSERT_TRUE(lease);
+    const Database& db = lease->database();
+    {
+        // The writer maps nothing and keeps its own cache.
+        const UnmappedReads unmapped(writer);
+        EXPECT_EQ(query_i64(writer, "PRAGMA cache_size"), -2000);
+    }
+    EXPECT_EQ(query_i64(db, "SELECT COUNT(*) FROM visits WHERE member LIKE '%3'"), 4000);
+    EXPECT_GT(mapped_kib(file), 1024);
+    {
+        const UnmappedReads unmapped(db);
+        EXPECT_EQ(mapped_kib(file), 0);
+        EXPECT_EQ(db.set_map_limit(-1), 0);
+        EXPECT_EQ(query_i64(db, "PRAGMA cache_size"), -256);
+        EXPECT_EQ(query_i64(db, "SELECT COUNT(*) FROM visits WHERE member LIKE '%7'"), 4000);
+        EXPECT_EQ(mapped_kib(file), 0);
+    }
+    EXPECT_EQ(db.set_map_limit(-1), 64 << 20);
+    EXPECT_EQ(query_i64(db, "PRAGMA cache_size"), -4096);
+    EXPECT_EQ(query_i64(db, "SELECT COUNT(*) FROM visits WHERE member LIKE '%9'"), 4000);
+    EXPECT_GT(mapped_kib(file), 1024);
+}
+
 TEST_F(ReaderPoolTest, ACachedStatementIsPreparedOnceAndComesBackClean) {
     const auto held_statements = [&] { return statements(writer).first; };
     const int before = held_statements();

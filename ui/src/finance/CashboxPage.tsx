@@ -543,7 +543,7 @@ const transactionColumns = (): VirtualColumn<TransactionEntry>[] => [
     cell: (line) => formatDateTime(line.time),
   }),
   lineColumn({
-    width: "minmax(8rem,1.5fr)", header: t("البند"), plain: true,
+    width: "minmax(7.5rem,1.5fr)", header: t("البند"), plain: true,
     title: (line) => (line.note ? `${line.label}\n${line.note}` : line.label),
     cell: (line) => (
       <div className="min-w-0">

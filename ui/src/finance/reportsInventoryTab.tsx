@@ -62,7 +62,7 @@ const figure = (width: string, header: string, value: (line: InventoryLine) => R
 // the figures sideways.
 const countColumns = (): VirtualColumn<InventoryLine>[] => [
   {
-    width: "minmax(10rem,1fr)", header: t("المنتج"), sticky: true, plain: true,
+    width: "minmax(9rem,1fr)", header: t("المنتج"), sticky: true, plain: true,
     title: (line) => (line.category ? `${line.name}\n${line.category}` : line.name),
     cell: (line) => (
       <div className="min-w-0">

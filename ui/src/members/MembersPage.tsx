@@ -5,7 +5,7 @@ import {
   Ban, ChevronLeft, ChevronRight, Download, FileUp, Gift, HeartHandshake, MoreVertical, RefreshCw, Search, Trash2, UserPlus,
   Users, X,
 } from "lucide-react";
-import { memo, useCallback, useDeferredValue, useEffect, useMemo, useState, useTransition } from "react";
+import { memo, useCallback, useDeferredValue, useEffect, useMemo, useState } from "react";
 import { useSearchParams } from "react-router";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
@@ -21,7 +21,7 @@ import { DeleteQuestion, EmptyState, PageHeader, SegmentedControl, WhatsAppIcon 
 import { exportExcel } from "../shared/exportExcel";
 import { formatDate, formatMoney, formatNumber, formatRelative, todayText } from "../shared/format";
 import { MemberAvatar } from "../shared/MemberAvatar";
-import { forgetMemberPhoto } from "../shared/memberPhotos";
+import { forgetMemberPhoto, photoDwellMs, readAheadMemberPhotos } from "../shared/memberPhotos";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Input } from "../shared/ui/input";
@@ -81,6 +81,7 @@ export function MembersPage() {
   const [params, setParams] = useSearchParams();
 
   const may = {
+    view: hasPermission("members", "view"),
     create: hasPermission("members", "create"),
     edit: hasPermission("members", "edit"),
     delete: hasPermission("members", "delete"),
@@ -114,14 +115,21 @@ export function MembersPage() {
   const page = shownPage(paging.page, results.length);
   const pages = pageCount(results.length);
   const shown = useMemo(() => pageRows(results, page), [results, page]);
-  // The next page's rows are drawn in slices the browser may interrupt, so a press on the pager
-  // never holds the window for a whole page; the rows shown stay until the next ones are ready.
-  // Presses made meanwhile add up.
-  const [, startPaging] = useTransition();
+  // A press on the pager draws the next page at once, in one task of some 100 ms in the desktop
+  // window: drawn in interruptible slices the window painted between them and the page came
+  // half as late again. Once a page has been up a moment the next page's photos are read, so
+  // that the rows and their pictures come together.
+  const nextPageIds = useMemo(
+    () => (page < pages ? pageRows(results, page + 1).map((row) => row.member.id) : []),
+    [results, page, pages],
+  );
+  useEffect(() => {
+    if (nextPageIds.length === 0 || !may.view) return;
+    const timer = window.setTimeout(() => readAheadMemberPhotos(nextPageIds), photoDwellMs);
+    return () => window.clearTimeout(timer);
+  }, [nextPageIds, may.view]);
   const turnPage = (delta: number) =>
-    startPaging(() =>
-      setPaging((current) => ({ key, page: shownPage(pagingFor(current, key).page, results.length) + delta })),
-    );
+    setPaging((current) => ({ key, page: shownPage(pagingFor(current, key).page, results.length) + delta }));
 
   // ---- selection
   const scope = selectionScope(audience, dueToday);

@@ -40,6 +40,27 @@ describe("member photo cache", () => {
     expect(cache.entry("m2")).toEqual({ status: "ready", photo: null });
   });
 
+  it("reads ahead only the photos nobody has asked for", async () => {
+    const { calls, fetchPhoto } = fakeBackEnd();
+    const cache = createPhotoCache(fetchPhoto);
+    const known = cache.load("m1");
+    const failed = cache.load("m2");
+    await settle();
+    calls[0].answer("data:m1");
+    calls[1].fail("Database error");
+    await known;
+    await expect(failed).rejects.toBe("Database error");
+    cache.load("m3");
+    await settle();
+
+    cache.readAhead(["m1", "m2", "m3", "m4", "m4"]);
+    await settle();
+    expect(calls.map((call) => call.memberId)).toEqual(["m1", "m2", "m3", "m4"]);
+    calls[3].fail("Database error");
+    await settle();
+    expect(cache.entry("m4")).toEqual({ status: "failed", photo: null });
+  });
+
   it("keeps no failure as an answer, and a drawn picture does not ask again until a reload", async () => {
     const { calls, fetchPhoto } = fakeBackEnd();
     const cache = createPhotoCache(fetchPhoto);

@@ -28,6 +28,8 @@ const defaultLimit = 400;
 
 export interface PhotoCache {
   load(memberId: string): Promise<string | null>;
+  /** Loads the photos of these members that no picture has asked for yet (a failure is kept as for a drawn picture). */
+  readAhead(memberIds: readonly string[]): void;
   entry(memberId: string): PhotoEntry;
   forget(memberId: string): void;
   clear(): void;
@@ -99,6 +101,11 @@ export function createPhotoCache(fetchPhoto: Fetcher, limit = defaultLimit): Pho
 
   return {
     load,
+    readAhead(memberIds) {
+      for (const memberId of memberIds) {
+        if ((entries.get(memberId) ?? idleEntry).status === "idle") load(memberId).catch(() => undefined);
+      }
+    },
     entry: (memberId) => entries.get(memberId) ?? idleEntry,
     forget(memberId) {
       requests.delete(memberId);
@@ -130,6 +137,9 @@ const pageCache = createPhotoCache((memberId) => invokeCommand<string | null>("g
 
 /** The member's photo (a data address) or null when they have none; rejects when the read fails. */
 export const loadMemberPhoto = (memberId: string): Promise<string | null> => pageCache.load(memberId);
+
+/** Reads ahead the photos of members about to be drawn (a list's next page); see `readAhead`. */
+export const readAheadMemberPhotos = (memberIds: readonly string[]): void => pageCache.readAhead(memberIds);
 
 /** Drops one member's photo, after this page saved or deleted that member. */
 export const forgetMemberPhoto = (memberId: string): void => pageCache.forget(memberId);
