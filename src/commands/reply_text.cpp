@@ -1,5 +1,6 @@
 #include "commands/reply_text.hpp"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -153,7 +154,10 @@ void let_go(Block block) noexcept {
 
 ReplyPoolFigures reply_pool_figures() { return pool().figures(); }
 
-void trim_reply_pool() noexcept { pool().trim(); }
+void trim_reply_pool() noexcept {
+    pool().trim();
+    malloc_trim(0);
+}
 
 ReplyText::ReplyText(std::string_view text) {
     reserve(text.size());

@@ -132,7 +132,8 @@ struct ReplyPoolFigures {
 };
 ReplyPoolFigures reply_pool_figures();
 
-// Gives every kept block back to the system.
+// Gives every kept block back to the system, and the heap's free memory with them: the rows and
+// texts of the last reports, which the allocator keeps for reuse (see startup.cpp) until asked.
 void trim_reply_pool() noexcept;
 
 }  // namespace zarvo

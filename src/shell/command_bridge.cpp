@@ -226,8 +226,10 @@ void finish_not_found(WebKitURISchemeRequest* request) {
 // ---- Handing replies over ----
 
 // Big replies leave their memory in a pool for the next ones (see reply_text.hpp); once the
-// page has asked nothing for this long, the pool gives it back to the system.
-constexpr guint quiet_seconds_before_trim = 60;
+// page has asked nothing for this long, the pool and the heap give it back to the system. A desk
+// looking through reports asks again within seconds; one that has gone back to check-ins does
+// not need a report's memory.
+constexpr guint quiet_seconds_before_trim = 10;
 guint pending_trim = 0;  // touched on the window's thread only
 
 gboolean trim_after_quiet(gpointer) {
