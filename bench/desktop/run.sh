@@ -22,7 +22,10 @@ done
 
 club_db="$build_dir/bench-data/club-scale.db"
 token=$("$build_dir/zarvo-bench-club-session" "$club_db")
-# The start-up and memory of each start, then the club's year in the real window.
-exec xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+# The start-up and memory of each start, then the club's year in the real window, with a session
+# bus as on a desktop (without one GLib tries to start one while WebKit makes its view).
+session_bus=()
+command -v dbus-run-session >/dev/null && session_bus=(dbus-run-session --)
+exec xvfb-run -a -s "-screen 0 1920x1080x24" "${session_bus[@]}" bash -c '
   node "$0/desktop-bench.mjs" "$@" && node "$0/year-screens-bench.mjs" "$@"' \
   "$root/bench/desktop" --build "$build_dir" --club-db "$club_db" --session "$token" "$@"

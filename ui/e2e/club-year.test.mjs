@@ -93,6 +93,7 @@ describe("a club's year on the screens that grow with it", { skip }, () => {
     const page = await open("/reports");
     await choosePeriod(page, "This year");
     await page.getByRole("tab", { name: "Subscriptions" }).click();
+    await page.getByTestId("subs-tab").waitFor(); // the tab changes as a transition, then reads its report
     await commandsAnswered(page);
     const report = await invoke(club.server, "get_subscriptions_report", { token: club.token, ...thisYearSpan() });
     assert.equal(report.rows.length, club.members);
@@ -119,6 +120,7 @@ describe("a club's year on the screens that grow with it", { skip }, () => {
     const page = await open("/reports");
     await choosePeriod(page, "This year");
     await page.getByRole("tab", { name: "Inventory" }).click();
+    await page.getByTestId("inventory-tab").waitFor(); // the tab changes as a transition, then reads its report
     await commandsAnswered(page);
     const inventory = await invoke(club.server, "get_inventory_report", { token: club.token, ...thisYearSpan() });
     const text = await areaText(page);
@@ -140,6 +142,7 @@ describe("a club's year on the screens that grow with it", { skip }, () => {
     assert.ok(drawn <= rowBound, `the stock movements: ${drawn} rows in the page, at most ${rowBound} expected`);
 
     await page.getByRole("tab", { name: "Sales" }).click();
+    await page.getByTestId("sales-tab").waitFor(); // the tab changes as a transition, then reads its report
     await commandsAnswered(page);
     const sold = dataRows(listUnder(page, "Best-selling products"));
     await sold.first().waitFor();

@@ -1,7 +1,7 @@
 // The reports page: one period, and a tab per report. Only the open tab is mounted, so opening
 // a tab or changing the period reads that tab's report afresh, and nothing reads on a timer.
 import { BarChart3, Boxes, Printer, Receipt, ShoppingCart, Ticket, UserCheck, Users, Wallet, type LucideIcon } from "lucide-react";
-import { useState, type ComponentType } from "react";
+import { startTransition, useState, type ComponentType } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { DayPassReportTab } from "../daypass/DayPassReportTab";
@@ -80,7 +80,10 @@ export function ReportsPage() {
         <p className="text-sm">{header.line}</p>
       </div>
 
-      <Tabs value={tab} onValueChange={(key) => setTab(key as ReportTabKey)} dir={textDirection()}>
+      {/* A change of tab is a transition: taking down a year's charts and drawing the next tab then
+          run as tasks of their own, where in one task with the press they held the window for a
+          fifth of a second. */}
+      <Tabs value={tab} onValueChange={(key) => startTransition(() => setTab(key as ReportTabKey))} dir={textDirection()}>
         <TabsList className="no-print mb-5 flex-wrap" data-testid="report-tabs">
           {strip.map(({ key, icon: Icon }) => (
             <TabsTrigger key={key} value={key}>

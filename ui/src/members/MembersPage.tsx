@@ -27,7 +27,6 @@ import { Button } from "../shared/ui/button";
 import { Input } from "../shared/ui/input";
 import { DeferredDropdownMenu, DropdownMenuItem, DropdownMenuSeparator } from "../shared/ui/menu";
 import { Checkbox, Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
-import { Tip } from "../shared/ui/tooltip";
 import { CollectBalanceDialog } from "./CollectBalanceDialog";
 import { FreezeDialog } from "./FreezeDialog";
 import { LazyComposer } from "./LazyComposer";
@@ -620,24 +619,23 @@ const MemberTableRow = memo(function MemberTableRow({
       </td>
       <td className="px-2 py-3 xl:px-4">
         <div className="flex items-center justify-end gap-1">
+          {/* The browser's own tips, like the name's: a page of rows with a tooltip component on
+              each button took a third longer to draw. */}
           {may.message ? (
-            <Tip label={t("رسالة واتساب")}>
-              <Button
-                size="icon-sm"
-                variant="ghost"
-                aria-label={t("رسالة واتساب")}
-                onClick={() => actions.message(member, rowMessageCategory(row))}
-              >
-                <WhatsAppIcon className="text-[#25D366]" />
-              </Button>
-            </Tip>
+            <Button
+              size="icon-sm"
+              variant="ghost"
+              aria-label={t("رسالة واتساب")}
+              title={t("رسالة واتساب")}
+              onClick={() => actions.message(member, rowMessageCategory(row))}
+            >
+              <WhatsAppIcon className="text-[#25D366]" />
+            </Button>
           ) : null}
           {may.edit ? (
-            <Tip label={t("تجديد")}>
-              <Button size="icon-sm" variant="ghost" aria-label={t("تجديد")} onClick={() => actions.renew(member)}>
-                <RefreshCw className="text-primary" />
-              </Button>
-            </Tip>
+            <Button size="icon-sm" variant="ghost" aria-label={t("تجديد")} title={t("تجديد")} onClick={() => actions.renew(member)}>
+              <RefreshCw className="text-primary" />
+            </Button>
           ) : null}
           <DeferredDropdownMenu
             dir={isArabic() ? "rtl" : "ltr"}
