@@ -40,9 +40,10 @@ target_link_libraries(zarvo-devserver PRIVATE zarvo_core zarvo_assets PkgConfig:
 
 # ---- The desktop program ----
 if(ZARVO_DESKTOP)
-  pkg_check_modules(WEBKIT IMPORTED_TARGET webkit2gtk-4.1>=2.40 gtk+-3.0)
+  pkg_check_modules(WEBKIT IMPORTED_TARGET webkit2gtk-4.1>=2.40 gtk+-3.0 gtk+-unix-print-3.0)
   if(WEBKIT_FOUND)
-    add_executable(zarvo src/shell/main.cpp src/shell/desktop_shell.cpp src/shell/command_bridge.cpp)
+    add_executable(zarvo src/shell/main.cpp src/shell/desktop_shell.cpp src/shell/command_bridge.cpp
+                   src/shell/desk_actions.cpp src/shell/printing.cpp)
     find_package(ZLIB REQUIRED)
     target_link_libraries(zarvo PRIVATE zarvo_core zarvo_assets PkgConfig::WEBKIT ZLIB::ZLIB Threads::Threads)
     # The program's part inside WebKit's web process, in a folder beside the program.

@@ -16,11 +16,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "auth/kiosk_lock.hpp"
 #include "shell/assets.hpp"
 #include "shell/command_bridge.hpp"
+#include "shell/desk_actions.hpp"
 #include "shell/fatal.hpp"
 #include "shell/reply_handover.hpp"
 #include "shell/startup_trace.hpp"
@@ -44,6 +46,7 @@ struct Shell {
     GtkWidget* window = nullptr;  // nullptr once destroyed, and so is the view
     WebKitWebView* view = nullptr;
     CommandBridge* bridge = nullptr;
+    DeskActions* desk = nullptr;
     std::unique_ptr<AppState> state{};
     // The setup step while it runs (see start_setup).
     GThread* setup_thread = nullptr;
@@ -115,11 +118,14 @@ void answer_held_requests(Shell* shell) {
 
 // A link the page follows out of the application goes to the system's handler, by the
 // same rules and the same launcher as the open_external command.
+// The launcher waits a moment to learn whether the handler started: never on the window's thread.
 void open_with_system(std::string_view uri) {
     if (!is_allowed_link(uri)) return;
-    if (auto opened = open_url(std::string(uri)); !opened) {
-        g_printerr("cannot open %.*s: %s\n", static_cast<int>(uri.size()), uri.data(), opened.error().c_str());
-    }
+    std::thread([link = std::string(uri)] {
+        if (auto opened = open_url(link); !opened) {
+            g_printerr("cannot open %s: %s\n", link.c_str(), opened.error().c_str());
+        }
+    }).detach();
 }
 
 // What the main view may show besides the application's pages: blank documents (the
@@ -177,12 +183,6 @@ gboolean decide_permission(WebKitWebView*, WebKitPermissionRequest* request, gpo
     } else {
         webkit_permission_request_deny(request);
     }
-    return TRUE;
-}
-
-gboolean print_with_dialog(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
-    auto* shell = static_cast<Shell*>(data);
-    webkit_print_operation_run_dialog(operation, GTK_WINDOW(shell->window));
     return TRUE;
 }
 
@@ -304,47 +304,13 @@ gboolean ignore_history_keys(GtkWidget*, GdkEventKey* event, gpointer) {
     }
 }
 
-// ---- Downloads ----
-
-fs::path downloads_folder() {
-    const char* special = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-    return special ? fs::path(special) : fs::path(g_get_home_dir()) / "Downloads";
-}
-
-// The suggested name without any folder part, and "name (2).ext" when it is taken.
-fs::path unique_download_path(const char* suggested) {
-    std::string name = fs::path(suggested ? suggested : "").filename().string();
-    for (char& c : name) {
-        if (static_cast<unsigned char>(c) < 0x20) c = '_';
-    }
-    if (name.empty() || name == "." || name == "..") name = "download";
-    const fs::path folder = downloads_folder();
-    std::error_code ignored;
-    fs::create_directories(folder, ignored);
-    fs::path candidate = folder / name;
-    const std::string stem = fs::path(name).stem().string();
-    const std::string extension = fs::path(name).extension().string();
-    for (int n = 2; fs::exists(candidate, ignored); ++n) {
-        candidate = folder / (stem + " (" + std::to_string(n) + ")" + extension);
-    }
-    return candidate;
-}
-
-gboolean decide_download_destination(WebKitDownload* download, gchar* suggested_filename, gpointer) {
-    const fs::path destination = unique_download_path(suggested_filename);
-    gchar* uri = g_filename_to_uri(destination.c_str(), nullptr, nullptr);
-    if (!uri) {
+void download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    if (shell->desk) {
+        watch_download(shell->desk, download);
+    } else {
         webkit_download_cancel(download);
-        return TRUE;
     }
-    webkit_download_set_allow_overwrite(download, FALSE);
-    webkit_download_set_destination(download, uri);
-    g_free(uri);
-    return TRUE;
-}
-
-void download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
-    g_signal_connect(download, "decide-destination", G_CALLBACK(decide_download_destination), nullptr);
 }
 
 // ---- Automation (tests only) ----
@@ -563,6 +529,7 @@ void make_view(Shell* shell) {
     g_object_unref(content);
     g_object_unref(context);
 
+    shell->desk = install_desk_actions(content, shell->view, GTK_WINDOW(shell->window));
     shell->bridge = install_command_bridge(
         content, shell->view,
         BridgeHooks{[shell] { return shell->state.get(); }, [shell](bool locked) { follow_kiosk_lock(shell, locked); }});
@@ -570,7 +537,6 @@ void make_view(Shell* shell) {
     g_signal_connect(shell->view, "decide-policy", G_CALLBACK(decide_policy), shell);
     g_signal_connect(shell->view, "notify::title", G_CALLBACK(follow_page_title), shell);
     g_signal_connect(shell->view, "permission-request", G_CALLBACK(decide_permission), shell);
-    g_signal_connect(shell->view, "print", G_CALLBACK(print_with_dialog), shell);
     g_signal_connect(shell->view, "close", G_CALLBACK(close_window), shell);
     g_signal_connect(shell->view, "leave-fullscreen", G_CALLBACK(keep_window_full_screen), shell);
     g_signal_connect(shell->view, "context-menu", G_CALLBACK(limit_context_menu), shell);
@@ -665,6 +631,8 @@ void start_setup(Shell* shell) {
 void close_everything(Shell* shell) {
     if (shell->bridge) close_command_bridge(shell->bridge);
     shell->bridge = nullptr;
+    if (shell->desk) close_desk_actions(shell->desk);
+    shell->desk = nullptr;
     if (shell->setup_thread) take_setup_outcome(shell);
     for (WebKitURISchemeRequest* request : shell->held_requests) g_object_unref(request);
     shell->held_requests.clear();

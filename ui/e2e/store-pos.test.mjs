@@ -28,12 +28,16 @@ const searchHasFocus = (page) => page.getByTestId("pos-search").evaluate((box) =
 const tile = (page, name) => page.getByTestId("pos-tile").filter({ hasText: name });
 const lineQuantities = (page) => page.getByTestId("pos-line-quantity").allInnerTexts();
 
-/** Counts the page's prints instead of opening the print dialog. */
+/** Takes the page's prints as the desktop program would, keeping each document it is given. */
 const stubPrinting = (page) =>
   page.evaluate(() => {
-    window.__prints = 0;
-    window.print = () => {
-      window.__prints += 1;
+    window.__prints = [];
+    window.__ZARVO_DESK__ = {
+      print: (job) => {
+        window.__prints.push(job);
+        return Promise.resolve({ printed: true, file: null });
+      },
+      openFolder: () => Promise.resolve(),
     };
   });
 
@@ -152,13 +156,19 @@ describe("point of sale in the browser", { skip }, () => {
     await screenshot(page, "store-pos-receipt-member-en");
 
     await receipt.getByRole("button", { name: "Print receipt" }).click();
-    assert.equal(await page.evaluate(() => window.__prints), 1);
-    // On paper the receipt stands alone.
-    await page.emulateMedia({ media: "print" });
-    assert.equal(await page.getByTestId("pos-receipt-body").isVisible(), true);
-    assert.equal(await page.getByTestId("pos-tiles").isVisible(), false);
-    assert.equal(await receipt.getByRole("button", { name: "Print receipt" }).isVisible(), false);
-    await page.emulateMedia({ media: "screen" });
+    // On paper the receipt stands alone, as a document of its own holding every line and sum.
+    const prints = await page.evaluate(() => window.__prints);
+    assert.equal(prints.length, 1);
+    assert.match(prints[0].title, /^Receipt ORD-\d+$/);
+    const paper = await page.evaluate((html) => {
+      const sheet = new DOMParser().parseFromString(html, "text/html");
+      return { text: sheet.body.innerText ?? sheet.body.textContent, dir: sheet.documentElement.dir };
+    }, prints[0].html);
+    assert.equal(paper.dir, "ltr");
+    for (const expected of ["Kestrum Gym", prints[0].title.slice("Receipt ".length), "Protein Bar × 2", "Water × 1", "Subtotal", "Tax", "Discount", "Total",
+      "Thanks for training with us"]) {
+      assert.ok(paper.text.includes(expected), `${expected} on the receipt: ${paper.text}`);
+    }
 
     await page.keyboard.press("Escape");
     await receipt.waitFor({ state: "detached" });

@@ -350,7 +350,7 @@ function PeriodTab({
               {t("إكسل")}
             </Button>
           ) : null}
-          <Button variant="outline" onClick={printPage}>
+          <Button variant="outline" onClick={() => printPage(header.title)}>
             <Printer />
             {t("طباعة")}
           </Button>

@@ -22,7 +22,7 @@ export function ChartLegend({ entries, testId }: { entries: readonly LegendEntry
     <ul className="mt-2 flex flex-wrap justify-center gap-x-4 gap-y-1 text-xs text-muted-foreground" data-testid={testId}>
       {entries.map((entry) => (
         <li key={entry.name} className="flex items-center gap-1.5" data-testid="legend-entry">
-          <span className="h-2.5 w-2.5 shrink-0 rounded-sm" style={swatchStyle(entry)} aria-hidden />
+          <span className="print-keep-colour h-2.5 w-2.5 shrink-0 rounded-sm" style={swatchStyle(entry)} aria-hidden />
           <span>{entry.name}</span>
         </li>
       ))}

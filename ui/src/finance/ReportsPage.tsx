@@ -65,7 +65,7 @@ export function ReportsPage() {
             <>
               <PeriodPicker value={period} onChange={setPeriod} />
               {canExport ? (
-                <Button variant="outline" onClick={printPage}>
+                <Button variant="outline" onClick={() => printPage(header.title)}>
                   <Printer />
                   {t("طباعة")}
                 </Button>

@@ -211,7 +211,7 @@ export function PackagesSplitCard({ rows }: { rows: readonly BreakdownRow[] }) {
             {rows.map((row, i) => (
               <li key={row.key} className="flex items-center justify-between gap-2">
                 <span className="flex min-w-0 items-center gap-2">
-                  <span className="h-2.5 w-2.5 shrink-0 rounded-full" style={{ background: donutColours[i % donutColours.length] }} />
+                  <span className="print-keep-colour h-2.5 w-2.5 shrink-0 rounded-full" style={{ background: donutColours[i % donutColours.length] }} />
                   <CutText text={packageLabel(row)} className="min-w-0" />
                 </span>
                 <span className="num font-semibold">{formatNumber(row.count)}</span>

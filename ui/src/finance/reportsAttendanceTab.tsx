@@ -70,7 +70,7 @@ export function AttendanceTab({ period, canExport }: { period: Period; canExport
                     <td
                       key={cell.hour}
                       title={formatNumber(cell.value)}
-                      className={cn("num h-7 rounded text-center font-semibold", cell.dark && "text-[#111]")}
+                      className={cn("print-keep-colour num h-7 rounded text-center font-semibold", cell.dark && "text-[#111]")}
                       style={{ background: cell.background }}
                     >
                       {cell.value > 0 ? formatNumber(cell.value) : ""}

@@ -117,7 +117,7 @@ export function SharePie({ title, icon, entries, money = false, testId }: {
               {lines.map((line, i) => (
                 <li key={i} className="flex items-center justify-between gap-2" data-testid="share-line">
                   <span className="flex min-w-0 items-center gap-2">
-                    <span className="h-2.5 w-2.5 shrink-0 rounded-full" style={{ background: line.color }} />
+                    <span className="print-keep-colour h-2.5 w-2.5 shrink-0 rounded-full" style={{ background: line.color }} />
                     <bdi className="truncate">{line.name}</bdi>
                   </span>
                   <span className="num shrink-0 text-muted-foreground">

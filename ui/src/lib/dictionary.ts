@@ -254,6 +254,7 @@ export const frameRows: Readonly<Record<string, string>> = {
   "تم الحذف": "Deleted",
   "خطأ": "Error",
   "تعذر الحفظ": "Couldn't save",
+  "تعذرت الطباعة": "Couldn't print",
   // Formats, periods and labels
   "الأحد": "Sunday",
   "الاثنين": "Monday",

@@ -1,12 +1,134 @@
 // Paper output. `printPage` prints what is on screen under the style sheet's print rules;
-// `printDocument` prints a document a screen composes as HTML, in a hidden frame with its
-// own A4 style, so nothing of it is shown on screen.
-import { getLanguage, textDirection } from "../lib/i18n";
+// `printDocument` prints a document a screen composes as HTML with its own A4 style, so nothing
+// of it is shown on screen. In the desktop window the program prints (WebKit's own print of a
+// frame prints the main page, and under automation it opens nothing): the page on screen, or the
+// document from a view of its own. In a browser, the browser's print of the page or of a hidden
+// frame.
+import { getLanguage, t, textDirection } from "../lib/i18n";
 import { isHexColor } from "../theme/colors";
+import { toast } from "./toast";
 
-/** Asks the web view to print the page on screen; its print dialog opens. */
-export function printPage(): void {
-  window.print();
+interface DeskPrint {
+  title: string;
+  html?: string;
+}
+
+/** What the desktop program offers the page besides commands (see the shell's desk actions). */
+export interface DeskActions {
+  print(job: DeskPrint): Promise<{ printed: boolean; file: string | null }>;
+  openFolder(path: string): Promise<void>;
+}
+
+declare global {
+  interface Window {
+    __ZARVO_DESK__?: DeskActions;
+  }
+}
+
+export function deskActions(): DeskActions | undefined {
+  return typeof window !== "undefined" ? window.__ZARVO_DESK__ : undefined;
+}
+
+function printThroughDesk(desk: DeskActions, job: DeskPrint): Promise<void> {
+  return desk.print(job).then(
+    () => undefined,
+    (error: unknown) => {
+      toast({ variant: "destructive", title: t("تعذرت الطباعة"), description: String(error ?? "") });
+    },
+  );
+}
+
+/** The width a page is laid out in on paper: A4 less the print rules' 12 mm a side, at 96 px an inch. */
+export const paperWidthPx = Math.floor(((210 - 2 * 12) / 25.4) * 96);
+
+// What an element needs on paper, however wide the window. A chart is drawn at the width it has,
+// and a grid table's columns were sized for the screen (its cells cut their text rather than
+// wrap it): both go to paper as the screen shows them. A plain table can narrow to its content's
+// least width, its cells wrapping.
+function leastWidth(element: HTMLElement): number {
+  if (element.tagName !== "TABLE") return element.getBoundingClientRect().width;
+  const width = element.style.width;
+  element.style.width = "min-content";
+  const needed = element.getBoundingClientRect().width;
+  element.style.width = width;
+  return needed;
+}
+
+/**
+ * Before a print of the page: each table and chart of a printed area that would be wider than its
+ * share of the paper is given the zoom that fits it (the print rules apply it as `--print-zoom`), rather
+ * than being cut at the paper's edge. Gives back the function that undoes it.
+ */
+export function fitToPaper(root: ParentNode = document): () => void {
+  const fitted: HTMLElement[] = [];
+  for (const area of root.querySelectorAll<HTMLElement>(".print-area")) {
+    const areaWidth = area.clientWidth;
+    if (areaWidth === 0) continue;
+    for (const table of area.querySelectorAll<HTMLElement>('[role="table"], table, .recharts-wrapper')) {
+      let box = table.parentElement;
+      while (box && box !== area && box.clientWidth === 0) box = box.parentElement;
+      if (!box || box.clientWidth === 0) continue;
+      const needed = leastWidth(table);
+      // Laid out for the paper, the box is what the paper gives it; otherwise it keeps the same
+      // padding on paper, or the same share of a grid row.
+      const room = document.documentElement.classList.contains("paper-layout")
+        ? box.clientWidth - 2
+        : Math.min(paperWidthPx - (areaWidth - box.clientWidth), (paperWidthPx * box.clientWidth) / areaWidth) - 4;
+      if (needed > room && room > 0) {
+        table.style.setProperty("--print-zoom", (room / needed).toFixed(3));
+        fitted.push(table);
+      }
+    }
+  }
+  return () => fitted.forEach((element) => element.style.removeProperty("--print-zoom"));
+}
+
+/**
+ * Prints the page on screen under the print rules; the print dialog opens. The title names the
+ * PDF that "Print to File" proposes.
+ */
+export function printPage(title: string = document.title): void {
+  const desk = deskActions();
+  if (!desk) {
+    window.print();
+    return;
+  }
+  void layOutForPaper().then((undo) => printThroughDesk(desk, { title }).finally(undo));
+}
+
+const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+// A chart draws itself again a moment after its box changes size.
+const chartRedrawMs = 120;
+
+/**
+ * While the program prints the page: the printed areas are laid out at the paper's width (the
+ * class `paper-layout` on the root), so that their charts are drawn for the paper, and what is
+ * still wider is fitted. Settles with the function that puts the screen back.
+ */
+export async function layOutForPaper(): Promise<() => void> {
+  const root = document.documentElement;
+  root.style.setProperty("--paper-width", `${paperWidthPx}px`);
+  root.classList.add("paper-layout");
+  await nextFrame();
+  await new Promise((resolve) => window.setTimeout(resolve, chartRedrawMs));
+  await nextFrame();
+  const undoFit = fitToPaper();
+  return () => {
+    undoFit();
+    root.classList.remove("paper-layout");
+  };
+}
+
+// A browser's own print (its menu, or printPage there) fits the tables the same way.
+if (typeof window !== "undefined") {
+  let undoFit: (() => void) | null = null;
+  window.addEventListener("beforeprint", () => {
+    undoFit = fitToPaper();
+  });
+  window.addEventListener("afterprint", () => {
+    undoFit?.();
+    undoFit = null;
+  });
 }
 
 const htmlEscapes: Record<string, string> = {
@@ -113,12 +235,18 @@ function whenImagesSettled(images: HTMLImageElement[]): Promise<void> {
 
 /** Prints a composed document; returns at once, printing follows once its images are in. */
 export function printDocument(title: string, bodyHtml: string, extraCss = ""): void {
+  const font = getComputedStyle(document.documentElement).getPropertyValue("--app-font").trim() || defaultFont;
+  const desk = deskActions();
+  if (desk) {
+    // The program waits for the document's pictures itself.
+    void printThroughDesk(desk, { title, html: composeDocument(title, bodyHtml, extraCss, font) });
+    return;
+  }
   const frame = document.createElement("iframe");
   frame.setAttribute("aria-hidden", "true");
   Object.assign(frame.style, { position: "fixed", right: "0", bottom: "0", width: "0", height: "0", border: "0" });
   document.body.appendChild(frame);
 
-  const font = getComputedStyle(document.documentElement).getPropertyValue("--app-font").trim() || defaultFont;
   const frameDocument = frame.contentDocument;
   const frameWindow = frame.contentWindow;
   if (!frameDocument || !frameWindow) {

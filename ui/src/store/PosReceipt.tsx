@@ -2,20 +2,12 @@
 import { Printer } from "lucide-react";
 import { t } from "../lib/i18n";
 import { formatDateTime, formatMoney, formatNumber } from "../shared/format";
-import { printPage } from "../shared/print";
+import { printDocument } from "../shared/print";
 import { Button } from "../shared/ui/button";
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import { receiptLineAmount } from "./posLogic";
+import { receiptDocument } from "./receiptDocument";
 import type { OrderRow } from "./types";
-
-// Paper carries the receipt alone: everything beside the open receipt is left off, and the
-// receipt is laid out where the page begins rather than centred over the screen.
-const receiptPrintCss = `@media print {
-  body:has(.pos-receipt-print) > :not(:has(.pos-receipt-print)) { display: none !important; }
-  .pos-receipt-dialog { position: static !important; transform: none !important; max-width: 80mm !important;
-    border: 0 !important; box-shadow: none !important; padding: 0 !important; }
-  .pos-receipt-dialog > :not(.pos-receipt-print) { display: none !important; }
-}`;
 
 export function PosReceipt({
   order, clubName, footer, onClose, onClosed,
@@ -34,12 +26,19 @@ export function PosReceipt({
           onClosed();
         }}
       >
-        <style>{receiptPrintCss}</style>
         <DialogHeader>
           <DialogTitle>{t("تم البيع")}</DialogTitle>
         </DialogHeader>
         {order ? <ReceiptBody order={order} clubName={clubName} footer={footer} /> : null}
-        <Button variant="outline" className="no-print" onClick={printPage}>
+        <Button
+          variant="outline"
+          className="no-print"
+          onClick={() => {
+            if (!order) return;
+            const receipt = receiptDocument(order, clubName, footer);
+            printDocument(receipt.title, receipt.body, receipt.css);
+          }}
+        >
           <Printer />
           {t("طباعة الإيصال")}
         </Button>
@@ -59,7 +58,7 @@ function ReceiptRow({ label, value, className, testId }: { label: string; value:
 
 function ReceiptBody({ order, clubName, footer }: { order: OrderRow; clubName: string; footer: string }) {
   return (
-    <div className="pos-receipt-print print-area space-y-3 rounded-xl border bg-background/40 p-4 text-sm" data-testid="pos-receipt-body">
+    <div className="space-y-3 rounded-xl border bg-background/40 p-4 text-sm" data-testid="pos-receipt-body">
       <div className="text-center">
         <p className="text-base font-bold">{clubName}</p>
         <p className="num text-xs text-muted-foreground">

@@ -34,4 +34,5 @@ export const posRows: Readonly<Record<string, string>> = {
   "الضريبة": "Tax",
   "⭐ كسب {loyaltyPointsEarned} نقطة ولاء": "⭐ Earned {loyaltyPointsEarned} loyalty points",
   "طباعة الإيصال": "Print receipt",
+  "إيصال {id}": "Receipt {id}",
 };

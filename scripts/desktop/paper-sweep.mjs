@@ -1,0 +1,304 @@
+// Paper out of the desktop window: every printout the screens make, in Arabic and English, printed
+// by the real program straight into PDF files (ZARVO_PRINT_TO_PDF), then read back: A4 portrait,
+// no page darker than a printout, and every figure and word the screen shows for it whole on the
+// paper (a cell cut at the page's edge loses its end).
+//
+//     node scripts/desktop/paper-sweep.mjs <zarvo> [--keep <folder>] [--only receipt,cashbox,reports,monthly]
+//
+// Run by scripts/test-desktop-layout.sh, which gives it a virtual display, a home of its own and
+// ZARVO_DEVSERVER. With --keep, the PDFs are left in that folder to be looked at.
+import { execFileSync } from "node:child_process";
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { stopServers } from "../../ui/e2e/harness.mjs";
+import { smallClub } from "../../ui/e2e/layout-sweep-support.mjs";
+import { startDriver, startProgram } from "./webdriver.mjs";
+
+const [binary, ...options] = process.argv.slice(2);
+const onlyAt = options.indexOf("--only");
+const only = onlyAt >= 0 ? options[onlyAt + 1].split(",") : null;
+const keepAt = options.indexOf("--keep");
+const keep = keepAt >= 0 ? options[keepAt + 1] : null;
+if (!binary) {
+  console.error("usage: paper-sweep.mjs <zarvo> [--keep <folder>]");
+  process.exit(2);
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+let failed = 0;
+
+function check(condition, what, details = []) {
+  if (condition) {
+    console.log(`ok: ${what}`);
+    return;
+  }
+  failed++;
+  console.log(`failed: ${what}${details.length ? `\n    ${details.join("\n    ")}` : ""}`);
+}
+
+// ---- The PDF, read back ----
+
+const tool = (name, ...args) => execFileSync(name, args, { encoding: "latin1", maxBuffer: 64 << 20, timeout: 60_000 });
+
+// Arabic comes out of the PDF in its presentation forms and with direction marks: both are
+// folded away, and every run of white space is one space, so that a cell wrapped on paper still
+// reads as on screen.
+export const plainText = (text) =>
+  text.normalize("NFKC").replace(/[\u200e\u200f\u202a-\u202e\u2066-\u2069]/g, "").replace(/\s+/g, " ").trim();
+
+/** Mean lightness (0–255) of each page, drawn small in grey. */
+function pageLightness(file, pages) {
+  const folder = mkdtempSync(join(tmpdir(), "zarvo-paper-"));
+  try {
+    execFileSync("pdftoppm", ["-gray", "-r", "24", file, join(folder, "page")], { timeout: 60_000 });
+    return readdirSync(folder).sort().slice(0, pages).map((name) => {
+      const bytes = readFileSync(join(folder, name));
+      // A binary PGM: "P5", width, height, the largest value, then one byte a pixel.
+      let at = 0;
+      const fields = [];
+      while (fields.length < 4) {
+        while (/\s/.test(String.fromCharCode(bytes[at]))) at++;
+        let field = "";
+        while (!/\s/.test(String.fromCharCode(bytes[at]))) field += String.fromCharCode(bytes[at++]);
+        fields.push(field);
+      }
+      const pixels = bytes.subarray(at + 1);
+      let sum = 0;
+      for (const value of pixels) sum += value;
+      return Math.round(sum / pixels.length);
+    });
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// A text of Latin words is found as it is. Arabic, and the figures beside it, come out of the PDF in visual runs, its
+// brackets turned and its spaces beside digits dropped: of such a text each figure is found, whole.
+const figures = (text) => (text.match(/[-−+]?\d[\d,.:%/-]*/g) ?? []).map((figure) => figure.replace(/^[−+]/, "-").replace(/[.,:/-]$/, ""));
+function onPaper(paper, text) {
+  if (/[A-Za-z]/.test(text) && /^[\x20-\x7e×•—–]+$/.test(text)) return paper.includes(text);
+  const found = new Set(figures(paper.replace(/[()]/g, " ")));
+  return figures(text.replace(/[()]/g, " ")).every((figure) => found.has(figure) || found.has(figure.replace(/^-/, "")));
+}
+
+function readPdf(file) {
+  const info = tool("pdfinfo", file);
+  const pages = Number(/Pages:\s+(\d+)/.exec(info)?.[1] ?? 0);
+  const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
+  const text = execFileSync("pdftotext", ["-enc", "UTF-8", file, "-"], { encoding: "utf8", maxBuffer: 64 << 20, timeout: 60_000 });
+  return { pages, width: Number(size?.[1]), height: Number(size?.[2]), text: plainText(text), lightness: pageLightness(file, pages) };
+}
+
+// ---- Printing through the screens ----
+
+let pdfFolder;
+const pdfsNow = () => new Set(readdirSync(pdfFolder));
+
+/** Runs `print` (a click on a screen) and waits for the one new PDF it writes. */
+async function printed(program, name, print) {
+  const before = pdfsNow();
+  const asked = Date.now();
+  await print();
+  for (;;) {
+    const added = [...pdfsNow()].filter((file) => !before.has(file) && file.endsWith(".pdf"));
+    if (added.length) {
+      const file = join(pdfFolder, added[0]);
+      // Written whole once pdfinfo reads it.
+      try {
+        tool("pdfinfo", file);
+        if (keep) copyFileSync(file, join(keep, `${name}.pdf`));
+        return { file: added[0], ...readPdf(file) };
+      } catch {
+        // still being written
+      }
+    }
+    if (Date.now() - asked > 60_000) throw new Error(`${name}: no PDF was written within a minute`);
+    await sleep(200);
+  }
+}
+
+/** A printout's checks: A4 portrait, light pages, each expected text on the paper, whole. */
+function checkPaper(name, paper, expected, { onePage = false } = {}) {
+  const a4 = Math.abs(paper.width - 595) < 2 && Math.abs(paper.height - 842) < 2;
+  check(a4 && paper.pages >= 1, `${name}: ${paper.pages} A4 page(s) (${paper.width} × ${paper.height} pt)`);
+  if (onePage) check(paper.pages === 1, `${name}: on one page`);
+  const dark = paper.lightness.map((value, page) => [value, page + 1]).filter(([value]) => value < 200);
+  check(dark.length === 0, `${name}: every page as light as a printout (${paper.lightness.join(", ")})`,
+        dark.map(([value, page]) => `page ${page}: ${value}`));
+  const missing = [...new Set(expected.map(plainText).filter(Boolean))].filter((text) => !onPaper(paper.text, text));
+  check(missing.length === 0, `${name}: the ${expected.length} texts the screen shows for it are on the paper, whole`,
+        [...missing.slice(0, 12).map((text) => `missing: "${text}"`), ...(missing.length ? [`paper: ${paper.text.slice(0, 1500)}`] : [])]);
+}
+
+/**
+ * In the page: the texts of an area as the screen shows them, to be found on paper. Each leaf's
+ * text with a digit in it (every figure and amount), each Latin leaf, and the chart's labels;
+ * nothing of what printing leaves out.
+ */
+function screenTexts(selector) {
+  const area = document.querySelector(selector);
+  if (!area) return null;
+  const texts = [];
+  // Left out by printing, or not in view on screen: hidden, or scrolled out of its box.
+  const printed = (element) => {
+    if (element.closest(".no-print, aside, .app-topbar") || element.getClientRects().length === 0) return false;
+    const rect = element.getBoundingClientRect();
+    for (let box = element.parentElement; box && box !== area.parentElement; box = box.parentElement) {
+      const style = getComputedStyle(box);
+      // A text the screen itself shows cut (an ellipsis) is not asked of the paper whole.
+      if (style.textOverflow === "ellipsis" && box.scrollWidth > box.clientWidth + 1) return false;
+      if (style.overflowY === "visible" || box.scrollHeight <= box.clientHeight) continue;
+      const seen = box.getBoundingClientRect();
+      if (rect.bottom <= seen.top || rect.top >= seen.bottom) return false;
+    }
+    return true;
+  };
+  for (const element of area.querySelectorAll("*")) {
+    if (element.children.length > 0 || !printed(element)) continue;
+    // A text the screen itself shows cut (an ellipsis) is not asked of the paper whole.
+    if (element.scrollWidth > element.clientWidth + 1 && getComputedStyle(element).textOverflow === "ellipsis") continue;
+    if (element.closest("svg") && element.tagName.toLowerCase() !== "tspan" && element.tagName.toLowerCase() !== "text") continue;
+    const text = (element.textContent ?? "").trim();
+    if (!text || text.length > 80) continue;
+    if (/\d/.test(text) || /^[\x20-\x7e]+$/.test(text)) texts.push(text);
+  }
+  return texts;
+}
+
+async function openScreen(program, path, lang, ready, what) {
+  await program.run(`window.zarvoOldPage = true; location.assign(arguments[0]); return true;`, [`${path}${path.includes("?") ? "&" : "?"}lang=${lang}`]);
+  await program.waitFor(`return !window.zarvoOldPage && document.documentElement.lang === arguments[0] && (${ready})`, what, 60_000, [lang]);
+}
+
+/** Clicks the button whose text is `name` within `scope` (a selector), or fails naming it. */
+async function press(program, scope, name) {
+  const found = await program.run(`const button = [...document.querySelectorAll(arguments[0] + " button, " + arguments[0] + " [role=menuitem]")]
+      .find((element) => element.textContent.trim() === arguments[1] && element.getClientRects().length > 0);
+    if (!button) return false;
+    document.querySelectorAll("[data-paper-press]").forEach((element) => element.removeAttribute("data-paper-press"));
+    button.setAttribute("data-paper-press", ""); return true;`, [scope, name]);
+  if (!found) throw new Error(`no "${name}" button in ${scope}`);
+  await program.click("[data-paper-press]");
+}
+
+/** Waits until the page has shown the same thing for a moment (the figures are in). */
+async function settled(program, selector) {
+  let last = "";
+  for (let same = 0, attempt = 0; same < 4 && attempt < 200; attempt++) {
+    const now = await program.run(`return document.querySelector(arguments[0])?.innerText ?? ""`, [selector]);
+    same = now && now === last ? same + 1 : 0;
+    last = now;
+    await sleep(150);
+  }
+}
+
+const words = {
+  en: { print: "Print", period: "Period count", sale: "Complete sale", receipt: "Print receipt", more: "More", monthly: "Monthly report (PDF)" },
+  ar: { print: "طباعة", period: "جرد فترة", sale: "إتمام البيع", receipt: "طباعة الإيصال", more: "المزيد", monthly: "تقرير الشهر (PDF)" },
+};
+
+/**
+ * In the page: keeps the texts of `selector` at the moment the page hands its print to the
+ * program (laid out for the paper by then), in `window.__paperTexts`.
+ */
+function noteTextsAtPrint(readTexts, selector) {
+  const channel = window.webkit.messageHandlers.zarvoDesk;
+  if (!channel.__zarvoPaper) {
+    const post = channel.postMessage.bind(channel);
+    channel.postMessage = (message) => {
+      window.__paperTexts = channel.__zarvoPaper.read();
+      return post(message);
+    };
+  }
+  channel.__zarvoPaper = { read: () => readTexts(selector) };
+  window.__paperTexts = null;
+}
+
+/** Prints a screen whose print button is `button` in `scope`; checks the paper against the screen. */
+async function printScreen(program, name, what, scope, button) {
+  await program.run(`(${noteTextsAtPrint.toString()})(${screenTexts.toString()}, arguments[0]); return true;`, [".print-area"]);
+  const paper = await printed(program, name, () => press(program, scope, button));
+  const expected = await program.run("return window.__paperTexts");
+  checkPaper(what, paper, expected ?? []);
+}
+
+async function cashboxCount(program, lang) {
+  await openScreen(program, "/cashbox", lang, `!!document.querySelector('[role=tab]')`, "the cashbox");
+  await press(program, "main", words[lang].period);
+  await program.waitFor(`return !!document.querySelector('[data-testid=daily-table]')`, "the period count's daily table");
+  await settled(program, ".print-area");
+  await printScreen(program, `cashbox-period-${lang}`, `the cashbox period count in ${lang}`, "main", words[lang].print);
+}
+
+async function reports(program, lang) {
+  await openScreen(program, "/reports", lang, `!!document.querySelector('[data-testid=report-tabs] [role=tab]')`, "the reports");
+  const tabs = await program.run(`return [...document.querySelectorAll('[data-testid=report-tabs] [role=tab]')].map((tab) => tab.textContent.trim())`);
+  for (const [index, name] of tabs.entries()) {
+    await program.run(`document.querySelectorAll("[data-paper-tab]").forEach((tab) => tab.removeAttribute("data-paper-tab"));
+                       document.querySelectorAll('[data-testid=report-tabs] [role=tab]')[arguments[0]].setAttribute("data-paper-tab", ""); return true;`, [index]);
+    await program.click("[data-paper-tab]");
+    await program.waitFor(`return document.querySelector("[data-paper-tab]")?.getAttribute("aria-selected") === "true"`, `the tab ${name}`);
+    await settled(program, ".print-area");
+    await printScreen(program, `reports-${index}-${lang}`, `the reports' ${name} tab in ${lang}`, "main", words[lang].print);
+  }
+}
+
+async function receipt(program, lang) {
+  await openScreen(program, "/pos", lang, `!!document.querySelector('[data-testid=pos-tile]')`, "the point of sale");
+  await program.click("[data-testid=pos-tile]");
+  await program.waitFor(`return document.querySelectorAll('[data-testid=pos-cart-line]').length === 1`, "a line in the cart");
+  await press(program, "main", words[lang].sale);
+  await program.waitFor(`return !!document.querySelector('[data-testid=pos-receipt-body]')`, "the receipt");
+  const expected = await program.run(`return document.querySelector('[data-testid=pos-receipt-body]').innerText.split("\\n")`);
+  const paper = await printed(program, `receipt-${lang}`, () => press(program, "[data-testid=pos-receipt]", words[lang].receipt));
+  checkPaper(`the receipt in ${lang}`, paper, expected, { onePage: true });
+  await program.run(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); return true;`);
+}
+
+async function monthlyReport(program, lang, member) {
+  await openScreen(program, `/members?member=${member.id}`, lang, `!!document.querySelector('[data-testid=member-profile] h2, [data-testid=member-profile] h1')`,
+                   "the member's profile");
+  await press(program, "[data-testid=member-profile]", words[lang].more);
+  await program.waitFor(`return [...document.querySelectorAll('[role=menuitem]')].some((item) => item.textContent.trim() === arguments[0])`,
+                        "the profile's menu", 10_000, [words[lang].monthly]);
+  const paper = await printed(program, `monthly-report-${lang}`, () => press(program, "body", words[lang].monthly));
+  checkPaper(`the monthly report of ${member.fullName} in ${lang}`, paper, [member.fullName, member.phoneNumber].filter(Boolean));
+}
+
+let driver;
+let program;
+const started = Date.now();
+try {
+  if (keep) mkdirSync(keep, { recursive: true });
+  pdfFolder = mkdtempSync(join(tmpdir(), "zarvo-pdfs-"));
+  const club = await smallClub();
+  await new Promise((resolve) => {
+    club.server.child.once("exit", resolve);
+    club.server.child.kill();
+  });
+  driver = await startDriver({ cwd: club.server.dir, env: { ...process.env, ZARVO_PRINT_TO_PDF: pdfFolder } });
+  program = await startProgram(driver, binary);
+  await program.run(`localStorage.setItem("auth_token", arguments[0]); return true;`, [club.token]);
+  await program.setWindowSize(1366, 820);
+  const members = await program.runAsync(`return window.__ZARVO__.invoke("get_members", { token: arguments[0], withPhotos: false, limit: null })`,
+                                         [club.token]);
+  const member = members.find((row) => /^[A-Za-z -]+$/.test(row.fullName));
+  const printouts = { receipt, cashbox: cashboxCount, reports, monthly: (program, lang) => monthlyReport(program, lang, member) };
+  for (const lang of ["en", "ar"]) {
+    for (const [name, print] of Object.entries(printouts)) {
+      if (!only || only.includes(name)) await print(program, lang);
+    }
+  }
+} catch (error) {
+  failed++;
+  console.log(`failed: ${error.stack ?? error.message}`);
+  if (driver) console.log(`--- WebKitWebDriver log ---\n${driver.log}`);
+} finally {
+  await program?.close().catch(() => undefined);
+  await driver?.stop();
+  stopServers();
+  if (pdfFolder) rmSync(pdfFolder, { recursive: true, force: true });
+}
+console.log(`note: the paper sweep took ${((Date.now() - started) / 1000).toFixed(1)} s`);
+process.exit(failed ? 1 : 0);

@@ -1,0 +1,284 @@
+#include "shell/printing.hpp"
+
+#include <gtk/gtkunixprint.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <utility>
+
+#include "app_configuration.hpp"
+
+namespace zarvo::shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The print rules' own margin: what the page lays out in is the paper less this on each side.
+constexpr double page_margin_mm = 12.0;
+// A document that has not loaded by then (a picture that never answers) is not printed.
+constexpr guint document_load_limit_s = 20;
+constexpr std::size_t longest_file_stem = 120;
+
+std::optional<fs::path> pdf_folder() {
+    const char* folder = std::getenv("ZARVO_PRINT_TO_PDF");
+    if (!folder || !*folder) return std::nullopt;
+    return fs::path(folder);
+}
+
+fs::path documents_folder() {
+    const char* special = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    return special ? fs::path(special) : fs::path(g_get_home_dir());
+}
+
+// The document's title as a file name: no folder separators nor control characters, and not
+// so long that a folder refuses it (cut between characters, never inside one).
+std::string file_stem(const std::string& title) {
+    gchar* valid = g_utf8_make_valid(title.c_str(), static_cast<gssize>(title.size()));
+    std::string stem;
+    for (const char* c = valid; *c; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        stem += byte < 0x20 || byte == 0x7F || byte == '/' || byte == '\\' ? '-' : *c;
+    }
+    g_free(valid);
+    const auto first = stem.find_first_not_of(" .-");
+    stem = first == std::string::npos ? "" : stem.substr(first, stem.find_last_not_of(" .") - first + 1);
+    if (stem.size() > longest_file_stem) {
+        std::size_t cut = longest_file_stem;
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+        stem.resize(cut);
+    }
+    return stem.empty() ? std::string("Zarvo") : stem;
+}
+
+fs::path unused_file(const fs::path& folder, const std::string& stem) {
+    std::error_code ignored;
+    fs::path candidate = folder / (stem + ".pdf");
+    for (int n = 2; fs::exists(candidate, ignored); ++n) candidate = folder / (stem + " (" + std::to_string(n) + ").pdf");
+    return candidate;
+}
+
+GtkPageSetup* a4_portrait() {
+    GtkPageSetup* setup = gtk_page_setup_new();
+    GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+    gtk_page_setup_set_paper_size(setup, a4);
+    gtk_paper_size_free(a4);
+    gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_page_setup_set_top_margin(setup, page_margin_mm, GTK_UNIT_MM);
+    gtk_page_setup_set_bottom_margin(setup, page_margin_mm, GTK_UNIT_MM);
+    gtk_page_setup_set_left_margin(setup, page_margin_mm, GTK_UNIT_MM);
+    gtk_page_setup_set_right_margin(setup, page_margin_mm, GTK_UNIT_MM);
+    return setup;
+}
+
+// GTK's own "Print to File" printer, found by what it is rather than by its name, which is
+// translated.
+std::string file_printer_name() {
+    static std::string name;
+    if (name.empty()) {
+        gtk_enumerate_printers(
+            [](GtkPrinter* printer, gpointer data) -> gboolean {
+                if (!gtk_printer_is_virtual(printer) || !gtk_printer_accepts_pdf(printer)) return FALSE;
+                *static_cast<std::string*>(data) = gtk_printer_get_name(printer);
+                return TRUE;
+            },
+            &name, nullptr, TRUE);
+    }
+    return name;
+}
+
+// The printer and choices of the last print the desk confirmed, offered again next time.
+GtkPrintSettings* remembered_settings = nullptr;
+
+// A4 portrait, and the file proposed for "Print to File": named after the document, in the
+// documents folder (GTK's own default is the program's working folder, where nobody looks).
+GtkPrintSettings* settings_for(const std::string& title, fs::path& file) {
+    GtkPrintSettings* settings = remembered_settings ? gtk_print_settings_copy(remembered_settings) : gtk_print_settings_new();
+    const std::string stem = file_stem(title);
+    const auto straight_to = pdf_folder();
+    const fs::path folder = straight_to ? *straight_to : documents_folder();
+    file = straight_to ? unused_file(folder, stem) : folder / (stem + ".pdf");
+    if (gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr)) {
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+        g_free(uri);
+    }
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR, folder.c_str());
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME, stem.c_str());
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gtk_print_settings_set_orientation(settings, GTK_PAGE_ORIENTATION_PORTRAIT);
+    GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+    gtk_print_settings_set_paper_size(settings, a4);
+    gtk_paper_size_free(a4);
+    if (straight_to) {
+        const std::string printer = file_printer_name();
+        if (!printer.empty()) gtk_print_settings_set_printer(settings, printer.c_str());
+    }
+    return settings;
+}
+
+void remember_choices(WebKitPrintOperation* operation) {
+    GtkPrintSettings* chosen = webkit_print_operation_get_print_settings(operation);
+    if (!chosen) return;
+    if (remembered_settings) g_object_unref(remembered_settings);
+    remembered_settings = gtk_print_settings_copy(chosen);
+    for (const char* key : {GTK_PRINT_SETTINGS_OUTPUT_URI, GTK_PRINT_SETTINGS_OUTPUT_DIR, GTK_PRINT_SETTINGS_OUTPUT_BASENAME}) {
+        gtk_print_settings_unset(remembered_settings, key);
+    }
+}
+
+// One print from the operation's start to its end. WebKit may end a cancelled print inside
+// the dialog's own call, so the job is let go from the loop, never from one of its signals.
+struct PrintJob {
+    WebKitPrintOperation* operation = nullptr;
+    GtkWidget* document_window = nullptr;  // the hidden document's, when it is one
+    PrintFinished finished;
+    PrintOutcome outcome{};
+    fs::path file{};
+    bool ended = false;
+};
+
+gboolean let_go(gpointer data) {
+    auto* job = static_cast<PrintJob*>(data);
+    g_signal_handlers_disconnect_by_data(job->operation, job);
+    g_object_unref(job->operation);
+    if (job->document_window) gtk_widget_destroy(job->document_window);
+    delete job;
+    return G_SOURCE_REMOVE;
+}
+
+void end_job(PrintJob* job) {
+    if (job->ended) return;
+    job->ended = true;
+    if (job->outcome.printed && job->outcome.error.empty()) {
+        std::error_code ignored;
+        if (pdf_folder() && !fs::exists(job->file, ignored)) {
+            job->outcome.error = "the printout was not written";
+        } else if (pdf_folder()) {
+            job->outcome.file = job->file.string();
+        }
+    }
+    if (job->finished) job->finished(job->outcome);
+    g_idle_add(let_go, job);
+}
+
+void print_failed(WebKitPrintOperation*, GError* error, gpointer data) {
+    auto* job = static_cast<PrintJob*>(data);
+    job->outcome.error = error && error->message ? error->message : "the print failed";
+}
+
+void print_ended(WebKitPrintOperation*, gpointer data) { end_job(static_cast<PrintJob*>(data)); }
+
+void start_print(GtkWindow* parent, WebKitWebView* view, const std::string& title, PrintFinished finished,
+                 GtkWidget* document_window) {
+    auto* job = new PrintJob{webkit_print_operation_new(view), document_window, std::move(finished)};
+    GtkPrintSettings* settings = settings_for(title, job->file);
+    GtkPageSetup* page = a4_portrait();
+    webkit_print_operation_set_print_settings(job->operation, settings);
+    webkit_print_operation_set_page_setup(job->operation, page);
+    g_object_unref(settings);
+    g_object_unref(page);
+    g_signal_connect(job->operation, "failed", G_CALLBACK(print_failed), job);
+    g_signal_connect(job->operation, "finished", G_CALLBACK(print_ended), job);
+    if (pdf_folder()) {
+        job->outcome.printed = true;
+        webkit_print_operation_print(job->operation);
+        return;
+    }
+    const WebKitPrintOperationResponse response = webkit_print_operation_run_dialog(job->operation, parent);
+    if (response == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
+        job->outcome.printed = true;
+        remember_choices(job->operation);
+    } else {
+        end_job(job);
+    }
+}
+
+// ---- A composed document, in a hidden view of its own ----
+
+struct PendingDocument {
+    GtkWindow* parent;
+    WebKitWebView* view;
+    GtkWidget* window;
+    std::string title;
+    PrintFinished finished;
+    guint limit = 0;
+};
+
+void give_up_document(PendingDocument* pending, const std::string& why) {
+    if (pending->limit != 0) g_source_remove(pending->limit);
+    g_signal_handlers_disconnect_by_data(pending->view, pending);
+    gtk_widget_destroy(pending->window);
+    if (pending->finished) pending->finished(PrintOutcome{false, "", why});
+    delete pending;
+}
+
+void document_loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    auto* pending = static_cast<PendingDocument*>(data);
+    if (pending->limit != 0) g_source_remove(pending->limit);
+    g_signal_handlers_disconnect_by_data(view, pending);
+    // Printed from the loop rather than inside WebKit's signal: the dialog runs a loop of its own.
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+            auto* pending = static_cast<PendingDocument*>(data);
+            start_print(pending->parent, pending->view, pending->title, std::move(pending->finished), pending->window);
+            delete pending;
+            return G_SOURCE_REMOVE;
+        },
+        pending);
+}
+
+gboolean document_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
+    give_up_document(static_cast<PendingDocument*>(data), error && error->message ? error->message : "the document did not load");
+    return TRUE;
+}
+
+}  // namespace
+
+void print_view(GtkWindow* parent, WebKitWebView* view, const std::string& title, PrintFinished finished) {
+    start_print(parent, view, title, std::move(finished), nullptr);
+}
+
+void print_document(GtkWindow* parent, WebKitWebView* beside, const std::string& html, const std::string& title,
+                    PrintFinished finished) {
+    // The document is the page's own composing, from data that passed through its escaping;
+    // with scripts off it can do nothing but be laid out.
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_javascript(settings, FALSE);
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    // Beside the main view: the same web process and the application's own scheme for pictures.
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", beside, "settings", settings,
+                                              "user-content-manager", content, nullptr));
+    g_object_unref(settings);
+    g_object_unref(content);
+    GtkWidget* window = gtk_offscreen_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(window), 794, 1123);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    gtk_widget_show_all(window);
+
+    auto* pending = new PendingDocument{parent, view, window, title, std::move(finished)};
+    g_signal_connect(view, "load-changed", G_CALLBACK(document_loaded), pending);
+    g_signal_connect(view, "load-failed", G_CALLBACK(document_load_failed), pending);
+    pending->limit = g_timeout_add_seconds(
+        document_load_limit_s,
+        [](gpointer data) -> gboolean {
+            auto* pending = static_cast<PendingDocument*>(data);
+            pending->limit = 0;
+            give_up_document(pending, "the document did not load in time");
+            return G_SOURCE_REMOVE;
+        },
+        pending);
+    webkit_web_view_load_html(view, html.c_str(), (std::string(app_configuration.origin) + "/").c_str());
+}
+
+gboolean print_requested_by_page(WebKitWebView* view, WebKitPrintOperation*, gpointer parent_window) {
+    // WebKit's own operation would print the main page whatever frame asked; the page's title
+    // names the file.
+    const char* title = webkit_web_view_get_title(view);
+    print_view(GTK_WINDOW(parent_window), view, title ? title : "", nullptr);
+    return TRUE;
+}
+
+}  // namespace zarvo::shell
