@@ -2,13 +2,18 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/close_range.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <string>
 #include <system_error>
+#include <thread>
 
 #include "auth/session.hpp"
 #include "system/backup.hpp"
@@ -64,6 +69,41 @@ void report_errno_and_exit(int pipe_fd, int error_number) {
     ::_exit(127);
 }
 
+// Long enough for xdg-open to find out that nothing on the computer takes the link, and short
+// enough that the desk is not left waiting: a browser it has to start keeps it running for the
+// browser's whole life.
+constexpr std::chrono::milliseconds verdict_wait{2000};
+constexpr std::chrono::milliseconds verdict_step{10};
+
+// xdg-open's own exit codes: 3, no program handles this kind of link; 4, the program failed.
+Result<void> handler_verdict(int status) {
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (code == 0) return done;
+    if (code == 3) {
+        return fail(pick_text("مافيش برنامج على الجهاز ده بيفتح النوع ده من الروابط",
+                              "No program on this computer opens this kind of link"));
+    }
+    if (code == 4) {
+        return fail(pick_text("البرنامج اللي بيفتح الرابط ده فشل يفتحه", "The program for this link failed to open it"));
+    }
+    const std::string number = std::to_string(code);
+    return fail(pick_text("الرابط ماتفتحش (برنامج فتح الروابط خرج بكود " + number + ")",
+                          "The link could not be opened (the link handler ended with code " + number + ")"));
+}
+
+// A handler still running is reaped by a thread of its own when it ends, so it never stays a
+// zombie; a thread that cannot be started leaves it to be reaped with the program's end.
+void reap_later(pid_t handler) {
+    try {
+        std::thread([handler] {
+            int status = 0;
+            while (::waitpid(handler, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+    }
+}
+
 }  // namespace
 
 LinkLauncher set_link_launcher(LinkLauncher launcher) {
@@ -84,52 +124,75 @@ Result<void> launch_with_system_handler(const std::string& link) {
 
     char program_name[] = "xdg-open";
     char* const arguments[] = {program_name, const_cast<char*>(link.c_str()), nullptr};
+    // The handler starts with every signal let through and SIGPIPE as the system sets it,
+    // whatever this program's threads block or ignore.
+    sigset_t no_signals;
+    ::sigemptyset(&no_signals);
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    ::sigemptyset(&default_action.sa_mask);
 
     // The handler's start is reported through this pipe: it closes unread when the exec
     // succeeds, and carries errno when it does not.
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return os_failure(errno);
 
-    const pid_t middle = ::fork();
-    if (middle < 0) {
+    const pid_t handler = ::fork();
+    if (handler < 0) {
         const int error_number = errno;
         ::close(report[0]);
         ::close(report[1]);
         return os_failure(error_number);
     }
-    if (middle == 0) {
-        // The middle process starts the handler and leaves at once; the handler is then
-        // adopted by init, which reaps it.
-        ::close(report[0]);
-        const pid_t handler = ::fork();
-        if (handler < 0) report_errno_and_exit(report[1], errno);
-        if (handler == 0) {
-            ::setsid();
-            ::execve(program.c_str(), arguments, environ);
-            report_errno_and_exit(report[1], errno);
-        }
-        ::_exit(0);
+    if (handler == 0) {
+        // Only calls that are safe after fork in a program with threads from here on.
+        ::setsid();
+        ::sigprocmask(SIG_SETMASK, &no_signals, nullptr);
+        ::sigaction(SIGPIPE, &default_action, nullptr);
+        // A browser started from here may live long after this program: it takes none of its files.
+        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+        ::execve(program.c_str(), arguments, environ);
+        report_errno_and_exit(report[1], errno);
     }
 
     ::close(report[1]);
-    int status = 0;
-    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-    }
     int error_number = 0;
     ssize_t received;
     do {
         received = ::read(report[0], &error_number, sizeof error_number);
     } while (received < 0 && errno == EINTR);
     ::close(report[0]);
-    if (received == static_cast<ssize_t>(sizeof error_number)) return os_failure(error_number);
+
+    int status = 0;
+    if (received == static_cast<ssize_t>(sizeof error_number)) {
+        while (::waitpid(handler, &status, 0) < 0 && errno == EINTR) {
+        }
+        return os_failure(error_number);
+    }
+
+    // Whether the link opened is only known from the handler's exit: waited for on this thread
+    // (the caller holds no lock by now), up to the verdict time.
+    const auto deadline = std::chrono::steady_clock::now() + verdict_wait;
+    while (true) {
+        const pid_t ended = ::waitpid(handler, &status, WNOHANG);
+        if (ended == handler) return handler_verdict(status);
+        if (ended < 0 && errno != EINTR) return done;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(verdict_step);
+    }
+    reap_later(handler);
     return done;
 }
 
 Result<void> open_url(const std::string& link) { return current_launcher(link); }
 
 Result<void> open_external(AppState& state, const std::string& token, const std::string& url) {
-    auto session = require_session(state, token);
-    if (!session) return session.take_error();
+    {
+        auto session = require_session(state, token);
+        if (!session) return session.take_error();
+    }
+    // The session's lock is given back first: the handler is waited for, up to two seconds, and
+    // no other desk may wait behind it meanwhile.
     if (!is_allowed_link(url)) return fail(pick_text("رابط غير مسموح", "Link not allowed"));
     return open_url(url);
 }

@@ -8,7 +8,8 @@
 
 namespace zarvo {
 
-// Starts whatever opens the link; success means only that it started.
+// Starts whatever opens the link. Success: it opened the link, or it is still at work on it;
+// failure: it could not be started, or it said that it could not open the link.
 using LinkLauncher = Result<void> (*)(const std::string& link);
 
 // Replaces the launcher (tests record the links, the development server prints them)
@@ -16,8 +17,10 @@ using LinkLauncher = Result<void> (*)(const std::string& link);
 LinkLauncher set_link_launcher(LinkLauncher launcher);
 
 // The default launcher: `xdg-open` with the link as its one argument, started without a
-// shell and not waited for. It is detached through a short-lived middle process, so no
-// exited handler is ever left behind as a zombie.
+// shell. Its exit is awaited for up to two seconds: 0 is success, another code a failure in
+// words (3: nothing on the computer opens this kind of link; 4: the program for it failed).
+// One still running then (a browser it started in the foreground) counts as a success and is
+// reaped when it ends, so no handler is ever left behind as a zombie.
 Result<void> launch_with_system_handler(const std::string& link);
 
 // One of the allowed schemes ("https://", "http://", "whatsapp://", "mailto:", "tel:",

@@ -1,6 +1,7 @@
 // Handing WhatsApp, web, e-mail and phone links to the system's link handler.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "support/auth_helpers.hpp"
 #include "support/test_app.hpp"
 #include "system/external_links.hpp"
+#include "system/text.hpp"
 
 namespace zarvo {
 namespace {
@@ -102,7 +105,19 @@ protected:
         saved_path_ = path ? path : "";
         ::setenv("PATH", folder_.path().c_str(), 1);
     }
-    void TearDown() override { ::setenv("PATH", saved_path_.c_str(), 1); }
+    void TearDown() override {
+        ::setenv("PATH", saved_path_.c_str(), 1);
+        ui_english = true;
+    }
+
+    // An xdg-open of our own: a shell script of the given lines (PATH holds only this folder).
+    void install_handler(const std::string& lines) {
+        {
+            std::ofstream script(folder_.path() / "xdg-open");
+            script << "#!/bin/sh\n" << lines << "\n";
+        }
+        fs::permissions(folder_.path() / "xdg-open", fs::perms::owner_all);
+    }
 
     testing::TempDir folder_;
 
@@ -112,12 +127,8 @@ private:
 
 TEST_F(HandlerOnPath, TheLinkReachesTheHandlerAsOneArgumentWithNoShellAndNoZombie) {
     const fs::path seen = folder_.path() / "seen";
-    {
-        std::ofstream script(folder_.path() / "xdg-open");
-        script << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << seen.string() << ".part'\n/bin/mv '" << seen.string()
-               << ".part' '" << seen.string() << "'\n";
-    }
-    fs::permissions(folder_.path() / "xdg-open", fs::perms::owner_all);
+    install_handler("printf '%s|%s' \"$#\" \"$1\" > '" + seen.string() + ".part'\n/bin/mv '" + seen.string() + ".part' '" +
+                    seen.string() + "'");
 
     const std::string link = "https://wa.me/20100?text=a b;touch pwned $(id) `id` 'x'";
     ASSERT_TRUE(launch_with_system_handler(link));
@@ -139,6 +150,78 @@ TEST_F(HandlerOnPath, AMissingHandlerIsReportedWithTheSystemsMessage) {
     const auto result = launch_with_system_handler("https://wa.me/20100");
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "No such file or directory (os error 2)");
+}
+
+TEST_F(HandlerOnPath, TheHandlersExitSaysWhetherTheLinkOpened) {
+    testing::TestApp app;
+    const std::string token = testing::sign_in_admin(app);
+    struct Case {
+        int exit_code;
+        std::string english;  // empty: the link opened
+        std::string arabic;
+    };
+    const std::vector<Case> cases = {
+        {0, "", ""},
+        {3, "No program on this computer opens this kind of link", "مافيش برنامج على الجهاز ده بيفتح النوع ده من الروابط"},
+        {4, "The program for this link failed to open it", "البرنامج اللي بيفتح الرابط ده فشل يفتحه"},
+        {2, "The link could not be opened (the link handler ended with code 2)",
+         "الرابط ماتفتحش (برنامج فتح الروابط خرج بكود 2)"},
+    };
+    for (const Case& c : cases) {
+        install_handler("exit " + std::to_string(c.exit_code));
+        for (const bool english : {true, false}) {
+            ui_english = english;
+            const auto reply = app.call("open_external", {{"token", token}, {"url", "whatsapp://send?phone=2010"}});
+            if (c.english.empty()) {
+                EXPECT_TRUE(reply.ok) << reply.error;
+            } else {
+                EXPECT_EQ(reply.error, english ? c.english : c.arabic) << "exit " << c.exit_code;
+            }
+        }
+    }
+    // Every handler was reaped on the way.
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(HandlerOnPath, AHandlerStillRunningAfterTwoSecondsCountsAsOpenedHoldsNoLockAndIsReapedLater) {
+    testing::TestApp app;
+    const std::string token = testing::sign_in_admin(app);
+    const fs::path pid_file = folder_.path() / "pid";
+    // A browser started in the foreground: xdg-open stays until it is closed.
+    install_handler("echo $$ > '" + pid_file.string() + ".part'\n/bin/mv '" + pid_file.string() + ".part' '" +
+                    pid_file.string() + "'\nexec /bin/sleep 10");
+
+    const auto started = std::chrono::steady_clock::now();
+    auto opening = std::async(std::launch::async, [&] {
+        return app.call("open_external", {{"token", token}, {"url", "https://web.whatsapp.com/send?phone=2010"}});
+    });
+    for (int i = 0; i < 500 && !fs::exists(pid_file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(pid_file));
+    pid_t handler = 0;
+    std::ifstream(pid_file) >> handler;
+    ASSERT_GT(handler, 0);
+
+    // Another desk's write goes through while the handler is waited for.
+    app.ok("set_qr_card_fee", {{"token", token}, {"fee", 25}});
+    EXPECT_EQ(opening.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "the write waited for the handler";
+
+    const auto reply = opening.get();
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_TRUE(reply.ok) << reply.error;
+    EXPECT_GE(waited, std::chrono::milliseconds(1900));
+    EXPECT_LT(waited, std::chrono::seconds(6));
+
+    // Closed later, the handler is reaped: no zombie is left (a zombie still answers kill 0).
+    ASSERT_EQ(::kill(handler, SIGTERM), 0);
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        gone = ::kill(handler, 0) != 0 && errno == ESRCH;
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone);
 }
 
 }  // namespace

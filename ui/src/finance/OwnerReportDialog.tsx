@@ -52,11 +52,14 @@ export function OwnerReportDialog({ open, onOpenChange }: { open: boolean; onOpe
   async function send() {
     // Held while the link is handed over, so a double click opens one chat.
     setSending(true);
+    let opened: boolean;
     try {
-      await openWhatsAppChat(ownerPhone, text, wa);
+      opened = await openWhatsAppChat(ownerPhone, text, wa);
     } finally {
       setSending(false);
     }
+    // Not counted as sent when the chat did not open: the reminder stays, and so does the text.
+    if (!opened) return;
     writeStorage(ownerReportSentKey(todayText()), "1");
     onOpenChange(false);
   }

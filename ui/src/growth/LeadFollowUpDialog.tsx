@@ -43,7 +43,8 @@ export function LeadFollowUpDialog({ lead, onClose, onSent }: { lead: Lead; onCl
   async function send() {
     setSending(true);
     try {
-      await openWhatsAppChat(lead.phone, text, wa);
+      // A chat that did not open is no follow-up: the dialog stays for another try.
+      if (!(await openWhatsAppChat(lead.phone, text, wa))) return;
       // The chat is open whatever the record says: a refused contact record is not the user's problem here.
       await invokeCommand("touch_lead", { id: lead.id, nextFollowUp: days === null ? null : dateInDays(days) }).catch(() => {});
       onSent();

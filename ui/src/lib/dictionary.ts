@@ -255,6 +255,9 @@ export const frameRows: Readonly<Record<string, string>> = {
   "خطأ": "Error",
   "تعذر الحفظ": "Couldn't save",
   "تعذرت الطباعة": "Couldn't print",
+  // A link the computer could not open
+  "الرابط ماتفتحش": "The link could not be opened",
+  "الرابط اتنسخ — افتحه بنفسك في البرنامج المناسب.": "The link is on the clipboard: open it yourself in the right program.",
   // Formats, periods and labels
   "الأحد": "Sunday",
   "الاثنين": "Monday",

@@ -20,8 +20,8 @@ import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shared/ui/d
 import { Input, Label, Textarea } from "../shared/ui/input";
 import { runExclusive, useAutoRunBusy } from "./autoRun";
 import { categoryEmoji } from "./categories";
-import { openWhatsAppChat } from "./chat";
-import { logEntryFor, runCloudSend, showLogStopToast, type CloudRunItem } from "./cloudRun";
+import { openChatAndLog } from "./chatLog";
+import { runCloudSend, showLogStopToast, type CloudRunItem } from "./cloudRun";
 import {
   bodyPreview, cursorForMember, doneCount, donePercent, handleCurrent, initialStatuses, openingTemplate, sentCount,
   usedCategories, validPositions, visibleTemplates, type SendingState, type SendStatus,
@@ -140,26 +140,21 @@ function ComposerBody({ onOpenChange, members, defaultCategory, initialText, def
     setChosenTitle(template.title);
   };
 
-  function logChat(member: Member, body: string) {
-    const entry = logEntryFor({ member, text: body, templateTitle: chosenTitle });
-    // The chat is already open; a failed record must not hold up the next member.
-    void invokeCommand("log_messages", { entries: [entry] }).catch(() => {});
-  }
+  const openChat = (member: Member): Promise<boolean> =>
+    openChatAndLog({ member, text: personalise(member), templateTitle: chosenTitle }, wa);
 
-  async function openChat(member: Member): Promise<void> {
-    const body = personalise(member);
-    await openWhatsAppChat(member.phoneNumber, body, wa);
-    logChat(member, body);
-  }
-
+  // A chat that did not open leaves the member pending and the dialog as it is: the opener has
+  // told the desk why, with the message on the clipboard.
   async function openSingle() {
     const member = members[0];
     setOpening(true);
+    let opened: boolean;
     try {
-      await openChat(member);
+      opened = await openChat(member);
     } finally {
       setOpening(false);
     }
+    if (!opened) return;
     setSending((current) => ({ ...current, statuses: current.statuses.map((status, i) => (i === 0 ? "sent" : status)) }));
     toast({ title: t("تم فتح واتساب"), description: t("اضغط إرسال داخل واتساب") });
     onOpenChange(false);
@@ -177,12 +172,13 @@ function ComposerBody({ onOpenChange, members, defaultCategory, initialText, def
     const position = valid[cursor];
     if (position === undefined) return;
     setOpening(true);
+    let opened: boolean;
     try {
-      await openChat(members[position]);
+      opened = await openChat(members[position]);
     } finally {
       setOpening(false);
     }
-    moveOn("sent");
+    if (opened) moveOn("sent");
   }
 
   async function sendAutomatically() {

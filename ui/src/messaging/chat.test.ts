@@ -1,9 +1,17 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import type { Member } from "../members/types";
 
 const invokeCommand = vi.fn();
-vi.mock("../lib/commands", () => ({ invokeCommand: (...args: unknown[]) => invokeCommand(...args) }));
+const toast = vi.fn();
+vi.mock("../lib/commands", () => ({
+  invokeCommand: (...args: unknown[]) => invokeCommand(...args),
+  failureText: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
+}));
+vi.mock("../shared/toast", () => ({ toast: (...args: unknown[]) => toast(...args) }));
 
 const { buildChatLink, hasValidPhone, normalizePhone, openWhatsAppChat } = await import("./chat");
+const { openChatAndLog } = await import("./chatLog");
+const { openExternalLink } = await import("../shared/externalLink");
 
 describe("normalizePhone", () => {
   it.each([
@@ -75,19 +83,116 @@ describe("openWhatsAppChat", () => {
   afterEach(() => {
     vi.unstubAllGlobals();
     invokeCommand.mockReset();
+    toast.mockReset();
+  });
+
+  const appLink = "whatsapp://send?phone=201012345678&text=Net%205";
+  const refused = () => Promise.reject(new Error("No program on this computer opens this kind of link"));
+  const aWindow = (): object | null => ({});
+  const blocked = (): object | null => null;
+
+  /** A page in the browser or in the desktop window, whose new windows `open` answers for. */
+  function stubPage(place: "browser" | "desktop", open: (link: string) => object | null, clipboard = vi.fn(() => Promise.resolve())) {
+    const opened = vi.fn(open);
+    vi.stubGlobal("window", place === "desktop" ? { open: opened, __ZARVO__: { invoke: vi.fn() } } : { open: opened });
+    vi.stubGlobal("navigator", { clipboard: { writeText: clipboard } });
+    return { opened, clipboard };
+  }
+
+  it.each([
+    ["the computer's link handler takes it, in the browser", "browser", () => Promise.resolve(null), 0],
+    ["the computer's link handler takes it, in the desktop window", "desktop", () => Promise.resolve(null), 0],
+    ["the handler fails in the browser: a new window instead", "browser", refused, 1],
+  ] as const)("opens: %s", async (_case, place, answer, windowsOpened) => {
+    const newWindow = { opener: {} as unknown };
+    const { opened, clipboard } = stubPage(place, () => newWindow);
+    invokeCommand.mockImplementation(answer);
+    expect(await openWhatsAppChat("01012345678", "Net 5", { countryCode: "20", mode: "app" })).toBe(true);
+    expect(invokeCommand.mock.calls).toEqual([["open_external", { url: appLink }]]);
+    expect(opened).toHaveBeenCalledTimes(windowsOpened);
+    if (windowsOpened) {
+      expect(opened.mock.calls[0]).toEqual([appLink, "_blank"]);
+      expect(newWindow.opener).toBeNull();
+    }
+    expect(toast).not.toHaveBeenCalled();
+    expect(clipboard).not.toHaveBeenCalled();
   });
 
   it.each([
-    ["the computer's link handler takes it", () => Promise.resolve(null), 0],
-    ["the back end refuses the link", () => Promise.reject(new Error("Link not allowed")), 1],
-  ])("hands the link over once: %s", async (_case, answer, windowsOpened) => {
-    const open = vi.fn();
-    vi.stubGlobal("window", { open });
-    invokeCommand.mockImplementation(answer);
-    await openWhatsAppChat("01012345678", "Net 5", { countryCode: "20", mode: "app" });
-    const link = "whatsapp://send?phone=201012345678&text=Net%205";
-    expect(invokeCommand.mock.calls).toEqual([["open_external", { url: link }]]);
-    expect(open).toHaveBeenCalledTimes(windowsOpened);
-    if (windowsOpened) expect(open.mock.calls[0].slice(0, 2)).toEqual([link, "_blank"]);
+    [
+      "the desktop window opens no outside link: WhatsApp's application is missing",
+      "desktop", "app", aWindow,
+      "WhatsApp is not installed on this computer",
+      "Choose WhatsApp Web in the settings, or automatic sending (Cloud API).",
+    ],
+    [
+      "the desktop window, WhatsApp Web: no browser",
+      "desktop", "web", aWindow,
+      "No browser could be opened on this computer",
+      "Install a browser, or choose the WhatsApp app in the settings, or automatic sending (Cloud API).",
+    ],
+    [
+      "the browser blocked the new window",
+      "browser", "wame", blocked,
+      "No browser could be opened on this computer",
+      "Install a browser, or choose the WhatsApp app in the settings, or automatic sending (Cloud API).",
+    ],
+  ] as const)("does not open: %s, says so and puts the message on the clipboard", async (_case, place, mode, open, title, advice) => {
+    const { opened, clipboard } = stubPage(place, open);
+    invokeCommand.mockImplementation(refused);
+    expect(await openWhatsAppChat("01012345678", "Net 5", { countryCode: "20", mode })).toBe(false);
+    expect(opened).toHaveBeenCalledTimes(place === "desktop" ? 0 : 1);
+    expect(clipboard.mock.calls).toEqual([["Net 5"]]);
+    expect(toast.mock.calls).toEqual([[expect.objectContaining({
+      title,
+      description: `${advice} The message is on the clipboard: paste it into the chat yourself.`,
+      variant: "destructive",
+    })]]);
+  });
+
+  it("does not claim the clipboard when it refused the text", async () => {
+    stubPage("desktop", aWindow, vi.fn(() => Promise.reject(new Error("denied"))));
+    invokeCommand.mockImplementation(refused);
+    expect(await openWhatsAppChat("010", "Hi", { countryCode: "20", mode: "app" })).toBe(false);
+    expect(toast.mock.calls[0][0].description).toBe("Choose WhatsApp Web in the settings, or automatic sending (Cloud API).");
+  });
+
+  it("words any other link with the handler's reason and puts the link itself on the clipboard", async () => {
+    const { clipboard } = stubPage("desktop", aWindow);
+    invokeCommand.mockImplementation(refused);
+    expect(await openExternalLink("mailto:owner@club.test")).toBe(false);
+    expect(clipboard.mock.calls).toEqual([["mailto:owner@club.test"]]);
+    expect(toast.mock.calls[0][0]).toMatchObject({
+      title: "The link could not be opened",
+      description:
+        "No program on this computer opens this kind of link The link is on the clipboard: open it yourself in the right program.",
+    });
+  });
+});
+
+describe("openChatAndLog", () => {
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    invokeCommand.mockReset();
+    toast.mockReset();
+  });
+
+  const member = { id: "m-ali", fullName: "Ali Hassan", phoneNumber: "01011112222" } as Member;
+
+  it.each([
+    ["a chat that opened is logged as sent", () => Promise.resolve(null), true],
+    ["a chat that did not open is not logged", () => Promise.reject(new Error("No program on this computer opens this kind of link")), false],
+  ])("%s", async (_case, openAnswer, opened) => {
+    vi.stubGlobal("window", { open: vi.fn(), __ZARVO__: { invoke: vi.fn() } });
+    vi.stubGlobal("navigator", { clipboard: { writeText: vi.fn(() => Promise.resolve()) } });
+    invokeCommand.mockImplementation((name: string) => (name === "open_external" ? openAnswer() : Promise.resolve(null)));
+    const item = { member, text: "Hi Ali", templateTitle: "Welcome" };
+    expect(await openChatAndLog(item, { countryCode: "20", mode: "app" })).toBe(opened);
+    const logged = invokeCommand.mock.calls.filter(([name]) => name === "log_messages");
+    expect(logged).toEqual(
+      opened
+        ? [["log_messages", { entries: [{ memberId: "m-ali", memberName: "Ali Hassan", phone: "01011112222", templateTitle: "Welcome", body: "Hi Ali" }] }]]
+        : [],
+    );
   });
 });

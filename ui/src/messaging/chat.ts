@@ -1,8 +1,9 @@
 // Opening a WhatsApp chat with a prepared text, the way the club's settings choose.
 // Every screen that hands a text to WhatsApp comes through here, so a number is
 // written one way and a link is opened one way everywhere.
-import { invokeCommand } from "../lib/commands";
+import { t } from "../lib/i18n";
 import { foldDigits } from "../shared/digits";
+import { openExternalLink, type UnopenedNotice } from "../shared/externalLink";
 
 /** How a chat is opened: the club's country code and `whatsapp_mode` ("app", "web" or "wame"). */
 export interface ChatOptions {
@@ -45,15 +46,34 @@ export function buildChatLink(phone: string, text: string, options: ChatOptions)
 }
 
 /**
- * Hands the chat link to the computer's link handler; where that is refused or fails (no
- * handler, a link the back end does not accept), the browser opens it instead. Whether the
- * message is then sent is the user's to decide inside WhatsApp.
+ * What the desk reads when a chat could not be opened: WhatsApp's own application missing, or
+ * no browser for WhatsApp Web and the short link; the message goes on the clipboard either way.
  */
-export async function openWhatsAppChat(phone: string, text: string, options: ChatOptions): Promise<void> {
-  const link = buildChatLink(phone, text, options);
-  try {
-    await invokeCommand("open_external", { url: link });
-  } catch {
-    window.open(link, "_blank", "noopener");
+export function chatNotice(link: string, text: string): UnopenedNotice {
+  const copied = t("الرسالة اتنسخت — الصقها في الشات بنفسك.");
+  if (link.startsWith("whatsapp://")) {
+    return {
+      title: t("واتساب مش متثبت على الجهاز ده"),
+      advice: t("اختار واتساب ويب في الإعدادات، أو الإرسال التلقائي (Cloud API)."),
+      copy: text,
+      copied,
+    };
   }
+  return {
+    title: t("مافيش متصفح اتفتح على الجهاز ده"),
+    advice: t("ثبّت متصفح، أو اختار تطبيق واتساب في الإعدادات، أو الإرسال التلقائي (Cloud API)."),
+    copy: text,
+    copied,
+  };
+}
+
+/**
+ * Opens the chat through the computer's link handler, or the browser where that fails (see
+ * `openExternalLink`). Resolves whether the chat opened; when it did not the desk has been told
+ * what to do and the message is on the clipboard. Whether the message is then sent is the
+ * user's to decide inside WhatsApp.
+ */
+export function openWhatsAppChat(phone: string, text: string, options: ChatOptions): Promise<boolean> {
+  const link = buildChatLink(phone, text, options);
+  return openExternalLink(link, () => chatNotice(link, text));
 }

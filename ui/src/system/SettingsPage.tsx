@@ -81,10 +81,12 @@ export function SettingsPage() {
   async function sendTest() {
     const clubName = values.zarvo_name || t("الزارفو");
     // The options as the form shows them, so a mode or code can be tried before it is saved.
-    await openWhatsAppChat(testNumber, t("رسالة تجربة من {v0} ✅", { v0: clubName }), {
+    const opened = await openWhatsAppChat(testNumber, t("رسالة تجربة من {v0} ✅", { v0: clubName }), {
       countryCode: values.country_code || "20",
       mode: asWhatsAppMode(values.whatsapp_mode),
     });
+    // A chat that did not open has been told already, with what to do instead.
+    if (opened) toast({ title: t("تم فتح واتساب"), description: t("اضغط إرسال داخل واتساب") });
   }
 
   async function backupNow() {

@@ -119,6 +119,13 @@ export const libraryRows: Readonly<Record<string, string>> = {
   "فتح واتساب وإرسال": "Open WhatsApp and send",
   "تم فتح واتساب": "WhatsApp opened",
   "اضغط إرسال داخل واتساب": "Press send inside WhatsApp",
+  // A chat that could not be opened
+  "واتساب مش متثبت على الجهاز ده": "WhatsApp is not installed on this computer",
+  "اختار واتساب ويب في الإعدادات، أو الإرسال التلقائي (Cloud API).": "Choose WhatsApp Web in the settings, or automatic sending (Cloud API).",
+  "مافيش متصفح اتفتح على الجهاز ده": "No browser could be opened on this computer",
+  "ثبّت متصفح، أو اختار تطبيق واتساب في الإعدادات، أو الإرسال التلقائي (Cloud API).":
+    "Install a browser, or choose the WhatsApp app in the settings, or automatic sending (Cloud API).",
+  "الرسالة اتنسخت — الصقها في الشات بنفسك.": "The message is on the clipboard: paste it into the chat yourself.",
   "نسخ": "Copy",
   "تم نسخ الرسالة": "Message copied",
   "تم {doneCount} من {length}": "{doneCount} of {length} done",
