@@ -254,6 +254,14 @@ export const frameRows: Readonly<Record<string, string>> = {
   "تم الحذف": "Deleted",
   "خطأ": "Error",
   "تعذر الحفظ": "Couldn't save",
+  // Files handed to the user
+  "اتحفظ «{name}» في {folder}": "Saved “{name}” in {folder}",
+  "اتحفظ «{name}» في التنزيلات": "Saved “{name}” in Downloads",
+  "افتح الفولدر": "Open folder",
+  "تعذر حفظ «{name}»": "Couldn't save “{name}”",
+  "تعذر فتح الفولدر": "Couldn't open the folder",
+  "اتكتب {done} من {total} صف": "{done} of {total} rows written",
+  "بنخلّص الملف…": "Finishing the file…",
   // Formats, periods and labels
   "الأحد": "Sunday",
   "الاثنين": "Monday",
