@@ -1,6 +1,6 @@
 // Visit challenges: each one's participants, finishers and leaders, and messages to the
 // winners and to those close to finishing.
-import { Flag, Pencil, Plus, Trash2, Trophy } from "lucide-react";
+import { Flag, LoaderCircle, Pencil, Plus, Trash2, Trophy } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
@@ -34,6 +34,7 @@ export function ChallengesPage() {
   const canEdit = hasPermission("challenges", "create");
   const [challenges, setChallenges] = useState<ChallengeRow[]>([]);
   const [loaded, setLoaded] = useState(false);
+  const [reading, setReading] = useState(true);
   const [form, setForm] = useState<ChallengeForm | null>(null);
   const [deleting, setDeleting] = useState<ChallengeRow | null>(null);
   const composer = useComposerRequest();
@@ -44,6 +45,8 @@ export function ChallengesPage() {
       setLoaded(true);
     } catch (failure) {
       showFailure(failure);
+    } finally {
+      setReading(false);
     }
   }, []);
 
@@ -80,7 +83,15 @@ export function ChallengesPage() {
         }
       />
 
-      {loaded && challenges.length === 0 ? (
+      {!loaded ? (
+        // The header and its button are there at once; a club's year of visits takes a moment to count.
+        // A first read that failed has said so in its notification, and leaves the place empty.
+        reading ? (
+          <div className="flex justify-center py-14" role="status" aria-label={t("جاري التحميل")} data-testid="challenges-loading">
+            <LoaderCircle className="h-6 w-6 animate-spin text-primary" />
+          </div>
+        ) : null
+      ) : challenges.length === 0 ? (
         <div className="surface">
           <EmptyState
             icon={Trophy}

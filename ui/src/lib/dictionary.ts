@@ -258,6 +258,14 @@ export const frameRows: Readonly<Record<string, string>> = {
   // A link the computer could not open
   "الرابط ماتفتحش": "The link could not be opened",
   "الرابط اتنسخ — افتحه بنفسك في البرنامج المناسب.": "The link is on the clipboard: open it yourself in the right program.",
+  // Files handed to the user
+  "اتحفظ «{name}» في {folder}": "Saved “{name}” in {folder}",
+  "اتحفظ «{name}» في التنزيلات": "Saved “{name}” in Downloads",
+  "افتح الفولدر": "Open folder",
+  "تعذر حفظ «{name}»": "Couldn't save “{name}”",
+  "تعذر فتح الفولدر": "Couldn't open the folder",
+  "اتكتب {done} من {total} صف": "{done} of {total} rows written",
+  "بنخلّص الملف…": "Finishing the file…",
   // Formats, periods and labels
   "الأحد": "Sunday",
   "الاثنين": "Monday",

@@ -14,6 +14,8 @@ import { failureText, invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { ConfirmDialog, EmptyState, PageHeader, Panel, SegmentedControl } from "../shared/components";
 import { formatDateTime, formatNumber } from "../shared/format";
+import { saveFile } from "../shared/saveFile";
+import { xlsxMimeType } from "../shared/sheetWriter";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../shared/ui/dialog";
@@ -28,7 +30,7 @@ import {
 } from "./codesLogic";
 import { spacers } from "./attendanceLogic";
 import { Sentence } from "../shared/Sentence";
-import { OldExcelError, oldExcelText, readSheetFile } from "./sheetFiles";
+import { OldExcelError, oldExcelText, readSheetFile, sheetFileTypes } from "./sheetFiles";
 
 // ---------------------------------------------------------------- pictures
 
@@ -115,17 +117,6 @@ function barcodePngBase64(code: string): string | null {
   const canvas = document.createElement("canvas");
   if (!drawBarcode(canvas, code, scaledBarcodeOptions(10, 30, 2))) return null;
   return canvas.toDataURL("image/png");
-}
-
-function saveFile(data: BlobPart, type: string, fileName: string): void {
-  const url = URL.createObjectURL(new Blob([data], { type }));
-  const link = document.createElement("a");
-  link.href = url;
-  link.download = fileName;
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 10_000);
 }
 
 function QrPicture({ code, size, level }: { code: string; size: number; level: "L" | "H" }) {
@@ -299,8 +290,7 @@ export function CodesPage() {
     const batchId = codes[0].batchId;
     try {
       const buffer = await writePrintingWorkbook(codes);
-      saveFile(buffer, "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", excelFileName(batchId));
-      toast({ title: t("تم بنجاح"), description: t("تم تصدير ملف الإكسيل مع الصور") });
+      saveFile(new Blob([buffer], { type: xlsxMimeType }), excelFileName(batchId), t("تم تصدير ملف الإكسيل مع الصور"));
     } catch {
       // The workbook writer failing is not one of the screen's worded cases; it still must not pass silently.
       failed(t("فشل تصدير ملف الإكسيل"));
@@ -315,8 +305,7 @@ export function CodesPage() {
       const { zipSync, strToU8 } = await import("fflate");
       const entries = zipEntries(codes, svgText);
       const files = Object.fromEntries(Object.entries(entries).map(([path, text]) => [path, strToU8(text)]));
-      saveFile(zipSync(files), "application/zip", zipFileName(codes[0].batchId));
-      toast({ title: t("تم بنجاح"), description: t("تم تصدير ملف ZIP بجميع الرموز (SVG)") });
+      saveFile(new Blob([zipSync(files)], { type: "application/zip" }), zipFileName(codes[0].batchId), t("تم تصدير ملف ZIP بجميع الرموز (SVG)"));
     } catch {
       failed(t("فشل تصدير ملفات SVG"));
     }
@@ -326,8 +315,7 @@ export function CodesPage() {
     try {
       const text = svgText(current.row.code, current.kind);
       if (!text) throw new Error("no picture");
-      saveFile(text, "image/svg+xml", singleSvgFileName(current.row.code, current.kind));
-      toast({ title: t("تم"), description: t("تم تحميل ملف SVG بنجاح") });
+      saveFile(new Blob([text], { type: "image/svg+xml" }), singleSvgFileName(current.row.code, current.kind), t("تم تحميل ملف SVG بنجاح"));
     } catch {
       failed(t("فشل تحميل SVG"));
     }
@@ -702,7 +690,7 @@ export function CodesPage() {
             <input
               ref={fileInput}
               type="file"
-              accept=".xlsx,.xls,.csv"
+              accept={sheetFileTypes}
               className="hidden"
               data-testid="codes-file-input"
               onChange={(event) => {

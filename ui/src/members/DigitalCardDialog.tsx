@@ -7,6 +7,7 @@ import { t } from "../lib/i18n";
 import { openWhatsAppChat } from "../messaging/chat";
 import { useAppDisplayName, WhatsAppIcon } from "../shared/components";
 import { loadMemberPhoto } from "../shared/memberPhotos";
+import { saveFile } from "../shared/saveFile";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../shared/ui/dialog";
@@ -74,12 +75,7 @@ export function DigitalCardDialog({ member, onClose }: { member: Member | null; 
 
   const download = () => {
     if (!card || !member) return;
-    const link = document.createElement("a");
-    link.href = card.dataUrl;
-    link.download = cardFileName(member);
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
+    saveFile(card.blob, cardFileName(member));
   };
 
   return (

@@ -18,7 +18,7 @@ import {
   canSend, convertRows, detectMapping, fieldLabel, importFields, notPresent, previewRows, readyRows, sheetTable, statusCounts,
   templateHeaders, templateRow, type ConvertedRow, type FieldKey, type Mapping, type SheetTable,
 } from "./memberImportLogic";
-import { OldExcelError, oldExcelText, readSheetFile } from "./sheetFiles";
+import { OldExcelError, oldExcelText, readSheetFile, sheetFileTypes } from "./sheetFiles";
 
 interface ImportResult {
   imported: number;
@@ -126,7 +126,7 @@ export function MemberImportDialog({ open, onOpenChange, onDone }: MemberImportD
         <input
           ref={fileInput}
           type="file"
-          accept=".xlsx,.xls,.csv"
+          accept={sheetFileTypes}
           className="hidden"
           data-testid="member-import-file"
           onChange={(event) => {

@@ -3,9 +3,17 @@
 // spreadsheet library, fetched only when a file is read; CSV text through the
 // CSV parser. The old binary Excel format is refused with its own message.
 
+import { xlsxMimeType } from "../shared/sheetWriter";
+
 export type Cell = string | number | boolean | Date | null;
 /** One sheet: rows in sheet order (blank rows kept, so positions stay the sheet's), cells in column order. */
 export type SheetRows = Cell[][];
+
+/**
+ * What the file choosers offer: the kinds the imports read, by ending and by type (a chooser may
+ * go by either alone). The old .xls is not offered: it is not read.
+ */
+export const sheetFileTypes = [".xlsx", ".csv", xlsxMimeType, "text/csv"].join(",");
 
 export const oldExcelText = "صيغة إكسيل القديمة (.xls) مش مدعومة — احفظ الملف .xlsx أو .csv وجرّب تاني";
 

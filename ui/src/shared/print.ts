@@ -4,30 +4,10 @@
 // frame prints the main page, and under automation it opens nothing): the page on screen, or the
 // document from a view of its own. In a browser, the browser's print of the page or of a hidden
 // frame.
+import { deskActions, type DeskActions, type DeskPrint } from "../lib/desk";
 import { getLanguage, t, textDirection } from "../lib/i18n";
 import { isHexColor } from "../theme/colors";
 import { toast } from "./toast";
-
-interface DeskPrint {
-  title: string;
-  html?: string;
-}
-
-/** What the desktop program offers the page besides commands (see the shell's desk actions). */
-export interface DeskActions {
-  print(job: DeskPrint): Promise<{ printed: boolean; file: string | null }>;
-  openFolder(path: string): Promise<void>;
-}
-
-declare global {
-  interface Window {
-    __ZARVO_DESK__?: DeskActions;
-  }
-}
-
-export function deskActions(): DeskActions | undefined {
-  return typeof window !== "undefined" ? window.__ZARVO_DESK__ : undefined;
-}
 
 function printThroughDesk(desk: DeskActions, job: DeskPrint): Promise<void> {
   return desk.print(job).then(

@@ -67,7 +67,6 @@ export const codesRows: Readonly<Record<string, string>> = {
   "فشل حذف الحزمة": "Couldn't delete the batch",
   "تحضير الملف": "Preparing the file",
   "يرجى الانتظار، يتم توليد الصور للإكسيل...": "Please wait, generating images for Excel...",
-  "تم بنجاح": "Done",
   "تم تصدير ملف الإكسيل مع الصور": "Excel file exported with images",
   "يرجى الانتظار، يتم توليد صور SVG...": "Please wait, generating SVG images...",
   "تم تصدير ملف ZIP بجميع الرموز (SVG)": "ZIP file with all codes (SVG) exported",

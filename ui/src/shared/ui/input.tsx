@@ -4,7 +4,7 @@ import {
   type TextareaHTMLAttributes,
 } from "react";
 import { cn } from "../../lib/cn";
-import { t } from "../../lib/i18n";
+import { isArabic, t } from "../../lib/i18n";
 import {
   foldAtCaret, foldDigits, keepNumber, numberProblem, shownNumberText, steppedNumberText, takesFractions,
   type NumberLimits, type NumberProblem,
@@ -27,6 +27,12 @@ export type InputProps = InputHTMLAttributes<HTMLInputElement> & {
 // A field that asks for a phone or number keyboard is a phone or code field.
 const digitKeyboards: ReadonlySet<string> = new Set(["numeric", "decimal", "tel"]);
 
+// The platform lays a date's parts out in the page's direction: right to left, "12/17/2026" read
+// "2026/17/12", the day between the year and the month. These fields keep the one order of both
+// languages, and their text sits at the start of the Arabic line (the field is a flex box, so by
+// justification as well as alignment).
+const orderedTypes: ReadonlySet<string> = new Set(["date", "datetime-local", "month", "week", "time"]);
+
 /**
  * A text field of any type. A number field (`type="number"`), a phone field (`type="tel"`), one
  * asking for a digit keyboard and one marked `asciiDigits` take digits typed in Arabic-Indic or
@@ -35,11 +41,13 @@ const digitKeyboards: ReadonlySet<string> = new Set(["numeric", "decimal", "tel"
 export const Input = forwardRef<HTMLInputElement, InputProps>(({ className, type, asciiDigits, onChange, ...props }, ref) => {
   if (type === "number") return <NumberInput ref={ref} className={className} onChange={onChange} {...props} />;
   const folds = asciiDigits || type === "tel" || digitKeyboards.has(props.inputMode ?? "");
+  const ordered = type !== undefined && orderedTypes.has(type);
   return (
     <input
       ref={ref}
       type={type}
-      className={inputClasses(className)}
+      dir={ordered ? "ltr" : undefined}
+      className={inputClasses(ordered && isArabic() ? cn("justify-end text-right", className) : className)}
       onChange={folds ? (event) => { foldDigitsInPlace(event.currentTarget); onChange?.(event); } : onChange}
       {...props}
     />
