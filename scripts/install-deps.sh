@@ -19,6 +19,8 @@ packages=(
   # The desktop test closes the program as a person would, under a small window manager
   # (Alt+F4, the manager's close, leaving full screen), and reads the closed file alone.
   openbox wmctrl sqlite3
+  # The desktop test prints every printout to PDF and reads each back (text, size, lightness).
+  poppler-utils
 )
 
 # The Node.js that the Makefile's front-end steps run: the one fetched below comes first.

@@ -3,7 +3,8 @@
 # through WebKitWebDriver over every page and tab of the sidebar, in Arabic and English, at
 # 1100 × 680 and 1366 × 820, on the club the browser sweep makes (made with the development
 # server of the same build, then opened by the program). A page wider than its box fails,
-# naming the page, the language, the size, the element and by how much.
+# naming the page, the language, the size, the element and by how much. Then what leaves the
+# window (scripts/desktop/leaving-the-window.mjs): printouts, links and files.
 #
 #     scripts/test-desktop-layout.sh [build folder] [--shots <folder>]     (default: build)
 #
@@ -23,7 +24,7 @@ for program in "$binary" "$devserver"; do
     exit 1
   fi
 done
-for tool in WebKitWebDriver xvfb-run node; do
+for tool in WebKitWebDriver xvfb-run node pdftotext pdftoppm pdfinfo; do
   command -v "$tool" >/dev/null || { echo "test-desktop-layout: $tool is missing (run scripts/install-deps.sh)" >&2; exit 1; }
 done
 if [ ! -d "$root/ui/node_modules/playwright-core" ]; then
@@ -46,3 +47,8 @@ mkdir -p "$HOME"
 export ZARVO_DEVSERVER="$devserver"
 cd "$work"
 node "$root/scripts/desktop/layout-sweep.mjs" "$binary" "$@"
+# What leaves the window: every printout read back from its PDF, a chat the computer has no
+# program for, and an export that names its file and opens its folder.
+rm -rf "$HOME"
+mkdir -p "$HOME"
+node "$root/scripts/desktop/leaving-the-window.mjs" "$binary"

@@ -13,7 +13,7 @@ import { join } from "node:path";
 import { MANAGER, stopServers } from "../../ui/e2e/harness.mjs";
 import { languages, windowSizes } from "../../ui/e2e/layout-support.mjs";
 import { kioskCrowdCut, layOutWholePage, noonZone, sidewaysOverflow, smallClub } from "../../ui/e2e/layout-sweep-support.mjs";
-import { startDriver, startProgram } from "./webdriver.mjs";
+import { startDriver, startProgram, sweepChecks } from "./webdriver.mjs";
 
 const [binary, ...options] = process.argv.slice(2);
 const shotsAt = options.indexOf("--shots");
@@ -25,16 +25,7 @@ if (!binary) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const languageName = { ar: "Arabic", en: "English" };
-let failed = 0;
-
-function check(condition, what, details = []) {
-  if (condition) {
-    console.log(`ok: ${what}`);
-    return;
-  }
-  failed++;
-  console.log(`failed: ${what}${details.length ? `\n    ${details.join("\n    ")}` : ""}`);
-}
+const { check, fail, failures } = sweepChecks();
 
 /**
  * In the page: counts the commands in flight (through the window's bridge, or over HTTP should
@@ -210,8 +201,7 @@ try {
   }
   await kiosk(program, club.token);
 } catch (error) {
-  failed++;
-  console.log(`failed: ${error.message}`);
+  fail(error.message);
   if (driver) console.log(`--- WebKitWebDriver log ---\n${driver.log}`);
 } finally {
   await program?.close().catch(() => undefined);
@@ -219,4 +209,4 @@ try {
   stopServers();
 }
 console.log(`note: the sweep took ${((Date.now() - started) / 1000).toFixed(1)} s`);
-process.exit(failed ? 1 : 0);
+process.exit(failures() ? 1 : 0);

@@ -128,3 +128,26 @@ export async function startProgram(driver, binary) {
   }
   return program;
 }
+
+/**
+ * A sweep's checks: `check` prints "ok:" or "failed:" with its details, `fail` counts a step
+ * that broke off, and `failures()` says how many failed (the sweep's exit status).
+ */
+export function sweepChecks() {
+  let failed = 0;
+  return {
+    check(condition, what, details = []) {
+      if (condition) {
+        console.log(`ok: ${what}`);
+        return;
+      }
+      failed++;
+      console.log(`failed: ${what}${details.length ? `\n    ${details.join("\n    ")}` : ""}`);
+    },
+    fail(what) {
+      failed++;
+      console.log(`failed: ${what}`);
+    },
+    failures: () => failed,
+  };
+}

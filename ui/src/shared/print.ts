@@ -21,37 +21,37 @@ function printThroughDesk(desk: DeskActions, job: DeskPrint): Promise<void> {
 /** The width a page is laid out in on paper: A4 less the print rules' 12 mm a side, at 96 px an inch. */
 export const paperWidthPx = Math.floor(((210 - 2 * 12) / 25.4) * 96);
 
-// What an element needs on paper, however wide the window. A chart is drawn at the width it has,
-// and a grid table's columns were sized for the screen (its cells cut their text rather than
-// wrap it): both go to paper as the screen shows them. A plain table can narrow to its content's
+// What a table needs on paper, however wide the window. A grid table's columns were sized for the
+// screen (its cells cut their text rather than wrap it): it goes to paper as the screen draws it,
+// the columns that scroll sideways there included. A plain table can narrow to its content's
 // least width, its cells wrapping.
-function leastWidth(element: HTMLElement): number {
-  if (element.tagName !== "TABLE") return element.getBoundingClientRect().width;
-  const width = element.style.width;
-  element.style.width = "min-content";
-  const needed = element.getBoundingClientRect().width;
-  element.style.width = width;
+function leastWidth(table: HTMLElement): number {
+  if (table.tagName !== "TABLE") return Math.max(table.getBoundingClientRect().width, table.parentElement?.scrollWidth ?? 0);
+  const width = table.style.width;
+  table.style.width = "min-content";
+  const needed = table.getBoundingClientRect().width;
+  table.style.width = width;
   return needed;
 }
 
 /**
- * Before a print of the page: each table and chart of a printed area that would be wider than its
- * share of the paper is given the zoom that fits it (the print rules apply it as `--print-zoom`), rather
+ * Before a print of the page: each table of a printed area that would be wider than its share of
+ * the paper is given the zoom that fits it (the print rules apply it as `--print-zoom`), rather
  * than being cut at the paper's edge. Gives back the function that undoes it.
  */
 export function fitToPaper(root: ParentNode = document): () => void {
   const fitted: HTMLElement[] = [];
+  const laidOutForPaper = document.documentElement.classList.contains("paper-layout");
   for (const area of root.querySelectorAll<HTMLElement>(".print-area")) {
     const areaWidth = area.clientWidth;
     if (areaWidth === 0) continue;
-    for (const table of area.querySelectorAll<HTMLElement>('[role="table"], table, .recharts-wrapper')) {
-      let box = table.parentElement;
-      while (box && box !== area && box.clientWidth === 0) box = box.parentElement;
+    for (const table of area.querySelectorAll<HTMLElement>('[role="table"], table')) {
+      const box = table.parentElement;
       if (!box || box.clientWidth === 0) continue;
       const needed = leastWidth(table);
       // Laid out for the paper, the box is what the paper gives it; otherwise it keeps the same
       // padding on paper, or the same share of a grid row.
-      const room = document.documentElement.classList.contains("paper-layout")
+      const room = laidOutForPaper
         ? box.clientWidth - 2
         : Math.min(paperWidthPx - (areaWidth - box.clientWidth), (paperWidthPx * box.clientWidth) / areaWidth) - 4;
       if (needed > room && room > 0) {
@@ -60,7 +60,7 @@ export function fitToPaper(root: ParentNode = document): () => void {
       }
     }
   }
-  return () => fitted.forEach((element) => element.style.removeProperty("--print-zoom"));
+  return () => fitted.forEach((table) => table.style.removeProperty("--print-zoom"));
 }
 
 /**
@@ -77,8 +77,29 @@ export function printPage(title: string = document.title): void {
 }
 
 const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
-// A chart draws itself again a moment after its box changes size.
-const chartRedrawMs = 120;
+const pause = (ms: number) => new Promise<void>((resolve) => window.setTimeout(resolve, ms));
+// Charts and tables lay themselves out again a moment after their box changes size (some in a
+// transition): the page is printed once their widths have held for a look or two.
+const paperLookMs = 80;
+const paperLayoutLimitMs = 1_500;
+
+function printedWidths(): string {
+  const drawn = document.querySelectorAll<HTMLElement>('.print-area [role="table"], .print-area table, .print-area .recharts-wrapper');
+  return Array.from(drawn, (element) => `${element.getBoundingClientRect().width}/${element.parentElement?.scrollWidth ?? 0}`).join();
+}
+
+async function untilLaidOut(): Promise<void> {
+  const started = performance.now();
+  let last = "";
+  let steady = 0;
+  while (steady < 2 && performance.now() - started < paperLayoutLimitMs) {
+    await nextFrame();
+    await pause(paperLookMs);
+    const now = printedWidths();
+    steady = now === last ? steady + 1 : 0;
+    last = now;
+  }
+}
 
 /**
  * While the program prints the page: the printed areas are laid out at the paper's width (the
@@ -89,9 +110,7 @@ export async function layOutForPaper(): Promise<() => void> {
   const root = document.documentElement;
   root.style.setProperty("--paper-width", `${paperWidthPx}px`);
   root.classList.add("paper-layout");
-  await nextFrame();
-  await new Promise((resolve) => window.setTimeout(resolve, chartRedrawMs));
-  await nextFrame();
+  await untilLaidOut();
   const undoFit = fitToPaper();
   return () => {
     undoFit();

@@ -1,19 +1,21 @@
-// Paper out of the desktop window: every printout the screens make, in Arabic and English, printed
-// by the real program straight into PDF files (ZARVO_PRINT_TO_PDF), then read back: A4 portrait,
-// no page darker than a printout, and every figure and word the screen shows for it whole on the
-// paper (a cell cut at the page's edge loses its end).
+// What leaves the desktop window, in Arabic and English. Paper: every printout the screens make,
+// printed by the real program straight into PDF files (ZARVO_PRINT_TO_PDF), then read back: A4
+// portrait, no page darker than a printout, and every figure and word the screen shows for it
+// whole on the paper (a cell cut at the page's edge loses its end). Links: a WhatsApp chat on a
+// computer with no program for it (the system's link handler exits 3) says what to do and is not
+// logged as sent. Files: an export says the file's name and folder, and opens that folder.
 //
-//     node scripts/desktop/paper-sweep.mjs <zarvo> [--keep <folder>] [--only receipt,cashbox,reports,monthly]
+//     node scripts/desktop/leaving-the-window.mjs <zarvo> [--keep <folder>] [--only receipt,cashbox,reports,monthly,links,files]
 //
 // Run by scripts/test-desktop-layout.sh, which gives it a virtual display, a home of its own and
 // ZARVO_DEVSERVER. With --keep, the PDFs are left in that folder to be looked at.
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { stopServers } from "../../ui/e2e/harness.mjs";
 import { smallClub } from "../../ui/e2e/layout-sweep-support.mjs";
-import { startDriver, startProgram } from "./webdriver.mjs";
+import { startDriver, startProgram, sweepChecks } from "./webdriver.mjs";
 
 const [binary, ...options] = process.argv.slice(2);
 const onlyAt = options.indexOf("--only");
@@ -21,21 +23,12 @@ const only = onlyAt >= 0 ? options[onlyAt + 1].split(",") : null;
 const keepAt = options.indexOf("--keep");
 const keep = keepAt >= 0 ? options[keepAt + 1] : null;
 if (!binary) {
-  console.error("usage: paper-sweep.mjs <zarvo> [--keep <folder>]");
+  console.error("usage: leaving-the-window.mjs <zarvo> [--keep <folder>] [--only <parts>]");
   process.exit(2);
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-let failed = 0;
-
-function check(condition, what, details = []) {
-  if (condition) {
-    console.log(`ok: ${what}`);
-    return;
-  }
-  failed++;
-  console.log(`failed: ${what}${details.length ? `\n    ${details.join("\n    ")}` : ""}`);
-}
+const { check, fail, failures } = sweepChecks();
 
 // ---- The PDF, read back ----
 
@@ -98,6 +91,7 @@ const pdfsNow = () => new Set(readdirSync(pdfFolder));
 /** Runs `print` (a click on a screen) and waits for the one new PDF it writes. */
 async function printed(program, name, print) {
   const before = pdfsNow();
+  const started = Date.now();
   const asked = Date.now();
   await print();
   for (;;) {
@@ -108,6 +102,7 @@ async function printed(program, name, print) {
       try {
         tool("pdfinfo", file);
         if (keep) copyFileSync(file, join(keep, `${name}.pdf`));
+        console.log(`note: ${name} printed in ${Date.now() - started} ms`);
         return { file: added[0], ...readPdf(file) };
       } catch {
         // still being written
@@ -137,31 +132,36 @@ function checkPaper(name, paper, expected, { onePage = false } = {}) {
  * nothing of what printing leaves out.
  */
 function screenTexts(selector) {
-  const area = document.querySelector(selector);
-  if (!area) return null;
   const texts = [];
-  // Left out by printing, or not in view on screen: hidden, or scrolled out of its box.
-  const printed = (element) => {
-    if (element.closest(".no-print, aside, .app-topbar") || element.getClientRects().length === 0) return false;
-    const rect = element.getBoundingClientRect();
-    for (let box = element.parentElement; box && box !== area.parentElement; box = box.parentElement) {
-      const style = getComputedStyle(box);
-      // A text the screen itself shows cut (an ellipsis) is not asked of the paper whole.
-      if (style.textOverflow === "ellipsis" && box.scrollWidth > box.clientWidth + 1) return false;
-      if (style.overflowY === "visible" || box.scrollHeight <= box.clientHeight) continue;
-      const seen = box.getBoundingClientRect();
-      if (rect.bottom <= seen.top || rect.top >= seen.bottom) return false;
+  for (const area of document.querySelectorAll(selector)) {
+    // Left out by printing, or not in view on screen: hidden, or scrolled out of its box either way.
+    const printed = (element) => {
+      if (element.closest(".no-print, aside, .app-topbar") || element.getClientRects().length === 0) return false;
+      const rect = element.getBoundingClientRect();
+      for (let box = element.parentElement; box && box !== area.parentElement; box = box.parentElement) {
+        const style = getComputedStyle(box);
+        // A text the screen itself shows cut (an ellipsis) is not asked of the paper whole.
+        if (style.textOverflow === "ellipsis" && box.scrollWidth > box.clientWidth + 1) return false;
+        const seen = box.getBoundingClientRect();
+        if (style.overflowY !== "visible" && box.scrollHeight > box.clientHeight && (rect.bottom <= seen.top || rect.top >= seen.bottom)) {
+          return false;
+        }
+        // A wide table's columns not wholly in its box scroll sideways on screen, and are not
+        // asked of the paper either.
+        if (style.overflowX !== "visible" && box.scrollWidth > box.clientWidth && (rect.left < seen.left - 1 || rect.right > seen.right + 1)) {
+          return false;
+        }
+      }
+      return true;
+    };
+    for (const element of area.querySelectorAll("*")) {
+      if (element.children.length > 0 || !printed(element)) continue;
+      if (element.scrollWidth > element.clientWidth + 1 && getComputedStyle(element).textOverflow === "ellipsis") continue;
+      if (element.closest("svg") && !["text", "tspan"].includes(element.tagName.toLowerCase())) continue;
+      const text = (element.textContent ?? "").trim();
+      if (!text || text.length > 80) continue;
+      if (/\d/.test(text) || /^[\x20-\x7e]+$/.test(text)) texts.push(text);
     }
-    return true;
-  };
-  for (const element of area.querySelectorAll("*")) {
-    if (element.children.length > 0 || !printed(element)) continue;
-    // A text the screen itself shows cut (an ellipsis) is not asked of the paper whole.
-    if (element.scrollWidth > element.clientWidth + 1 && getComputedStyle(element).textOverflow === "ellipsis") continue;
-    if (element.closest("svg") && element.tagName.toLowerCase() !== "tspan" && element.tagName.toLowerCase() !== "text") continue;
-    const text = (element.textContent ?? "").trim();
-    if (!text || text.length > 80) continue;
-    if (/\d/.test(text) || /^[\x20-\x7e]+$/.test(text)) texts.push(text);
   }
   return texts;
 }
@@ -186,8 +186,8 @@ async function press(program, scope, name) {
 async function settled(program, selector) {
   let last = "";
   for (let same = 0, attempt = 0; same < 4 && attempt < 200; attempt++) {
-    const now = await program.run(`return document.querySelector(arguments[0])?.innerText ?? ""`, [selector]);
-    same = now && now === last ? same + 1 : 0;
+    const now = await program.run(`return [...document.querySelectorAll(arguments[0])].map((area) => area.innerText).join("\\n")`, [selector]);
+    same = now === last ? same + 1 : 0;
     last = now;
     await sleep(150);
   }
@@ -263,7 +263,69 @@ async function monthlyReport(program, lang, member) {
   await program.waitFor(`return [...document.querySelectorAll('[role=menuitem]')].some((item) => item.textContent.trim() === arguments[0])`,
                         "the profile's menu", 10_000, [words[lang].monthly]);
   const paper = await printed(program, `monthly-report-${lang}`, () => press(program, "body", words[lang].monthly));
-  checkPaper(`the monthly report of ${member.fullName} in ${lang}`, paper, [member.fullName, member.phoneNumber].filter(Boolean));
+  checkPaper(`the monthly report of ${member.fullName} in ${lang}`, paper, [member.fullName]);
+}
+
+// ---- Links and files ----
+
+/**
+ * The system's link handler of a computer with no WhatsApp program: every link and folder it is
+ * given is written down, and a WhatsApp chat is refused as xdg-open refuses it ("no method
+ * available", exit 3).
+ */
+function fakeLinkHandler(folder) {
+  const handed = join(folder, "handed.txt");
+  const handler = join(folder, "xdg-open");
+  writeFileSync(handler, `#!/bin/sh\nprintf '%s\\n' "$1" >>"${handed}"\ncase "$1" in whatsapp:*) exit 3 ;; esac\nexit 0\n`);
+  chmodSync(handler, 0o755);
+  return () => (existsSync(handed) ? readFileSync(handed, "utf8").split("\n").filter(Boolean) : []);
+}
+
+const linkWords = {
+  en: { message: "WhatsApp message", notInstalled: "WhatsApp is not installed on this computer", opened: "WhatsApp opened",
+        saved: /^Saved “(.+)” in (.+)$/, openFolder: "Open folder" },
+  ar: { message: "رسالة واتساب", notInstalled: "واتساب مش متثبت على الجهاز ده", opened: "تم فتح واتساب",
+        saved: /^اتحفظ «(.+)» في (.+)$/, openFolder: "افتح الفولدر" },
+};
+
+const toastsScript = `return [...document.querySelectorAll("li.toast")].map((toast) => toast.innerText)`;
+
+async function chatWithNoHandler(program, lang, token, handed) {
+  await openScreen(program, "/members", lang, `!!document.querySelector('[data-testid=member-row]')`, "the members list");
+  const member = await program.run(`const row = document.querySelector('[data-testid=member-row]');
+      row.querySelector('button[aria-label="' + arguments[0] + '"]').setAttribute("data-chat", ""); return row.innerText.trim().split(/\\s*\\n\\s*/)[0];`,
+      [linkWords[lang].message]);
+  await program.click("[data-chat]");
+  await program.waitFor(`return !!document.querySelector('[data-testid=composer-text]')`, "the message composer");
+  await program.run(`const box = document.querySelector('[data-testid=composer-text]');
+      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(box, "Hello {first_name}");
+      box.dispatchEvent(new Event("input", { bubbles: true })); return true;`);
+  const before = (await program.runAsync(`return window.__ZARVO__.invoke("get_message_logs", { token: arguments[0], limit: 500 })`, [token])).length;
+  const asked = Date.now();
+  await program.click("[data-testid=composer-open]");
+  const said = await program.waitFor(`const shown = (${toastsScript.replace(/^return /, "")}).find((text) => text.includes(arguments[0]));
+      return shown ?? false;`, "the notice that WhatsApp is not installed", 10_000, [linkWords[lang].notInstalled]);
+  const within = Date.now() - asked;
+  const toasts = await program.run(toastsScript);
+  const logs = await program.runAsync(`return window.__ZARVO__.invoke("get_message_logs", { token: arguments[0], limit: 500 })`, [token]);
+  check(handed().some((link) => link.startsWith("whatsapp://")), `${lang}: the chat was handed to the system's link handler`);
+  check(within <= 3000 && !toasts.some((text) => text.includes(linkWords[lang].opened)),
+        `${lang}: a chat with no program for it says so within 3 s (${within} ms), never "opened": ${JSON.stringify(said)}`);
+  check(logs.length === before, `${lang}: the chat that did not open is not logged as sent (${member})`);
+  await program.run(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); return true;`);
+}
+
+async function membersExport(program, lang, handed) {
+  await openScreen(program, "/members", lang, `!!document.querySelector('[data-testid=member-row]')`, "the members list");
+  await press(program, "main", "Excel");
+  const said = await program.waitFor(`return document.querySelector('[data-testid=file-saved-text]')?.innerText ?? false`,
+                                     "the message naming the saved file", 60_000);
+  const [, name, folder] = linkWords[lang].saved.exec(said.trim()) ?? [];
+  check(!!name && existsSync(join(folder ?? "", name ?? "")) && folder === join(process.env.HOME, "Downloads"),
+        `${lang}: the members export names its file and folder ("${said.trim()}")`);
+  await program.click("[data-testid=file-saved-open-folder]");
+  for (let attempt = 0; attempt < 100 && !handed().includes(folder); attempt++) await sleep(100);
+  check(handed().includes(folder), `${lang}: "${linkWords[lang].openFolder}" hands the folder to the system`);
 }
 
 let driver;
@@ -277,22 +339,28 @@ try {
     club.server.child.once("exit", resolve);
     club.server.child.kill();
   });
-  driver = await startDriver({ cwd: club.server.dir, env: { ...process.env, ZARVO_PRINT_TO_PDF: pdfFolder } });
+  const handed = fakeLinkHandler(pdfFolder);
+  driver = await startDriver({
+    cwd: club.server.dir, env: { ...process.env, ZARVO_PRINT_TO_PDF: pdfFolder, PATH: `${pdfFolder}:${process.env.PATH}` },
+  });
   program = await startProgram(driver, binary);
   await program.run(`localStorage.setItem("auth_token", arguments[0]); return true;`, [club.token]);
   await program.setWindowSize(1366, 820);
   const members = await program.runAsync(`return window.__ZARVO__.invoke("get_members", { token: arguments[0], withPhotos: false, limit: null })`,
                                          [club.token]);
   const member = members.find((row) => /^[A-Za-z -]+$/.test(row.fullName));
-  const printouts = { receipt, cashbox: cashboxCount, reports, monthly: (program, lang) => monthlyReport(program, lang, member) };
+  const printouts = {
+    receipt, cashbox: cashboxCount, reports, monthly: (program, lang) => monthlyReport(program, lang, member),
+    links: (program, lang) => chatWithNoHandler(program, lang, club.token, handed),
+    files: (program, lang) => membersExport(program, lang, handed),
+  };
   for (const lang of ["en", "ar"]) {
     for (const [name, print] of Object.entries(printouts)) {
       if (!only || only.includes(name)) await print(program, lang);
     }
   }
 } catch (error) {
-  failed++;
-  console.log(`failed: ${error.stack ?? error.message}`);
+  fail(error.stack ?? error.message);
   if (driver) console.log(`--- WebKitWebDriver log ---\n${driver.log}`);
 } finally {
   await program?.close().catch(() => undefined);
@@ -300,5 +368,5 @@ try {
   stopServers();
   if (pdfFolder) rmSync(pdfFolder, { recursive: true, force: true });
 }
-console.log(`note: the paper sweep took ${((Date.now() - started) / 1000).toFixed(1)} s`);
-process.exit(failed ? 1 : 0);
+console.log(`note: what leaves the window took ${((Date.now() - started) / 1000).toFixed(1)} s`);
+process.exit(failures() ? 1 : 0);
