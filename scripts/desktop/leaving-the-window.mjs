@@ -5,7 +5,7 @@
 // computer with no program for it (the system's link handler exits 3) says what to do and is not
 // logged as sent. Files: an export says the file's name and folder, and opens that folder.
 //
-//     node scripts/desktop/leaving-the-window.mjs <zarvo> [--keep <folder>] [--only receipt,cashbox,reports,monthly,links,files]
+//     node scripts/desktop/leaving-the-window.mjs <zarvo> [--keep <folder>] [--only receipt,cashbox,reports,monthly,staff,payouts,links,files]
 //
 // Run by scripts/test-desktop-layout.sh, which gives it a virtual display, a home of its own and
 // ZARVO_DEVSERVER. With --keep, the PDFs are left in that folder to be looked at.
@@ -323,10 +323,40 @@ async function membersExport(program, lang, handed) {
   const [, name, folder] = linkWords[lang].saved.exec(said.trim()) ?? [];
   check(!!name && existsSync(join(folder ?? "", name ?? "")) && folder === join(process.env.HOME, "Downloads"),
         `${lang}: the members export names its file and folder ("${said.trim()}")`);
+  // The message slides in, over or under the notices before it: it is pressed once it stands
+  // still, whole in the window and on top.
+  await program.waitFor(`const button = document.querySelector("[data-testid=file-saved-open-folder]");
+      const toast = button?.closest("li");
+      if (!button || !toast || toast.getAnimations({ subtree: true }).some((running) => running.playState === "running")) return false;
+      const box = button.getBoundingClientRect();
+      const inWindow = box.width > 0 && box.left >= 0 && box.right <= innerWidth && box.top >= 0 && box.bottom <= innerHeight;
+      return inWindow && button.contains(document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2));`,
+                        "the message's button to stand still", 10_000);
   await program.click("[data-testid=file-saved-open-folder]");
   for (let attempt = 0; attempt < 100 && !handed().includes(folder); attempt++) await sleep(100);
   check(handed().includes(folder), `${lang}: "${linkWords[lang].openFolder}" hands the folder to the system`);
 }
+
+/** A composed document printed from a screen's button: its page count, lightness and `expected` texts. */
+async function documentFrom(program, lang, { path, ready, scope, button, name, what, expected }) {
+  await openScreen(program, path, lang, ready, what);
+  await settled(program, scope);
+  const paper = await printed(program, `${name}-${lang}`, () => press(program, scope, button));
+  checkPaper(`the ${what} in ${lang}`, paper, expected);
+}
+
+const staffAttendance = (program, lang) =>
+  documentFrom(program, lang, {
+    path: "/users", ready: `!!document.querySelector('[data-testid=staff-attendance] button')`, scope: "[data-testid=staff-attendance]",
+    button: words[lang].print, name: "staff-attendance", what: "staff attendance", expected: lang === "en" ? ["Staff attendance"] : [],
+  });
+
+const trainerPayouts = (program, lang) =>
+  documentFrom(program, lang, {
+    path: "/trainers", ready: `!!document.querySelector('main h1, main h2')`, scope: "main",
+    button: lang === "ar" ? "كشف المستحقات" : "Payout statement", name: "trainer-payouts", what: "trainer payouts",
+    expected: lang === "en" ? ["Trainer payout statement"] : [],
+  });
 
 let driver;
 let program;
@@ -351,6 +381,8 @@ try {
   const member = members.find((row) => /^[A-Za-z -]+$/.test(row.fullName));
   const printouts = {
     receipt, cashbox: cashboxCount, reports, monthly: (program, lang) => monthlyReport(program, lang, member),
+    staff: staffAttendance,
+    payouts: trainerPayouts,
     links: (program, lang) => chatWithNoHandler(program, lang, club.token, handed),
     files: (program, lang) => membersExport(program, lang, handed),
   };
