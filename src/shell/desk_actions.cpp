@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/command_bridge.hpp"
+#include "shell/free_path.hpp"
 #include "shell/printing.hpp"
 #include "system/external_links.hpp"
 #include "system/text.hpp"
@@ -182,13 +183,7 @@ fs::path unique_download_path(const std::string& suggested) {
     const fs::path folder = downloads_folder();
     std::error_code ignored;
     fs::create_directories(folder, ignored);
-    fs::path candidate = folder / name;
-    const std::string stem = fs::path(name).stem().string();
-    const std::string extension = fs::path(name).extension().string();
-    for (int n = 2; fs::exists(candidate, ignored); ++n) {
-        candidate = folder / (stem + " (" + std::to_string(n) + ")" + extension);
-    }
-    return candidate;
+    return free_path(folder, fs::path(name).stem().string(), fs::path(name).extension().string());
 }
 
 struct DownloadWatch {

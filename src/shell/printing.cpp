@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app_configuration.hpp"
+#include "shell/free_path.hpp"
 
 namespace zarvo::shell {
 
@@ -52,13 +53,6 @@ std::string file_stem(const std::string& title) {
     return stem.empty() ? std::string("Zarvo") : stem;
 }
 
-fs::path unused_file(const fs::path& folder, const std::string& stem) {
-    std::error_code ignored;
-    fs::path candidate = folder / (stem + ".pdf");
-    for (int n = 2; fs::exists(candidate, ignored); ++n) candidate = folder / (stem + " (" + std::to_string(n) + ").pdf");
-    return candidate;
-}
-
 GtkPageSetup* a4_portrait() {
     GtkPageSetup* setup = gtk_page_setup_new();
     GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
@@ -98,7 +92,7 @@ GtkPrintSettings* settings_for(const std::string& title, fs::path& file) {
     const std::string stem = file_stem(title);
     const auto straight_to = pdf_folder();
     const fs::path folder = straight_to ? *straight_to : documents_folder();
-    file = straight_to ? unused_file(folder, stem) : folder / (stem + ".pdf");
+    file = straight_to ? free_path(folder, stem, ".pdf") : folder / (stem + ".pdf");
     if (gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr)) {
         gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
         g_free(uri);
