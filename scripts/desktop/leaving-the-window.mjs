@@ -69,8 +69,15 @@ function pageLightness(file, pages) {
 // A text of Latin words is found as it is. Arabic, and the figures beside it, come out of the PDF in visual runs, its
 // brackets turned and its spaces beside digits dropped: of such a text each figure is found, whole.
 const figures = (text) => (text.match(/[-−+]?\d[\d,.:%/-]*/g) ?? []).map((figure) => figure.replace(/^[−+]/, "-").replace(/[.,:/-]$/, ""));
+// A cell's text wrapped on paper, or small type read back with a space inside a word ("M ale"),
+// is still whole: Latin texts are compared without their spaces, and a word wrapped at its
+// hyphen comes back without it ("Abdel-" and "Rahman" as "AbdelRahman").
+const spaceless = (text) => text.replace(/\s+/g, "");
 function onPaper(paper, text) {
-  if (/[A-Za-z]/.test(text) && /^[\x20-\x7e×•—–]+$/.test(text)) return paper.includes(text);
+  if (/[A-Za-z]/.test(text) && /^[\x20-\x7e×•—–]+$/.test(text)) {
+    const wrappable = spaceless(text).replace(/[.*+?^${}()|[\]\\]/g, "\\$&").replace(/(?<=[A-Za-z])-(?=[A-Za-z])/g, "-?");
+    return new RegExp(wrappable).test(spaceless(paper));
+  }
   const found = new Set(figures(paper.replace(/[()]/g, " ")));
   return figures(text.replace(/[()]/g, " ")).every((figure) => found.has(figure) || found.has(figure.replace(/^-/, "")));
 }
@@ -144,11 +151,6 @@ function screenTexts(selector) {
         if (style.textOverflow === "ellipsis" && box.scrollWidth > box.clientWidth + 1) return false;
         const seen = box.getBoundingClientRect();
         if (style.overflowY !== "visible" && box.scrollHeight > box.clientHeight && (rect.bottom <= seen.top || rect.top >= seen.bottom)) {
-          return false;
-        }
-        // A wide table's columns not wholly in its box scroll sideways on screen, and are not
-        // asked of the paper either.
-        if (style.overflowX !== "visible" && box.scrollWidth > box.clientWidth && (rect.left < seen.left - 1 || rect.right > seen.right + 1)) {
           return false;
         }
       }

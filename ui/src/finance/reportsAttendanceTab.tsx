@@ -70,7 +70,12 @@ export function AttendanceTab({ period, canExport }: { period: Period; canExport
                     <td
                       key={cell.hour}
                       title={formatNumber(cell.value)}
-                      className={cn("print-keep-colour num h-7 rounded text-center font-semibold", cell.dark && "text-[#111]")}
+                      // An empty hour is a dark cell on screen and an outlined blank on paper.
+                      className={cn(
+                        "num h-7 rounded text-center font-semibold",
+                        cell.value > 0 ? "print-keep-colour" : "print:border",
+                        cell.dark && "text-[#111]",
+                      )}
                       style={{ background: cell.background }}
                     >
                       {cell.value > 0 ? formatNumber(cell.value) : ""}

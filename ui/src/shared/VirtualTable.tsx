@@ -5,7 +5,8 @@
 // are a grid of set columns and one set height, each placed on its own under a header (and an
 // optional total row) that stay put, so a row coming into view is laid out alone. Everything
 // the screen says about the whole list (totals, charts, exports, search) is worked out from
-// the data, never from what is drawn.
+// the data, never from what is drawn. On paper the rows are drawn one after another, each cell
+// wrapping its text, so that the printout holds them whole (up to `paperRowLimit`).
 import { useVirtualizer } from "@tanstack/react-virtual";
 import {
   memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type HTMLAttributes, type ReactNode,
@@ -13,7 +14,9 @@ import {
 } from "react";
 import { flushSync } from "react-dom";
 import { cn } from "../lib/cn";
-import { textDirection } from "../lib/i18n";
+import { t, textDirection } from "../lib/i18n";
+import { formatNumber } from "./format";
+import { usePaperMode } from "./paperMode";
 
 export interface VirtualColumn<T> {
   /** The column's grid track, such as "7rem" or "minmax(12rem,1fr)". */
@@ -104,11 +107,18 @@ function useRowsInView(scroller: RefObject<HTMLDivElement | null>, count: number
   return { first, last };
 }
 
+/** The most rows a table puts on paper: a year's list is for the spreadsheet export, not a printer. */
+export const paperRowLimit = 2_000;
+
 export function gridTemplate(columns: readonly { width: string }[]): string {
   return columns.map((column) => column.width).join(" ");
 }
 
-export function VirtualTable<T>({
+export function VirtualTable<T>(props: VirtualTableProps<T>) {
+  return usePaperMode() ? <PaperTable {...props} /> : <ScreenTable {...props} />;
+}
+
+function ScreenTable<T>({
   rows, columns, rowKey, rowHeight = 41, maxHeight = "min(460px, 62vh)", footer, onRowClick, rowClassName, testId,
   rowTestId, className, footerSpans, footerTestId, cellClassName, rowProps, detail,
 }: VirtualTableProps<T>) {
@@ -153,20 +163,7 @@ export function VirtualTable<T>({
       {/* As wide as its box, or as the columns' least widths when they need more: a long header
           text never widens a column that shares the rest of the width. */}
       <div role="table" className="w-full min-w-min text-sm" data-testid={testId} data-row-count={rows.length}>
-        <div role="rowgroup" className="sticky top-0 z-20 bg-card">
-          <div role="row" className="grid items-center border-b text-xs text-muted-foreground" style={{ ...template, height: headerHeight }}>
-            {columns.map((column, i) => (
-              <div
-                key={i}
-                role="columnheader"
-                title={typeof column.header === "string" ? column.header : undefined}
-                className={cn("truncate px-3 text-start font-medium", cellClassName, column.sticky && "sticky start-0 z-10 bg-card")}
-              >
-                {column.header}
-              </div>
-            ))}
-          </div>
-        </div>
+        <TableHeader columns={columns} template={template} cellClassName={cellClassName} className="sticky top-0 z-20 bg-card" />
         <div role="rowgroup" className="relative" style={{ height: totalSize }}>
           {items.map((item) => (
             <VirtualRow
@@ -189,31 +186,134 @@ export function VirtualTable<T>({
           ))}
         </div>
         {footer ? (
-          <div role="rowgroup" className="sticky bottom-0 z-20 bg-card">
-            <div
-              role="row"
-              className="grid items-center border-t font-semibold"
-              style={{ ...template, minHeight: headerHeight }}
-              data-testid={footerTestId}
-            >
-              {footer.map((cell, i) => {
-                const span = footerSpans?.[i] ?? 1;
-                const first = footerSpans ? footerSpans.slice(0, i).reduce((sum, n) => sum + n, 0) : i;
-                return (
-                  <div
-                    key={i}
-                    role="cell"
-                    className={cn("num truncate px-3", tableStart(), cellClassName, columns[first]?.sticky && "sticky start-0 z-10 bg-card")}
-                    style={span > 1 ? { gridColumn: `span ${span}` } : undefined}
-                  >
-                    {cell}
-                  </div>
-                );
-              })}
-            </div>
-          </div>
+          <TableFooter
+            cells={footer}
+            spans={footerSpans}
+            columns={columns}
+            template={template}
+            cellClassName={cellClassName}
+            testId={footerTestId}
+            className="sticky bottom-0 z-20 bg-card"
+          />
         ) : null}
       </div>
+    </div>
+  );
+}
+
+interface TablePartProps<T> {
+  columns: readonly VirtualColumn<T>[];
+  template: CSSProperties;
+  cellClassName?: string;
+  className?: string;
+  height?: number | string;
+}
+
+function TableHeader<T>({ columns, template, cellClassName, className, height = headerHeight }: TablePartProps<T>) {
+  return (
+    <div role="rowgroup" className={className}>
+      <div role="row" className="grid items-center border-b text-xs text-muted-foreground" style={{ ...template, height }}>
+        {columns.map((column, i) => (
+          <div
+            key={i}
+            role="columnheader"
+            title={typeof column.header === "string" ? column.header : undefined}
+            className={cn("truncate px-3 text-start font-medium", cellClassName, column.sticky && "sticky start-0 z-10 bg-card")}
+          >
+            {column.header}
+          </div>
+        ))}
+      </div>
+    </div>
+  );
+}
+
+function TableFooter<T>({
+  cells, spans, columns, template, cellClassName, className, testId, height = headerHeight, onPaper = false,
+}: TablePartProps<T> & { cells: readonly ReactNode[]; spans?: readonly number[]; testId?: string; onPaper?: boolean }) {
+  return (
+    <div role="rowgroup" className={className}>
+      <div role="row" className="grid items-center border-t font-semibold" style={{ ...template, minHeight: height }} data-testid={testId}>
+        {cells.map((cell, i) => {
+          const span = spans?.[i] ?? 1;
+          const first = spans ? spans.slice(0, i).reduce((sum, n) => sum + n, 0) : i;
+          return (
+            <div
+              key={i}
+              role="cell"
+              className={cn("num px-3", onPaper ? "whitespace-nowrap" : "truncate", tableStart(), cellClassName, columns[first]?.sticky && "sticky start-0 z-10 bg-card")}
+              style={span > 1 ? { gridColumn: `span ${span}` } : undefined}
+            >
+              {cell}
+            </div>
+          );
+        })}
+      </div>
+    </div>
+  );
+}
+
+/**
+ * The columns on paper: every length in rem is counted in the table's own `--paper-rem`, which
+ * fitting the table to the paper makes smaller, together with its type, padding and row
+ * heights (the print rules). WebKit's `zoom` scaled a grid's text but not its rem columns.
+ */
+export function paperTemplate(columns: readonly { width: string }[]): string {
+  return gridTemplate(columns).replace(/(\d*\.?\d+)rem/g, "calc($1 * var(--paper-rem))");
+}
+
+const paperLength = (px: number) => `calc(${px / 16} * var(--paper-rem))`;
+
+/**
+ * The table on paper: every row (up to `paperRowLimit`) in the flow of the page, as tall as its
+ * wrapped cells need, the header and total row in their places, nothing scrolled out of sight.
+ */
+function PaperTable<T>({
+  rows, columns, rowKey, rowHeight = 41, footer, rowClassName, testId, rowTestId, className, footerSpans, footerTestId, rowProps,
+  detail,
+}: VirtualTableProps<T>) {
+  const template = useMemo<CSSProperties>(() => ({ gridTemplateColumns: paperTemplate(columns) }), [columns]);
+  const printed = rows.length > paperRowLimit ? rows.slice(0, paperRowLimit) : rows;
+  return (
+    <div className={className} data-testid={testId ? `${testId}-scroller` : undefined}>
+      <div role="table" className="w-full min-w-min" data-paper-table="" data-testid={testId} data-row-count={rows.length}>
+        <TableHeader columns={columns} template={template} height={paperLength(headerHeight)} />
+        <div role="rowgroup">
+          {printed.map((row, index) => (
+            <VirtualRow
+              key={rowKey(row, index)}
+              row={row}
+              index={index}
+              top={0}
+              height={paperLength(rowHeight)}
+              columns={columns}
+              template={template}
+              twoLines={false}
+              className={rowClassName?.(row, index)}
+              testId={rowTestId}
+              rowProps={rowProps}
+              opened={detail ? (detail(row, index) ?? null) : undefined}
+              onPaper
+            />
+          ))}
+        </div>
+        {footer ? (
+          <TableFooter
+            cells={footer}
+            spans={footerSpans}
+            columns={columns}
+            template={template}
+            height={paperLength(headerHeight)}
+            testId={footerTestId}
+            onPaper
+          />
+        ) : null}
+      </div>
+      {printed.length < rows.length ? (
+        <p className="mt-2 text-xs">
+          {t("اتطبع أول {shown} صف من {total} — ملف الإكسل فيه الصفوف كلها.", { shown: formatNumber(printed.length), total: formatNumber(rows.length) })}
+        </p>
+      ) : null}
     </div>
   );
 }
@@ -222,7 +322,7 @@ interface VirtualRowProps<T> {
   row: T;
   index: number;
   top: number;
-  height: number;
+  height: number | string;
   columns: readonly VirtualColumn<T>[];
   template: CSSProperties;
   twoLines: boolean;
@@ -234,15 +334,17 @@ interface VirtualRowProps<T> {
   /** Under a table with details: what is open under this row, else null. */
   opened?: ReactNode;
   measure?: (element: HTMLDivElement | null) => void;
+  /** In the flow of a printed page: as tall as its wrapped cells, never cut. */
+  onPaper?: boolean;
 }
 
 // A row already drawn is left alone while the list scrolls past it.
 const VirtualRow = memo(function VirtualRow<T>({
   row, index, top, height, columns, template, twoLines, onRowClick, className, cellClassName, testId, rowProps, opened,
-  measure,
+  measure, onPaper = false,
 }: VirtualRowProps<T>) {
   // With details, the row and what opens under it move together and are measured together.
-  const placed = !measure;
+  const placed = !measure && !onPaper;
   const line = (
     <div
       {...rowProps?.(row, index)}
@@ -254,12 +356,16 @@ const VirtualRow = memo(function VirtualRow<T>({
         onRowClick && "cursor-pointer hover:bg-muted/50",
         className,
       )}
-      style={{ ...template, height, transform: placed ? `translateY(${top}px)` : undefined }}
+      style={{ ...template, ...(onPaper ? { minHeight: height } : { height }), transform: placed ? `translateY(${top}px)` : undefined }}
       onClick={onRowClick ? () => onRowClick(row, index) : undefined}
       data-testid={testId}
     >
       {columns.map((column, i) => {
-        const cut = column.plain ? undefined : column.numeric ? "num truncate whitespace-nowrap" : twoLines ? "line-clamp-2 break-words" : "truncate";
+        const cut = column.plain
+          ? undefined
+          : onPaper
+            ? column.numeric ? "num whitespace-nowrap" : "break-words"
+            : column.numeric ? "num truncate whitespace-nowrap" : twoLines ? "line-clamp-2 break-words" : "truncate";
         // A sticky cell is placed by its own direction ("start"): a Latin name in an Arabic table
         // would stick to the left. It keeps the table's direction, and its text gets its own inside.
         const inner = column.sticky && column.dir !== undefined;
@@ -285,14 +391,24 @@ const VirtualRow = memo(function VirtualRow<T>({
     </div>
   );
   if (placed) return line;
+  const underRow =
+    opened != null ? (
+      <div role="row" className="border-b">
+        <div role="cell">{opened}</div>
+      </div>
+    ) : null;
+  if (onPaper) {
+    return (
+      <>
+        {line}
+        {underRow}
+      </>
+    );
+  }
   return (
     <div ref={measure} data-index={index} role="presentation" className="absolute inset-x-0 top-0" style={{ transform: `translateY(${top}px)` }}>
       {line}
-      {opened != null ? (
-        <div role="row" className="border-b">
-          <div role="cell">{opened}</div>
-        </div>
-      ) : null}
+      {underRow}
     </div>
   );
 }) as <T>(props: VirtualRowProps<T>) => ReactNode;

@@ -4,9 +4,11 @@
 // frame prints the main page, and under automation it opens nothing): the page on screen, or the
 // document from a view of its own. In a browser, the browser's print of the page or of a hidden
 // frame.
+import { flushSync } from "react-dom";
 import { deskActions, type DeskActions, type DeskPrint } from "../lib/desk";
 import { getLanguage, t, textDirection } from "../lib/i18n";
 import { isHexColor } from "../theme/colors";
+import { setPaperMode } from "./paperMode";
 import { toast } from "./toast";
 
 function printThroughDesk(desk: DeskActions, job: DeskPrint): Promise<void> {
@@ -21,12 +23,9 @@ function printThroughDesk(desk: DeskActions, job: DeskPrint): Promise<void> {
 /** The width a page is laid out in on paper: A4 less the print rules' 12 mm a side, at 96 px an inch. */
 export const paperWidthPx = Math.floor(((210 - 2 * 12) / 25.4) * 96);
 
-// What a table needs on paper, however wide the window. A grid table's columns were sized for the
-// screen (its cells cut their text rather than wrap it): it goes to paper as the screen draws it,
-// the columns that scroll sideways there included. A plain table can narrow to its content's
-// least width, its cells wrapping.
+// What a table needs on paper, however wide the window: its least width, its cells wrapping
+// (a grid table's columns at their least widths).
 function leastWidth(table: HTMLElement): number {
-  if (table.tagName !== "TABLE") return Math.max(table.getBoundingClientRect().width, table.parentElement?.scrollWidth ?? 0);
   const width = table.style.width;
   table.style.width = "min-content";
   const needed = table.getBoundingClientRect().width;
@@ -40,7 +39,7 @@ function leastWidth(table: HTMLElement): number {
  * than being cut at the paper's edge. Gives back the function that undoes it.
  */
 export function fitToPaper(root: ParentNode = document): () => void {
-  const fitted: HTMLElement[] = [];
+  const fitted: Array<[HTMLElement, string]> = [];
   const laidOutForPaper = document.documentElement.classList.contains("paper-layout");
   for (const area of root.querySelectorAll<HTMLElement>(".print-area")) {
     const areaWidth = area.clientWidth;
@@ -55,12 +54,29 @@ export function fitToPaper(root: ParentNode = document): () => void {
         ? box.clientWidth - 2
         : Math.min(paperWidthPx - (areaWidth - box.clientWidth), (paperWidthPx * box.clientWidth) / areaWidth) - 4;
       if (needed > room && room > 0) {
-        table.style.setProperty("--print-zoom", (room / needed).toFixed(3));
-        fitted.push(table);
+        if (table.hasAttribute("data-paper-table")) shrinkPaperTable(table, room, needed);
+        else table.style.setProperty("--print-zoom", (room / needed).toFixed(3));
+        fitted.push([table, table.hasAttribute("data-paper-table") ? "--paper-rem" : "--print-zoom"]);
       }
     }
   }
-  return () => fitted.forEach((table) => table.style.removeProperty("--print-zoom"));
+  return () => fitted.forEach(([table, property]) => table.style.removeProperty(property));
+}
+
+const rootFontPx = () => parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+
+/**
+ * A grid table drawn for paper counts its lengths in `--paper-rem`: made smaller by the share it
+ * is too wide. What does not scale with it (an icon, a badge) can leave it a little too wide: it
+ * is measured again and narrowed a few times.
+ */
+function shrinkPaperTable(table: HTMLElement, room: number, needed: number): void {
+  let rem = rootFontPx();
+  for (let attempt = 0; attempt < 4 && needed > room; attempt++) {
+    rem *= room / needed;
+    table.style.setProperty("--paper-rem", `${rem.toFixed(2)}px`);
+    needed = leastWidth(table);
+  }
 }
 
 /**
@@ -79,13 +95,17 @@ export function printPage(title: string = document.title): void {
 const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
 const pause = (ms: number) => new Promise<void>((resolve) => window.setTimeout(resolve, ms));
 // Charts and tables lay themselves out again a moment after their box changes size (some in a
-// transition): the page is printed once their widths have held for a look or two.
+// transition), and long tables draw all their rows: the page is printed once their sizes have
+// held for a look or two.
 const paperLookMs = 80;
 const paperLayoutLimitMs = 1_500;
 
-function printedWidths(): string {
+function printedSizes(): string {
   const drawn = document.querySelectorAll<HTMLElement>('.print-area [role="table"], .print-area table, .print-area .recharts-wrapper');
-  return Array.from(drawn, (element) => `${element.getBoundingClientRect().width}/${element.parentElement?.scrollWidth ?? 0}`).join();
+  return Array.from(drawn, (element) => {
+    const box = element.getBoundingClientRect();
+    return `${box.width}x${box.height}/${element.parentElement?.scrollWidth ?? 0}`;
+  }).join();
 }
 
 async function untilLaidOut(): Promise<void> {
@@ -95,7 +115,7 @@ async function untilLaidOut(): Promise<void> {
   while (steady < 2 && performance.now() - started < paperLayoutLimitMs) {
     await nextFrame();
     await pause(paperLookMs);
-    const now = printedWidths();
+    const now = printedSizes();
     steady = now === last ? steady + 1 : 0;
     last = now;
   }
@@ -110,10 +130,12 @@ export async function layOutForPaper(): Promise<() => void> {
   const root = document.documentElement;
   root.style.setProperty("--paper-width", `${paperWidthPx}px`);
   root.classList.add("paper-layout");
+  setPaperMode(true);
   await untilLaidOut();
   const undoFit = fitToPaper();
   return () => {
     undoFit();
+    setPaperMode(false);
     root.classList.remove("paper-layout");
   };
 }
@@ -122,11 +144,14 @@ export async function layOutForPaper(): Promise<() => void> {
 if (typeof window !== "undefined") {
   let undoFit: (() => void) | null = null;
   window.addEventListener("beforeprint", () => {
+    // Drawn for paper before the browser lays the page out for it.
+    flushSync(() => setPaperMode(true));
     undoFit = fitToPaper();
   });
   window.addEventListener("afterprint", () => {
     undoFit?.();
     undoFit = null;
+    setPaperMode(false);
   });
 }
 
