@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The desktop program's start-up time and memory (see desktop-bench.mjs) and the club's year in
-# its window (year-screens-bench.mjs), on a virtual display of its own the size of a common monitor.
+# The desktop program's start-up time and memory (see desktop-bench.mjs), the club's year in its
+# window (year-screens-bench.mjs) and what leaves the window at club scale
+# (scripts/desktop/leaving-the-window.mjs), on a virtual display of its own the size of a common
+# monitor.
 #
 #     bench/desktop/run.sh [build folder] [--runs N]      (default: build, 5 runs)
 #
@@ -16,16 +18,23 @@ case $build_dir in /*) ;; *) build_dir="$root/$build_dir" ;; esac
 for program in zarvo zarvo-bench-club-session; do
   [ -x "$build_dir/$program" ] || { echo "desktop bench: $build_dir/$program is not built" >&2; exit 1; }
 done
-for tool in xvfb-run WebKitWebDriver node getconf; do
+for tool in xvfb-run WebKitWebDriver node getconf pdftotext pdftoppm pdfinfo; do
   command -v "$tool" >/dev/null || { echo "desktop bench: $tool is missing (run scripts/install-deps.sh)" >&2; exit 1; }
 done
 
 club_db="$build_dir/bench-data/club-scale.db"
 token=$("$build_dir/zarvo-bench-club-session" "$club_db")
-# The start-up and memory of each start, then the club's year in the real window, with a session
-# bus as on a desktop (without one GLib tries to start one while WebKit makes its view).
+# The start-up and memory of each start, then the club's year in the real window, then what
+# leaves it at club scale (every printout read back from its PDF, the members export's longest
+# page task, in a home of its own), with a session bus as on a desktop (without one GLib tries
+# to start one while WebKit makes its view).
 session_bus=()
 command -v dbus-run-session >/dev/null && session_bus=(dbus-run-session --)
-exec xvfb-run -a -s "-screen 0 1920x1080x24" "${session_bus[@]}" bash -c '
+paper_home=$(mktemp -d)
+trap 'rm -rf "$paper_home"' EXIT
+xvfb-run -a -s "-screen 0 1920x1080x24" "${session_bus[@]}" bash -c '
   node "$0/desktop-bench.mjs" "$@" && node "$0/year-screens-bench.mjs" "$@"' \
   "$root/bench/desktop" --build "$build_dir" --club-db "$club_db" --session "$token" "$@"
+HOME=$paper_home xvfb-run -a -s "-screen 0 1920x1080x24" "${session_bus[@]}" \
+  node "$root/scripts/desktop/leaving-the-window.mjs" "$build_dir/zarvo" --club-db "$club_db" --session "$token" \
+  --only receipt,cashbox,reports,monthly,staff,payouts,files

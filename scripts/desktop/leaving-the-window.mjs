@@ -6,9 +6,12 @@
 // logged as sent. Files: an export says the file's name and folder, and opens that folder.
 //
 //     node scripts/desktop/leaving-the-window.mjs <zarvo> [--keep <folder>] [--only receipt,cashbox,reports,monthly,staff,payouts,links,files]
+//                                                [--club-db <file> --session <token>]
 //
 // Run by scripts/test-desktop-layout.sh, which gives it a virtual display, a home of its own and
-// ZARVO_DEVSERVER. With --keep, the PDFs are left in that folder to be looked at.
+// ZARVO_DEVSERVER, on a small club it makes. With --club-db (make bench, on the club-scale file),
+// on a copy of that file signed in with --session; the members export then notes its longest page
+// task. With --keep, the PDFs are left in that folder to be looked at.
 import { execFileSync } from "node:child_process";
 import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -22,6 +25,9 @@ const onlyAt = options.indexOf("--only");
 const only = onlyAt >= 0 ? options[onlyAt + 1].split(",") : null;
 const keepAt = options.indexOf("--keep");
 const keep = keepAt >= 0 ? options[keepAt + 1] : null;
+const optionValue = (name) => (options.includes(name) ? options[options.indexOf(name) + 1] : null);
+const clubDb = optionValue("--club-db");
+const clubSession = optionValue("--session");
 if (!binary) {
   console.error("usage: leaving-the-window.mjs <zarvo> [--keep <folder>] [--only <parts>]");
   process.exit(2);
@@ -317,11 +323,27 @@ async function chatWithNoHandler(program, lang, token, handed) {
   await program.run(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); return true;`);
 }
 
+// In the page: the longest gap between ticks of a 10 ms interval, a task that long held the page.
+const watchTasksScript = `const watch = (window.__longestTask = { ms: 0 });
+  let last = performance.now();
+  watch.timer = setInterval(() => { const at = performance.now(); watch.ms = Math.max(watch.ms, at - last - 10); last = at; }, 10);
+  return true;`;
+
 async function membersExport(program, lang, handed) {
   await openScreen(program, "/members", lang, `!!document.querySelector('[data-testid=member-row]')`, "the members list");
+  // A club's list comes in pages: the button is pressed once it can be, nothing over it.
+  await program.waitFor(`const button = [...document.querySelectorAll("main button")].find((element) => element.textContent.trim() === "Excel");
+      if (!button || button.disabled) return false;
+      const box = button.getBoundingClientRect();
+      return button.contains(document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2));`,
+                        "the members export's button", 60_000);
+  await program.run(watchTasksScript);
+  const asked = Date.now();
   await press(program, "main", "Excel");
   const said = await program.waitFor(`return document.querySelector('[data-testid=file-saved-text]')?.innerText ?? false`,
-                                     "the message naming the saved file", 60_000);
+                                     "the message naming the saved file", 120_000);
+  const longest = await program.run(`clearInterval(window.__longestTask.timer); return Math.round(window.__longestTask.ms)`);
+  console.log(`note: members export in ${lang}: saved in ${Date.now() - asked} ms, the page's longest task ${longest} ms`);
   const [, name, folder] = linkWords[lang].saved.exec(said.trim()) ?? [];
   check(!!name && existsSync(join(folder ?? "", name ?? "")) && folder === join(process.env.HOME, "Downloads"),
         `${lang}: the members export names its file and folder ("${said.trim()}")`);
@@ -360,27 +382,39 @@ const trainerPayouts = (program, lang) =>
     expected: lang === "en" ? ["Trainer payout statement"] : [],
   });
 
+/** A copy of a club's file in a folder of its own, to be opened there and signed in with `token`. */
+function copyOfClub(file, token) {
+  if (!token) throw new Error("--club-db needs --session <token>");
+  const dir = mkdtempSync(join(tmpdir(), "zarvo-club-"));
+  copyFileSync(file, join(dir, "zarvo.db"));
+  return { dir, token };
+}
+
 let driver;
 let program;
+let club;
 const started = Date.now();
 try {
   if (keep) mkdirSync(keep, { recursive: true });
   pdfFolder = mkdtempSync(join(tmpdir(), "zarvo-pdfs-"));
-  const club = await smallClub();
-  await new Promise((resolve) => {
-    club.server.child.once("exit", resolve);
-    club.server.child.kill();
-  });
+  club = clubDb ? copyOfClub(clubDb, clubSession) : await smallClub();
+  if (club.server) {
+    await new Promise((resolve) => {
+      club.server.child.once("exit", resolve);
+      club.server.child.kill();
+    });
+  }
   const handed = fakeLinkHandler(pdfFolder);
   driver = await startDriver({
-    cwd: club.server.dir, env: { ...process.env, ZARVO_PRINT_TO_PDF: pdfFolder, PATH: `${pdfFolder}:${process.env.PATH}` },
+    cwd: club.dir ?? club.server.dir, env: { ...process.env, ZARVO_PRINT_TO_PDF: pdfFolder, PATH: `${pdfFolder}:${process.env.PATH}` },
   });
   program = await startProgram(driver, binary);
   await program.run(`localStorage.setItem("auth_token", arguments[0]); return true;`, [club.token]);
   await program.setWindowSize(1366, 820);
   const members = await program.runAsync(`return window.__ZARVO__.invoke("get_members", { token: arguments[0], withPhotos: false, limit: null })`,
                                          [club.token]);
-  const member = members.find((row) => /^[A-Za-z -]+$/.test(row.fullName));
+  // A Latin name is read back whole from the paper; a club of Arabic names gives its first member.
+  const member = members.find((row) => /^[A-Za-z -]+$/.test(row.fullName)) ?? members[0];
   const printouts = {
     receipt, cashbox: cashboxCount, reports, monthly: (program, lang) => monthlyReport(program, lang, member),
     staff: staffAttendance,
@@ -401,6 +435,7 @@ try {
   await driver?.stop();
   stopServers();
   if (pdfFolder) rmSync(pdfFolder, { recursive: true, force: true });
+  if (club?.dir) rmSync(club.dir, { recursive: true, force: true });
 }
 console.log(`note: what leaves the window took ${((Date.now() - started) / 1000).toFixed(1)} s`);
 process.exit(failures() ? 1 : 0);
