@@ -4,9 +4,14 @@
 // whole on the paper (a cell cut at the page's edge loses its end). Links: a WhatsApp chat on a
 // computer with no program for it (the system's link handler exits 3) says what to do and is not
 // logged as sent. Files: an export says the file's name and folder, and opens that folder.
+// Composed documents, each from its screen's own button: the member contract (signed with the
+// mouse, and printed again when stored) with its signature on the paper, the personal program
+// from the member's profile, the program tracker, the plan generator of the workouts page and
+// the gift card (when sold, and again from the list).
 //
-//     node scripts/desktop/leaving-the-window.mjs <zarvo> [--keep <folder>] [--only receipt,cashbox,reports,monthly,staff,payouts,links,files]
-//                                                [--club-db <file> --session <token>]
+//     node scripts/desktop/leaving-the-window.mjs <zarvo> [--keep <folder>]
+//         [--only receipt,cashbox,reports,monthly,staff,payouts,contract,program,tracker,plan,gift,links,files]
+//         [--club-db <file> --session <token>]
 //
 // Run by scripts/test-desktop-layout.sh, which gives it a virtual display, a home of its own and
 // ZARVO_DEVSERVER, on a small club it makes. With --club-db (make bench, on the club-scale file),
@@ -16,7 +21,7 @@ import { execFileSync } from "node:child_process";
 import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { stopServers } from "../../ui/e2e/harness.mjs";
+import { localDateText, stopServers } from "../../ui/e2e/harness.mjs";
 import { smallClub } from "../../ui/e2e/layout-sweep-support.mjs";
 import { startDriver, startProgram, sweepChecks } from "./webdriver.mjs";
 
@@ -74,7 +79,8 @@ function pageLightness(file, pages) {
 
 // A text of Latin words is found as it is. Arabic, and the figures beside it, come out of the PDF in visual runs, its
 // brackets turned and its spaces beside digits dropped: of such a text each figure is found, whole.
-const figures = (text) => (text.match(/[-−+]?\d[\d,.:%/-]*/g) ?? []).map((figure) => figure.replace(/^[−+]/, "-").replace(/[.,:/-]$/, ""));
+// A count of sets and repetitions ("4×8") is one figure: read the other way round it means another count.
+const figures = (text) => (text.match(/[-−+]?\d[\d,.:%/×-]*/g) ?? []).map((figure) => figure.replace(/^[−+]/, "-").replace(/[.,:/×-]$/, ""));
 // A cell's text wrapped on paper, or small type read back with a space inside a word ("M ale"),
 // is still whole: Latin texts are compared without their spaces, and a word wrapped at its
 // hyphen comes back without it ("Abdel-" and "Rahman" as "AbdelRahman").
@@ -85,7 +91,17 @@ function onPaper(paper, text) {
     return new RegExp(wrappable).test(spaceless(paper));
   }
   const found = new Set(figures(paper.replace(/[()]/g, " ")));
-  return figures(text.replace(/[()]/g, " ")).every((figure) => found.has(figure) || found.has(figure.replace(/^-/, "")));
+  // A range ("150-200 جم") comes out of those runs either way round.
+  const turned = (figure) => figure.replace(/^(\d[\d,.]*)-(\d[\d,.]*)$/, "$2-$1");
+  return figures(text.replace(/[()]/g, " ")).every((figure) => found.has(figure) || found.has(figure.replace(/^-/, "")) || found.has(turned(figure)));
+}
+
+/** The pictures drawn into a PDF, each as "width×height" of its own pixels. */
+function pictureSizes(file) {
+  return tool("pdfimages", "-list", file).split("\n").slice(2)
+    .map((line) => line.trim().split(/\s+/))
+    .filter((fields) => fields[2] === "image")
+    .map((fields) => `${fields[3]}×${fields[4]}`);
 }
 
 function readPdf(file) {
@@ -93,7 +109,10 @@ function readPdf(file) {
   const pages = Number(/Pages:\s+(\d+)/.exec(info)?.[1] ?? 0);
   const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
   const text = execFileSync("pdftotext", ["-enc", "UTF-8", file, "-"], { encoding: "utf8", maxBuffer: 64 << 20, timeout: 60_000 });
-  return { pages, width: Number(size?.[1]), height: Number(size?.[2]), text: plainText(text), lightness: pageLightness(file, pages) };
+  return {
+    pages, width: Number(size?.[1]), height: Number(size?.[2]), text: plainText(text), lightness: pageLightness(file, pages),
+    pictures: pictureSizes(file),
+  };
 }
 
 // ---- Printing through the screens ----
@@ -201,9 +220,32 @@ async function settled(program, selector) {
   }
 }
 
+/** Picks `option` (the start of its text) from the list that the field `trigger` opens. */
+async function choose(program, trigger, option) {
+  await program.click(trigger);
+  await program.waitFor(`const found = [...document.querySelectorAll("[role=option]")].find((item) => item.textContent.trim().startsWith(arguments[0]));
+      if (!found) return false;
+      document.querySelectorAll("[data-paper-option]").forEach((item) => item.removeAttribute("data-paper-option"));
+      found.setAttribute("data-paper-option", ""); return true;`, `the choice "${option}"`, 10_000, [option]);
+  await program.click("[data-paper-option]");
+  // The list gives the focus back to its field once it has closed: only then may the next field be typed into.
+  await program.waitFor(`return !document.querySelector("[role=listbox]") && document.activeElement === document.querySelector(arguments[0])`,
+                        `the list of "${option}" closed`, 10_000, [trigger]);
+}
+
 const words = {
-  en: { print: "Print", period: "Period count", sale: "Complete sale", receipt: "Print receipt", more: "More", monthly: "Monthly report (PDF)" },
-  ar: { print: "طباعة", period: "جرد فترة", sale: "إتمام البيع", receipt: "طباعة الإيصال", more: "المزيد", monthly: "تقرير الشهر (PDF)" },
+  en: {
+    print: "Print", period: "Period count", sale: "Complete sale", receipt: "Print receipt", more: "More", monthly: "Monthly report (PDF)",
+    contract: "Subscription contract & signature", saveContract: "Save contract", newSignature: "New signature", printPdf: "Print / PDF",
+    signedOn: "Signed on ", plan: "Workout & nutrition plan", generator: "Personal program generator", or: "or", track: "Track",
+    gifts: "Gift subscriptions", newGift: "New gift card", makeGift: "Create and print the card",
+  },
+  ar: {
+    print: "طباعة", period: "جرد فترة", sale: "إتمام البيع", receipt: "طباعة الإيصال", more: "المزيد", monthly: "تقرير الشهر (PDF)",
+    contract: "عقد الاشتراك والتوقيع", saveContract: "حفظ العقد", newSignature: "توقيع جديد", printPdf: "طباعة / PDF",
+    signedOn: "اتوقّع في ", plan: "برنامج تمرين وتغذية", generator: "مولّد البرامج الشخصية", or: "أو", track: "متابعة",
+    gifts: "اشتراكات الهدايا", newGift: "كارت هدية جديد", makeGift: "اعمل الكارت واطبعه",
+  },
 };
 
 /**
@@ -264,12 +306,17 @@ async function receipt(program, lang) {
   await program.run(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); return true;`);
 }
 
-async function monthlyReport(program, lang, member) {
+/** Opens the member's profile and its "More" menu, where `item` stands. */
+async function profileMenu(program, lang, member, item) {
   await openScreen(program, `/members?member=${member.id}`, lang, `!!document.querySelector('[data-testid=member-profile] h2, [data-testid=member-profile] h1')`,
                    "the member's profile");
   await press(program, "[data-testid=member-profile]", words[lang].more);
   await program.waitFor(`return [...document.querySelectorAll('[role=menuitem]')].some((item) => item.textContent.trim() === arguments[0])`,
-                        "the profile's menu", 10_000, [words[lang].monthly]);
+                        "the profile's menu", 10_000, [item]);
+}
+
+async function monthlyReport(program, lang, member) {
+  await profileMenu(program, lang, member, words[lang].monthly);
   const paper = await printed(program, `monthly-report-${lang}`, () => press(program, "body", words[lang].monthly));
   checkPaper(`the monthly report of ${member.fullName} in ${lang}`, paper, [member.fullName]);
 }
@@ -390,6 +437,184 @@ function copyOfClub(file, token) {
   return { dir, token };
 }
 
+// ---- Composed documents of the member, the programs and the gifts ----
+
+/** A command of the program, run from the page as the screens run it. */
+const command = (program, name, args) => program.runAsync("return window.__ZARVO__.invoke(arguments[0], arguments[1])", [name, args]);
+
+const contractTerms = "1. {name} trains on the {package} plan until {end_date}.\n2. Fees paid are not refunded; a freeze is asked for at the desk.";
+
+// A member's program as the trainer keeps it: two days, a planned weight, notes and cardio, meals and tips.
+const trackedProgram = (memberId) => ({
+  id: null, memberId, title: "Strength block", goal: "muscle_gain", level: "intermediate", weeks: 4, startDate: localDateText(-3),
+  isTemplate: false, notes: "Mind the left knee on squats",
+  data: JSON.stringify({
+    days: [
+      { day: "Saturday", title: "Push", exercises: [
+        { name: "Bench press", sets: "4×8", rest: "90 s", weight: 60, notes: "Pause at the chest" },
+        { name: "Overhead press", sets: "3×10", rest: "60 s", weight: 35, notes: "" },
+      ] },
+      { day: "Tuesday", title: "Pull", cardio: "20 min bike", exercises: [
+        { name: "Barbell row", sets: "4×10", rest: "60 s", weight: 50, notes: "" },
+        { name: "Pull-ups", sets: "3×6", rest: "90 s", weight: null, notes: "" },
+      ] },
+    ],
+    meals: [{ title: "Breakfast", time: "8:00", options: ["Eggs and oats", "Greek yoghurt"] }],
+    macros: { calories: 2600, protein: 170, carbs: 300, fat: 80, water: 3 },
+    tips: ["Sleep eight hours"],
+  }),
+});
+
+async function openContract(program, lang, member) {
+  await profileMenu(program, lang, member, words[lang].contract);
+  await press(program, "body", words[lang].contract);
+  await program.waitFor(`return !!document.querySelector('[data-testid=contract-dialog] [data-testid=contract-terms]')`, "the contract's terms");
+}
+
+// In the page: the contract as the dialog shows it, and the size of its signature's picture
+// (the stored one, or the pad's drawing).
+const contractOnScreen = `const dialog = document.querySelector("[data-testid=contract-dialog]");
+  const stored = dialog.querySelector("[data-testid=contract-signature]");
+  const pad = dialog.querySelector("[data-testid=signature-pad]");
+  return {
+    terms: dialog.querySelector("[data-testid=contract-terms]").innerText.split("\\n"),
+    subtitle: dialog.querySelector("[data-testid=contract-subtitle]").innerText.trim(),
+    signature: stored ? stored.naturalWidth + "×" + stored.naturalHeight : pad.width + "×" + pad.height,
+  };`;
+
+function checkContract(what, paper, shown, expected) {
+  checkPaper(what, paper, expected);
+  check(paper.pictures.includes(shown.signature), `${what}: the signature (${shown.signature}) is on the paper`,
+        [`pictures: ${paper.pictures.join(", ") || "none"}`]);
+}
+
+/**
+ * The member signs with the mouse and "Save contract" prints at once; opened again, the stored
+ * contract prints from its own button, with when it was signed.
+ */
+async function memberContract(program, lang, member) {
+  const heading = lang === "en" ? ["Subscription contract"] : [];
+  await openContract(program, lang, member);
+  // A contract signed before is shown first: the member signs anew over it.
+  if (await program.run(`return !!document.querySelector("[data-testid=contract-signature]")`)) {
+    await press(program, "[data-testid=contract-dialog]", words[lang].newSignature);
+  }
+  await program.waitFor(`return !!document.querySelector("[data-testid=signature-pad]")`, "the signature pad");
+  await program.draw("[data-testid=signature-pad]", [[-150, 10], [-100, -30], [-50, 30], [0, -30], [50, 30], [100, -30], [150, 10]]);
+  await program.waitFor(`return [...document.querySelectorAll("[data-testid=contract-dialog] button")]
+      .some((button) => button.textContent.trim() === arguments[0] && !button.disabled)`, "the save button of a signed contract", 10_000,
+                        [words[lang].saveContract]);
+  const signing = await program.run(contractOnScreen);
+  const signed = await printed(program, `contract-signed-${lang}`, () => press(program, "[data-testid=contract-dialog]", words[lang].saveContract));
+  checkContract(`the contract of ${member.fullName} signed in ${lang}`, signed, signing, [member.fullName, ...heading, ...signing.terms]);
+
+  await openContract(program, lang, member);
+  await program.waitFor(`const signature = document.querySelector("[data-testid=contract-signature]");
+      return !!signature && signature.complete && signature.naturalWidth > 0`, "the stored signature");
+  const stored = await program.run(contractOnScreen);
+  const again = await printed(program, `contract-${lang}`, () => press(program, "[data-testid=contract-dialog]", words[lang].printPdf));
+  checkContract(`the stored contract of ${member.fullName} in ${lang}`, again, stored,
+                [member.fullName, ...heading, ...stored.terms, stored.subtitle.replace(words[lang].signedOn, "")]);
+}
+
+/**
+ * In the page: what the plan generator shows of the plan, to be found on paper: the name, the
+ * figures, each day with its exercises and cardio, and each meal with its options (one text on
+ * screen, joined by "or"). The water is not printed.
+ */
+function planOnScreen(or) {
+  const plan = document.querySelector("[data-testid=plan-generator]");
+  const texts = (selector) => [...plan.querySelectorAll(selector)].map((element) => element.innerText.trim()).filter(Boolean);
+  return [
+    plan.querySelector("#plan-name").value,
+    ...texts("[data-testid=plan-calories], [data-testid=plan-protein], [data-testid=plan-carbs], [data-testid=plan-fat]"),
+    ...texts("[data-testid=plan-body-line] b").slice(0, 2),
+    ...texts("[data-testid=plan-day] > div:first-child, [data-testid=plan-day] li > span, [data-testid=plan-day] > ul + div"),
+    ...texts("[data-testid=plan-meals] > div > div:first-child"),
+    ...texts("[data-testid=plan-meals] > div > div:last-child").flatMap((options) => options.split(new RegExp(`\\s*•\\s*${or}\\s*•\\s*`))),
+  ];
+}
+
+async function printPlanShown(program, lang, name, what) {
+  await program.waitFor(`return document.querySelectorAll("[data-testid=plan-generator] [data-testid=plan-day]").length > 0`, "the plan's days");
+  await settled(program, "[data-testid=plan-generator]");
+  const expected = await program.call(planOnScreen, words[lang].or);
+  const paper = await printed(program, `${name}-${lang}`, () => press(program, "[data-testid=plan-generator]", words[lang].printPdf));
+  checkPaper(`the ${what} in ${lang}`, paper, expected);
+}
+
+/** The personal program of the member's profile ("More"), printed from the generator it opens. */
+async function personalProgram(program, lang, member) {
+  await profileMenu(program, lang, member, words[lang].plan);
+  await press(program, "body", words[lang].plan);
+  await printPlanShown(program, lang, "personal-program", `personal program of ${member.fullName}`);
+}
+
+/** The workouts page's plan generator, for someone who is not a member yet: the desk types the name. */
+async function planGenerator(program, lang) {
+  await openScreen(program, "/workouts", lang, `!!document.querySelector("main h1, main h2")`, "the workouts page");
+  await press(program, "main", words[lang].generator);
+  await program.waitFor(`return !!document.querySelector("#plan-name")`, "the plan generator");
+  await program.type("#plan-name", "Yara Mostafa");
+  await printPlanShown(program, lang, "plan-generator", "plan generator's program for Yara Mostafa");
+}
+
+/** The tracker of the member's program, a tick of this week in it, printed from its own button. */
+async function programTracker(program, lang) {
+  await openScreen(program, "/workouts", lang, `!!document.querySelector("[data-testid=program-card]")`, "the members' programs");
+  await press(program, "[data-testid=program-card]", words[lang].track);
+  await program.waitFor(`return !!document.querySelector("[data-testid=program-tracker] [data-testid=tracker-exercise] [role=checkbox]")`,
+                        "the program tracker");
+  // The first exercise done this week, unless it was ticked in the other language's round.
+  if (await program.run(`return document.querySelector("[data-testid=tracker-exercise] [role=checkbox]").getAttribute("aria-checked") !== "true"`)) {
+    await program.click("[data-testid=tracker-exercise] [role=checkbox]");
+    await program.waitFor(`return document.querySelector("[data-testid=tracker-exercise] [role=checkbox]").getAttribute("aria-checked") === "true"`,
+                          "the exercise ticked");
+  }
+  await settled(program, "[data-testid=program-tracker]");
+  const shown = await program.run(`const tracker = document.querySelector("[data-testid=program-tracker]");
+      const texts = (selector) => [...tracker.querySelectorAll(selector)].map((element) => element.innerText.trim()).filter(Boolean);
+      return {
+        ticks: tracker.querySelectorAll("[data-testid=tracker-exercise] [role=checkbox][aria-checked=true]").length,
+        texts: [...texts("h2 bdi, [data-testid=tracker-day] h3, [data-testid=tracker-exercise] bdi, [data-testid=tracker-day] > div.border-t:not([data-testid]) bdi"),
+                ...texts("[data-testid=tracker-schedule] .num").slice(0, 1), ...texts(".whitespace-pre-wrap")],
+      };`);
+  const paper = await printed(program, `program-tracker-${lang}`, () => press(program, "[data-testid=program-tracker]", words[lang].print));
+  checkPaper(`the program tracker in ${lang}`, paper, shown.texts);
+  const ticked = paper.text.match(/✔/g)?.length ?? 0;
+  check(ticked === shown.ticks, `the program tracker in ${lang}: the ${shown.ticks} exercise(s) ticked this week are ticked on paper (${ticked})`);
+}
+
+const giftNames = {
+  en: { buyer: "Tarek Nabil", recipient: "Mona Adel", message: "Happy birthday, Mona!" },
+  ar: { buyer: "Tarek Nabil", recipient: "Laila Samir", message: "كل سنة وإنتي طيبة — عيد ميلادك الـ 25" },
+};
+
+/** A gift card sold at the desk prints at once; printed again from the list, it is the same card. */
+async function giftCard(program, lang) {
+  const names = giftNames[lang];
+  await openScreen(program, "/packages", lang, `!!document.querySelector("main h1, main h2")`, "the packages");
+  await press(program, "main", words[lang].gifts);
+  await program.waitFor(`return !!document.querySelector("[data-testid=gift-cards] button")`, "the gift subscriptions");
+  await press(program, "[data-testid=gift-cards]", words[lang].newGift);
+  await program.waitFor(`return !!document.querySelector("[data-testid=gift-form]")`, "the gift form");
+  await choose(program, "[data-testid=gift-form] [role=combobox]", "Quarterly");
+  await program.type("#gift-buyerName", names.buyer);
+  await program.type("#gift-recipientName", names.recipient);
+  await program.type("#gift-message", names.message);
+  const sold = await printed(program, `gift-card-${lang}`, () => press(program, "[data-testid=gift-form]", words[lang].makeGift));
+  // The list the dialog returns to shows the new card's code and how long it is valid.
+  const row = await program.waitFor(`const row = [...document.querySelectorAll("[data-testid=gift-row]")].find((row) => row.innerText.includes(arguments[0]));
+      if (!row) return false;
+      row.setAttribute("data-paper-gift", "");
+      return [...row.querySelectorAll(".truncate, .truncate + div, [data-testid=gift-code], .chip-success")].map((element) => element.innerText.trim());`,
+                                    "the new card in the list", 10_000, [names.recipient]);
+  const expected = [...row, names.buyer, "Quarterly", names.message];
+  checkPaper(`the gift card for ${names.recipient} sold in ${lang}`, sold, expected);
+  const again = await printed(program, `gift-card-again-${lang}`, () => press(program, "[data-paper-gift]", words[lang].print));
+  checkPaper(`the gift card for ${names.recipient} printed again from the list in ${lang}`, again, expected);
+}
+
 let driver;
 let program;
 let club;
@@ -411,14 +636,20 @@ try {
   program = await startProgram(driver, binary);
   await program.run(`localStorage.setItem("auth_token", arguments[0]); return true;`, [club.token]);
   await program.setWindowSize(1366, 820);
-  const members = await program.runAsync(`return window.__ZARVO__.invoke("get_members", { token: arguments[0], withPhotos: false, limit: null })`,
-                                         [club.token]);
+  const members = await command(program, "get_members", { token: club.token, withPhotos: false, limit: null });
   // A Latin name is read back whole from the paper; a club of Arabic names gives its first member.
   const member = members.find((row) => /^[A-Za-z -]+$/.test(row.fullName)) ?? members[0];
+  await command(program, "save_settings", { token: club.token, values: { contract_terms: contractTerms } });
+  await command(program, "save_program", { token: club.token, program: trackedProgram(member.id) });
   const printouts = {
     receipt, cashbox: cashboxCount, reports, monthly: (program, lang) => monthlyReport(program, lang, member),
     staff: staffAttendance,
     payouts: trainerPayouts,
+    contract: (program, lang) => memberContract(program, lang, member),
+    program: (program, lang) => personalProgram(program, lang, member),
+    tracker: programTracker,
+    plan: planGenerator,
+    gift: giftCard,
     links: (program, lang) => chatWithNoHandler(program, lang, club.token, handed),
     files: (program, lang) => membersExport(program, lang, handed),
   };

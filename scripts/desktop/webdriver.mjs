@@ -90,6 +90,24 @@ export async function startProgram(driver, binary) {
       const element = await wd("POST", `${at}/element`, { using: "css selector", value: css });
       await wd("POST", `${at}/element/${Object.values(element)[0]}/click`, {});
     },
+    /** Types `text` into the field `css` with the keyboard. */
+    async type(css, text) {
+      const element = await wd("POST", `${at}/element`, { using: "css selector", value: css });
+      await wd("POST", `${at}/element/${Object.values(element)[0]}/value`, { text });
+    },
+    /** Draws one stroke with the mouse through `points`, each [x, y] from the middle of the element `css`. */
+    async draw(css, points) {
+      const origin = await wd("POST", `${at}/element`, { using: "css selector", value: css });
+      const [[x, y], ...rest] = points;
+      const stroke = [
+        { type: "pointerMove", duration: 0, origin, x, y },
+        { type: "pointerDown", button: 0 },
+        ...rest.map(([x, y]) => ({ type: "pointerMove", duration: 40, origin, x, y })),
+        { type: "pointerUp", button: 0 },
+      ];
+      await wd("POST", `${at}/actions`, { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: stroke }] });
+      await wd("DELETE", `${at}/actions`);
+    },
     /**
      * The window's picture as PNG bytes. WebKit hands a picture over only after the page's next
      * drawing, and a page that stands still draws nothing more (it waited until the crowd meter's

@@ -50,66 +50,48 @@ describe("the printed contract", () => {
     expect(body).toContain("Jun 1, 2025 • 06:05 PM");
     expect(body).toContain("<td>Name</td><td>Omar &lt;b&gt;Said&lt;/b&gt;</td>");
     expect(body).toContain("<td>Package</td><td>Custom subscription</td>");
-    expect(body).toContain("<td>Membership code</td><td dir=\"ltr\" class=\"num\">—</td>");
+    expect(body).toContain('<td>Membership code</td><td><span dir="ltr" class="num">—</span></td>');
     expect(body).toContain('<div class="terms" dir="auto">1. &lt;Rule&gt; one\n2. Rule two</div>');
     expect(body).toContain("I, the undersigned, confirm that I have read and agree to the terms.");
-    expect(body).toContain('<img class="signature" alt="">');
+    expect(body).toContain('<img class="signature" src="data:image/png;base64,AAAA" alt="">');
     expect(css).toContain(":root{--brand:#123456;}");
   });
 
   it("names the package and the card code when the member has them", () => {
     const { body } = contractDocument(printed({ packageName: "Gold", member: { ...printed().member, qrCode: "ZV-0042" } }));
     expect(body).toContain("<td>Package</td><td>Gold</td>");
-    expect(body).toContain(">ZV-0042</td>");
+    expect(body).toContain(">ZV-0042</span></td>");
   });
 
-  it("never writes the signature into the document's text", () => {
-    const signature = 'data:image/png;base64,AAAA" onerror="alert(1)';
-    expect(contractDocument(printed({ signature })).body).not.toContain("AAAA");
+  it.each([
+    { scene: "a drawn PNG", signature: "data:image/png;base64,iVBORw0KGgo+/A==", kept: true },
+    { scene: "an image of another kind", signature: "data:image/jpeg;base64,/9j/4AAQ", kept: true },
+    { scene: "an address that would close the attribute", signature: 'data:image/png;base64,AAAA" onerror="alert(1)', kept: false },
+    { scene: "markup after the picture", signature: "data:image/png;base64,AAAA><script>alert(1)</script>", kept: false },
+    { scene: "a page instead of a picture", signature: "data:text/html;base64,PHNjcmlwdD4=", kept: false },
+    { scene: "an outside address", signature: "https://example.com/sign.png", kept: false },
+  ])("prints $scene as the signature: $kept", ({ signature, kept }) => {
+    const { body } = contractDocument(printed({ signature }));
+    const image = /<img class="signature"[^>]*>/.exec(body)?.[0];
+    expect(image).toBe(kept ? `<img class="signature" src="${signature}" alt="">` : '<img class="signature" alt="">');
   });
 });
 
 describe("printing the contract", () => {
-  afterEach(() => {
-    vi.useRealTimers();
-    vi.unstubAllGlobals();
-  });
+  afterEach(() => vi.unstubAllGlobals());
 
-  it("sets the signature on the printed page and prints once its pictures are decoded", async () => {
-    vi.useFakeTimers();
-    let decoded: () => void = () => {};
-    const signatureImage = { src: "", decode: () => new Promise<void>((resolve) => (decoded = resolve)) };
-    const logoImage = { src: "", decode: () => Promise.reject(new Error("missing logo")) };
-    const written: string[] = [];
-    const print = vi.fn();
-    const frame = {
-      style: {},
-      setAttribute: vi.fn(),
-      remove: vi.fn(),
-      contentDocument: {
-        open: vi.fn(),
-        write: (html: string) => written.push(html),
-        close: vi.fn(),
-        querySelector: (selector: string) => (selector === "img.signature" ? signatureImage : null),
-        images: [logoImage, signatureImage],
-      },
-      contentWindow: { focus: vi.fn(), print },
-    };
-    vi.stubGlobal("document", { createElement: () => frame, body: { appendChild: vi.fn() }, documentElement: {} });
+  it("hands the whole contract, signature and all, to the desktop program", () => {
+    const print = vi.fn(() => Promise.resolve({ printed: true, file: null }));
+    vi.stubGlobal("window", { __ZARVO_DESK__: { print, openFolder: vi.fn() } });
+    vi.stubGlobal("document", { documentElement: {} });
     vi.stubGlobal("getComputedStyle", () => ({ getPropertyValue: () => "" }));
-    vi.stubGlobal("window", { setTimeout: globalThis.setTimeout });
 
     printContract(printed());
-    expect(written.join("")).not.toContain("base64,AAAA");
-    expect(signatureImage.src).toBe("data:image/png;base64,AAAA");
-    await vi.advanceTimersByTimeAsync(0);
-    expect(print).not.toHaveBeenCalled();
-
-    decoded();
-    await vi.advanceTimersByTimeAsync(0);
     expect(print).toHaveBeenCalledTimes(1);
-    expect(frame.remove).not.toHaveBeenCalled();
-    await vi.advanceTimersByTimeAsync(2_000);
-    expect(frame.remove).toHaveBeenCalledTimes(1);
+    const [job] = print.mock.calls[0] as unknown as [{ title: string; html: string }];
+    expect(job.title).toBe("Omar <b>Said</b> contract");
+    expect(job.html).toContain("<title>Omar &lt;b&gt;Said&lt;/b&gt; contract</title>");
+    expect(job.html).toContain('<img class="signature" src="data:image/png;base64,AAAA" alt="">');
+    expect(job.html).toContain("Member details");
   });
 });

@@ -3,7 +3,7 @@
 import { t } from "../lib/i18n";
 import type { Member } from "../members/types";
 import { formatDate, formatMoney, formatTime } from "../shared/format";
-import { brandColorCss, composeDocument, documentHeadHtml, escapeHtml } from "../shared/print";
+import { brandColorCss, documentHeadHtml, escapeHtml, printDocument } from "../shared/print";
 
 /** A member's current contract, as `get_member_contract` returns it. */
 export interface ContractRow {
@@ -65,15 +65,18 @@ const contractCss = [
   ".sign-name{margin-top:4px;font-weight:600;}",
 ].join("\n");
 
-/**
- * The printed contract's title, body and style. The signature's image is left without an
- * address: `printContract` sets it on the printed page itself, so the stored data URL is never
- * read as HTML.
- */
+// A signature as the pad draws it: a picture in base64, which holds nothing that HTML could read
+// as anything but the address. A stored value of any other form prints no signature.
+const drawnSignature = /^data:image\/[a-z0-9.+-]+;base64,[a-z0-9+/]*={0,2}$/i;
+
+const signatureSource = (signature: string): string =>
+  drawnSignature.test(signature) ? ` src="${escapeHtml(signature)}"` : "";
+
+/** The printed contract's title, body and style. */
 export function contractDocument(contract: PrintedContract): { title: string; body: string; css: string } {
   const { member } = contract;
   const detail = (label: string, value: string, ltr = false) =>
-    `<tr><td>${escapeHtml(t(label))}</td><td${ltr ? ' dir="ltr" class="num"' : ""}>${escapeHtml(value)}</td></tr>`;
+    `<tr><td>${escapeHtml(t(label))}</td><td>${ltr ? `<span dir="ltr" class="num">${escapeHtml(value)}</span>` : escapeHtml(value)}</td></tr>`;
   const body = [
     documentHeadHtml(contract.logo, `${t("عقد الاشتراك")} — ${contract.clubName}`),
     `<div class="signed-at muted">${escapeHtml(signedAtText(contract.signedAt))}</div>`,
@@ -91,7 +94,7 @@ export function contractDocument(contract: PrintedContract): { title: string; bo
     `<div class="terms" dir="auto">${escapeHtml(contract.terms)}</div>`,
     `<h2>${escapeHtml(t("التوقيع"))}</h2>`,
     `<p>${escapeHtml(t("أقر أنا الموقع أدناه بأنني قرأت الشروط وأوافق عليها."))}</p>`,
-    `<div class="sign-box"><img class="signature" alt=""></div>`,
+    `<div class="sign-box"><img class="signature"${signatureSource(contract.signature)} alt=""></div>`,
     `<div class="sign-name">${escapeHtml(member.fullName)}</div>`,
   ].join("");
   return {
@@ -101,38 +104,8 @@ export function contractDocument(contract: PrintedContract): { title: string; bo
   };
 }
 
-const frameLifetimeAfterPrint = 2_000;
-
-/**
- * Prints the contract from a hidden frame once its images are in. The signature goes into its
- * image through the page's own DOM, after the document is written.
- */
+/** Prints the contract; the program, or the browser, prints it once its pictures are in. */
 export function printContract(contract: PrintedContract): void {
   const { title, body, css } = contractDocument(contract);
-  const frame = document.createElement("iframe");
-  frame.setAttribute("aria-hidden", "true");
-  Object.assign(frame.style, { position: "fixed", right: "0", bottom: "0", width: "0", height: "0", border: "0" });
-  document.body.appendChild(frame);
-  const printed = frame.contentDocument;
-  const view = frame.contentWindow;
-  if (!printed || !view) {
-    frame.remove();
-    return;
-  }
-  const font = getComputedStyle(document.documentElement).getPropertyValue("--app-font").trim() || "Tahoma, sans-serif";
-  printed.open();
-  printed.write(composeDocument(title, body, css, font));
-  printed.close();
-  const signature = printed.querySelector<HTMLImageElement>("img.signature");
-  if (signature) signature.src = contract.signature;
-  // A picture that cannot be shown (a missing logo) must not hold up the print.
-  const pictures = Array.from(printed.images, (image) => image.decode().catch(() => undefined));
-  void Promise.all(pictures).then(() => {
-    try {
-      view.focus();
-      view.print();
-    } finally {
-      window.setTimeout(() => frame.remove(), frameLifetimeAfterPrint);
-    }
-  });
+  printDocument(title, body, css);
 }

@@ -56,7 +56,7 @@ describe("programPrintDocument", () => {
     // Week 2's tick of the second exercise only.
     expect(printed.body.match(/✔/g)).toHaveLength(1);
     expect(printed.body.match(/☐/g)).toHaveLength(3);
-    expect(printed.body).toContain('<td colspan="5">🏃 &lt;script&gt;');
+    expect(printed.body).toContain('<td colspan="5">🏃 <bdi>&lt;script&gt;x()&lt;/script&gt;</bdi></td>');
     expect(printed.css).toContain("--brand:#112233");
   });
 

@@ -25,6 +25,10 @@ const css = [
   ".pre{white-space:pre-wrap;}",
 ].join("\n");
 
+// A stored text keeps its own direction beside the document's (a Latin "20 min bike" in an Arabic
+// printout, "4×8" read left to right), as the screen shows it.
+const isolated = (text: string): string => `<bdi>${escapeHtml(text)}</bdi>`;
+
 function statBox(label: string, value: string): string {
   return `<div class="stat"><span class="muted">${escapeHtml(label)}</span><strong class="num">${escapeHtml(value)}</strong></div>`;
 }
@@ -59,21 +63,21 @@ export function programPrintDocument(program: PrintedProgram, options: ProgramPr
   const weeks = Array.from({ length: Math.max(1, program.weeks) }, (_, index) => index + 1);
   parts.push(`<h2>${escapeHtml(t("جدول التمارين والمتابعة الأسبوعية"))}</h2>`);
   data.days.forEach((day, dayIndex) => {
-    parts.push(`<h3 class="day">${escapeHtml(weekDayLabel(day.day))} — ${escapeHtml(day.title)}</h3>`);
+    parts.push(`<h3 class="day">${escapeHtml(weekDayLabel(day.day))} — ${isolated(day.title)}</h3>`);
     const head =
       `<tr><th>${escapeHtml(t("التمرين"))}</th><th>${escapeHtml(t("المجموعات"))}</th><th>${escapeHtml(t("الوزن"))}</th>` +
       weeks.map((week) => `<th class="week">أ${week}</th>`).join("") +
       "</tr>";
     const rows = day.exercises.map((exercise, exIndex) => {
-      const notes = exercise.notes ? `<div class="muted note">${escapeHtml(exercise.notes)}</div>` : "";
+      const notes = exercise.notes ? `<div class="muted note">${isolated(exercise.notes)}</div>` : "";
       const weight = typeof exercise.weight === "number" ? escapeHtml(exercise.weight) : "";
       const ticks = weeks
         .map((week) => `<td class="week">${options.checks.has(checkKey(week, dayIndex, exIndex)) ? "✔" : "☐"}</td>`)
         .join("");
-      return `<tr><td>${escapeHtml(exercise.name)}${notes}</td><td class="num">${escapeHtml(exercise.sets)}</td><td class="num">${weight}</td>${ticks}</tr>`;
+      return `<tr><td>${isolated(exercise.name)}${notes}</td><td class="num">${isolated(exercise.sets)}</td><td class="num">${weight}</td>${ticks}</tr>`;
     });
     if (day.cardio && day.cardio.trim() !== "") {
-      rows.push(`<tr><td colspan="${3 + weeks.length}">🏃 ${escapeHtml(day.cardio)}</td></tr>`);
+      rows.push(`<tr><td colspan="${3 + weeks.length}">🏃 ${isolated(day.cardio)}</td></tr>`);
     }
     parts.push(`<table><thead>${head}</thead><tbody>${rows.join("")}</tbody></table>`);
   });
@@ -81,17 +85,17 @@ export function programPrintDocument(program: PrintedProgram, options: ProgramPr
   if (data.meals.length > 0) {
     parts.push(`<h2>${escapeHtml(t("النظام الغذائي"))}</h2><table><tbody>`);
     for (const meal of data.meals) {
-      const options = (meal.options ?? []).map((option) => `<div>${escapeHtml(option)}</div>`).join("");
-      const time = meal.time ? `<div class="muted">${escapeHtml(meal.time)}</div>` : "";
-      parts.push(`<tr><td><strong>${escapeHtml(meal.title)}</strong>${time}</td><td>${options}</td></tr>`);
+      const options = (meal.options ?? []).map((option) => `<div>${isolated(option)}</div>`).join("");
+      const time = meal.time ? `<div class="muted">${isolated(meal.time)}</div>` : "";
+      parts.push(`<tr><td><strong>${isolated(meal.title)}</strong>${time}</td><td>${options}</td></tr>`);
     }
     parts.push("</tbody></table>");
   }
   if (data.tips.length > 0) {
-    parts.push(`<h2>${escapeHtml(t("نصايح"))}</h2><ul>${data.tips.map((tip) => `<li>${escapeHtml(tip)}</li>`).join("")}</ul>`);
+    parts.push(`<h2>${escapeHtml(t("نصايح"))}</h2><ul>${data.tips.map((tip) => `<li>${isolated(tip)}</li>`).join("")}</ul>`);
   }
   if (program.notes) {
-    parts.push(`<h2>${escapeHtml(t("ملاحظات المدرب"))}</h2><div class="pre">${escapeHtml(program.notes)}</div>`);
+    parts.push(`<h2>${escapeHtml(t("ملاحظات المدرب"))}</h2><div class="pre" dir="auto">${escapeHtml(program.notes)}</div>`);
   }
 
   return {
