@@ -290,6 +290,23 @@ TEST(DevServerStart, ASecondServerOnTheSameFileIsTurnedAway) {
               R"({"ok":true,"value":true})");
 }
 
+TEST(DevServerStart, ALockFileThatCannotBeOpenedStopsTheStartNamingIt) {
+    TempDir folder;
+    const fs::path file = folder.path() / "data" / "com.lorvexa.app" / "zarvo.db";
+    fs::create_directories(file.string() + ".lock");
+
+    DevServer server(folder.path(), true);
+    EXPECT_EQ(server.first_line(), "");
+    const int status = server.end();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const DatabaseLock lock{DatabaseLock::Outcome::unusable, file.string() + ".lock", "Is a directory"};
+    EXPECT_EQ(server.errors(), "zarvo-devserver: cannot open or lock " + file.string() + ".lock: Is a directory\n" +
+                                   lock_refusal_text(lock, "Zarvo") + "\n");
+    // Stopped before the file was touched.
+    EXPECT_FALSE(fs::exists(file));
+}
+
 TEST(DevServerStart, UsesTheDatabaseInItsWorkingFolder) {
     TempDir folder;
     std::ofstream(folder.path() / "zarvo.db").close();
