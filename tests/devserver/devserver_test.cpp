@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -318,10 +319,13 @@ TEST(DevServerStop, EveryCallTakenBeforeAStopSignalGetsItsWholeReply) {
     // Another program's write transaction on the file holds every writing call in the server
     // until it ends, so that the calls are still running when the signal comes.
     const fs::path file = folder.path() / "data" / "com.lorvexa.app" / "zarvo.db";
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-    sqlite3_busy_timeout(other, 60000);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    sqlite3* opened = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &opened), SQLITE_OK);
+    // Closed, and so the transaction ended, before the server is ended on any early return.
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(opened, sqlite3_close);
+    sqlite3_busy_timeout(other.get(), 60000);
+    ASSERT_EQ(sqlite3_exec(other.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(other.get());
 
     // More calls than the server has workers: some wait for a worker when the signal comes.
     const std::string call = request_text("POST", "/invoke/set_language",
@@ -343,8 +347,7 @@ TEST(DevServerStop, EveryCallTakenBeforeAStopSignalGetsItsWholeReply) {
     ASSERT_TRUE(wait_for([&] { return !accept_queue(server.port()); }));
     EXPECT_EQ(open_connection(server.port()), -1);
     // ...and those it took go on once the file is free again.
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    sqlite3_exec(other.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 
     for (const int socket : calls) {
         const std::string raw = read_to_end(socket);
