@@ -122,11 +122,13 @@ std::string target_verdict(const Target& target, double ratio, double command_ms
 // photo, a ledger kept by the owner alone with no shift ever closed, a shop that never sold, or
 // a send log of a tenth of today's size, or a club without classes and families, without
 // private sessions, challenges or a staff clock, or whose members have no face prints, or a
-// club without leads and referrals, or without day passes.
+// club without leads and referrals, or without day passes, or whose photos were random bytes
+// that no screen could show (a JPEG's data begins "/9j/" in base64).
 bool made_by_current_generator(const fs::path& path) {
     Database db(path.string());
     Statement statement = db.prepare(
         "SELECT NOT EXISTS (SELECT 1 FROM members WHERE photo IS NULL)"
+        "   AND (SELECT photo FROM members ORDER BY rowid LIMIT 1) LIKE 'data:image/jpeg;base64,/9j/%'"
         "   AND EXISTS (SELECT 1 FROM shift_closings)"
         "   AND EXISTS (SELECT 1 FROM orders)"
         "   AND (SELECT MAX(id) FROM message_logs) >= 200000"

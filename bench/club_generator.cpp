@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "db/database.hpp"
+#include "member_photos.hpp"
 #include "system/dates.hpp"
 #include "system/ids.hpp"
 #include "system/startup.hpp"
@@ -37,13 +38,16 @@ constexpr Package packages[] = {
 
 const char* const methods[] = {"barcode", "face", "kiosk", "manual"};
 
-// Random base64, the way a JPEG looks once written into a data URL: it does not compress.
-std::string photo_data_url(std::mt19937_64& random) {
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string url = "data:image/jpeg;base64,";
-    url.reserve(photo_data_url_bytes);
-    while (url.size() < photo_data_url_bytes) url.push_back(alphabet[random() % 64]);
-    return url;
+// Every member's photo is one of the portraits with a comment of its own: each is decoded whole
+// before any member is written, so that no club is filled with broken pictures.
+void check_photos_decode(const PortraitSet& portraits) {
+    std::mt19937_64 random;
+    for (const std::vector<std::string>* looks : {&portraits.men, &portraits.women}) {
+        for (const std::string& jpeg : *looks) {
+            const PictureSize size = decode_photo_data_url(member_photo_data_url(jpeg, 1, photo_data_url_bytes, random));
+            if (size.width != portrait_side || size.height != portrait_side) throw std::runtime_error("a member photo does not decode");
+        }
+    }
 }
 
 struct MemberSeed {
@@ -1005,6 +1009,8 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)");
         Statement code = db.prepare(
             "INSERT INTO qr_codes (code, batch_id, created_at, assigned_member_id, code_format) VALUES (?1, 'B-1', ?2, ?3, 'qr')");
+        const PortraitSet portraits = draw_portraits();
+        check_photos_decode(portraits);
         const std::int64_t step = (now - opened) / scale.members;
         for (std::int64_t i = 0; i < scale.members; ++i) {
             const std::int64_t created_at = opened + i * step;
@@ -1023,7 +1029,8 @@ ClubFacts generate_club_database(const std::filesystem::path& path, const ClubSc
                             package.price, start, end, package.id, qr, package.price - remaining, remaining,
                             remaining > 0 ? "partial" : "paid");
             if (i % scale.photo_every == 0) {
-                insert.bind(13, photo_data_url(random));
+                const auto& looks = std::string_view(member_gender(i)) == "male" ? portraits.men : portraits.women;
+                insert.bind(13, member_photo_data_url(looks[random() % looks.size()], i + 1, photo_data_url_bytes, random));
             } else {
                 insert.bind(13, null_value);
             }

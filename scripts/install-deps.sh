@@ -16,6 +16,8 @@ packages=(
   nodejs npm ca-certificates chromium xvfb xauth curl
   # The desktop start-up benchmark finds and watches the program's window with these.
   x11-utils xdotool
+  # The club-scale benchmark's file is written with real member photos, encoded as JPEG.
+  libjpeg-dev
   # The desktop test closes the program as a person would, under a small window manager
   # (Alt+F4, the manager's close, leaving full screen), and reads the closed file alone.
   openbox wmctrl sqlite3

@@ -213,6 +213,17 @@ async function startProgram() {
   const turnedAway = require('child_process').spawnSync(binary, ['--automation'], { encoding: 'utf8', timeout: 60000 });
   check(turnedAway.status === 1 && /zarvo\.db is already open in another window/.test(turnedAway.stderr),
         'a second start on the same file is turned away');
+  // A lock file that cannot be opened (a folder of that name) stops a start on that file, which
+  // is left untouched, and the message names the lock file.
+  const lockedFolder = fs.realpathSync(fs.mkdtempSync(`${home}/locked-`));
+  fs.writeFileSync(`${lockedFolder}/zarvo.db`, '');
+  fs.mkdirSync(`${lockedFolder}/zarvo.db.lock`);
+  const refused = require('child_process').spawnSync(binary, ['--automation'],
+                                                     { cwd: lockedFolder, encoding: 'utf8', timeout: 60000 });
+  check(refused.status === 1 &&
+          refused.stderr.includes(`cannot open or lock ${lockedFolder}/zarvo.db.lock: Is a directory`) &&
+          fs.statSync(`${lockedFolder}/zarvo.db`).size === 0,
+        'a lock file that cannot be opened stops the start, naming the file');
 
   const setup = await first.invoke('needs_setup', {});
   if (!setup.ok && setup.error === 'Command needs_setup not found') {

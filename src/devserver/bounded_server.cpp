@@ -1,5 +1,6 @@
 #include "devserver/bounded_server.hpp"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -102,7 +103,18 @@ private:
 
 }  // namespace
 
-bool BoundedServer::set_listen_queue(int length) { return ::listen(svr_sock_, length) == 0; }
+BoundedServer::~BoundedServer() {
+    if (listening_ >= 0) ::close(listening_);
+}
+
+bool BoundedServer::listen_with_queue(int length) {
+    if (listening_ < 0) listening_ = ::fcntl(svr_sock_, F_DUPFD_CLOEXEC, 0);
+    return listening_ >= 0 && ::listen(listening_, length) == 0;
+}
+
+// A listening socket shut down drops out of listening, and the accept that httplib's loop waits
+// in fails: the loop ends and waits for its workers, which finish every connection taken.
+void BoundedServer::stop_accepting() { ::shutdown(listening_, SHUT_RDWR); }
 
 bool BoundedServer::process_and_close_socket(socket_t socket) {
     bool served = false;

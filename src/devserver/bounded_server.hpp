@@ -26,16 +26,28 @@ struct ConnectionLimits {
 class BoundedServer : public httplib::Server {
 public:
     explicit BoundedServer(ConnectionLimits limits) : limits_(limits) {}
+    ~BoundedServer() override;
+    BoundedServer(const BoundedServer&) = delete;
+    BoundedServer& operator=(const BoundedServer&) = delete;
 
-    // httplib listens with a queue of 5, which a browser's burst of connections overflows
-    // (every connection beyond it waits a second for its retry). Call after binding: a
-    // listening socket takes the new length when it is told to listen again.
-    bool set_listen_queue(int length);
+    // Call after binding, before `listen_after_bind`. httplib listens with a queue of 5, which
+    // a browser's burst of connections overflows (every connection beyond it waits a second for
+    // its retry): a listening socket takes the new length when it is told to listen again.
+    bool listen_with_queue(int length);
+
+    // Takes no new connection, and `listen_after_bind` returns once those taken are answered
+    // whole. httplib's own stop would not do: from the moment it is called, a reply whose body
+    // is not yet under way goes out as its head alone. Any thread may call it, at any time after
+    // `listen_with_queue`.
+    void stop_accepting();
 
 private:
     bool process_and_close_socket(socket_t socket) override;
 
     ConnectionLimits limits_;
+    // The listening socket's own descriptor: httplib closes its copy when the loop ends, and
+    // a stop coming then must not reach whatever later takes that number.
+    int listening_ = -1;
 };
 
 }  // namespace zarvo::devserver

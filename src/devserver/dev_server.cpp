@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -111,11 +112,15 @@ sigset_t stop_signals() {
     return signals;
 }
 
+// The longest a stop waits for the calls it found running. The slowest command at club scale (a
+// backup) takes seconds; a call still going after this is stuck, or its client is not reading.
+constexpr auto longest_stop = std::chrono::seconds(30);
+
 // Waits on its own thread for a stop signal and stops the server then. Nothing runs inside a
 // signal handler: the signals stay held, and are read from a descriptor.
 class StopOnSignal {
 public:
-    explicit StopOnSignal(httplib::Server& server) : server_(server) {
+    explicit StopOnSignal(BoundedServer& server) : server_(server) {
         const sigset_t signals = stop_signals();
         signals_ = ::signalfd(-1, &signals, SFD_CLOEXEC);
         if (signals_ < 0 || ::pipe2(wake_, O_CLOEXEC) != 0) return;
@@ -150,16 +155,28 @@ private:
         signalfd_siginfo received{};
         [[maybe_unused]] const ssize_t read = ::read(signals_, &received, sizeof received);
         stopped_ = true;
-        // A signal that came during the start finds the server not yet listening, and a stop
-        // then would be lost: it is given once the loop runs, or the server ends otherwise.
-        while (!server_.is_running()) {
-            pollfd wake{wake_[0], POLLIN, 0};
-            if (::poll(&wake, 1, 10) > 0) return;
+        server_.stop_accepting();
+        if (!woken_within(longest_stop)) {
+            std::fprintf(stderr, "zarvo-devserver: calls still running %lld s after the stop; ending without them\n",
+                         static_cast<long long>(longest_stop.count()));
+            std::_Exit(1);
         }
-        server_.stop();
     }
 
-    httplib::Server& server_;
+    // Whether the server's end wakes the watcher before `limit` has passed.
+    bool woken_within(std::chrono::milliseconds limit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd wake{wake_[0], POLLIN, 0};
+            const int result = ::poll(&wake, 1, static_cast<int>(left.count()));
+            if (result > 0) return true;
+            if (result < 0 && errno != EINTR) return true;  // cannot wait: the server ends on its own
+        }
+    }
+
+    BoundedServer& server_;
     int signals_ = -1;
     int wake_[2] = {-1, -1};
     std::atomic<bool> stopped_{false};
@@ -281,11 +298,11 @@ std::string serve(AppState& state, int requested_port) {
     } else if (!server.bind_to_port("127.0.0.1", requested_port)) {
         return "cannot bind 127.0.0.1:" + std::to_string(requested_port);
     }
-    if (!server.set_listen_queue(listen_queue_length)) return "cannot lengthen the listen queue";
+    if (!server.listen_with_queue(listen_queue_length)) return "cannot lengthen the listen queue";
     StopOnSignal stop_on_signal(server);
     std::printf("listening on http://127.0.0.1:%d\n", port);
     std::fflush(stdout);
-    // Returns once the workers have answered every request taken before the stop.
+    // Returns once the workers have answered, whole, every connection taken before the stop.
     const bool listened = server.listen_after_bind();
     if (stop_on_signal.stopped()) return {};
     if (!listened) return "the server stopped listening";

@@ -26,8 +26,9 @@ void hold_stop_signals();
 
 // Binds 127.0.0.1 (port 0 picks a free one), prints "listening on http://127.0.0.1:<port>"
 // and serves requests until SIGTERM, SIGINT or SIGHUP arrives (see `hold_stop_signals`): it then
-// stops accepting, lets the requests in progress finish and their replies go, and returns an
-// empty text. Returns the reason when binding or listening fails.
+// stops accepting, lets every call it has taken finish and its reply go out whole, and returns
+// an empty text; calls still running 30 s after the signal are given up with the process, which
+// ends with status 1. Returns the reason when binding or listening fails.
 std::string serve(AppState& state, int port);
 
 }  // namespace zarvo::devserver

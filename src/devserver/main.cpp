@@ -63,9 +63,10 @@ int main(int argc, char** argv) {
     zarvo::set_link_launcher(print_link);
     // The same lock as the desktop program's: the two never write one file at once.
     const std::filesystem::path database = zarvo::choose_database_path();
-    if (!zarvo::hold_database_lock(database)) {
-        std::fprintf(stderr, "zarvo-devserver: %s is already open in another window\n%s\n", database.c_str(),
-                     zarvo::already_open_text(zarvo::app_configuration.product_name).c_str());
+    const zarvo::DatabaseLock lock = zarvo::hold_database_lock(database);
+    if (lock.outcome != zarvo::DatabaseLock::Outcome::held) {
+        std::fprintf(stderr, "zarvo-devserver: %s\n%s\n", zarvo::lock_refusal_line(lock, database).c_str(),
+                     zarvo::lock_refusal_text(lock, zarvo::app_configuration.product_name).c_str());
         return 1;
     }
     auto state = zarvo::setup_app(database);

@@ -642,13 +642,17 @@ void close_everything(Shell* shell) {
 
 // ---- One program per database file ----
 
-void say_already_open(const AppConfiguration& config, const fs::path& database, bool automation) {
+// Why this start goes no further: a line on the standard error and, unless a test drives the
+// program, the same in a dialog.
+void say_not_started(const AppConfiguration& config, const fs::path& database, const DatabaseLock& lock,
+                     bool automation) {
     const std::string product(config.product_name);
-    g_printerr("%s: %s is already open in another window\n", product.c_str(), database.c_str());
-    const std::string text = already_open_text(product);
+    g_printerr("%s: %s\n", product.c_str(), lock_refusal_line(lock, database).c_str());
+    const std::string text = lock_refusal_text(lock, product);
     if (automation) return;
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s",
-                                               text.c_str());
+    const GtkMessageType kind =
+        lock.outcome == DatabaseLock::Outcome::held_elsewhere ? GTK_MESSAGE_INFO : GTK_MESSAGE_ERROR;
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, GTK_BUTTONS_OK, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), product.c_str());
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
@@ -658,8 +662,9 @@ void say_already_open(const AppConfiguration& config, const fs::path& database, 
 
 int run_desktop(const AppConfiguration& config, ShellOptions options) {
     const fs::path database = choose_database_path();
-    if (!hold_database_lock(database)) {
-        say_already_open(config, database, options.automation);
+    const DatabaseLock lock = hold_database_lock(database);
+    if (lock.outcome != DatabaseLock::Outcome::held) {
+        say_not_started(config, database, lock, options.automation);
         return 1;
     }
     report_startup_step("database-lock");

@@ -11,8 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,6 +118,7 @@ public:
 
     const std::string& first_line() const { return first_line_; }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
 
     // A stopped server accepts nothing: connections wait in its listen queue. Returns once
     // the process has stopped, not merely been told to.
@@ -268,6 +275,99 @@ TEST(DevServerStop, AStopSignalJustAfterASignUpLeavesItInTheFileAloneAndEndsWith
     }
 }
 
+// The accept queue of the server's listening socket on 127.0.0.1:`port`: the connections the
+// kernel has completed and the server has not taken yet; none when nothing listens there.
+std::optional<int> accept_queue(int port) {
+    std::ifstream table("/proc/net/tcp");
+    char local[32];
+    std::snprintf(local, sizeof local, "0100007F:%04X", port);
+    std::string line;
+    std::getline(table, line);  // the column names
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, address, remote, state, queues;
+        fields >> slot >> address >> remote >> state >> queues;
+        // "tx_queue:rx_queue" in hex; for a listening socket the second is its accept queue.
+        if (address == local && state == "0A") return std::stoi(queues.substr(queues.find(':') + 1), nullptr, 16);
+    }
+    return std::nullopt;
+}
+
+// Waits until `done` holds, for at most a minute.
+bool wait_for(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// What one connection received, to its end.
+std::string read_to_end(int socket) {
+    std::string raw;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(socket, buffer, sizeof buffer)) > 0;) raw.append(buffer, static_cast<std::size_t>(n));
+    return raw;
+}
+
+TEST(DevServerStop, EveryCallTakenBeforeAStopSignalGetsItsWholeReply) {
+    TempDir folder;
+    DevServer server(folder.path());
+    ASSERT_GT(server.port(), 0) << "first line: " << server.first_line();
+
+    // Another program's write transaction on the file holds every writing call in the server
+    // until it ends, so that the calls are still running when the signal comes.
+    const fs::path file = folder.path() / "data" / "com.lorvexa.app" / "zarvo.db";
+    sqlite3* opened = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &opened), SQLITE_OK);
+    // Closed, and so the transaction ended, before the server is ended on any early return.
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(opened, sqlite3_close);
+    sqlite3_busy_timeout(other.get(), 60000);
+    ASSERT_EQ(sqlite3_exec(other.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(other.get());
+
+    // More calls than the server has workers: some wait for a worker when the signal comes.
+    const std::string call = request_text("POST", "/invoke/set_language",
+                                          "Host: 127.0.0.1:" + std::to_string(server.port()) +
+                                              "\r\nContent-Type: application/json\r\n",
+                                          R"({"lang":"en"})");
+    std::vector<int> calls;
+    for (int i = 0; i < 12; ++i) {
+        const int socket = open_connection(server.port());
+        ASSERT_GE(socket, 0);
+        ASSERT_EQ(::send(socket, call.data(), call.size(), MSG_NOSIGNAL), static_cast<ssize_t>(call.size()));
+        calls.push_back(socket);
+    }
+    // Every connection taken by the server: each call has started.
+    ASSERT_TRUE(wait_for([&] { return accept_queue(server.port()) == 0; }));
+
+    ::kill(server.pid(), SIGTERM);
+    // The server takes no new call...
+    ASSERT_TRUE(wait_for([&] { return !accept_queue(server.port()); }));
+    EXPECT_EQ(open_connection(server.port()), -1);
+    // ...and those it took go on once the file is free again.
+    sqlite3_exec(other.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+
+    for (const int socket : calls) {
+        const std::string raw = read_to_end(socket);
+        ::close(socket);
+        const auto head_end = raw.find("\r\n\r\n");
+        ASSERT_NE(head_end, std::string::npos) << raw;
+        EXPECT_EQ(raw.rfind("HTTP/1.1 200 ", 0), 0u) << raw;
+        const std::string body = raw.substr(head_end + 4);
+        HttpReply reply;
+        reply.head = raw.substr(0, head_end);
+        EXPECT_EQ(reply.header("Content-Length"), std::to_string(body.size())) << raw;
+        // The call's own answer, or the database's text had it waited past its busy time-out.
+        const Json envelope = Json::parse(body, nullptr, false);
+        EXPECT_TRUE(envelope.is_object() && envelope.contains("ok")) << raw;
+    }
+    const int status = server.end();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(DevServerStart, ASecondServerOnTheSameFileIsTurnedAway) {
     TempDir folder;
     DevServer first(folder.path());
@@ -288,6 +388,23 @@ TEST(DevServerStart, ASecondServerOnTheSameFileIsTurnedAway) {
                                               host + "Content-Type: application/json\r\n", "{}"))
                   .body,
               R"({"ok":true,"value":true})");
+}
+
+TEST(DevServerStart, ALockFileThatCannotBeOpenedStopsTheStartNamingIt) {
+    TempDir folder;
+    const fs::path file = folder.path() / "data" / "com.lorvexa.app" / "zarvo.db";
+    fs::create_directories(file.string() + ".lock");
+
+    DevServer server(folder.path(), true);
+    EXPECT_EQ(server.first_line(), "");
+    const int status = server.end();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const DatabaseLock lock{DatabaseLock::Outcome::unusable, file.string() + ".lock", "Is a directory"};
+    EXPECT_EQ(server.errors(), "zarvo-devserver: cannot open or lock " + file.string() + ".lock: Is a directory\n" +
+                                   lock_refusal_text(lock, "Zarvo") + "\n");
+    // Stopped before the file was touched.
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST(DevServerStart, UsesTheDatabaseInItsWorkingFolder) {
