@@ -27,8 +27,9 @@
 #include "shell/kiosk_hold.hpp"
 #include "shell/page_recovery.hpp"
 #include "shell/reply_handover.hpp"
+#include "shell/running_window.hpp"
+#include "shell/second_start.hpp"
 #include "shell/startup_trace.hpp"
-#include "system/database_lock.hpp"
 #include "system/external_links.hpp"
 #include "system/startup.hpp"
 #include "system/text.hpp"
@@ -60,6 +61,8 @@ struct Shell {
     // (kiosk_hold.hpp) and refuses to close.
     bool kiosk_locked = false;
     KioskHold* hold = nullptr;  // goes with the window
+    // A second start on the same file brings the window to the front through these.
+    WindowCalls* window_calls = nullptr;
     bool ending = false;
 };
 
@@ -192,11 +195,19 @@ gboolean decide_permission(WebKitWebView*, WebKitPermissionRequest* request, gpo
 
 // ---- Closing, and the kiosk that cannot be closed ----
 
+// A start while this program closes waits for it (second_start.hpp): from now on it is told
+// the window is gone.
+void stop_answering_second_starts(Shell* shell) {
+    stop_answering_window_calls(shell->window_calls);
+    shell->window_calls = nullptr;
+}
+
 // Every end of the program takes this road: the bridge takes no new call, and the window goes,
 // which ends the window's loop; run_desktop then closes the rest in order.
 void end_program(Shell* shell) {
     if (shell->ending) return;
     shell->ending = true;
+    stop_answering_second_starts(shell);
     if (shell->bridge) stop_taking_commands(shell->bridge);
     if (shell->window) {
         gtk_widget_destroy(shell->window);
@@ -210,6 +221,7 @@ void window_destroyed(GtkWidget*, gpointer data) {
     shell->window = nullptr;
     shell->view = nullptr;
     shell->hold = nullptr;
+    stop_answering_second_starts(shell);
     if (shell->bridge) stop_taking_commands(shell->bridge);
     gtk_main_quit();
 }
@@ -647,33 +659,19 @@ void close_everything(Shell* shell) {
     shell->state.reset();
 }
 
-// ---- One program per database file ----
-
-void say_already_open(const AppConfiguration& config, const fs::path& database, bool automation) {
-    const std::string product(config.product_name);
-    g_printerr("%s: %s is already open in another window\n", product.c_str(), database.c_str());
-    const std::string text = already_open_text(product);
-    if (automation) return;
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s",
-                                               text.c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), product.c_str());
-    gtk_dialog_run(GTK_DIALOG(dialog));
-    gtk_widget_destroy(dialog);
-}
-
 }  // namespace
 
 int run_desktop(const AppConfiguration& config, ShellOptions options) {
     const fs::path database = choose_database_path();
-    if (!hold_database_lock(database)) {
-        say_already_open(config, database, options.automation);
-        return 1;
-    }
+    if (!take_club_file(config, database, options.automation)) return 1;
     report_startup_step("database-lock");
     // Lives until the window's loop has ended; the window's signals point at it.
     const auto shell = std::make_unique<Shell>(Shell{config, options});
     end_on_signals(shell.get());
     make_window(shell.get());
+    shell->window_calls = answer_window_calls(database, [shell = shell.get()] {
+        if (shell->window) bring_to_front(GTK_WINDOW(shell->window));
+    });
     report_startup_step("window-made");
     start_setup(shell.get());
     g_signal_connect(shell->window, "map-event", G_CALLBACK(make_view_after_first_frame), shell.get());
