@@ -16,6 +16,8 @@ struct PageRecovery {
     PageEnds ends{};
     // Set when the page keeps ending: the window then shows why instead of the page.
     std::optional<WebKitWebProcessTerminationReason> stopped_for{};
+    // Where the page starts again (or where the stopped page's Reload leads).
+    std::string address{};
     guint restart_source = 0;
 };
 
@@ -97,12 +99,11 @@ std::string stopped_page(WebKitWebProcessTerminationReason reason, std::optional
 gboolean bring_page_back(gpointer data) {
     auto* recovery = static_cast<PageRecovery*>(data);
     recovery->restart_source = 0;
-    const std::string address = recovery->hooks.restart_address();
     if (recovery->stopped_for) {
-        const std::string page = stopped_page(*recovery->stopped_for, recovery->hooks.english(), address);
+        const std::string page = stopped_page(*recovery->stopped_for, recovery->hooks.english(), recovery->address);
         webkit_web_view_load_html(recovery->view, page.c_str(), nullptr);
     } else {
-        webkit_web_view_load_uri(recovery->view, address.c_str());
+        webkit_web_view_load_uri(recovery->view, recovery->address.c_str());
     }
     return G_SOURCE_REMOVE;
 }
@@ -110,9 +111,12 @@ gboolean bring_page_back(gpointer data) {
 void page_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
     auto* recovery = static_cast<PageRecovery*>(data);
     const std::string product(app_configuration.product_name);
+    // Taken now, while the view still names the page that was shown.
+    recovery->address = recovery->hooks.restart_address();
     if (recovery->ends.start_again_after(PageEnds::Clock::now())) {
         recovery->stopped_for.reset();
-        g_printerr("%s: the page's process ended (%s); the page starts again\n", product.c_str(), logged_reason(reason));
+        g_printerr("%s: the page's process ended (%s); the page starts again at %s\n", product.c_str(),
+                   logged_reason(reason), recovery->address.c_str());
     } else {
         recovery->stopped_for = reason;
         g_printerr("%s: the page's process ended (%s), %d times within a minute; the window says so and waits\n",
