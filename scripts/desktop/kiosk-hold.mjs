@@ -8,7 +8,8 @@
 //   kiosk to another desktop);
 // - the page's process killed comes back on the kiosk within 5 s, and after its third end in a
 //   minute the window shows why, with a "Reload" button that brings the kiosk back;
-// - the exit dialog's password ends the hold: the manager's keys work again;
+// - the exit dialog's password ends the hold: the manager's keys work again; without the lock, the
+//   page's process killed brings the page back where it was;
 // - a second start brings the running window to the front and ends; a start while another
 //   program still holds the file (as one does while it closes) shows the mark, waits, and starts.
 //
@@ -35,7 +36,8 @@ const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "str
 
 // ---- The screen, as the window manager has it ----
 
-const tool = (name, ...args) => execFileSync(name, args, { encoding: "utf8", timeout: 20_000 }).trim();
+const tool = (name, ...args) =>
+  execFileSync(name, args, { encoding: "utf8", timeout: 20_000, stdio: ["ignore", "pipe", "pipe"] }).trim();
 const xprop = (...args) => tool("xprop", ...args);
 // xdotool gives window ids in decimal, xprop in hexadecimal.
 const sameWindow = (a, b) => Number(a) === Number(b);
@@ -260,9 +262,11 @@ async function sessionAfterCrash(driver, program) {
 
 async function pageComesBack(driver, program, run, kiosk) {
   const pid = run.child.pid;
+  const kills = [];
   // Twice: each time the kiosk is back within 5 s, its window held throughout.
   for (const time of ["first", "second"]) {
     const killed = killWebProcess(pid);
+    kills.push(killed);
     program = await sessionAfterCrash(driver, program);
     await program.waitFor(onKiosk, `the kiosk after the ${time} kill of the page's process`, 30_000);
     const took = Date.now() - killed;
@@ -271,10 +275,11 @@ async function pageComesBack(driver, program, run, kiosk) {
           `the page's process killed (${time} time) under the locked kiosk: the kiosk is back in ${took} ms, held all along`,
           [JSON.stringify(state)]);
   }
-  check(/the page's process ended \(it crashed\); the page starts again/.test(run.stderr), "each end is logged with its reason",
+  check(/the page's process ended \(it crashed\); the page starts again at zarvo:\/\/app\/kiosk\n/.test(run.stderr),
+        "each end is logged with its reason and where the page starts again",
         [run.stderr.trim()]);
   // A third end within the minute: the window says so instead of starting the page again.
-  killWebProcess(pid);
+  kills.push(killWebProcess(pid));
   program = await sessionAfterCrash(driver, program);
   const stopped = await program.waitFor(`const page = document.body?.innerText ?? "";
       return page.includes("Reload") && page.includes("تحميل تاني") ? page : null;`, "the page that says the screen stopped", 30_000);
@@ -284,6 +289,24 @@ async function pageComesBack(driver, program, run, kiosk) {
   await program.clickXPath('//button[normalize-space()="Reload"]');
   await program.waitFor(onKiosk, "the kiosk after Reload", 30_000);
   check(held(kioskState(kiosk)), "its Reload button brings the locked kiosk back");
+  return { program, kills };
+}
+
+// Without the kiosk lock, the page comes back where it was. Three ends in a minute would show
+// the page that says why: this one comes once only the last of the three before is within the
+// minute.
+async function pageComesBackWhereItWas(driver, program, run, kiosk, kills) {
+  const path = await program.run("return location.pathname");
+  await sleep(Math.max(0, kills.at(-2) + 61_000 - Date.now()));
+  killWebProcess(run.child.pid);
+  program = await sessionAfterCrash(driver, program);
+  const back = await program.waitFor(`return document.readyState === "complete" && !!document.querySelector("main") &&
+                                             location.pathname`, "the page after the kill without the kiosk", 30_000)
+    .catch(() => null);
+  const state = kioskState(kiosk);
+  check(back === path && !state.fullScreen && !state.onEveryDesktop,
+        `the page's process killed without the kiosk: the page comes back where it was (${back}), the window as it was`,
+        [JSON.stringify(state)]);
   return program;
 }
 
@@ -388,8 +411,10 @@ try {
 
   await pressManagerKeys(program, kiosk);
   await actFromOutside(program, kiosk, neighbourWindow);
-  program = await pageComesBack(driver, program, run, kiosk);
+  let kills;
+  ({ program, kills } = await pageComesBack(driver, program, run, kiosk));
   await holdEnds(program, kiosk, neighbourWindow);
+  program = await pageComesBackWhereItWas(driver, program, run, kiosk, kills);
   await secondStarts(env, run, kiosk, neighbourWindow, join(home, ".local/share/com.lorvexa.app/zarvo.db.lock"));
 } catch (error) {
   fail(error.message);
