@@ -135,8 +135,10 @@ void let_go(KioskHold* hold) {
     gtk_window_unfullscreen(window);
 }
 
-void forget_hold(GtkWidget*, gpointer data) {
+void forget_hold(GtkWidget* window, gpointer data) {
     auto* hold = static_cast<KioskHold*>(data);
+    // A window on its way out still reports a change or two.
+    g_signal_handlers_disconnect_by_data(window, hold);
     stop_looking(hold);
     delete hold;
 }

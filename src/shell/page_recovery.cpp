@@ -126,8 +126,9 @@ void page_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason
     if (recovery->restart_source == 0) recovery->restart_source = g_idle_add(bring_page_back, recovery);
 }
 
-void forget_recovery(GtkWidget*, gpointer data) {
+void forget_recovery(GtkWidget* view, gpointer data) {
     auto* recovery = static_cast<PageRecovery*>(data);
+    g_signal_handlers_disconnect_by_data(view, recovery);
     if (recovery->restart_source != 0) g_source_remove(recovery->restart_source);
     delete recovery;
 }
