@@ -44,6 +44,10 @@ if(ZARVO_DESKTOP)
   if(WEBKIT_FOUND)
     add_executable(zarvo src/shell/main.cpp src/shell/desktop_shell.cpp src/shell/command_bridge.cpp
                    src/shell/desk_actions.cpp src/shell/printing.cpp)
+    # The locked kiosk's hold on the screen, the page brought back when its process ends, and a
+    # second start on the same club file.
+    target_sources(zarvo PRIVATE src/shell/kiosk_hold.cpp src/shell/page_recovery.cpp src/shell/running_window.cpp
+                                 src/shell/second_start.cpp)
     find_package(ZLIB REQUIRED)
     target_link_libraries(zarvo PRIVATE zarvo_core zarvo_assets PkgConfig::WEBKIT ZLIB::ZLIB Threads::Threads)
     # The program's part inside WebKit's web process, in a folder beside the program.

@@ -3,9 +3,10 @@
 # virtual display, creates its database and loads the front-end, and a WebDriver session
 # (WebKitWebDriver, driven over plain HTTP) calls commands through the page's bridge.
 # A second start checks that the page's local storage survived the first. The display has a
-# small window manager (openbox), so that a locked kiosk meets a real Alt+F4 and the manager's
-# close, and the program is closed in each way a person or the computer closes it, the file
-# then read alone.
+# small window manager (openbox, with its stock key bindings), so that a locked kiosk meets a real
+# Alt+F4 and the manager's close, and the program is closed in each way a person or the computer
+# closes it, the file then read alone. Then the locked kiosk against the manager's other keys and
+# actions, its page's process killed, and second starts (scripts/desktop/kiosk-hold.mjs).
 #
 #     scripts/test-desktop.sh [build folder]      (default: build)
 set -euo pipefail
@@ -19,7 +20,7 @@ if [ ! -x "$binary" ]; then
   echo "test-desktop: $binary is not built (is webkit2gtk-4.1 installed? run scripts/install-deps.sh)" >&2
   exit 1
 fi
-for tool in WebKitWebDriver xvfb-run node curl openbox xdotool xprop wmctrl sqlite3; do
+for tool in WebKitWebDriver xvfb-run node curl openbox xdotool xprop xwininfo xmessage wmctrl sqlite3 flock; do
   command -v "$tool" >/dev/null || { echo "test-desktop: $tool is missing (run scripts/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -41,19 +42,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The window manager, with its own settings: Alt+F4 closes the active window, as on a club's PC.
-mkdir -p "$work/openbox"
-cat >"$work/openbox/rc.xml" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <focus><focusNew>yes</focusNew></focus>
-  <keyboard>
-    <keybind key="A-F4"><action name="Close"/></keybind>
-    <keybind key="F11"><action name="ToggleFullscreen"/></keybind>
-  </keyboard>
-</openbox_config>
-XML
-openbox --sm-disable --config-file "$work/openbox/rc.xml" >"$work/openbox.log" 2>&1 &
+# The window manager as it comes, with its stock key bindings (show the desktop, switch windows
+# and desktops, its window menu, Alt+F4 to close): a home of its own keeps any settings of the
+# user's out.
+mkdir -p "$work/openbox-home"
+env -u XDG_CONFIG_HOME HOME="$work/openbox-home" openbox --sm-disable >"$work/openbox.log" 2>&1 &
 manager_pid=$!
 for _ in $(seq 1 100); do
   wmctrl -m >/dev/null 2>&1 && break
@@ -628,6 +621,9 @@ else
   cat "$work/broken.err" >&2
   status=1
 fi
+
+# The locked kiosk against the window manager, its page's process killed, and second starts.
+node "$root/scripts/desktop/kiosk-hold.mjs" "$binary" || status=$?
 
 if [ "$status" -ne 0 ]; then
   echo "--- WebKitWebDriver log ---" >&2

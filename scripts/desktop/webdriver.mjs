@@ -6,7 +6,7 @@ import { createServer } from "node:net";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-function freePort() {
+export function freePort() {
   return new Promise((resolve, reject) => {
     const server = createServer().listen(0, "127.0.0.1", () => {
       const { port } = server.address();
@@ -18,11 +18,14 @@ function freePort() {
 
 /**
  * WebKitWebDriver in `cwd`, with `env` for the programs it starts. `stop()` ends it; its output
- * is kept in `log` for a failure's report.
+ * is kept in `log` for a failure's report. With `target` ("127.0.0.1:<port>"), it starts no
+ * program: its sessions drive the one already running with WEBKIT_INSPECTOR_SERVER at that
+ * address, and a session ended by a crash of the page's process can be followed by a new one.
  */
-export async function startDriver({ cwd, env = process.env }) {
+export async function startDriver({ cwd, env = process.env, target = null }) {
   const port = await freePort();
-  const child = spawn("WebKitWebDriver", [`--port=${port}`, "--host=local"], { cwd, env, stdio: ["ignore", "pipe", "pipe"] });
+  const args = [`--port=${port}`, "--host=local", ...(target ? [`--target=${target}`] : [])];
+  const child = spawn("WebKitWebDriver", args, { cwd, env, stdio: ["ignore", "pipe", "pipe"] });
   const driver = { base: `http://127.0.0.1:${port}`, log: "", child };
   child.stdout.on("data", (chunk) => (driver.log += chunk));
   child.stderr.on("data", (chunk) => (driver.log += chunk));
@@ -58,10 +61,11 @@ async function request(base, method, path, body) {
 
 /**
  * A session of `binary` (started with `--automation`), once the application's own page has
- * loaded. `run` executes a script in the page and returns its value; `runAsync` runs a function
- * of the page that may return a promise; `call` runs a page-side function given as its source.
+ * loaded (with `anyPage`, at once, whatever the view shows). `run` executes a script in the page
+ * and returns its value; `runAsync` runs a function of the page that may return a promise; `call`
+ * runs a page-side function given as its source.
  */
-export async function startProgram(driver, binary) {
+export async function startProgram(driver, binary, { anyPage = false } = {}) {
   const wd = (method, path, body) => request(driver.base, method, path, body);
   const session = await wd("POST", "/session", {
     capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } } },
@@ -108,6 +112,16 @@ export async function startProgram(driver, binary) {
       await wd("POST", `${at}/actions`, { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: stroke }] });
       await wd("DELETE", `${at}/actions`);
     },
+    async clickXPath(xpath) {
+      const element = await wd("POST", `${at}/element`, { using: "xpath", value: xpath });
+      await wd("POST", `${at}/element/${Object.values(element)[0]}/click`, {});
+    },
+    /** Types `text` into the field found by `xpath`, key by key, after clearing it. */
+    async typeXPath(xpath, text) {
+      const field = Object.values(await wd("POST", `${at}/element`, { using: "xpath", value: xpath }))[0];
+      await wd("POST", `${at}/element/${field}/clear`, {});
+      await wd("POST", `${at}/element/${field}/value`, { text });
+    },
     /**
      * The window's picture as PNG bytes. WebKit hands a picture over only after the page's next
      * drawing, and a page that stands still draws nothing more (it waited until the crowd meter's
@@ -137,6 +151,7 @@ export async function startProgram(driver, binary) {
       }
     },
   };
+  if (anyPage) return program;
   // The page loads only after the program's own setup; wait for the application's page.
   for (let attempt = 0; ; attempt++) {
     const url = await program.url();

@@ -24,10 +24,10 @@
 #include <unordered_map>
 
 #include "app_configuration.hpp"
-#include "auth/kiosk_lock.hpp"
 #include "commands/json_parse.hpp"
 #include "commands/reply_layout.hpp"
 #include "shell/invoke_reply.hpp"
+#include "shell/kiosk_lock_reply.hpp"
 #include "shell/reply_handover.hpp"
 #include "shell/startup_trace.hpp"
 
@@ -89,7 +89,7 @@ struct PendingCall {
     int file = -1;
     GVariant* layout = nullptr;
     std::optional<std::string> packed{};
-    // The kiosk lock as read after a command that sets or lifts it succeeded.
+    // The kiosk lock as the reply of a command that sets or lifts it leaves it.
     std::optional<bool> kiosk_locked{};
 };
 
@@ -290,8 +290,6 @@ gboolean deliver_on_window_thread(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-bool sets_kiosk_lock(std::string_view name) { return name == "lock_kiosk" || name == "unlock_kiosk"; }
-
 // Commands run off the window's thread, so a long one (the member list of a big club) never
 // freezes the window; they still take the database one at a time through its lock.
 void run_call(gpointer data, gpointer) {
@@ -305,10 +303,7 @@ void run_call(gpointer data, gpointer) {
         if (call->file < 0) call->packed = pack_for_fetch(call->envelope);
         if (call->file >= 0 || call->packed) call->envelope = ReplyText();
     }
-    // Read here rather than on the window's thread, which must not wait for the database.
-    if (sets_kiosk_lock(call->name) && std::string_view(call->envelope).starts_with("{\"ok\":true")) {
-        call->kiosk_locked = kiosk_locked(*call->state);
-    }
+    call->kiosk_locked = kiosk_lock_after(call->name, std::string_view(call->envelope));
     CommandBridge* bridge = call->bridge;
     std::lock_guard lock(bridge->finished_mutex);
     bridge->finished.push_back(call);

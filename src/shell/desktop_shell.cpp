@@ -24,11 +24,15 @@
 #include "shell/command_bridge.hpp"
 #include "shell/desk_actions.hpp"
 #include "shell/fatal.hpp"
+#include "shell/kiosk_hold.hpp"
+#include "shell/page_recovery.hpp"
 #include "shell/reply_handover.hpp"
+#include "shell/running_window.hpp"
+#include "shell/second_start.hpp"
 #include "shell/startup_trace.hpp"
-#include "system/database_lock.hpp"
 #include "system/external_links.hpp"
 #include "system/startup.hpp"
+#include "system/text.hpp"
 
 namespace zarvo::shell {
 
@@ -53,9 +57,12 @@ struct Shell {
     std::shared_ptr<SetupJob> setup{};
     // Page requests that arrived while the setup step was still running.
     std::vector<WebKitURISchemeRequest*> held_requests{};
-    // The stored kiosk lock as the window last learnt it: while it is set the window stays full
-    // screen and refuses to close.
+    // The stored kiosk lock as the window last learnt it: while it is set the window is held
+    // (kiosk_hold.hpp) and refuses to close.
     bool kiosk_locked = false;
+    KioskHold* hold = nullptr;  // goes with the window
+    // A second start on the same file brings the window to the front through these.
+    WindowCalls* window_calls = nullptr;
     bool ending = false;
 };
 
@@ -188,11 +195,19 @@ gboolean decide_permission(WebKitWebView*, WebKitPermissionRequest* request, gpo
 
 // ---- Closing, and the kiosk that cannot be closed ----
 
+// A start while this program closes waits for it (second_start.hpp): from now on it is told
+// the window is gone.
+void stop_answering_second_starts(Shell* shell) {
+    stop_answering_window_calls(shell->window_calls);
+    shell->window_calls = nullptr;
+}
+
 // Every end of the program takes this road: the bridge takes no new call, and the window goes,
 // which ends the window's loop; run_desktop then closes the rest in order.
 void end_program(Shell* shell) {
     if (shell->ending) return;
     shell->ending = true;
+    stop_answering_second_starts(shell);
     if (shell->bridge) stop_taking_commands(shell->bridge);
     if (shell->window) {
         gtk_widget_destroy(shell->window);
@@ -205,6 +220,8 @@ void window_destroyed(GtkWidget*, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     shell->window = nullptr;
     shell->view = nullptr;
+    shell->hold = nullptr;
+    stop_answering_second_starts(shell);
     if (shell->bridge) stop_taking_commands(shell->bridge);
     gtk_main_quit();
 }
@@ -235,29 +252,29 @@ void end_on_signals(Shell* shell) {
 }
 
 void follow_kiosk_lock(Shell* shell, bool locked) {
-    const bool was_locked = shell->kiosk_locked;
     shell->kiosk_locked = locked;
-    if (!shell->window) return;
-    GtkWindow* window = GTK_WINDOW(shell->window);
-    if (locked) {
-        gtk_window_fullscreen(window);
-    } else if (was_locked) {
-        gtk_window_unfullscreen(window);
-    }
-}
-
-// Leaving full screen (through the window manager, or a key it binds) does not leave the kiosk.
-gboolean keep_kiosk_full_screen(GtkWidget* window, GdkEventWindowState* event, gpointer data) {
-    auto* shell = static_cast<Shell*>(data);
-    const bool left_full_screen = (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) != 0 &&
-                                  (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) == 0;
-    if (shell->kiosk_locked && left_full_screen) gtk_window_fullscreen(GTK_WINDOW(window));
-    return FALSE;
+    if (shell->hold) hold_kiosk(shell->hold, locked);
 }
 
 // The page's own full-screen mode (the kiosk's button) may end with Escape; the window stays
 // full screen while the kiosk is locked.
 gboolean keep_window_full_screen(WebKitWebView*, gpointer data) { return static_cast<Shell*>(data)->kiosk_locked; }
+
+// ---- The page when its process ends ----
+
+// The locked kiosk, or the page that was shown.
+std::string page_to_restart(const Shell* shell) {
+    const std::string origin(shell->config.origin);
+    if (shell->kiosk_locked) return origin + "/kiosk";
+    const char* shown = shell->view ? webkit_web_view_get_uri(shell->view) : nullptr;
+    return is_app_uri(shown) ? shown : origin + "/";
+}
+
+// The language setting is read by the setup step; before it, nothing is known.
+std::optional<bool> interface_in_english(const Shell* shell) {
+    if (!shell->state) return std::nullopt;
+    return ui_english.load();
+}
 
 // ---- What the view itself offers ----
 
@@ -510,7 +527,7 @@ void make_window(Shell* shell) {
     if (window.maximized) gtk_window_maximize(gtk_window);
     g_signal_connect(shell->window, "destroy", G_CALLBACK(window_destroyed), shell);
     g_signal_connect(shell->window, "delete-event", G_CALLBACK(ask_to_close), shell);
-    g_signal_connect(shell->window, "window-state-event", G_CALLBACK(keep_kiosk_full_screen), shell);
+    shell->hold = watch_for_kiosk_hold(gtk_window);
     if (startup_report_wanted()) g_signal_connect(shell->window, "map-event", G_CALLBACK(report_window_mapped), nullptr);
     gtk_widget_show(shell->window);
 }
@@ -534,6 +551,8 @@ void make_view(Shell* shell) {
         content, shell->view,
         BridgeHooks{[shell] { return shell->state.get(); }, [shell](bool locked) { follow_kiosk_lock(shell, locked); }});
     if (startup_report_wanted()) install_startup_report(content);
+    recover_page_when_its_process_ends(shell->view, PageRecoveryHooks{[shell] { return page_to_restart(shell); },
+                                                                       [shell] { return interface_in_english(shell); }});
     g_signal_connect(shell->view, "decide-policy", G_CALLBACK(decide_policy), shell);
     g_signal_connect(shell->view, "notify::title", G_CALLBACK(follow_page_title), shell);
     g_signal_connect(shell->view, "permission-request", G_CALLBACK(decide_permission), shell);
@@ -640,38 +659,19 @@ void close_everything(Shell* shell) {
     shell->state.reset();
 }
 
-// ---- One program per database file ----
-
-// Why this start goes no further: a line on the standard error and, unless a test drives the
-// program, the same in a dialog.
-void say_not_started(const AppConfiguration& config, const fs::path& database, const DatabaseLock& lock,
-                     bool automation) {
-    const std::string product(config.product_name);
-    g_printerr("%s: %s\n", product.c_str(), lock_refusal_line(lock, database).c_str());
-    const std::string text = lock_refusal_text(lock, product);
-    if (automation) return;
-    const GtkMessageType kind =
-        lock.outcome == DatabaseLock::Outcome::held_elsewhere ? GTK_MESSAGE_INFO : GTK_MESSAGE_ERROR;
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, GTK_BUTTONS_OK, "%s", text.c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), product.c_str());
-    gtk_dialog_run(GTK_DIALOG(dialog));
-    gtk_widget_destroy(dialog);
-}
-
 }  // namespace
 
 int run_desktop(const AppConfiguration& config, ShellOptions options) {
     const fs::path database = choose_database_path();
-    const DatabaseLock lock = hold_database_lock(database);
-    if (lock.outcome != DatabaseLock::Outcome::held) {
-        say_not_started(config, database, lock, options.automation);
-        return 1;
-    }
+    if (!take_club_file(config, database, options.automation)) return 1;
     report_startup_step("database-lock");
     // Lives until the window's loop has ended; the window's signals point at it.
     const auto shell = std::make_unique<Shell>(Shell{config, options});
     end_on_signals(shell.get());
     make_window(shell.get());
+    shell->window_calls = answer_window_calls(database, [shell = shell.get()] {
+        if (shell->window) bring_to_front(GTK_WINDOW(shell->window));
+    });
     report_startup_step("window-made");
     start_setup(shell.get());
     g_signal_connect(shell->window, "map-event", G_CALLBACK(make_view_after_first_frame), shell.get());
