@@ -42,14 +42,27 @@ target_link_libraries(zarvo-devserver PRIVATE zarvo_core zarvo_assets PkgConfig:
 if(ZARVO_DESKTOP)
   pkg_check_modules(WEBKIT IMPORTED_TARGET webkit2gtk-4.1>=2.40 gtk+-3.0 gtk+-unix-print-3.0)
   if(WEBKIT_FOUND)
+    # The scripts the program gives its pages, each a file of src/shell/page/ compiled in as a
+    # string (see src/shell/page_scripts.hpp).
+    set(page_scripts)
+    foreach(script IN ITEMS bridge startup_report)
+      set(embedded ${CMAKE_BINARY_DIR}/generated/page/${script}_script.cpp)
+      add_custom_command(
+        OUTPUT ${embedded}
+        COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/src/shell/page/${script}.js -DOUTPUT=${embedded}
+                -DNAME=${script}_script -P ${CMAKE_SOURCE_DIR}/cmake/embed_text.cmake
+        DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/page/${script}.js ${CMAKE_SOURCE_DIR}/cmake/embed_text.cmake
+        VERBATIM)
+      list(APPEND page_scripts ${embedded})
+    endforeach()
     add_executable(zarvo src/shell/main.cpp src/shell/desktop_shell.cpp src/shell/command_bridge.cpp
-                   src/shell/desk_actions.cpp src/shell/printing.cpp)
+                   src/shell/reply_handover.cpp src/shell/page_part.cpp src/shell/startup_report.cpp
+                   src/shell/desk_actions.cpp src/shell/printing.cpp ${page_scripts})
     # The locked kiosk's hold on the screen, the page brought back when its process ends, and a
     # second start on the same club file.
     target_sources(zarvo PRIVATE src/shell/kiosk_hold.cpp src/shell/page_recovery.cpp src/shell/running_window.cpp
                                  src/shell/second_start.cpp)
-    find_package(ZLIB REQUIRED)
-    target_link_libraries(zarvo PRIVATE zarvo_core zarvo_assets PkgConfig::WEBKIT ZLIB::ZLIB Threads::Threads)
+    target_link_libraries(zarvo PRIVATE zarvo_core zarvo_assets PkgConfig::WEBKIT Threads::Threads)
     # The program's part inside WebKit's web process, in a folder beside the program.
     pkg_check_modules(WEBKIT_EXTENSION REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1)
     add_library(zarvo-page MODULE src/shell/page_extension.cpp)
@@ -60,6 +73,7 @@ if(ZARVO_DESKTOP)
     # Loaded into WebKit's own process, which no sanitizer runtime comes first in.
     set_target_properties(zarvo-page PROPERTIES COMPILE_OPTIONS "-fvisibility=hidden" LINK_OPTIONS "")
     add_dependencies(zarvo zarvo-page)
+    target_compile_definitions(zarvo PRIVATE ZARVO_PAGE_PART_FILE="$<TARGET_FILE_NAME:zarvo-page>")
   else()
     message(WARNING "webkit2gtk-4.1 (2.40 or newer) and GTK 3 were not found: the desktop program is not built")
   endif()

@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   build-essential cmake pkg-config
-  libsqlite3-dev nlohmann-json3-dev libcrypt-dev libssl-dev libbrotli-dev libcurl4-openssl-dev zlib1g-dev
+  libsqlite3-dev nlohmann-json3-dev libcrypt-dev libssl-dev libbrotli-dev libcurl4-openssl-dev
   libgtest-dev libcpp-httplib-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   # Badges, templates and greetings carry emoji: without a colour emoji font they are boxes.

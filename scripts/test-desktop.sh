@@ -126,6 +126,18 @@ function programPid() {
   return found[0];
 }
 
+// Every process the program started, and theirs: WebKit's web and network processes.
+function descendantsOf(root) {
+  const entries = fs.readdirSync('/proc').filter((entry) => /^\d+$/.test(entry)).map(Number);
+  const found = [];
+  for (let parents = [root]; parents.length;) {
+    const children = entries.filter((pid) => parents.includes(parentOf(pid)));
+    found.push(...children);
+    parents = children;
+  }
+  return found;
+}
+
 // Gone, or a zombie nobody has reaped yet.
 function hasEnded(pid) {
   try {
@@ -295,11 +307,10 @@ async function startProgram() {
   check(manager.ok, 'the first manager is created through the bridge');
 
   // A big reply (here three members with a photo of almost 1 MB each) is not handed over as a
-  // string: request gives its address, by which the page takes it once from the program's part in
-  // the web process (take: a function giving the head and the slices of its long lists), or a
-  // worker of the page reads the envelope through the page protocol. invoke reads it itself. A
-  // small reply comes as its text.
-  const streamed = await first.run(`return (async () => {
+  // string: request gives its ticket, by which the page takes it once from the program's part in
+  // the web process (take: a function giving the head and the slices of its long lists). invoke
+  // does both and puts the parts together, as the screens' calls do. A small reply comes as its text.
+  const big = await first.run(`return (async () => {
       const token = arguments[0];
       const photo = (n) => 'data:image/jpeg;base64,' + String.fromCharCode(65 + n).repeat(990000);
       const today = new Date().toISOString().slice(0, 10);
@@ -310,68 +321,86 @@ async function startProgram() {
                     packageId: null, offerId: null, qrCode: null, photo: photo(n) } });
       }
       const photosKept = (members) => [0, 1, 2].every((n) => members.find((m) => m.id === 'M-BIG-' + n)?.photo === photo(n));
-      const worker = new Worker(URL.createObjectURL(new Blob([
-        'onmessage = (event) => fetch(event.data)' +
-        '.then((reply) => reply.text().then((text) => postMessage({ text, type: reply.headers.get("Content-Type") })),' +
-        ' (error) => postMessage({ error: String(error) }));'],
-        { type: 'text/javascript' })));
-      const readInWorker = (url) => new Promise((resolve) => { worker.onmessage = (event) => resolve(event.data); worker.postMessage(url); });
       const hidden = typeof window.__zarvoTakeReply;
       const taken = await window.__ZARVO__.request('get_members', { token });
-      const part = await window.__ZARVO__.take(taken.url);
+      const part = taken.ticket ? await window.__ZARVO__.take(taken.ticket) : null;
       const head = part ? JSON.parse(part(0)) : null;
-      const takenAgain = await window.__ZARVO__.take(taken.url);
-      const fetchedAfter = await fetch(taken.url).then(() => 'read', () => 'refused');
-      const asked = await window.__ZARVO__.request('get_members', { token });
-      const fromWorker = await readInWorker(asked.url);
-      const again = await fetch(asked.url).then(() => 'read again', () => 'refused');
-      const unknown = await fetch('zarvo://app/.zarvo/replies/' + '0'.repeat(32)).then(() => 'read', () => 'refused');
-      const unknownTaken = await window.__ZARVO__.take('zarvo://app/.zarvo/replies/' + '0'.repeat(32));
-      worker.terminate();
-      const parsed = fromWorker.text ? JSON.parse(fromWorker.text) : null;
       return {
-        url: asked.url, hadText: 'text' in asked, hidden,
+        ticket: taken.ticket ?? null, hidden,
         takenPhotos: !!head && head.envelope.ok && head.lists.length === 0 && photosKept(head.envelope.value),
-        takenAgain, fetchedAfter, unknownTaken,
-        workerError: fromWorker.error ?? null, workerType: fromWorker.type ?? null, bytes: fromWorker.text?.length ?? 0,
-        workerPhotos: !!parsed && parsed.ok && photosKept(parsed.value),
+        headAgain: part ? part(0) : 'no part',
+        takenAgain: await window.__ZARVO__.take(taken.ticket),
+        unknownTaken: await window.__ZARVO__.take('0'.repeat(32)),
         invokePhotos: photosKept(await window.__ZARVO__.invoke('get_members', { token })),
-        again, unknown,
         small: await window.__ZARVO__.request('no_such_command', {}),
         smallFailure: await window.__ZARVO__.invoke('no_such_command', {}).then(() => null, (error) => error),
       };
     })();`, [manager.value.token]);
-  check(/^zarvo:\/\/app\/\.zarvo\/replies\/[0-9a-f]{32}$/.test(streamed.url) && !streamed.hadText,
-        `a big reply comes as an address of the application's scheme (${streamed.url})`);
-  check(streamed.hidden === 'undefined' && streamed.takenPhotos,
-        'the page takes a big reply whole from the web process, by a means only the bridge holds');
-  check(streamed.takenAgain === null && streamed.fetchedAfter === 'refused' && streamed.unknownTaken === null,
-        'a reply is taken once, and one of an unknown address not at all');
-  check(streamed.workerError === null && streamed.workerType === 'application/json' && streamed.bytes > 3 * 990000 &&
-        streamed.workerPhotos,
-        `a worker of the page reads the whole envelope from the address (${streamed.bytes} bytes, ${streamed.workerType}${streamed.workerError ? `; ${streamed.workerError}` : ''})`);
-  check(streamed.invokePhotos, 'invoke settles with the big reply\'s value');
-  check(streamed.again === 'refused' && streamed.unknown === 'refused', 'an address is read once, and an unknown one not at all');
-  check(streamed.small.text === '{"ok":false,"error":"Command no_such_command not found"}' && !('url' in streamed.small) &&
-        streamed.smallFailure === 'Command no_such_command not found', 'a small reply comes as its envelope text');
+  check(/^[0-9a-f]{32}$/.test(big.ticket ?? ''), `a big reply comes as a ticket (${big.ticket})`);
+  check(big.hidden === 'undefined' && big.takenPhotos && big.headAgain === null,
+        'the page takes a big reply whole from the web process, once, by a means only the bridge holds');
+  check(big.takenAgain === null && big.unknownTaken === null, 'a ticket gives its reply once, and an unknown one nothing');
+  check(big.invokePhotos, 'invoke settles with the big reply\'s value');
+  check(big.small.text === '{"ok":false,"error":"Command no_such_command not found"}' && !('ticket' in big.small) &&
+        big.smallFailure === 'Command no_such_command not found', 'a small reply comes as its envelope text');
+
+  // Memory files of replies held by the program and its web process: each is let go with the
+  // last part the page takes (the head, for a reply without a long list), never left to wait for
+  // the page's garbage collector.
+  const replyFilesOpen = () => {
+    const pid = programPid();
+    let open = 0;
+    for (const process of [pid, ...descendantsOf(pid)]) {
+      let files = [];
+      try {
+        files = fs.readdirSync(`/proc/${process}/fd`);
+      } catch {
+        continue;
+      }
+      for (const file of files) {
+        try {
+          if (fs.readlinkSync(`/proc/${process}/fd/${file}`).startsWith('/memfd:zarvo-reply')) open++;
+        } catch {
+          // closed meanwhile
+        }
+      }
+    }
+    return open;
+  };
+
   // A reply with a long list (a batch of 4,500 codes) is taken a slice of 3,000 rows at a time,
-  // and put together it is the value invoke reads.
-  const sliced = await first.run(`return (async () => {
+  // and put together it is the value invoke reads. Its file is held while slices are left to take.
+  const heldPart = await first.run(`return (async () => {
       const token = arguments[0];
       const made = await window.__ZARVO__.invoke('generate_qr_codes', { token, count: 4500, batchId: 'B-SLICES', format: 'qr', codes: null });
       const asked = await window.__ZARVO__.request('get_qr_codes_by_batch', { token, batchId: 'B-SLICES' });
-      const part = await window.__ZARVO__.take(asked.url);
-      const head = JSON.parse(part(0));
+      window.zarvoHeldPart = await window.__ZARVO__.take(asked.ticket);
+      window.zarvoHeldHead = JSON.parse(window.zarvoHeldPart(0));
+      return made.length;
+    })().catch((error) => String(error));`, [manager.value.token]);
+  const heldFiles = replyFilesOpen();
+  const sliced = await first.run(`return (async () => {
+      const token = arguments[0];
+      const part = window.zarvoHeldPart;
+      const head = window.zarvoHeldHead;
       const rows = [...head.envelope.value];
       for (let i = 1; i <= head.lists.length; i++) rows.push(...JSON.parse(part(i)));
       const past = part(head.lists.length + 1);
       const whole = await window.__ZARVO__.invoke('get_qr_codes_by_batch', { token, batchId: 'B-SLICES' });
-      return { made: made.length, keys: head.keys, slices: head.lists.length, past, same: JSON.stringify(rows) === JSON.stringify(whole),
+      return { keys: head.keys, slices: head.lists.length, past, same: JSON.stringify(rows) === JSON.stringify(whole),
                rows: rows.length };
     })().catch((error) => ({ error: String(error) }));`, [manager.value.token]);
-  check(sliced.made === 4500 && sliced.keys.length === 1 && sliced.keys[0] === null && sliced.slices === 2 && sliced.past === null &&
+  const lastCall = Date.now();
+  check(heldPart === 4500 && sliced.keys.length === 1 && sliced.keys[0] === null && sliced.slices === 2 && sliced.past === null &&
         sliced.rows === 4500 && sliced.same,
-        `a long list is taken in slices and put together whole (${JSON.stringify({ ...sliced, same: sliced.same })})`);
+        `a long list is taken in slices and put together whole (${JSON.stringify({ heldPart, ...sliced })})`);
+  let replyFiles = replyFilesOpen();
+  while (replyFiles > 0 && Date.now() - lastCall < 10000) {
+    await sleep(100);
+    replyFiles = replyFilesOpen();
+  }
+  check(heldFiles === 1 && replyFiles === 0,
+        `a reply's memory file is open while its slices are taken (${heldFiles}), and none 10 s after the page's last call (${replyFiles})`);
   await first.invoke('set_language', { lang: 'ar' });
   await first.run(`localStorage.setItem('auth_token', arguments[0]); localStorage.setItem('kz_lang', 'ar');
                    location.assign('/kiosk'); return true;`, [manager.value.token]);
@@ -622,6 +651,40 @@ else
   status=1
 fi
 
+# The program's part in the web process belongs beside it. A copy of the program without it stops
+# at start and says which file is missing; a copy with a part that cannot be loaded says so once
+# its page has loaded, and goes on.
+mkdir -p "$work/no-part" "$work/dead-part/web-process" "$work/part-cwd"
+cp "$binary" "$work/no-part/zarvo"
+cp "$binary" "$work/dead-part/zarvo"
+: >"$work/dead-part/web-process/$(basename "$build_dir"/web-process/*.so)"
+: >"$work/part-cwd/zarvo.db"
+part_status=0
+(cd "$work/part-cwd" && timeout 60 "$work/no-part/zarvo" --automation >/dev/null 2>"$work/no-part.err") || part_status=$?
+if [ "$part_status" -eq 101 ] && grep -q "a part of the program is missing ($work/no-part/web-process/" "$work/no-part.err"; then
+  echo "ok: a program without its part in the web process stops at start and names the file"
+else
+  echo "failed: a program without its part in the web process (status $part_status):" >&2
+  cat "$work/no-part.err" >&2
+  status=1
+fi
+(cd "$work/part-cwd" && exec "$work/dead-part/zarvo" >/dev/null 2>"$work/dead-part.err") &
+dead_part_pid=$!
+for _ in $(seq 1 600); do
+  grep -q "the program's part inside its web view ($work/dead-part/web-process/" "$work/dead-part.err" && break
+  kill -0 "$dead_part_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if grep -q "the program's part inside its web view ($work/dead-part/web-process/.*) did not start" "$work/dead-part.err" &&
+  kill -0 "$dead_part_pid" 2>/dev/null; then
+  echo "ok: a part in the web process that never answers is reported, and the program goes on"
+else
+  echo "failed: a part in the web process that never answers:" >&2
+  cat "$work/dead-part.err" >&2
+  status=1
+fi
+kill "$dead_part_pid" 2>/dev/null || true
+wait "$dead_part_pid" 2>/dev/null || true
 # The locked kiosk against the window manager, its page's process killed, and second starts.
 node "$root/scripts/desktop/kiosk-hold.mjs" "$binary" || status=$?
 

@@ -1,7 +1,7 @@
 // What the desktop benchmarks share: their options, the program's process tree and its memory,
 // fresh home folders, and a WebKitWebDriver of their own.
 import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, readlinkSync } from "node:fs";
 import { createServer } from "node:net";
 import { join, resolve } from "node:path";
 
@@ -102,6 +102,27 @@ export function memoryOf(root) {
     parts.shmem += shmem / 1024;
   }
   return sizes;
+}
+
+/** Memory files of replies (see src/shell/page_part_protocol.hpp) open in the process tree. */
+export function replyFilesOf(root) {
+  let open = 0;
+  for (const pid of treeOf(root)) {
+    let files = [];
+    try {
+      files = readdirSync(`/proc/${pid}/fd`);
+    } catch {
+      continue; // ended meanwhile
+    }
+    for (const file of files) {
+      try {
+        if (readlinkSync(`/proc/${pid}/fd/${file}`).startsWith("/memfd:zarvo-reply")) open++;
+      } catch {
+        // closed meanwhile
+      }
+    }
+  }
+  return open;
 }
 
 /** CPU time (user and system) the process tree has spent so far. */

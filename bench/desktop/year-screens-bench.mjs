@@ -9,14 +9,17 @@
 //                  thread answered a window-rect request at worst meanwhile;
 //   subscriptions  Reports → "This year" → Subscriptions, the same figures;
 //   members        the members list's next page: time from the press to the new rows;
-//   memory         the peak while the year's screens open, and a minute after the last.
+//   memory         the peak while the year's screens open, 3 s after the last (before the page
+//                  has been quiet long enough for the program to have its JavaScript objects
+//                  collected) and a minute after it; and the memory files of replies still open
+//                  then.
 //
 //   node year-screens-bench.mjs --build DIR --club-db FILE --session TOKEN [--runs N]
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import {
-  freePort, freshHome, memoryOf, median, msSince, now, options, sleep, startDriver, treeOf, commandOf, endTree,
+  freshHome, memoryOf, median, msSince, now, options, replyFilesOf, sleep, startDriver, treeOf, commandOf, endTree,
 } from "./desktop-support.mjs";
 
 const targets = { rowsMs: 1500, blockedMs: 100, taskMs: 200, nextPageMs: 300, dashboardPss: 450, peakPss: 700, laterPss: 500 };
@@ -165,9 +168,13 @@ async function oneRun(binary, club, env, token) {
     const peakRss = Math.max(cashbox.peakRss, subscriptions.peakRss, next.peakRss);
     Object.assign(figures, { peakPss: peak.peakPss, peakRss, peakKinds: peak.peakKinds, peakParts: peak.peakParts });
 
-    await sleep(60_000);
+    await sleep(3000);
+    const settled = memoryOf(session.program());
+    Object.assign(figures, { settledPss: settled.pss, settledKinds: settled.pssKinds, settledParts: settled.pssParts });
+    await sleep(57_000);
     const later = memoryOf(session.program());
-    Object.assign(figures, { laterPss: later.pss, laterRss: later.rss, laterKinds: later.pssKinds, laterParts: later.pssParts });
+    Object.assign(figures, { laterPss: later.pss, laterRss: later.rss, laterKinds: later.pssKinds, laterParts: later.pssParts,
+      replyFiles: replyFilesOf(session.program()) });
     await session.driver.wd("DELETE", `/session/${session.id}`).catch(() => {});
     return figures;
   } finally {
@@ -191,10 +198,13 @@ async function main() {
     const line = (label, key, unit, target) => {
       const values = all.map((run) => run[key]);
       const value = median(values);
-      const verdict = target === undefined ? "" : `  <= ${Math.round(target)} ${unit}: ${value <= target ? "met" : "MISSED"}`;
+      // A target holds for every run, not for the median alone.
+      const verdict = target === undefined ? "" : `  <= ${Math.round(target)} ${unit}: ` +
+        (Math.max(...values) <= target ? "met in every run" : `MISSED in ${values.filter((v) => v > target).length} of ${values.length}`);
       console.log(`  ${label.padEnd(40)} ${value.toFixed(0).padStart(7)} ${unit.padEnd(4)} (${Math.min(...values).toFixed(0)} to ${Math.max(...values).toFixed(0)})${verdict}`);
     };
     console.log(`\nThe club's year in the real window (median of ${runs}; min to max), 1366 × 820, English`);
+    console.log(`  each run: ${all.map((run) => `next page ${run.nextPageMs.toFixed(0)} ms, PSS a minute later ${run.laterPss.toFixed(0)} MiB`).join("; ")}`);
     line("cashbox, this year: rows after", "cashboxMs", "ms", targets.rowsMs);
     line("  longest page task", "cashboxTask", "ms", targets.taskMs);
     line("  window thread's slowest answer", "cashboxBlocked", "ms", targets.blockedMs);
@@ -202,14 +212,18 @@ async function main() {
     line("  longest page task", "subscriptionsTask", "ms", targets.taskMs);
     line("  window thread's slowest answer", "subscriptionsBlocked", "ms", targets.blockedMs);
     line("members, next page after", "nextPageMs", "ms", targets.nextPageMs);
+    line("  longest page task", "nextPageTask", "ms", targets.taskMs);
     line("PSS 3 s after the dashboard", "dashboardPss", "MiB", targets.dashboardPss);
     line("RSS 3 s after the dashboard", "dashboardRss", "MiB", targets.dashboardPss * 1.4);
     line("PSS at the peak of the year's screens", "peakPss", "MiB", targets.peakPss);
     line("RSS at the peak of the year's screens", "peakRss", "MiB", targets.peakPss * 1.4);
+    line("PSS 3 s after the last screen", "settledPss", "MiB");
     line("PSS a minute later", "laterPss", "MiB", targets.laterPss);
     line("RSS a minute later", "laterRss", "MiB", targets.laterPss * 1.4);
     // Each process's PSS, and in brackets what of it is file maps, anonymous memory and shared memory.
-    const moments = [["after the dashboard", "dashboard"], ["at the peak", "peak"], ["a minute later", "later"]];
+    line("reply memory files open a minute later", "replyFiles", "", 0);
+    const moments = [["after the dashboard", "dashboard"], ["at the peak", "peak"], ["3 s after the last screen", "settled"],
+      ["a minute later", "later"]];
     for (const [moment, key] of moments) {
       const kinds = [...new Set(all.flatMap((run) => Object.keys(run[`${key}Kinds`])))];
       const figure = (pick) => median(all.map(pick)).toFixed(0);

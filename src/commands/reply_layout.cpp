@@ -169,7 +169,8 @@ std::optional<std::vector<LongList>> find_long_lists(std::string_view envelope, 
 ReplyLayout lay_out_reply(std::string_view envelope, std::size_t rows_per_slice) {
     ReplyLayout layout;
     auto lists = find_long_lists(envelope, rows_per_slice == 0 ? 1 : rows_per_slice);
-    if (!lists) lists.emplace();
+    // Nothing to slice: the envelope is its own head, and is not copied into one.
+    if (!lists || lists->empty()) return layout;
     std::string keys = "[";
     std::string slice_lists = "[";
     for (std::size_t index = 0; index < lists->size(); ++index) {

@@ -4,6 +4,10 @@
 // The lists are the reply itself when it is a list, or the reply's top-level fields that are
 // lists, of more rows than one slice holds. The envelope is read as the JSON writers wrote it;
 // one that cannot be read that way is laid out as one piece, with no slices.
+//
+// The page reads every head alike: {"keys":[…],"lists":[…],"envelope":…}. A reply with no long
+// list is its own head: its layout's head is left empty, and whoever hands the reply over gives
+// {"keys":[],"lists":[],"envelope":<the envelope>} instead.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +29,7 @@ struct ReplySlice {
 struct ReplyLayout {
     // {"keys":[…],"lists":[…],"envelope":…}: the lists' keys in the reply (null for the reply
     // itself), the list of each slice in order, and the envelope with every long list emptied.
+    // Empty when there is no slice.
     std::string head;
     std::vector<ReplySlice> slices;
 };

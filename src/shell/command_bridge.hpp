@@ -1,6 +1,7 @@
-// The page's one road to the back end: window.__ZARVO__.invoke(name, args) and
-// window.__ZARVO__.request(name, args) in the page, a script-message handler with reply in the
-// program.
+// The page's one road to the back end: window.__ZARVO__.invoke(name, args) in the page
+// (page/bridge.js), a script-message handler with reply in the program. A small reply goes back
+// as its envelope's text; a big one as a ticket, by which the program's part in the web process
+// takes it from a memory file (reply_handover.hpp).
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -11,18 +12,8 @@
 
 namespace zarvo::shell {
 
-// The script given to every top-level page at document start.
-extern const char* const bridge_script;
-
 // Whether an address belongs to the application's own origin (zarvo://app/...).
 bool is_app_uri(const char* uri);
-
-// Replies from this size on do not travel through the script message: the page fetches them,
-// packed with deflate, from the application's own scheme (see serve_reply_request).
-inline constexpr std::size_t streamed_reply_bytes = 64 * 1024;
-
-// Where a big reply waits for its fetch: zarvo://app/.zarvo/replies/<ticket>.
-inline constexpr const char* reply_path_prefix = "/.zarvo/replies/";
 
 struct BridgeHooks {
     // The application state once start-up has set it up (nullptr before).
@@ -38,17 +29,13 @@ struct CommandBridge;
 // only while `view` shows a page of the application's own origin.
 CommandBridge* install_command_bridge(WebKitUserContentManager* manager, WebKitWebView* view, BridgeHooks hooks);
 
-// Answers a request of the page protocol whose path lies under reply_path_prefix: the reply's
-// bytes once, then "not found". False (and nothing done) for any other path.
-bool serve_reply_request(CommandBridge* bridge, WebKitURISchemeRequest* request);
-
 // The first half of the program's end: the bridge answers no new call. Commands already
 // running go on.
 void stop_taking_commands(CommandBridge* bridge);
 
 // The second half, on the window's thread: waits for every command taken to finish (their
-// replies go to the page if it is still there), drops the waiting big replies and frees the
-// bridge. Its state may be closed after it.
+// replies go to the page if it is still there), drops the replies the page has not taken and
+// frees the bridge. Its state may be closed after it.
 void close_command_bridge(CommandBridge* bridge);
 
 }  // namespace zarvo::shell

@@ -8,8 +8,6 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <exception>
 #include <memory>
@@ -25,10 +23,11 @@
 #include "shell/desk_actions.hpp"
 #include "shell/fatal.hpp"
 #include "shell/kiosk_hold.hpp"
+#include "shell/page_part.hpp"
 #include "shell/page_recovery.hpp"
-#include "shell/reply_handover.hpp"
 #include "shell/running_window.hpp"
 #include "shell/second_start.hpp"
+#include "shell/startup_report.hpp"
 #include "shell/startup_trace.hpp"
 #include "system/external_links.hpp"
 #include "system/startup.hpp"
@@ -104,7 +103,6 @@ void answer_page_request(WebKitURISchemeRequest* request) {
 void serve_page_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     report_startup_step_once(first_page_request_reported, "first-page-request");
-    if (shell->bridge && serve_reply_request(shell->bridge, request)) return;
     // No page is served before the setup step has returned: until then a request waits.
     if (!shell->state) {
         shell->held_requests.push_back(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
@@ -346,84 +344,6 @@ void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpo
     g_signal_connect(session, "create-web-view", G_CALLBACK(hand_view_to_automation), shell);
 }
 
-// ---- Start-up report (benchmark only) ----
-
-// The window's mapping and the page's first content, for the start-up report (startup_trace.hpp).
-constexpr const char* startup_handler_name = "zarvoStartup";
-
-const char* const startup_report_script = R"JS((() => {
-  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.zarvoStartup;
-  if (!channel) return;
-  let sent = false;
-  const send = () => {
-    if (sent) return;
-    sent = true;
-    channel.postMessage('first-content');
-  };
-  try {
-    new PerformanceObserver((list) => {
-      if (list.getEntriesByName('first-contentful-paint').length) send();
-    }).observe({ type: 'paint', buffered: true });
-  } catch (error) {
-    // Without paint timing: the first frame after the page has put something in its root.
-    const watch = () => {
-      const root = document.getElementById('root');
-      if (root && root.firstElementChild) requestAnimationFrame(() => requestAnimationFrame(send));
-      else requestAnimationFrame(watch);
-    };
-    requestAnimationFrame(watch);
-  }
-})();
-)JS";
-
-void report_first_content(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
-    static bool reported = false;
-    if (!reported) report_startup_step("first-content");
-    reported = true;
-}
-
-gboolean report_window_mapped(GtkWidget* window, GdkEvent*, gpointer) {
-    report_startup_step("window-mapped");
-    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(report_window_mapped), nullptr);
-    return FALSE;
-}
-
-void install_startup_report(WebKitUserContentManager* manager) {
-    WebKitUserScript* script = webkit_user_script_new(startup_report_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
-    webkit_user_content_manager_register_script_message_handler(manager, startup_handler_name);
-    g_signal_connect(manager, "script-message-received::zarvoStartup", G_CALLBACK(report_first_content), nullptr);
-}
-
-// ---- How late the window's thread answers (benchmark only) ----
-
-// With ZARVO_REPORT_STALLS=1 a timer ticks every 10 ms on the window's thread, and each tick that
-// runs more than 8 ms late is written to standard error with the monotonic clock's microseconds
-// ("zarvo-stall: <late µs> <when>"): the times the window could not repaint or take input (a big
-// reply on its way, a page request being answered), which a benchmark matches with what it did.
-constexpr gint64 stall_tick_us = 10'000;
-constexpr gint64 reported_stall_us = 8'000;
-
-gboolean probe_stall(gpointer data) {
-    auto* due = static_cast<gint64*>(data);
-    const gint64 now = g_get_monotonic_time();
-    if (*due != 0 && now - *due > reported_stall_us) {
-        std::fprintf(stderr, "zarvo-stall: %lld %lld\n", static_cast<long long>(now - *due), static_cast<long long>(now));
-        std::fflush(stderr);
-    }
-    *due = now + stall_tick_us;
-    return G_SOURCE_CONTINUE;
-}
-
-void start_stall_probe() {
-    const char* value = std::getenv("ZARVO_REPORT_STALLS");
-    if (!value || std::string_view(value) != "1") return;
-    // For the life of the process.
-    g_timeout_add(stall_tick_us / 1000, probe_stall, new gint64(0));
-}
-
 // ---- Construction ----
 
 void make_private_folder(const fs::path& folder) {
@@ -432,16 +352,6 @@ void make_private_folder(const fs::path& folder) {
         fs::create_directories(folder, ignored);
         ::chmod(folder.c_str(), 0700);
     }
-}
-
-// Beside the program itself, wherever it was started from; nothing when the folder is not there.
-std::optional<fs::path> page_extension_folder_path() {
-    std::error_code failed;
-    const fs::path program = fs::read_symlink("/proc/self/exe", failed);
-    if (failed) return std::nullopt;
-    fs::path folder = program.parent_path() / page_extension_folder;
-    if (!fs::is_directory(folder, failed)) return std::nullopt;
-    return folder;
 }
 
 // The web view's profile (local storage above all) lives beside the database in the
@@ -472,21 +382,15 @@ WebKitWebContext* make_web_context(Shell* shell) {
     // saving in memory.
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 
-    // The program's part inside the web process (page_extension.cpp), from the folder beside it.
-    if (const auto folder = page_extension_folder_path()) {
-        webkit_web_context_set_web_extensions_directory(context, folder->c_str());
-    }
+    // The program's part inside the web process (page_part.hpp), from the folder beside it.
+    webkit_web_context_set_web_extensions_directory(context, page_part_folder().c_str());
     webkit_web_context_register_uri_scheme(context, page_scheme, serve_page_request, shell, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, page_scheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, page_scheme);
 
     g_signal_connect(context, "download-started", G_CALLBACK(download_started), shell);
-    if (startup_report_wanted()) {
-        g_signal_connect(context, "initialize-web-extensions",
-                         G_CALLBACK(+[](WebKitWebContext*, gpointer) { report_startup_step("web-process-launching"); }),
-                         nullptr);
-    }
+    if (startup_report_wanted()) report_web_process_launch(context);
     if (shell->options.automation) {
         webkit_web_context_set_automation_allowed(context, TRUE);
         g_signal_connect(context, "automation-started", G_CALLBACK(automation_started), shell);
@@ -528,7 +432,7 @@ void make_window(Shell* shell) {
     g_signal_connect(shell->window, "destroy", G_CALLBACK(window_destroyed), shell);
     g_signal_connect(shell->window, "delete-event", G_CALLBACK(ask_to_close), shell);
     shell->hold = watch_for_kiosk_hold(gtk_window);
-    if (startup_report_wanted()) g_signal_connect(shell->window, "map-event", G_CALLBACK(report_window_mapped), nullptr);
+    if (startup_report_wanted()) report_window_mapping(shell->window);
     gtk_widget_show(shell->window);
 }
 
@@ -550,7 +454,7 @@ void make_view(Shell* shell) {
     shell->bridge = install_command_bridge(
         content, shell->view,
         BridgeHooks{[shell] { return shell->state.get(); }, [shell](bool locked) { follow_kiosk_lock(shell, locked); }});
-    if (startup_report_wanted()) install_startup_report(content);
+    if (startup_report_wanted()) report_first_content(content);
     recover_page_when_its_process_ends(shell->view, PageRecoveryHooks{[shell] { return page_to_restart(shell); },
                                                                        [shell] { return interface_in_english(shell); }});
     g_signal_connect(shell->view, "decide-policy", G_CALLBACK(decide_policy), shell);
@@ -676,7 +580,6 @@ int run_desktop(const AppConfiguration& config, ShellOptions options) {
     start_setup(shell.get());
     g_signal_connect(shell->window, "map-event", G_CALLBACK(make_view_after_first_frame), shell.get());
     g_timeout_add(view_at_the_latest_ms, make_view_when_idle, shell.get());
-    start_stall_probe();
     gtk_main();
     close_everything(shell.get());
     return 0;

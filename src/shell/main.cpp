@@ -12,6 +12,7 @@
 #include "app_configuration.hpp"
 #include "shell/desktop_shell.hpp"
 #include "shell/fatal.hpp"
+#include "shell/page_part.hpp"
 #include "shell/startup_trace.hpp"
 
 namespace {
@@ -66,5 +67,8 @@ int main(int argc, char** argv) {
         zarvo::fatal_stop("error while running the application: cannot open the display");
     }
     zarvo::shell::report_startup_step("gtk-initialised");
+    // A program without its part in the web process cannot show its big lists: a fault of the
+    // installation, said at once rather than at the first big screen.
+    zarvo::shell::require_page_part(options.automation);
     return zarvo::shell::run_desktop(configuration, options);
 }

@@ -1,10 +1,14 @@
 // The program's part inside WebKit's web process. It gives the application's own pages one
-// function, takeReply(ticket, callback), which asks the program for a big reply's memory file
-// and hands the page the reply as strings made from that file, a part at a time: a year's
-// report reaches the page without being copied through the window's thread or read piece by
-// piece through the page protocol.
+// function, __zarvoTakeReply(ticket, callback), which asks the program for a big reply's memory
+// file and hands the page the reply as strings made from that file, a part at a time: a year's
+// report reaches the page without being copied through the window's thread (page_part_protocol.hpp).
+// When the page has been quiet a while, it collects the page's JavaScript objects at the
+// program's word.
+#include <JavaScriptCore/JavaScript.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
@@ -17,7 +21,7 @@
 #include <string_view>
 
 #include "app_configuration.hpp"
-#include "shell/reply_handover.hpp"
+#include "shell/page_part_protocol.hpp"
 
 namespace {
 
@@ -35,20 +39,23 @@ bool is_app_address(const char* uri) {
 
 // A reply's memory file and where its parts lie. The page takes the parts one at a time (see
 // reply_part), so the strings are made a slice at a time between the page's other work rather
-// than all in one task, and the file gives its memory back as the slices are taken.
+// than all in one task, and the file gives its memory back as the slices are taken. The file is
+// let go with the last part the page needs, not when the page's collector frees the function.
 struct HeldReply {
     int file = -1;
     std::size_t size = 0;
-    std::string head;
+    std::string head;  // empty: the file is the whole envelope, and its own head
+    bool head_given = false;
     std::vector<std::pair<guint64, guint64>> slices;
     std::size_t next = 1;  // the part the page is expected to ask for next
-    std::string slice;     // the slice being made, in its list's brackets
+    std::string made;      // the part being made
 
     ~HeldReply() { release(); }
     void release() {
         if (file >= 0) ::close(file);
         file = -1;
-        std::string().swap(slice);
+        std::string().swap(head);
+        std::string().swap(made);
     }
 };
 
@@ -72,21 +79,39 @@ bool read_range(int file, std::string& into, guint64 begin, guint64 end) {
     return true;
 }
 
-// part(0) is the head, part(i) the i-th slice of rows as a JSON list; null past the last or
-// when the file cannot give it. Taken in order, the bytes before each slice's end are given back
-// to the system; the file is let go with the last part.
+// The head of a reply with no long list: the whole envelope, read from the file, in the head's
+// frame (see reply_layout.hpp), so that the page reads every head alike.
+bool read_whole_head(HeldReply& reply) {
+    reply.made = R"({"keys":[],"lists":[],"envelope":)";
+    if (!read_range(reply.file, reply.made, 0, reply.size)) return false;
+    reply.made += '}';
+    return true;
+}
+
+// part(0) is the head, given once; part(i) the i-th slice of rows as a JSON list; null past the
+// last or when the file cannot give it. Taken in order, the bytes before each slice's end are
+// given back to the system; the file is let go with the last part: the head when there is no
+// slice.
 JSCValue* reply_part(int index, gpointer data) {
     auto* reply = static_cast<HeldReply*>(data);
     JSCContext* context = jsc_context_get_current();
-    if (index == 0) return string_value(context, reply->head);
-    if (index < 0 || static_cast<std::size_t>(index) > reply->slices.size() || reply->file < 0) {
+    if (reply->file < 0 || index < 0 || static_cast<std::size_t>(index) > reply->slices.size()) {
         return jsc_value_new_null(context);
     }
+    if (index == 0) {
+        if (reply->head_given || (reply->head.empty() && !read_whole_head(*reply))) return jsc_value_new_null(context);
+        reply->head_given = true;
+        JSCValue* value = string_value(context, reply->head.empty() ? reply->made : reply->head);
+        std::string().swap(reply->head);
+        std::string().swap(reply->made);
+        if (reply->slices.empty()) reply->release();
+        return value;
+    }
     const auto [begin, end] = reply->slices[static_cast<std::size_t>(index) - 1];
-    reply->slice.assign(1, '[');
-    if (!read_range(reply->file, reply->slice, begin, end)) return jsc_value_new_null(context);
-    reply->slice += ']';
-    JSCValue* value = string_value(context, reply->slice);
+    reply->made.assign(1, '[');
+    if (!read_range(reply->file, reply->made, begin, end)) return jsc_value_new_null(context);
+    reply->made += ']';
+    JSCValue* value = string_value(context, reply->made);
     if (static_cast<std::size_t>(index) == reply->next) {
         reply->next++;
         const auto page = static_cast<guint64>(::sysconf(_SC_PAGESIZE));
@@ -186,9 +211,50 @@ void offer_take_reply(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* fram
     }
 }
 
+// ---- When the page is quiet ----
+
+// JavaScriptCore's full collection, done at once: exported by every JavaScriptCore of these years
+// but not declared in its public headers, so looked up when first needed, and a JavaScriptCore
+// without it still loads this part. The public JSGarbageCollect stands in then; it only asks for
+// a collection soon.
+using CollectNow = void (*)(JSContextRef);
+
+CollectNow full_collection() {
+    static const auto found = reinterpret_cast<CollectNow>(::dlsym(RTLD_DEFAULT, "JSSynchronousGarbageCollectForDebugging"));
+    return found;
+}
+
+// The strings of the replies the page has let go are freed with the objects that held them; what
+// the collection frees goes back to the system with the heap's unused top.
+void collect_garbage(WebKitWebPage* page) {
+    // Both deprecated for the frame's JSCContext, which has no collection of its own to call.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    WebKitFrame* frame = webkit_web_page_get_main_frame(page);
+    JSGlobalContextRef context = frame ? webkit_frame_get_javascript_global_context(frame) : nullptr;
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (!context) return;
+    if (const CollectNow collect = full_collection()) {
+        collect(context);
+    } else {
+        JSGarbageCollect(context);
+    }
+    ::malloc_trim(0);
+}
+
+gboolean on_program_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
+    if (std::string_view(webkit_user_message_get_name(message)) != collect_garbage_message) return FALSE;
+    collect_garbage(page);
+    return TRUE;
+}
+
+void listen_to_program(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+    g_signal_connect(page, "user-message-received", G_CALLBACK(on_program_message), nullptr);
+}
+
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
     the_extension = extension;
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(offer_take_reply), nullptr);
+    g_signal_connect(extension, "page-created", G_CALLBACK(listen_to_program), nullptr);
 }

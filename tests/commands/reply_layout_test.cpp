@@ -1,5 +1,6 @@
 // A big envelope laid out for the page: its head and its slices put back together give the
-// envelope's value, whatever strings, nesting and spacing its rows hold.
+// envelope's value, whatever strings, nesting and spacing its rows hold; an envelope with nothing
+// to slice is its own head and is not copied into one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,9 +11,14 @@
 namespace zarvo {
 namespace {
 
+// The head the page is given: the layout's, or the envelope in a head's frame when it has none.
+Json head_of(const std::string& envelope, const ReplyLayout& layout) {
+    return Json::parse(layout.head.empty() ? R"({"keys":[],"lists":[],"envelope":)" + envelope + "}" : layout.head);
+}
+
 // What the page does with a layout: the head's envelope, each slice's rows pushed onto its list.
 Json joined(const std::string& envelope, const ReplyLayout& layout) {
-    Json head = Json::parse(layout.head);
+    Json head = head_of(envelope, layout);
     Json value = head["envelope"]["value"];
     for (std::size_t index = 0; index < layout.slices.size(); ++index) {
         const ReplySlice& slice = layout.slices[index];
@@ -47,8 +53,9 @@ TEST(ReplyLayout, HeadAndSlicesGiveBackTheValue) {
         SCOPED_TRACE(c.what);
         const ReplyLayout layout = lay_out_reply(c.envelope, 2);
         EXPECT_EQ(layout.slices.size(), c.slices);
+        EXPECT_EQ(layout.head.empty(), c.slices == 0);
         const Json whole = Json::parse(c.envelope);
-        EXPECT_EQ(Json::parse(layout.head)["envelope"].value("ok", false), whole.value("ok", false));
+        EXPECT_EQ(head_of(c.envelope, layout)["envelope"].value("ok", false), whole.value("ok", false));
         if (whole.contains("value")) {
             EXPECT_EQ(joined(c.envelope, layout), whole["value"]);
         }
@@ -60,7 +67,7 @@ TEST(ReplyLayout, AnEnvelopeThatCannotBeReadGoesAsOnePiece) {
         SCOPED_TRACE(broken);
         const ReplyLayout layout = lay_out_reply(broken, 2);
         EXPECT_TRUE(layout.slices.empty());
-        EXPECT_EQ(layout.head, R"({"keys":[],"lists":[],"envelope":)" + broken + "}");
+        EXPECT_TRUE(layout.head.empty());
     }
 }
 

@@ -185,8 +185,6 @@ describe("invokeRaw's roads", () => {
     vi.stubGlobal("fetch", async (url: string, init?: RequestInit) => {
       fetched.push({ url, method: init?.method ?? "GET", body: init?.body === undefined ? undefined : JSON.parse(String(init.body)) });
       const reply = replies.get(url);
-      // An address of the bridge answers once.
-      if (url.startsWith("zarvo:")) replies.delete(url);
       if (!reply) throw new TypeError("Failed to fetch");
       return reply();
     });
@@ -240,49 +238,5 @@ describe("invokeRaw's roads", () => {
     const [members, report] = await Promise.all([outcomeOf(invokeRaw("get_members")), outcomeOf(invokeRaw("get_cash_report"))]);
     expect(members).toEqual([{ id: "m1" }]);
     expect(report).toBe("rejects:Failed to fetch");
-  });
-
-  describe.each([
-    ["on the reply worker", true],
-    ["on this thread, when no worker can be had", false],
-  ])("through the desktop bridge, a big reply read %s", (_road, worker) => {
-    let delivery: unknown;
-    const invoked: string[] = [];
-
-    beforeEach(() => {
-      invoked.length = 0;
-      vi.stubGlobal("window", {
-        __ZARVO__: {
-          invoke: async (name: string) => invoked.push(name),
-          request: async () => delivery,
-        },
-      });
-    });
-
-    it("takes a small reply's text and fetches a big one, once, from the address given", async () => {
-      const invokeRaw = await freshInvokeRaw(worker);
-      delivery = { text: JSON.stringify({ ok: true, value: [1, 2] }) };
-      expect(await invokeRaw("get_members")).toEqual([1, 2]);
-      delivery = { text: JSON.stringify({ ok: false, error: "SESSION_EXPIRED" }) };
-      expect(await outcomeOf(invokeRaw("get_members"))).toBe("rejects:SESSION_EXPIRED");
-      expect(fetched).toEqual([]);
-
-      // The bridge's addresses give the envelope packed with deflate.
-      const packed = (body: string) => () =>
-        new Response(new Blob([body]).stream().pipeThrough(new CompressionStream("deflate")));
-      const cases: Array<[string, (() => Response) | undefined, unknown]> = [
-        ["a value", packed(JSON.stringify({ ok: true, value: { rows: [{ id: "s1" }] } })), { rows: [{ id: "s1" }] }],
-        ["a failure", packed(JSON.stringify({ ok: false, error: "PERMISSION_DENIED:reports:view" })), "rejects:PERMISSION_DENIED:reports:view"],
-        ["an address already read", answer("", 404, "Not Found"), "rejects:404 Not Found"],
-        ["an address refused", undefined, "rejects:Failed to fetch"],
-      ];
-      for (const [n, [what, reply, expected]] of cases.entries()) {
-        delivery = { url: `zarvo://app/reply/${n}` };
-        if (reply) replies.set(`zarvo://app/reply/${n}`, reply);
-        expect(await outcomeOf(invokeRaw("get_subscriptions_report")), what).toEqual(expected);
-      }
-      expect(fetched.map((call) => [call.url, call.method])).toEqual(cases.map((_, n) => [`zarvo://app/reply/${n}`, "GET"]));
-      expect(invoked).toEqual([]);
-    });
   });
 });

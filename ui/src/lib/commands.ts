@@ -1,23 +1,17 @@
 // The one road from a screen to the back end. In the desktop window the page
-// gets a bridge object; served by the development server, the same call goes
-// over HTTP to /invoke/<name>. Either way a big reply is fetched and parsed off
-// the page's thread, by the reply worker (see replyReader.ts).
+// gets a bridge object whose invoke reads and joins a big reply itself, a slice
+// of rows per task (src/shell/page/bridge.js); served by the development server,
+// the same call goes over HTTP to /invoke/<name>, and a big reply is fetched and
+// parsed off the page's thread by the reply worker (see replyReader.ts).
 import { permissionAreaRows } from "./dictionary";
 import { isEnglish, translate } from "./i18n";
-import { bridgeReplyText } from "./replyAnswer";
-import { joinReplyParts, type ReplyPart } from "./replyParts";
-import { readInWorker, type Outcome } from "./replyReader";
+import { readInWorker } from "./replyReader";
 
 type Args = Record<string, unknown>;
 
-/** Where the bridge left a reply: its envelope's text, or an address that gives it once. */
-type Delivery = { text: string } | { url: string };
-
 interface DesktopBridge {
+  /** The command's value, or a rejection with its error text as the command wrote it. */
   invoke(name: string, args: Args): Promise<unknown>;
-  request?(name: string, args: Args): Promise<Delivery>;
-  /** A big reply's parts (see replyParts.ts), once; null when only its address can give it. */
-  take?(url: string): Promise<ReplyPart | null>;
 }
 
 declare global {
@@ -27,9 +21,8 @@ declare global {
 }
 
 /**
- * The readers whose replies grow with the club: a year's payments, every member, every order.
- * Over HTTP only these are fetched by the worker; the desktop bridge says of each reply itself
- * whether it is big.
+ * The readers whose replies grow with the club (a year's payments, every member, every order):
+ * over HTTP these are fetched by the reply worker.
  */
 export const bigReaders: ReadonlySet<string> = new Set([
   "get_cash_report", "get_subscriptions_report", "get_members", "get_daily_attendance", "get_orders", "get_products",
@@ -61,59 +54,10 @@ async function invokeOverHttp(name: string, args: Args): Promise<unknown> {
   throw textOf(answer.error);
 }
 
-const describe = (error: unknown): string => String((error as { message?: unknown } | null)?.message || error);
-
-/** The bridge's own reading of an envelope: the value, or the error as it came. */
-function fromEnvelope(text: string): unknown {
-  let reply: { ok?: boolean; value?: unknown; error?: unknown };
-  try {
-    reply = JSON.parse(text);
-  } catch (error) {
-    throw describe(error);
-  }
-  if (reply.ok) return reply.value;
-  throw reply.error;
-}
-
-async function readAddressHere(url: string): Promise<unknown> {
-  let text: string;
-  try {
-    const response = await fetch(url, { cache: "no-store" });
-    if (!response.ok) throw `${response.status} ${response.statusText}`;
-    text = await bridgeReplyText(response);
-  } catch (error) {
-    throw describe(error);
-  }
-  return fromEnvelope(text);
-}
-
-function valueOf(outcome: Outcome): unknown {
-  if (outcome.type === "value") return outcome.value;
-  if (outcome.type === "failed") throw outcome.error;
-  if (outcome.type === "unreached") throw outcome.message;
-  throw `${outcome.status} ${outcome.statusText}`;
-}
-
-async function invokeOverBridge(bridge: DesktopBridge & Pick<Required<DesktopBridge>, "request">, name: string, args: Args): Promise<unknown> {
-  const delivery = await bridge.request(name, args);
-  if ("text" in delivery) return fromEnvelope(delivery.text);
-  const part = bridge.take ? await bridge.take(delivery.url) : null;
-  if (part) {
-    const joined = await joinReplyParts(part);
-    if (joined.ok) return joined.value;
-    throw joined.error;
-  }
-  const outcome = await readInWorker(delivery.url);
-  return outcome ? valueOf(outcome) : readAddressHere(delivery.url);
-}
-
 /** The bare call: no token added, failures passed on as they come. */
 export function invokeRaw<T = unknown>(name: string, args: Args = {}): Promise<T> {
   const bridge = typeof window !== "undefined" ? window.__ZARVO__ : undefined;
-  let call: Promise<unknown>;
-  if (!bridge) call = invokeOverHttp(name, args);
-  else if (bridge.request) call = invokeOverBridge(bridge as DesktopBridge & Pick<Required<DesktopBridge>, "request">, name, args);
-  else call = bridge.invoke(name, args);
+  const call = bridge ? bridge.invoke(name, args) : invokeOverHttp(name, args);
   // The benchmarks of the desktop window tell a screen's reply from other work by this event.
   const answered = () => {
     if (typeof document !== "undefined") document.dispatchEvent(new CustomEvent("zarvo:answered", { detail: name }));

@@ -85,16 +85,16 @@ function startWorker(): Promise<ReplyWorker | null> {
 }
 
 /**
- * Fetches and reads a reply on the reply worker: a call's POST over HTTP, or an address the
- * desktop bridge gave. Null when the page can have no worker, and the caller reads the reply itself.
+ * Fetches and reads a call's reply over HTTP on the reply worker. Null when the page can have no
+ * worker, and the caller reads the reply itself.
  */
-export async function readInWorker(url: string, init?: ReplyRequest["init"]): Promise<Outcome | null> {
+export async function readInWorker(url: string, init: ReplyRequest["init"]): Promise<Outcome | null> {
   started ??= startWorker();
   const road = await started;
   if (!road) return null;
   return new Promise<Outcome>((settle) => {
     const id = nextId++;
     road.pending.set(id, { joiner: null, settle });
-    road.worker.postMessage((init ? { id, url, init } : { id, url }) satisfies ReplyRequest);
+    road.worker.postMessage({ id, url, init } satisfies ReplyRequest);
   });
 }

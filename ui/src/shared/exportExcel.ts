@@ -3,7 +3,7 @@
 // members never hold the page; the spreadsheet library is large and is loaded there, only when
 // somebody actually exports.
 import { t } from "../lib/i18n";
-import { nextTask } from "../lib/replyParts";
+import { nextTask } from "../lib/nextTask";
 import { safeFileName } from "./fileNames";
 import { formatNumber } from "./format";
 import { saveFile } from "./saveFile";
