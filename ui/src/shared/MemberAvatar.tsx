@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState, type RefObject } from "react";
 import { Avatar } from "./components";
 import { useMemberPhoto } from "./memberPhotos";
+import { usePhotoForSize } from "./photoThumbnails";
 
 function useInView<T extends Element>(): [RefObject<T | null>, boolean] {
   const ref = useRef<T | null>(null);
@@ -50,5 +51,6 @@ export function MemberAvatar({
   const [ref, inView] = useInView<HTMLDivElement>();
   const waited = useWaited(photoAfterMs);
   const { photo } = useMemberPhoto(memberId, inView && waited);
-  return <Avatar ref={ref} name={name} photo={photo} size={size} className={className} />;
+  const shown = usePhotoForSize(photo, size);
+  return <Avatar ref={ref} name={name} photo={shown} size={size} className={className} />;
 }
