@@ -102,6 +102,13 @@ describe("digits typed on an Arabic keyboard", { skip }, () => {
       // The list has read the renewal again before the next dialog opens over it.
       await row.filter({ hasText: "500" }).waitFor();
 
+      // Opened from the row's menu: the menu leaves the focus in the dialog's field rather than
+      // handing it back to its button, from where the dialog would take it back and select the
+      // field's text again over the first digits typed.
+      await page.evaluate(() => {
+        window.amountFocused = 0;
+        document.addEventListener("focusin", (event) => { if (event.target.id === "collect-amount") window.amountFocused += 1; });
+      });
       await row.getByRole("button", { name: labels.actions }).click();
       await page.getByRole("menuitem", { name: labels.collect }).click();
       const collect = page.getByTestId("collect-dialog");
@@ -111,6 +118,9 @@ describe("digits typed on an Arabic keyboard", { skip }, () => {
       await amount.fill("");
       await amount.pressSequentially(desk.collected);
       assert.equal(await amount.inputValue(), "100");
+      // The menu hands the focus on once its closing is drawn, in a task after it leaves the page.
+      await page.getByRole("menu").waitFor({ state: "detached" });
+      assert.equal(await page.evaluate(() => new Promise((resolve) => setTimeout(() => resolve(window.amountFocused)))), 1);
       await toastAfter(page, () => collect.getByRole("button", { name: labels.record }).click());
       await collect.waitFor({ state: "detached" });
       member = await memberNamed(desk.name);

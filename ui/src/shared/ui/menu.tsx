@@ -6,9 +6,24 @@ import { cn } from "../../lib/cn";
 export const DropdownMenu = DropdownMenuPrimitive.Root;
 export const DropdownMenuTrigger = DropdownMenuPrimitive.Trigger;
 
+/**
+ * Whether a choice of the menu opened a dialog that has put the focus on its first field. The
+ * menu then leaves the focus there instead of handing it back to its trigger: the dialog would
+ * take it back and select the field's text again, over the first keys typed. A menu inside a
+ * dialog still gives the focus back to its trigger.
+ */
+function focusTakenByDialog(menu: EventTarget | null): boolean {
+  const dialog = document.activeElement?.closest('[role="dialog"], [role="alertdialog"]');
+  if (!dialog) return false;
+  const triggerId = menu instanceof Element ? menu.getAttribute("aria-labelledby") : null;
+  const trigger = triggerId ? document.getElementById(triggerId) : null;
+  return !trigger || !dialog.contains(trigger);
+}
+
 export function DropdownMenuContent({
   className,
   sideOffset = 6,
+  onCloseAutoFocus,
   ...props
 }: ComponentPropsWithoutRef<typeof DropdownMenuPrimitive.Content>) {
   return (
@@ -19,6 +34,10 @@ export function DropdownMenuContent({
           "zv-popup z-50 min-w-[8rem] overflow-hidden rounded-xl border bg-popover p-1 text-popover-foreground shadow-md",
           className,
         )}
+        onCloseAutoFocus={(event) => {
+          if (focusTakenByDialog(event.target)) event.preventDefault();
+          onCloseAutoFocus?.(event);
+        }}
         {...props}
       />
     </DropdownMenuPrimitive.Portal>
