@@ -180,13 +180,26 @@ export async function submitSignIn(page, server, { email, password }) {
   await page.locator('form[data-testid="login-form"] button[type="submit"]').click();
 }
 
+// A sign-in per server and account, used again while the server still takes it (a page may have
+// signed out): each sign-in is a bcrypt check, a quarter of a second of the server's time.
+const sessions = new Map();
+
+async function sessionOf(server, account) {
+  const key = JSON.stringify([server.url, account.email, account.password]);
+  const kept = sessions.get(key);
+  if (kept && (await invoke(server, "check_session", { token: kept.token }).then(() => true, () => false))) return kept;
+  const session = await invoke(server, "login", { req: { email: account.email, password: account.password } });
+  sessions.set(key, session);
+  return session;
+}
+
 /**
  * A new page signed in as one staff member, then opened at `path`. The sign-in is the back
- * end's own `login`, and the page starts with its session stored as the sign-in screen
+ * end's own `login` (`sessionOf`), and the page starts with its session stored as the sign-in screen
  * leaves it; that screen has tests of its own (`submitSignIn`).
  */
 export async function signedInPage(browser, server, path, account, contextOptions = {}) {
-  const session = await invoke(server, "login", { req: { email: account.email, password: account.password } });
+  const session = await sessionOf(server, account);
   // A kiosk opened by an earlier test stays locked until its exit dialog's password: any other
   // page starts from a club whose kiosk was left, as that dialog leaves it.
   if (!path.startsWith("/kiosk") && (await invoke(server, "get_kiosk_lock", { token: session.token }))) {
