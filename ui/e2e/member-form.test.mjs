@@ -211,12 +211,15 @@ describe("member form in the browser", { skip }, () => {
     await form.getByTestId("member-photo").waitFor();
     await screenshot(page, "member-form-new-en");
 
+    // His subscription ended today: the week is added to it. Once the club's midnight has passed
+    // since the suite began, it ended yesterday, and the week runs from yesterday.
+    const endedToday = (await memberNamed("Ahmed Samy")).subscriptionEndDate === localDateText(0);
+    const rewardedEnd = localDateText(endedToday ? 7 : 6);
     // The referrer's reward is the notification that needs the desk now, in place of the welcome.
     const [rewardTitle, rewardLine] = toastLines(await toastAfter(page, () => submit.click()));
     assert.equal(rewardTitle, "🤝 Ahmed Samy earned 7 bonus days");
-    // His subscription ended today: the week is added to it.
-    assert.equal(rewardLine, `Their subscription now runs until ${localDateText(7)}`);
-    assert.equal((await memberNamed("Ahmed Samy")).subscriptionEndDate, localDateText(7));
+    assert.equal(rewardLine, `Their subscription now runs until ${rewardedEnd}`);
+    assert.equal((await memberNamed("Ahmed Samy")).subscriptionEndDate, rewardedEnd);
     await form.waitFor({ state: "detached" });
     const saved = await memberNamed("Nour Hany");
     assert.deepEqual(
