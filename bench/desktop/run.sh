@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The desktop program's start-up time and memory (see desktop-bench.mjs), the club's year in its
-# window (year-screens-bench.mjs) and what leaves the window at club scale
-# (scripts/desktop/leaving-the-window.mjs), on a virtual display of its own the size of a common
-# monitor.
+# window (year-screens-bench.mjs), what leaves the window at club scale
+# (scripts/desktop/leaving-the-window.mjs) and how soon the locked kiosk is back when its page's
+# process is killed (scripts/desktop/kiosk-hold.mjs under openbox), on a virtual display of its
+# own the size of a common monitor.
 #
 #     bench/desktop/run.sh [build folder] [--runs N]      (default: build, 5 runs)
 #
@@ -38,3 +39,13 @@ xvfb-run -a -s "-screen 0 1920x1080x24" "${session_bus[@]}" bash -c '
 HOME=$paper_home xvfb-run -a -s "-screen 0 1920x1080x24" "${session_bus[@]}" \
   node "$root/scripts/desktop/leaving-the-window.mjs" "$build_dir/zarvo" --club-db "$club_db" --session "$token" \
   --only receipt,cashbox,reports,monthly,staff,payouts,files
+# The locked kiosk under openbox with its stock bindings, its page's process killed twice: the
+# desktop test's own run, of which the times the kiosk took to come back are kept.
+kiosk_home=$(mktemp -d)
+trap 'rm -rf "$paper_home" "$kiosk_home"' EXIT
+HOME=$kiosk_home xvfb-run -a -s "-screen 0 1920x1080x24" "${session_bus[@]}" bash -c '
+  HOME="$1" openbox --sm-disable >/dev/null 2>&1 &
+  until wmctrl -m >/dev/null 2>&1; do sleep 0.1; done
+  node "$0/scripts/desktop/kiosk-hold.mjs" "$2/zarvo"' "$root" "$kiosk_home" "$build_dir" |
+  grep -E "^(ok|failed): the page's process killed \((first|second) time\)" |
+  sed -E 's/^(ok|failed): the page.s process killed \((first|second) time\) under the locked kiosk: the kiosk is back \(in ([0-9]+) ms\).*/kiosk back after the \2 kill: \3 ms (\1)/'

@@ -6,8 +6,8 @@
 //   screen, the active window and on the desktop shown; so it does after what the manager does
 //   from outside (shows the desktop, activates the other window, minimises, moves or sends the
 //   kiosk to another desktop);
-// - the page's process killed comes back on the kiosk within 5 s, and after its third end in a
-//   minute the window shows why, with a "Reload" button that brings the kiosk back;
+// - the page's process killed comes back on the kiosk (how soon is reported; make bench keeps
+//   it), and after its third end in a minute the window shows why, with a "Reload" button that brings the kiosk back;
 // - the exit dialog's password ends the hold: the manager's keys work again; without the lock, the
 //   page's process killed brings the page back where it was;
 // - a second start brings the running window to the front and ends; a start while another
