@@ -37,7 +37,7 @@ const words = {
   en: {
     free: "Free the locker", freeTitle: (n) => `Free locker ${n}?`,
     freeText: /^Ali Hassan has paid 2 months, up to \w+ \d+, \d{4}\. The rental ends now, and the money isn't returned\.$/,
-    deleteClass: "Delete class", classTitle: (title) => `Delete the class ${title}?`,
+    deleteClass: "Delete class", classTitle: (title) => `Delete the class ${title}?`, nextWeek: "Next week",
     classText: "The class has 1 booked and 1 on the waitlist; they'll be deleted with it.",
     remove: "Delete", trainerTitle: (name) => `Delete ${name}?`,
     ties: (name) => [
@@ -62,7 +62,7 @@ const words = {
   ar: {
     free: "فضّي الخزنة", freeTitle: (n) => `تفضّي خزنة ${n}؟`,
     freeText: /^Ali Hassan دافع شهرين لحد .+\. الإيجار هيخلص دلوقتي، والفلوس مش هترجع\.$/,
-    deleteClass: "امسح الحصة", classTitle: (title) => `تمسح حصة ${title}؟`,
+    deleteClass: "امسح الحصة", classTitle: (title) => `تمسح حصة ${title}؟`, nextWeek: "الأسبوع الجاي",
     classText: "الحصة فيها 1 حجز و1 في الانتظار، وهيتمسحوا معاها.",
     remove: "حذف", trainerTitle: (name) => `حذف ${name}؟`,
     ties: (name) => [
@@ -161,6 +161,11 @@ describe("what goes is named first, and out-of-range values are refused by name"
 
     test(`${lang}: deleting a class with members on it says how many`, async () => {
       const page = await managerPage(browser, server, "/classes", lang, windowSizes[1]);
+      // The class is tomorrow evening: on a Friday, the first day of the club's next week.
+      if (new Date().getDay() === 5) {
+        await page.getByTestId("classes-week").waitFor();
+        await page.getByRole("button", { name: say.nextWeek }).click();
+      }
       await page.getByTestId("class-card").filter({ hasText: scene.classTitle }).click();
       const detail = page.getByTestId("class-detail");
       await detail.getByRole("button", { name: say.deleteClass }).click();
