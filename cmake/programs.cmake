@@ -60,8 +60,8 @@ if(ZARVO_DESKTOP)
                    src/shell/desk_actions.cpp src/shell/printing.cpp ${page_scripts})
     # The locked kiosk's hold on the screen, the page brought back when its process ends, and a
     # second start on the same club file.
-    target_sources(zarvo PRIVATE src/shell/kiosk_hold.cpp src/shell/page_recovery.cpp src/shell/running_window.cpp
-                                 src/shell/window_socket.cpp src/shell/second_start.cpp)
+    target_sources(zarvo PRIVATE src/shell/kiosk_hold.cpp src/shell/page_recovery.cpp src/shell/stopped_page.cpp
+                                 src/shell/running_window.cpp src/shell/window_socket.cpp src/shell/second_start.cpp)
     target_link_libraries(zarvo PRIVATE zarvo_core zarvo_assets PkgConfig::WEBKIT Threads::Threads)
     # The program's part inside WebKit's web process, in a folder beside the program.
     pkg_check_modules(WEBKIT_EXTENSION REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1)
@@ -84,7 +84,8 @@ function(zarvo_link_program_tests)
   if(TARGET zarvo-tests)
     target_link_libraries(zarvo-tests PRIVATE zarvo_assets)
     # The desktop program's parts that need no GTK.
-    target_sources(zarvo-tests PRIVATE ${CMAKE_SOURCE_DIR}/src/shell/window_socket.cpp)
+    target_sources(zarvo-tests PRIVATE ${CMAKE_SOURCE_DIR}/src/shell/stopped_page.cpp
+                                       ${CMAKE_SOURCE_DIR}/src/shell/window_socket.cpp)
     add_dependencies(zarvo-tests zarvo-devserver)
     target_compile_definitions(zarvo-tests PRIVATE ZARVO_DEVSERVER_PATH="$<TARGET_FILE:zarvo-devserver>")
   endif()
