@@ -16,6 +16,7 @@
 #include "messaging/template_catalogue.hpp"
 #include "support/auth_helpers.hpp"
 #include "support/test_app.hpp"
+#include "support/scoped_state.hpp"
 #include "system/dates.hpp"
 #include "system/settings_store.hpp"
 #include "system/text.hpp"
@@ -229,8 +230,8 @@ TEST(TemplateCatalogue, TheWrittenOutBodiesAreExact) {
 
 class TemplatesTest : public testing::MemberFixture {
 protected:
-    // Commands and set_language move the process-wide flag; the other tests expect English.
-    void TearDown() override { ui_english = true; }
+    // Commands and set_language move the process-wide flag.
+    const testing::LanguageKept language_;
 
     static const TemplateSeedVersion& version(int number) { return template_seed_versions()[number - 1]; }
 
@@ -343,9 +344,7 @@ TEST(TemplateSeed, AFreshClubGetsEveryShippedTemplateOnceWithItsVersionsInOrder)
 }
 
 TEST(TemplateSeed, ADatabaseInArabicIsSeededInArabicAndLaterStartsAddNothing) {
-    struct EnglishAfterwards {
-        ~EnglishAfterwards() { ui_english = true; }
-    } restore;
+    const testing::LanguageKept language;
     testing::TempDir folder;
     const auto file = folder.path() / "zarvo.db";
     {
