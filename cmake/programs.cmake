@@ -55,9 +55,10 @@ if(ZARVO_DESKTOP)
         VERBATIM)
       list(APPEND page_scripts ${embedded})
     endforeach()
-    add_executable(zarvo src/shell/main.cpp src/shell/desktop_shell.cpp src/shell/command_bridge.cpp
-                   src/shell/reply_handover.cpp src/shell/page_part.cpp src/shell/startup_report.cpp
-                   src/shell/desk_actions.cpp src/shell/printing.cpp ${page_scripts})
+    add_executable(zarvo src/shell/main.cpp src/shell/desktop_shell.cpp src/shell/page_protocol.cpp
+                   src/shell/view_policies.cpp src/shell/command_bridge.cpp src/shell/reply_handover.cpp
+                   src/shell/page_part.cpp src/shell/startup_report.cpp src/shell/desk_actions.cpp
+                   src/shell/printing.cpp ${page_scripts})
     # The locked kiosk's hold on the screen, the page brought back when its process ends, and a
     # second start on the same club file.
     target_sources(zarvo PRIVATE src/shell/kiosk_hold.cpp src/shell/page_recovery.cpp src/shell/stopped_page.cpp
