@@ -6,7 +6,9 @@
 # small window manager (openbox, with its stock key bindings), so that a locked kiosk meets a real
 # Alt+F4 and the manager's close, and the program is closed in each way a person or the computer
 # closes it, the file then read alone. Then the locked kiosk against the manager's other keys and
-# actions, its page's process killed, and second starts (scripts/desktop/kiosk-hold.mjs).
+# actions, its page's process killed, and second starts (scripts/desktop/kiosk-hold.mjs), one of
+# them beside another account that took the name of the program's former socket
+# (scripts/desktop/second-start-squatter.mjs).
 #
 #     scripts/test-desktop.sh [build folder]      (default: build)
 set -euo pipefail

@@ -69,8 +69,11 @@ std::optional<fs::path> runtime_folder() {
 Result<fs::path> own_folder() {
     const std::optional<fs::path> data = user_data_folder();
     const fs::path folder = data ? *data / "run" : fs::path("/tmp") / ("zarvo-" + std::to_string(::getuid()));
+    // With the club's file elsewhere, the per-user folder may first be made here: as private as
+    // choose_database_path makes it.
     std::error_code ignored;
-    fs::create_directories(folder.parent_path(), ignored);
+    fs::create_directories(folder.parent_path().parent_path(), ignored);
+    ::mkdir(folder.parent_path().c_str(), 0700);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return failure_at("cannot make the folder", folder);
     const int opened = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (opened < 0) return failure_at("cannot open the folder", folder);

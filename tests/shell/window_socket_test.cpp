@@ -116,10 +116,12 @@ TEST_F(WindowSocketPlace, TheSocketLiesInAFolderOnlyThisUserMayEnter) {
         const fs::path folder = c.in_runtime_folder ? *runtime : own_folder();
         EXPECT_EQ(socket->parent_path(), folder);
         EXPECT_TRUE(socket->filename().string().starts_with("zarvo-window-")) << *socket;
-        const struct stat seen = file_status(folder);
-        EXPECT_TRUE(S_ISDIR(seen.st_mode));
-        EXPECT_EQ(seen.st_mode & 0777, 0700u);
-        EXPECT_EQ(seen.st_uid, ::getuid());
+        for (const fs::path& made : {folder, folder.parent_path()}) {
+            const struct stat seen = file_status(made);
+            EXPECT_TRUE(S_ISDIR(seen.st_mode)) << made;
+            EXPECT_EQ(seen.st_mode & 0777, 0700u) << made;
+            EXPECT_EQ(seen.st_uid, ::getuid()) << made;
+        }
     }
 }
 
