@@ -22,8 +22,9 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { connect } from "node:net";
-import { activeWindow, sameWindow, sleep, startByHand as startProgramByHand, tool, visibleWindowsOf, waitUntil, xprop }
-  from "./screen.mjs";
+import {
+  activeWindow, sameWindow, showNeighbour, sleep, startByHand as startProgramByHand, tool, visibleWindowsOf, waitUntil, xprop,
+} from "./screen.mjs";
 import { freePort, startDriver, startProgram, sweepChecks } from "./webdriver.mjs";
 
 const [binary] = process.argv.slice(2);
@@ -338,15 +339,9 @@ const home = mkdtempSync(join(tmpdir(), "zarvo-kiosk-hold-"));
 const env = { ...process.env, HOME: home };
 try {
   // Another program's window, for the manager's keys to lead to.
-  neighbour = spawn("xmessage", ["-name", "zarvo-neighbour", "-geometry", "420x160+40+40", "Another program"],
-                    { stdio: "ignore" });
-  const neighbourWindow = await waitUntil(() => {
-    try {
-      return tool("xdotool", "search", "--onlyvisible", "--classname", "zarvo-neighbour").split("\n")[0];
-    } catch {
-      return null;
-    }
-  }, "the other program's window");
+  const shown = showNeighbour("zarvo-neighbour", "-geometry", "420x160+40+40");
+  neighbour = shown.child;
+  const neighbourWindow = await shown.window;
 
   // The program is started here and driven through its inspector's address, so that a session
   // ended by a crash of the page's process can be followed by another on the same program.

@@ -42,3 +42,19 @@ export function startByHand(binary, env, args = ["--automation"]) {
   run.ended = new Promise((resolve) => child.once("exit", (code, signal) => resolve((run.status = code ?? signal))));
   return run;
 }
+
+/**
+ * Another program's window beside the club's, for the window manager to lead to: its process at
+ * once (to be ended however the check goes), and `window`, its window once shown.
+ */
+export function showNeighbour(name, ...options) {
+  const child = spawn("xmessage", ["-name", name, ...options, "Another program"], { stdio: "ignore" });
+  const window = waitUntil(() => {
+    try {
+      return tool("xdotool", "search", "--onlyvisible", "--classname", name).split("\n")[0];
+    } catch {
+      return null;
+    }
+  }, "the other program's window");
+  return { child, window };
+}

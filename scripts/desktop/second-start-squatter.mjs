@@ -11,7 +11,7 @@ import { spawn } from "node:child_process";
 import { mkdtempSync, realpathSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { activeWindow, sameWindow, startByHand, tool, visibleWindowsOf, waitUntil } from "./screen.mjs";
+import { activeWindow, sameWindow, showNeighbour, startByHand, tool, visibleWindowsOf, waitUntil } from "./screen.mjs";
 import { sweepChecks } from "./webdriver.mjs";
 
 const [binary] = process.argv.slice(2);
@@ -67,14 +67,9 @@ try {
 
   program = startByHand(binary, env);
   const window = await waitUntil(() => visibleWindowsOf(program.child.pid)[0], "the club's window");
-  neighbour = spawn("xmessage", ["-name", "zarvo-squatter-neighbour", "Another program"], { stdio: "ignore" });
-  const neighbourWindow = await waitUntil(() => {
-    try {
-      return tool("xdotool", "search", "--onlyvisible", "--classname", "zarvo-squatter-neighbour").split("\n")[0];
-    } catch {
-      return null;
-    }
-  }, "the other program's window");
+  const shown = showNeighbour("zarvo-squatter-neighbour");
+  neighbour = shown.child;
+  const neighbourWindow = await shown.window;
   tool("wmctrl", "-i", "-a", neighbourWindow);
   await waitUntil(() => sameWindow(activeWindow(), neighbourWindow), "the other program's window in front");
 
