@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "auth/password_test_support.hpp"
+#include "support/scoped_state.hpp"
 #include "system/ids.hpp"
 #include "system/text.hpp"
-#include "support/scoped_state.hpp"
 
 namespace zarvo {
 namespace {

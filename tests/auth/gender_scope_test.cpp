@@ -9,8 +9,8 @@
 #include "auth/session.hpp"
 #include "db/database.hpp"
 #include "support/auth_helpers.hpp"
-#include "support/test_app.hpp"
 #include "support/scoped_state.hpp"
+#include "support/test_app.hpp"
 #include "system/text.hpp"
 
 namespace zarvo {

@@ -9,8 +9,8 @@
 
 #include "auth/roles.hpp"
 #include "finance/cash_report_fixture.hpp"
-#include "system/text.hpp"
 #include "support/scoped_state.hpp"
+#include "system/text.hpp"
 
 namespace zarvo::testing {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "growth/achievements.hpp"
 #include "members/visits_fixture.hpp"
-#include "system/text.hpp"
-#include "support/test_values.hpp"
 #include "support/scoped_state.hpp"
+#include "support/test_values.hpp"
+#include "system/text.hpp"
 
 namespace zarvo::testing {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "growth/churn_radar.hpp"
 #include "members/member_fixture.hpp"
+#include "support/scoped_state.hpp"
+#include "support/test_values.hpp"
 #include "system/dates.hpp"
 #include "system/text.hpp"
-#include "support/test_values.hpp"
-#include "support/scoped_state.hpp"
 
 namespace zarvo::testing {
 namespace {

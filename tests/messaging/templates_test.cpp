@@ -15,8 +15,8 @@
 #include "messaging/messaging.hpp"
 #include "messaging/template_catalogue.hpp"
 #include "support/auth_helpers.hpp"
-#include "support/test_app.hpp"
 #include "support/scoped_state.hpp"
+#include "support/test_app.hpp"
 #include "system/dates.hpp"
 #include "system/settings_store.hpp"
 #include "system/text.hpp"
@@ -547,10 +547,10 @@ TEST_F(TemplatesTest, ABlankTitleOrTextIsRefusedBeforeAnyQuestionOfRights) {
         EXPECT_EQ(save_error(record, nobody), "Title and text are required") << blank.title << "|" << blank.body;
         EXPECT_EQ(save_error(record), "Title and text are required");
     }
-    ui_english = false;
-    EXPECT_EQ(save_error({{"id", ""}, {"category", "custom"}, {"title", " "}, {"body", "x"}}, nobody),
+    EXPECT_EQ(testing::in_arabic([&] {
+                  return save_error({{"id", ""}, {"category", "custom"}, {"title", " "}, {"body", "x"}}, nobody);
+              }),
               "العنوان والنص مطلوبان");
-    ui_english = true;
     EXPECT_EQ(save_error({{"id", ""}, {"category", "custom"}, {"title", "T"}, {"body", "x"}}, nobody),
               "PERMISSION_DENIED:messages:edit");
     EXPECT_EQ(template_count(), 47);
@@ -634,9 +634,8 @@ TEST_F(TemplatesTest, DeletingRemovesTheTemplateAndAnUnknownIdIsReported) {
 
     EXPECT_EQ(app.error("delete_template", {{"token", admin}, {"id", shipped_one["id"]}}), "Template not found");
     EXPECT_EQ(app.error("delete_template", {{"token", admin}, {"id", ""}}), "Template not found");
-    ui_english = false;
-    EXPECT_EQ(app.error("delete_template", {{"token", admin}, {"id", "missing"}}), "القالب ده مش موجود");
-    ui_english = true;
+    EXPECT_EQ(testing::in_arabic([&] { return app.error("delete_template", {{"token", admin}, {"id", "missing"}}); }),
+              "القالب ده مش موجود");
     EXPECT_EQ(count("SELECT COUNT(*) FROM audit_logs WHERE action LIKE '%template%'"), 0);
 }
 

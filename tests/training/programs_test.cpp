@@ -5,8 +5,8 @@
 #include <tuple>
 
 #include "members/member_fixture.hpp"
-#include "system/text.hpp"
 #include "support/scoped_state.hpp"
+#include "system/text.hpp"
 
 namespace zarvo::testing {
 namespace {
