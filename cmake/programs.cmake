@@ -55,13 +55,14 @@ if(ZARVO_DESKTOP)
         VERBATIM)
       list(APPEND page_scripts ${embedded})
     endforeach()
-    add_executable(zarvo src/shell/main.cpp src/shell/desktop_shell.cpp src/shell/command_bridge.cpp
-                   src/shell/reply_handover.cpp src/shell/page_part.cpp src/shell/startup_report.cpp
-                   src/shell/desk_actions.cpp src/shell/printing.cpp ${page_scripts})
+    add_executable(zarvo src/shell/main.cpp src/shell/desktop_shell.cpp src/shell/page_protocol.cpp
+                   src/shell/view_policies.cpp src/shell/command_bridge.cpp src/shell/reply_handover.cpp
+                   src/shell/page_part.cpp src/shell/startup_report.cpp src/shell/desk_actions.cpp
+                   src/shell/printing.cpp ${page_scripts})
     # The locked kiosk's hold on the screen, the page brought back when its process ends, and a
     # second start on the same club file.
-    target_sources(zarvo PRIVATE src/shell/kiosk_hold.cpp src/shell/page_recovery.cpp src/shell/running_window.cpp
-                                 src/shell/second_start.cpp)
+    target_sources(zarvo PRIVATE src/shell/kiosk_hold.cpp src/shell/page_recovery.cpp src/shell/stopped_page.cpp
+                                 src/shell/running_window.cpp src/shell/window_socket.cpp src/shell/second_start.cpp)
     target_link_libraries(zarvo PRIVATE zarvo_core zarvo_assets PkgConfig::WEBKIT Threads::Threads)
     # The program's part inside WebKit's web process, in a folder beside the program.
     pkg_check_modules(WEBKIT_EXTENSION REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1)
@@ -83,6 +84,9 @@ endif()
 function(zarvo_link_program_tests)
   if(TARGET zarvo-tests)
     target_link_libraries(zarvo-tests PRIVATE zarvo_assets)
+    # The desktop program's parts that need no GTK.
+    target_sources(zarvo-tests PRIVATE ${CMAKE_SOURCE_DIR}/src/shell/stopped_page.cpp
+                                       ${CMAKE_SOURCE_DIR}/src/shell/window_socket.cpp)
     add_dependencies(zarvo-tests zarvo-devserver)
     target_compile_definitions(zarvo-tests PRIVATE ZARVO_DEVSERVER_PATH="$<TARGET_FILE:zarvo-devserver>")
   endif()

@@ -23,6 +23,8 @@ packages=(
   openbox wmctrl sqlite3
   # The desktop test prints every printout to PDF and reads each back (text, size, lightness).
   poppler-utils
+  # ...and has another account answer on a socket the program once used (an abstract name).
+  python3-minimal
 )
 
 # The Node.js that the Makefile's front-end steps run: the one fetched below comes first.

@@ -6,7 +6,9 @@
 # small window manager (openbox, with its stock key bindings), so that a locked kiosk meets a real
 # Alt+F4 and the manager's close, and the program is closed in each way a person or the computer
 # closes it, the file then read alone. Then the locked kiosk against the manager's other keys and
-# actions, its page's process killed, and second starts (scripts/desktop/kiosk-hold.mjs).
+# actions, its page's process killed, and second starts (scripts/desktop/kiosk-hold.mjs), one of
+# them beside another account that took the name of the program's former socket
+# (scripts/desktop/second-start-squatter.mjs).
 #
 #     scripts/test-desktop.sh [build folder]      (default: build)
 set -euo pipefail
@@ -20,7 +22,7 @@ if [ ! -x "$binary" ]; then
   echo "test-desktop: $binary is not built (is webkit2gtk-4.1 installed? run scripts/install-deps.sh)" >&2
   exit 1
 fi
-for tool in WebKitWebDriver xvfb-run node curl openbox xdotool xprop xwininfo xmessage wmctrl sqlite3 flock; do
+for tool in WebKitWebDriver xvfb-run node curl openbox xdotool xprop xwininfo xmessage wmctrl sqlite3 flock setpriv python3; do
   command -v "$tool" >/dev/null || { echo "test-desktop: $tool is missing (run scripts/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -687,6 +689,8 @@ kill "$dead_part_pid" 2>/dev/null || true
 wait "$dead_part_pid" 2>/dev/null || true
 # The locked kiosk against the window manager, its page's process killed, and second starts.
 node "$root/scripts/desktop/kiosk-hold.mjs" "$binary" || status=$?
+# A second start while another account sits on the name of the program's former socket.
+node "$root/scripts/desktop/second-start-squatter.mjs" "$binary" || status=$?
 
 if [ "$status" -ne 0 ]; then
   echo "--- WebKitWebDriver log ---" >&2

@@ -17,11 +17,14 @@
 //
 // Run by scripts/test-desktop.sh, which gives it a virtual display with openbox; it makes a
 // home of its own for the program.
-import { execFileSync, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { connect } from "node:net";
+import {
+  activeWindow, sameWindow, showNeighbour, sleep, startByHand as startProgramByHand, tool, visibleWindowsOf, waitUntil, xprop,
+} from "./screen.mjs";
 import { freePort, startDriver, startProgram, sweepChecks } from "./webdriver.mjs";
 
 const [binary] = process.argv.slice(2);
@@ -30,22 +33,10 @@ if (!binary) {
   process.exit(2);
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const { check, fail, failures } = sweepChecks();
 const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
 
 // ---- The screen, as the window manager has it ----
-
-const tool = (name, ...args) =>
-  execFileSync(name, args, { encoding: "utf8", timeout: 20_000, stdio: ["ignore", "pipe", "pipe"] }).trim();
-const xprop = (...args) => tool("xprop", ...args);
-// xdotool gives window ids in decimal, xprop in hexadecimal.
-const sameWindow = (a, b) => Number(a) === Number(b);
-
-function activeWindow() {
-  const found = /window id # (0x[0-9a-f]+)/.exec(xprop("-root", "_NET_ACTIVE_WINDOW"));
-  return found ? found[1] : "0";
-}
 
 const cardinal = (text) => Number(/=\s*(\d+)/.exec(text)?.[1] ?? NaN);
 const allDesktops = 0xffffffff;
@@ -68,16 +59,6 @@ function kioskState(window) {
 
 const held = (state) =>
   state.mapped && state.fullScreen && !state.hidden && state.above && state.active && state.onEveryDesktop;
-
-async function waitUntil(condition, what, ms = 15_000) {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = await condition();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
 
 // The manager handles what it is sent in order: once it has named a window after a title just
 // given, whatever was sent before that has been done.
@@ -148,22 +129,7 @@ function webProcessOf(program) {
  * own leftovers at exit (D-Bus, fontconfig, JavaScriptCore) would make a sanitized program's
  * status 1 whatever it did: its status is read here without the leak report.
  */
-function startByHand(env, args = ["--automation"]) {
-  const options = [process.env.ASAN_OPTIONS, "detect_leaks=0"].filter(Boolean).join(":");
-  const child = spawn(binary, args, { env: { ...env, ASAN_OPTIONS: options }, stdio: ["ignore", "ignore", "pipe"] });
-  const run = { child, stderr: "", status: null };
-  child.stderr.on("data", (chunk) => (run.stderr += chunk));
-  run.ended = new Promise((resolve) => child.once("exit", (code, signal) => resolve((run.status = code ?? signal))));
-  return run;
-}
-
-const visibleWindowsOf = (pid) => {
-  try {
-    return tool("xdotool", "search", "--onlyvisible", "--pid", String(pid)).split("\n").filter(Boolean);
-  } catch {
-    return [];
-  }
-};
+const startByHand = (env, args) => startProgramByHand(binary, env, args);
 
 // ---- The page ----
 
@@ -373,15 +339,9 @@ const home = mkdtempSync(join(tmpdir(), "zarvo-kiosk-hold-"));
 const env = { ...process.env, HOME: home };
 try {
   // Another program's window, for the manager's keys to lead to.
-  neighbour = spawn("xmessage", ["-name", "zarvo-neighbour", "-geometry", "420x160+40+40", "Another program"],
-                    { stdio: "ignore" });
-  const neighbourWindow = await waitUntil(() => {
-    try {
-      return tool("xdotool", "search", "--onlyvisible", "--classname", "zarvo-neighbour").split("\n")[0];
-    } catch {
-      return null;
-    }
-  }, "the other program's window");
+  const shown = showNeighbour("zarvo-neighbour", "-geometry", "420x160+40+40");
+  neighbour = shown.child;
+  const neighbourWindow = await shown.window;
 
   // The program is started here and driven through its inspector's address, so that a session
   // ended by a crash of the page's process can be followed by another on the same program.

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "app_configuration.hpp"
 #include "commands/json_parse.hpp"
 #include "commands/reply_text.hpp"
 #include "shell/invoke_reply.hpp"
@@ -263,13 +262,6 @@ void on_web_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason, gpo
 }
 
 }  // namespace
-
-bool is_app_uri(const char* uri) {
-    if (!uri) return false;
-    const std::string origin(app_configuration.origin);
-    const std::string_view address(uri);
-    return address == origin || address.starts_with(origin + "/");
-}
 
 CommandBridge* install_command_bridge(WebKitUserContentManager* manager, WebKitWebView* view, BridgeHooks hooks) {
     WebKitUserScript* script = webkit_user_script_new(bridge_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

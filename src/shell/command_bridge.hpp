@@ -8,12 +8,10 @@
 
 #include <functional>
 
+#include "shell/app_uri.hpp"
 #include "system/app_state.hpp"
 
 namespace zarvo::shell {
-
-// Whether an address belongs to the application's own origin (zarvo://app/...).
-bool is_app_uri(const char* uri);
 
 struct BridgeHooks {
     // The application state once start-up has set it up (nullptr before).

@@ -6,30 +6,26 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
-#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <thread>
-#include <vector>
 
 #include "auth/kiosk_lock.hpp"
-#include "shell/assets.hpp"
 #include "shell/command_bridge.hpp"
 #include "shell/desk_actions.hpp"
 #include "shell/fatal.hpp"
 #include "shell/kiosk_hold.hpp"
 #include "shell/page_part.hpp"
+#include "shell/page_protocol.hpp"
 #include "shell/page_recovery.hpp"
 #include "shell/running_window.hpp"
 #include "shell/second_start.hpp"
 #include "shell/startup_report.hpp"
 #include "shell/startup_trace.hpp"
-#include "system/external_links.hpp"
+#include "shell/view_policies.hpp"
 #include "system/startup.hpp"
 #include "system/text.hpp"
 
@@ -38,8 +34,6 @@ namespace zarvo::shell {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* page_scheme = "zarvo";
 
 struct SetupJob;
 
@@ -54,8 +48,8 @@ struct Shell {
     // The setup step while it runs (see start_setup).
     GThread* setup_thread = nullptr;
     std::shared_ptr<SetupJob> setup{};
-    // Page requests that arrived while the setup step was still running.
-    std::vector<WebKitURISchemeRequest*> held_requests{};
+    // The page's requests, held while the setup step runs.
+    PageRequests pages{};
     // The stored kiosk lock as the window last learnt it: while it is set the window is held
     // (kiosk_hold.hpp) and refuses to close.
     bool kiosk_locked = false;
@@ -65,103 +59,6 @@ struct Shell {
     bool ending = false;
 };
 
-std::atomic<bool> first_page_request_reported{false};
-
-// ---- The page protocol ----
-
-void finish_with_error(WebKitURISchemeRequest* request, const char* text) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, text);
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-}
-
-void answer_page_request(WebKitURISchemeRequest* request) {
-    if (!is_app_uri(webkit_uri_scheme_request_get_uri(request))) {
-        finish_with_error(request, "not found");
-        return;
-    }
-    auto served = assets::serve_asset(webkit_uri_scheme_request_get_path(request));
-    if (!served) {
-        finish_with_error(request, "not found");
-        return;
-    }
-    auto* body = new std::string(std::move(served->body));
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                               [](gpointer owned) { delete static_cast<std::string*>(owned); }, body);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, g_bytes_get_size(bytes));
-    // WebKit takes a bare media type here; the page and scripts are UTF-8 as built.
-    const std::string media_type = served->content_type.substr(0, served->content_type.find(';'));
-    webkit_uri_scheme_response_set_content_type(response, media_type.c_str());
-    webkit_uri_scheme_response_set_status(response, 200, nullptr);
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
-}
-
-void serve_page_request(WebKitURISchemeRequest* request, gpointer data) {
-    auto* shell = static_cast<Shell*>(data);
-    report_startup_step_once(first_page_request_reported, "first-page-request");
-    // No page is served before the setup step has returned: until then a request waits.
-    if (!shell->state) {
-        shell->held_requests.push_back(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
-        return;
-    }
-    answer_page_request(request);
-}
-
-void answer_held_requests(Shell* shell) {
-    for (WebKitURISchemeRequest* request : shell->held_requests) {
-        answer_page_request(request);
-        g_object_unref(request);
-    }
-    shell->held_requests.clear();
-}
-
-// ---- Navigation ----
-
-// A link the page follows out of the application goes to the system's handler, by the
-// same rules and the same launcher as the open_external command.
-// The launcher waits a moment to learn whether the handler started: never on the window's thread.
-void open_with_system(std::string_view uri) {
-    if (!is_allowed_link(uri)) return;
-    std::thread([link = std::string(uri)] {
-        if (auto opened = open_url(link); !opened) {
-            g_printerr("cannot open %s: %s\n", link.c_str(), opened.error().c_str());
-        }
-    }).detach();
-}
-
-// What the main view may show besides the application's pages: blank documents (the
-// print frames), and the page's own blob and data addresses (downloads of exported files).
-bool is_inner_document(std::string_view uri) {
-    const std::string own_blob = "blob:" + std::string(app_configuration.origin) + "/";
-    return uri.starts_with("about:") || uri.starts_with(own_blob) || uri.starts_with("data:");
-}
-
-gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-        if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
-            webkit_policy_decision_download(decision);
-            return TRUE;
-        }
-        return FALSE;
-    }
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const std::string_view address = uri ? uri : "";
-    // No second view is ever opened: a new window's link goes to the system or nowhere.
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (is_app_uri(uri) || is_inner_document(address))) {
-        return FALSE;
-    }
-    open_with_system(address);
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-}
-
 // ---- Window behaviour ----
 
 void follow_page_title(WebKitWebView* view, GParamSpec*, gpointer data) {
@@ -169,26 +66,6 @@ void follow_page_title(WebKitWebView* view, GParamSpec*, gpointer data) {
     const char* title = webkit_web_view_get_title(view);
     const std::string fallback(shell->config.main_window.title);
     gtk_window_set_title(GTK_WINDOW(shell->window), title && *title ? title : fallback.c_str());
-}
-
-// The camera screens need video without a prompt; the list of cameras comes with it.
-// Nothing else (microphone, screen capture, location, notifications, ...) is granted.
-gboolean decide_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
-    bool allowed = false;
-    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
-        auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
-        allowed = webkit_user_media_permission_is_for_video_device(media) &&
-                  !webkit_user_media_permission_is_for_audio_device(media) &&
-                  !webkit_user_media_permission_is_for_display_device(media);
-    } else if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
-        allowed = true;
-    }
-    if (allowed) {
-        webkit_permission_request_allow(request);
-    } else {
-        webkit_permission_request_deny(request);
-    }
-    return TRUE;
 }
 
 // ---- Closing, and the kiosk that cannot be closed ----
@@ -274,50 +151,7 @@ std::optional<bool> interface_in_english(const Shell* shell) {
     return ui_english.load();
 }
 
-// ---- What the view itself offers ----
-
-// The view's own page menu (Back, Forward, Reload) is a way out of the kiosk for anyone with
-// a mouse. Only the editing items of a text field are left.
-gboolean limit_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
-    if (!webkit_hit_test_result_context_is_editable(hit)) return TRUE;
-    std::vector<WebKitContextMenuItem*> dropped;
-    for (GList* entry = webkit_context_menu_get_items(menu); entry; entry = entry->next) {
-        auto* item = WEBKIT_CONTEXT_MENU_ITEM(entry->data);
-        switch (webkit_context_menu_item_get_stock_action(item)) {
-        case WEBKIT_CONTEXT_MENU_ACTION_CUT:
-        case WEBKIT_CONTEXT_MENU_ACTION_COPY:
-        case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
-        case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
-        case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
-            break;
-        default:
-            dropped.push_back(item);
-        }
-    }
-    for (WebKitContextMenuItem* item : dropped) webkit_context_menu_remove(menu, item);
-    return webkit_context_menu_get_n_items(menu) == 0;
-}
-
-// The page moves between its screens itself; the view's history is no way back past the
-// kiosk, neither from the mouse's side buttons nor from the keyboard.
-gboolean ignore_history_buttons(GtkWidget*, GdkEventButton* event, gpointer) {
-    return event->button == 8 || event->button == 9;
-}
-
-gboolean ignore_history_keys(GtkWidget*, GdkEventKey* event, gpointer) {
-    switch (event->keyval) {
-    case GDK_KEY_Back:
-    case GDK_KEY_Forward:
-        return TRUE;
-    case GDK_KEY_Left:
-    case GDK_KEY_Right:
-    case GDK_KEY_KP_Left:
-    case GDK_KEY_KP_Right:
-        return (event->state & GDK_MOD1_MASK) != 0;
-    default:
-        return FALSE;
-    }
-}
+// ---- Downloads ----
 
 void download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
@@ -368,10 +202,11 @@ WebKitWebContext* make_web_context(Shell* shell) {
     } else {
         data_manager = webkit_website_data_manager_new_ephemeral();
     }
-    // One web process for the life of the program. The view only ever leaves its own origin
-    // for blank print frames and the page's own downloads, and a process swap for those would
-    // start a second one. (The process-model and process-count calls have done nothing since
-    // WebKitGTK 2.26; this switch is what is left of them.)
+    // One web process at a time for the window's pages: a new one only once the last has ended
+    // (page_recovery.hpp), and the print view shares it (printing.hpp). The view only ever leaves
+    // its own origin for blank documents and the page's own downloads, and a process swap for
+    // those would start a second one beside it. (The process-model and process-count calls have
+    // done nothing since WebKitGTK 2.26; this switch is what is left of them.)
     WebKitWebContext* context =
         WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
                                         "process-swap-on-cross-site-navigation-enabled", FALSE, nullptr));
@@ -384,10 +219,7 @@ WebKitWebContext* make_web_context(Shell* shell) {
 
     // The program's part inside the web process (page_part.hpp), from the folder beside it.
     webkit_web_context_set_web_extensions_directory(context, page_part_folder().c_str());
-    webkit_web_context_register_uri_scheme(context, page_scheme, serve_page_request, shell, nullptr);
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-    webkit_security_manager_register_uri_scheme_as_secure(security, page_scheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, page_scheme);
+    serve_app_pages(context, shell->pages);
 
     g_signal_connect(context, "download-started", G_CALLBACK(download_started), shell);
     if (startup_report_wanted()) report_web_process_launch(context);
@@ -438,7 +270,7 @@ void make_window(Shell* shell) {
 
 // The web view inside the window, and the page asked for at once: starting the web process
 // takes longer than the setup step, and the two overlap. Its requests wait for the setup step
-// (serve_page_request).
+// (page_protocol.hpp).
 void make_view(Shell* shell) {
     WebKitWebContext* context = make_web_context(shell);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -457,15 +289,10 @@ void make_view(Shell* shell) {
     if (startup_report_wanted()) report_first_content(content);
     recover_page_when_its_process_ends(shell->view, PageRecoveryHooks{[shell] { return page_to_restart(shell); },
                                                                        [shell] { return interface_in_english(shell); }});
-    g_signal_connect(shell->view, "decide-policy", G_CALLBACK(decide_policy), shell);
+    apply_view_policies(shell->view);
     g_signal_connect(shell->view, "notify::title", G_CALLBACK(follow_page_title), shell);
-    g_signal_connect(shell->view, "permission-request", G_CALLBACK(decide_permission), shell);
     g_signal_connect(shell->view, "close", G_CALLBACK(close_window), shell);
     g_signal_connect(shell->view, "leave-fullscreen", G_CALLBACK(keep_window_full_screen), shell);
-    g_signal_connect(shell->view, "context-menu", G_CALLBACK(limit_context_menu), shell);
-    g_signal_connect(shell->view, "button-press-event", G_CALLBACK(ignore_history_buttons), shell);
-    g_signal_connect(shell->view, "button-release-event", G_CALLBACK(ignore_history_buttons), shell);
-    g_signal_connect(shell->view, "key-press-event", G_CALLBACK(ignore_history_keys), shell);
 
     gtk_container_add(GTK_CONTAINER(shell->window), GTK_WIDGET(shell->view));
     gtk_widget_show(GTK_WIDGET(shell->view));
@@ -523,7 +350,7 @@ gboolean finish_setup(gpointer data) {
     take_setup_outcome(shell);
     // A restart comes back on a locked kiosk: full screen before the page shows it.
     follow_kiosk_lock(shell, shell->kiosk_locked);
-    answer_held_requests(shell);
+    answer_page_requests(shell->pages);
     return G_SOURCE_REMOVE;
 }
 
@@ -557,8 +384,7 @@ void close_everything(Shell* shell) {
     if (shell->desk) close_desk_actions(shell->desk);
     shell->desk = nullptr;
     if (shell->setup_thread) take_setup_outcome(shell);
-    for (WebKitURISchemeRequest* request : shell->held_requests) g_object_unref(request);
-    shell->held_requests.clear();
+    drop_held_page_requests(shell->pages);
     if (shell->state) close_app_state(*shell->state);
     shell->state.reset();
 }

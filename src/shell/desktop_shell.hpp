@@ -1,5 +1,6 @@
-// The desktop program's shell: window "main" with its web view, the page protocol that
-// serves the embedded front-end, and the command bridge.
+// The desktop program's shell: window "main" with its web view, put together from the page
+// protocol that serves the embedded front-end (page_protocol.hpp), the view's policies
+// (view_policies.hpp), the command bridge and the desk's actions.
 #pragma once
 
 #include "app_configuration.hpp"

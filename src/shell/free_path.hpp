@@ -1,5 +1,7 @@
-// A file name that no file in the folder has yet: "name.ext", else "name (2).ext", and so on.
-// Saved downloads and printed PDFs never overwrite what the desk saved before.
+// A file name that no file in the folder has when asked: "name.ext", else "name (2).ext", and so
+// on. Saved downloads take it, and so do prints sent straight into a PDF folder; a print through
+// the dialog is offered the plain name, and the person chooses. A file that appears in the folder
+// between the asking and the writing is not seen.
 #pragma once
 
 #include <filesystem>

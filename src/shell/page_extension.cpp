@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "app_configuration.hpp"
+#include "shell/app_uri.hpp"
 #include "shell/page_part_protocol.hpp"
 
 namespace {
@@ -29,13 +30,6 @@ using namespace zarvo;
 using namespace zarvo::shell;
 
 WebKitWebExtension* the_extension = nullptr;
-
-bool is_app_address(const char* uri) {
-    if (!uri) return false;
-    const std::string_view address(uri);
-    const std::string_view origin = app_configuration.origin;
-    return address.starts_with(origin) && (address.size() == origin.size() || address[origin.size()] == '/');
-}
 
 // A reply's memory file and where its parts lie. The page takes the parts one at a time (see
 // reply_part), so the strings are made a slice at a time between the page's other work rather
@@ -195,7 +189,7 @@ void take_reply(const char* ticket, JSCValue* callback, gpointer page_id) {
 }
 
 void offer_take_reply(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
-    if (!webkit_frame_is_main_frame(frame) || !is_app_address(webkit_frame_get_uri(frame))) return;
+    if (!webkit_frame_is_main_frame(frame) || !is_app_uri(webkit_frame_get_uri(frame))) return;
     JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, webkit_script_world_get_default());
     JSCValue* function = jsc_value_new_function(context, take_reply_global, G_CALLBACK(take_reply),
                                                 GSIZE_TO_POINTER(webkit_web_page_get_id(page)), nullptr, G_TYPE_NONE,
@@ -216,11 +210,18 @@ void offer_take_reply(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* fram
 // JavaScriptCore's full collection, done at once: exported by every JavaScriptCore of these years
 // but not declared in its public headers, so looked up when first needed, and a JavaScriptCore
 // without it still loads this part. The public JSGarbageCollect stands in then; it only asks for
-// a collection soon.
+// a collection soon. Which of the two this JavaScriptCore gives is said once, on standard error:
+// the memory a quiet page gives back depends on it.
 using CollectNow = void (*)(JSContextRef);
 
 CollectNow full_collection() {
-    static const auto found = reinterpret_cast<CollectNow>(::dlsym(RTLD_DEFAULT, "JSSynchronousGarbageCollectForDebugging"));
+    static const CollectNow found = [] {
+        const auto collect = reinterpret_cast<CollectNow>(::dlsym(RTLD_DEFAULT, "JSSynchronousGarbageCollectForDebugging"));
+        g_printerr("%s: a quiet page's objects are collected %s\n", std::string(app_configuration.product_name).c_str(),
+                   collect ? "in full, at once (JSSynchronousGarbageCollectForDebugging)"
+                           : "when JavaScriptCore chooses (JSGarbageCollect; its full collection is missing)");
+        return collect;
+    }();
     return found;
 }
 

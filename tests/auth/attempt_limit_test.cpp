@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "auth/password_test_support.hpp"
+#include "support/scoped_state.hpp"
 #include "system/ids.hpp"
 #include "system/text.hpp"
 
@@ -89,9 +90,8 @@ TEST_F(SignInAttempts, FiveWrongPasswordsHoldTheAccountOffForAMinute) {
         EXPECT_EQ(login(typed, "wrong-pass").error, "Incorrect email or password");
     }
     EXPECT_EQ(login(account.email, "right-pass").error, too_many);
-    ui_english = false;
-    EXPECT_EQ(login(account.email, "right-pass").error, "محاولات كتير — استنى دقيقة وجرّب تاني");
-    ui_english = true;
+    EXPECT_EQ(testing::in_arabic([&] { return login(account.email, "right-pass").error; }),
+              "محاولات كتير — استنى دقيقة وجرّب تاني");
     EXPECT_EQ(failed_sign_ins(account.user_id), 5);
 
     sign_in_attempts().advance_clock_for_tests(AttemptLimit::lockout_ms);

@@ -9,6 +9,7 @@
 #include "auth/session.hpp"
 #include "db/database.hpp"
 #include "support/auth_helpers.hpp"
+#include "support/scoped_state.hpp"
 #include "support/test_app.hpp"
 #include "system/text.hpp"
 
@@ -107,9 +108,8 @@ TEST(GenderScope, RewrittenStatementsRunAndCountOnlyTheScope) {
     EXPECT_TRUE(ensure_member_visible(*session, "no-such-member").ok());
     const auto refused = ensure_member_visible(*session, "m3");
     EXPECT_EQ(refused.error(), "You're not allowed to see this member's data");
-    ui_english = false;
-    EXPECT_EQ(ensure_member_visible(*session, "m4").error(), "مش مسموح لك تشوف بيانات العضو ده");
-    ui_english = true;
+    EXPECT_EQ(testing::in_arabic([&] { return ensure_member_visible(*session, "m4").error(); }),
+              "مش مسموح لك تشوف بيانات العضو ده");
 
     // Without a scope nothing is read at all.
     SessionContext unscoped;

@@ -9,6 +9,7 @@
 #include "auth/session.hpp"
 #include "db/database.hpp"
 #include "support/auth_helpers.hpp"
+#include "support/scoped_state.hpp"
 #include "support/test_app.hpp"
 #include "system/settings_store.hpp"
 #include "system/text.hpp"
@@ -100,6 +101,7 @@ TEST(RoleSeed, ANewFileAndASecondStart) {
 }
 
 TEST(RoleSeed, OldResourcesCarryOverStaleKeysGoAndFlagsAreKept) {
+    const testing::LanguageKept language;
     TestApp app;
     run_sql(app, "INSERT INTO roles (id, name, created_at) VALUES ('cashier', 'Cashier', 1)");
     for (const char* old_key : {"store:view", "payments:create", "colour:blue", "members:fly"}) {
@@ -134,7 +136,6 @@ TEST(RoleSeed, OldResourcesCarryOverStaleKeysGoAndFlagsAreKept) {
               std::vector<std::string>{"المدرب: التمارين والمواعيد"});
     EXPECT_EQ(grant_counts(again).at("Trainer"), 0);
     EXPECT_EQ(grant_counts(again).at("Super Admin"), 105);
-    ui_english = true;
 }
 
 class RoleCommands : public ::testing::Test {
@@ -255,10 +256,9 @@ TEST_F(RoleCommands, NobodyGrantsWhatTheyLack) {
     EXPECT_TRUE(role_named("Copy").is_null());
     app.ok("add_role", {{"token", editor}, {"name", "Copy"}, {"copyFrom", role}});
 
-    ui_english = false;
+    const testing::ScopedLanguage arabic(false);
     EXPECT_EQ(app.error("update_role_permissions", {{"token", editor}, {"roleId", role}, {"keys", {"users:view"}}}),
               "لا يمكنك منح صلاحية لا تملكها (users:view)");
-    ui_english = true;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "auth/session.hpp"
 #include "db/database.hpp"
 #include "support/auth_helpers.hpp"
+#include "support/scoped_state.hpp"
 #include "support/test_app.hpp"
 #include "system/text.hpp"
 
@@ -81,10 +82,9 @@ TEST(FirstRun, RefusesBadInputBeforeWritingAnything) {
     EXPECT_EQ(count_rows(app, "SELECT COUNT(*) FROM users"), 0);
     EXPECT_EQ(app.ok("needs_setup"), Json(true));
 
-    ui_english = false;
+    const testing::ScopedLanguage arabic(false);
     EXPECT_EQ(app.error("create_first_admin", setup("Mona", "a@b.c", "12345")), "كلمة المرور يجب ألا تقل عن 6 أحرف");
     EXPECT_EQ(app.error("create_first_admin", setup("Mona", "a@b.c", "keplo947")), "اختار كلمة مرور غير keplo947");
-    ui_english = true;
 }
 
 TEST(FirstRun, TheDefaultPasswordComesFromTheSettings) {

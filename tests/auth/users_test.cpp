@@ -7,6 +7,7 @@
 #include "auth/session.hpp"
 #include "db/database.hpp"
 #include "support/auth_helpers.hpp"
+#include "support/scoped_state.hpp"
 #include "support/test_app.hpp"
 #include "system/text.hpp"
 
@@ -330,10 +331,9 @@ TEST_F(UserCommands, AScopedManagerStaysInsideTheScope) {
               "You can't grant wider visibility than your own");
     app.ok("update_user", {{"token", manager}, {"userId", inherited}, {"user", user_input("f1@club.test", "F1 b")}});
 
-    ui_english = false;
+    const testing::ScopedLanguage arabic(false);
     EXPECT_EQ(app.error("update_user", {{"token", manager}, {"userId", inherited}, {"user", widen}}),
               "مش مسموح تدي صلاحية رؤية أوسع من صلاحيتك");
-    ui_english = true;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "db/database.hpp"
 #include "db/default_settings.hpp"
 #include "db/query.hpp"
+#include "support/scoped_state.hpp"
 #include "support/test_app.hpp"
 #include "system/dates.hpp"
 #include "system/settings_store.hpp"
@@ -186,6 +187,7 @@ TEST(Schema, ANewFileStartsWithTheEnglishDefaults) {
 }
 
 TEST(Schema, AnArabicFileStartsWithTheArabicDefaults) {
+    const testing::LanguageKept language;
     testing::TempDir dir;
     const fs::path path = dir.path() / "zarvo.db";
     {
@@ -202,7 +204,6 @@ TEST(Schema, AnArabicFileStartsWithTheArabicDefaults) {
     EXPECT_EQ(settings.at("currency"), "ج.م");
     EXPECT_EQ(settings.at("opening_hours"), "من 7 الصبح لـ 12 بالليل");
     EXPECT_EQ(settings.at("qr_card_fee"), "0");
-    ui_english = true;
 }
 
 TEST(Schema, DefaultSettingsTableKnowsWhichTextsFollowTheLanguage) {

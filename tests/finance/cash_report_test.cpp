@@ -14,6 +14,7 @@
 #include "system/text.hpp"
 
 #include "finance/cash_report_fixture.hpp"
+#include "support/scoped_state.hpp"
 
 namespace zarvo::testing {
 namespace {
@@ -403,9 +404,7 @@ TEST_F(CashReportTest, ArgumentsOutsideTheCalendarOrADayAwayAreRefused) {
             EXPECT_TRUE(reply.ok) << reply.error;
         }
     }
-    ui_english = false;
-    EXPECT_EQ(app.error("get_cash_report", report_args(year_one - 1, 0)), "الفترة غير صحيحة");
-    ui_english = true;
+    EXPECT_EQ(in_arabic([&] { return app.error("get_cash_report", report_args(year_one - 1, 0)); }), "الفترة غير صحيحة");
 }
 
 // Sums that would leave the 64-bit range fail the report instead of wrapping.

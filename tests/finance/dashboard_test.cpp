@@ -9,6 +9,7 @@
 
 #include "auth/roles.hpp"
 #include "finance/cash_report_fixture.hpp"
+#include "support/scoped_state.hpp"
 #include "system/text.hpp"
 
 namespace zarvo::testing {
@@ -152,9 +153,8 @@ TEST_F(DashboardTest, TheCallerNeedsTheDashboardAndAWholeMinuteOffset) {
     for (std::int64_t offset : {1441, -1441}) {
         EXPECT_EQ(app.error("get_dashboard", {{"token", admin}, {"tzOffset", offset}}), "Invalid time-zone offset");
     }
-    ui_english = false;
-    EXPECT_EQ(app.error("get_dashboard", {{"token", admin}, {"tzOffset", 5000}}), "فرق التوقيت غير صحيح");
-    ui_english = true;
+    EXPECT_EQ(in_arabic([&] { return app.error("get_dashboard", {{"token", admin}, {"tzOffset", 5000}}); }),
+              "فرق التوقيت غير صحيح");
     // A whole day either way is still an offset.
     EXPECT_TRUE(app.call("get_dashboard", Json{{"token", admin}, {"tzOffset", 1440}}).ok);
     EXPECT_TRUE(app.call("get_dashboard", Json{{"token", admin}, {"tzOffset", -1440}}).ok);
@@ -576,9 +576,7 @@ TEST_F(DashboardTest, PackagesSplitNamesADeletedPackageAsCustomInBothLanguages) 
                            {{"key", "pkg-gold"}, {"label", "Gold"}, {"amount", 1400}, {"count", 2}},
                            {{"key", "pkg-deleted"}, {"label", "Custom subscription"}, {"amount", 500}, {"count", 1}},
                        })));
-    ui_english = false;
-    const Json arabic = dashboard()["packagesSplit"];
-    ui_english = true;
+    const Json arabic = in_arabic([&] { return dashboard()["packagesSplit"]; });
     EXPECT_EQ(arabic[0]["label"], "اشتراك مخصص");
     EXPECT_EQ(arabic[2]["label"], "اشتراك مخصص");
     EXPECT_EQ(arabic[1]["label"], "Gold");

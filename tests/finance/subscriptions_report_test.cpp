@@ -11,6 +11,7 @@
 #include "system/text.hpp"
 
 #include "finance/cash_report_fixture.hpp"
+#include "support/scoped_state.hpp"
 
 namespace zarvo::testing {
 namespace {
@@ -94,9 +95,7 @@ TEST_F(SubscriptionsReportTest, SumsCountsAndPackagesOfThePeriod) {
         {"key": "gone", "label": "Custom subscription", "amount": 700, "count": 1},
         {"key": "silver", "label": "Silver", "amount": 450, "count": 1}])"));
 
-    ui_english = false;
-    const Json arabic = subscriptions(day, day + ms_per_day);
-    ui_english = true;
+    const Json arabic = in_arabic([&] { return subscriptions(day, day + ms_per_day); });
     EXPECT_EQ(arabic["byPackage"][0]["label"], "اشتراك مخصص");
     EXPECT_EQ(arabic["byPackage"][2]["label"], "اشتراك مخصص");
 

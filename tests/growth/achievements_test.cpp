@@ -10,8 +10,9 @@
 
 #include "growth/achievements.hpp"
 #include "members/visits_fixture.hpp"
-#include "system/text.hpp"
+#include "support/scoped_state.hpp"
 #include "support/test_values.hpp"
+#include "system/text.hpp"
 
 namespace zarvo::testing {
 namespace {
@@ -46,8 +47,7 @@ const AchievementBadge& badge(const MemberAchievements& result, const std::strin
 }
 
 class EnglishTexts : public ::testing::Test {
-protected:
-    void SetUp() override { ui_english = true; }
+    const ScopedLanguage english_{true};
 };
 
 using EvaluateAchievementsTest = EnglishTexts;
@@ -142,11 +142,10 @@ TEST_F(EvaluateAchievementsTest, ABadgeIsEarnedAtItsTargetAndProgressIsCapped) {
     EXPECT_EQ(result.badges[0].emoji, "🥉");
     EXPECT_EQ(result.badges[11].emoji, "\U0001F396\uFE0F");
 
-    ui_english = false;
-    const MemberAchievements arabic = evaluate_achievements(visits, visits.front(), wednesday_noon, 120, 2);
+    const MemberAchievements arabic =
+        in_arabic([&] { return evaluate_achievements(visits, visits.front(), wednesday_noon, 120, 2); });
     EXPECT_EQ(arabic.badges[0].title, "البداية القوية");
     EXPECT_EQ(arabic.badges[6].description, "4 أسابيع ورا بعض من غير ما يقطع");
-    ui_english = true;
 }
 
 TEST_F(EvaluateAchievementsTest, AYearTogetherIsCountedInMilliseconds) {
@@ -170,7 +169,7 @@ TEST_F(EvaluateAchievementsTest, AYearTogetherIsCountedInMilliseconds) {
 
 class MemberAchievementsTest : public VisitsFixture {
 protected:
-    void SetUp() override { ui_english = true; }
+    const ScopedLanguage english_{true};
 
     Json achievements(const std::string& member_id, const std::string& token = "") {
         return app.ok("get_member_achievements", {{"token", token.empty() ? admin : token}, {"memberId", member_id}});

@@ -10,9 +10,10 @@
 
 #include "growth/churn_radar.hpp"
 #include "members/member_fixture.hpp"
+#include "support/scoped_state.hpp"
+#include "support/test_values.hpp"
 #include "system/dates.hpp"
 #include "system/text.hpp"
-#include "support/test_values.hpp"
 
 namespace zarvo::testing {
 namespace {
@@ -41,7 +42,7 @@ protected:
     // 10:00 at the club (UTC+2) on 2030-06-15.
     const std::int64_t now = *parse_date_ms("2030-06-15", 120) + 10 * hour_ms;
 
-    void SetUp() override { ui_english = true; }
+    const ScopedLanguage english_{true};
 
     void add(const Candidate& c, std::int64_t at) {
         exec("INSERT INTO members (id, full_name, gender, phone_number, subscription_price, subscription_start_date,"

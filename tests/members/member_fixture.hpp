@@ -9,17 +9,15 @@
 
 #include "db/query.hpp"
 #include "support/auth_helpers.hpp"
+#include "support/scoped_state.hpp"
 #include "support/test_app.hpp"
 #include "system/text.hpp"
 
 namespace zarvo::testing {
 
-// Answers in Arabic while it lives; the tests' default is English.
-struct ArabicInterface {
-    ArabicInterface() { ui_english = false; }
-    ~ArabicInterface() { ui_english = true; }
-    ArabicInterface(const ArabicInterface&) = delete;
-    ArabicInterface& operator=(const ArabicInterface&) = delete;
+// Answers in Arabic while it lives, and in the language before it afterwards.
+struct ArabicInterface : ScopedLanguage {
+    ArabicInterface() : ScopedLanguage(false) {}
 };
 
 class MemberFixture : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include "messaging/messaging.hpp"
 #include "messaging/template_catalogue.hpp"
 #include "support/auth_helpers.hpp"
+#include "support/scoped_state.hpp"
 #include "support/test_app.hpp"
 #include "system/dates.hpp"
 #include "system/settings_store.hpp"
@@ -229,8 +230,8 @@ TEST(TemplateCatalogue, TheWrittenOutBodiesAreExact) {
 
 class TemplatesTest : public testing::MemberFixture {
 protected:
-    // Commands and set_language move the process-wide flag; the other tests expect English.
-    void TearDown() override { ui_english = true; }
+    // Commands and set_language move the process-wide flag.
+    const testing::LanguageKept language_;
 
     static const TemplateSeedVersion& version(int number) { return template_seed_versions()[number - 1]; }
 
@@ -343,9 +344,7 @@ TEST(TemplateSeed, AFreshClubGetsEveryShippedTemplateOnceWithItsVersionsInOrder)
 }
 
 TEST(TemplateSeed, ADatabaseInArabicIsSeededInArabicAndLaterStartsAddNothing) {
-    struct EnglishAfterwards {
-        ~EnglishAfterwards() { ui_english = true; }
-    } restore;
+    const testing::LanguageKept language;
     testing::TempDir folder;
     const auto file = folder.path() / "zarvo.db";
     {
@@ -548,10 +547,10 @@ TEST_F(TemplatesTest, ABlankTitleOrTextIsRefusedBeforeAnyQuestionOfRights) {
         EXPECT_EQ(save_error(record, nobody), "Title and text are required") << blank.title << "|" << blank.body;
         EXPECT_EQ(save_error(record), "Title and text are required");
     }
-    ui_english = false;
-    EXPECT_EQ(save_error({{"id", ""}, {"category", "custom"}, {"title", " "}, {"body", "x"}}, nobody),
+    EXPECT_EQ(testing::in_arabic([&] {
+                  return save_error({{"id", ""}, {"category", "custom"}, {"title", " "}, {"body", "x"}}, nobody);
+              }),
               "العنوان والنص مطلوبان");
-    ui_english = true;
     EXPECT_EQ(save_error({{"id", ""}, {"category", "custom"}, {"title", "T"}, {"body", "x"}}, nobody),
               "PERMISSION_DENIED:messages:edit");
     EXPECT_EQ(template_count(), 47);
@@ -635,9 +634,8 @@ TEST_F(TemplatesTest, DeletingRemovesTheTemplateAndAnUnknownIdIsReported) {
 
     EXPECT_EQ(app.error("delete_template", {{"token", admin}, {"id", shipped_one["id"]}}), "Template not found");
     EXPECT_EQ(app.error("delete_template", {{"token", admin}, {"id", ""}}), "Template not found");
-    ui_english = false;
-    EXPECT_EQ(app.error("delete_template", {{"token", admin}, {"id", "missing"}}), "القالب ده مش موجود");
-    ui_english = true;
+    EXPECT_EQ(testing::in_arabic([&] { return app.error("delete_template", {{"token", admin}, {"id", "missing"}}); }),
+              "القالب ده مش موجود");
     EXPECT_EQ(count("SELECT COUNT(*) FROM audit_logs WHERE action LIKE '%template%'"), 0);
 }
 

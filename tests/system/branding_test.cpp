@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/auth_helpers.hpp"
+#include "support/scoped_state.hpp"
 #include "support/test_app.hpp"
 #include "system/settings_store.hpp"
 #include "system/system_test_support.hpp"
@@ -81,9 +82,7 @@ TEST(Branding, ALogoOverTheLimitIsRefusedAndTheWholeSaveWithIt) {
     const Json too_large = {{"token", admin},
                             {"values", {{"brand_font", "plex"}, {"brand_logo", logo_of_size(1'500'001)}}}};
     EXPECT_EQ(app.error("save_branding", too_large), "The logo file is too large");
-    ui_english = false;
-    EXPECT_EQ(app.error("save_branding", too_large), "حجم اللوجو كبير جدًا");
-    ui_english = true;
+    EXPECT_EQ(testing::in_arabic([&] { return app.error("save_branding", too_large); }), "حجم اللوجو كبير جدًا");
 
     EXPECT_EQ(setting(app, "brand_font"), "<none>");
     EXPECT_EQ(setting(app, "brand_logo").size(), 1'500'000u);
@@ -152,10 +151,9 @@ TEST(Branding, EveryValueIsCheckedAndOneBadValueRefusesTheWholeSave) {
 
     testing::TestApp app;
     const std::string admin = testing::sign_in_admin(app);
-    ui_english = false;
-    EXPECT_EQ(app.error("save_branding", {{"token", admin}, {"values", {{"brand_radius", "2"}}}}),
+    EXPECT_EQ(testing::in_arabic(
+                  [&] { return app.error("save_branding", {{"token", admin}, {"values", {{"brand_radius", "2"}}}}); }),
               "قيمة غير صحيحة في المظهر");
-    ui_english = true;
 }
 
 TEST(Branding, TheDefaultTaglineSavedInOneLanguageIsNotKeptForTheOther) {

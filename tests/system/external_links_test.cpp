@@ -2,12 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "support/auth_helpers.hpp"
+#include "support/scoped_state.hpp"
 #include "support/test_app.hpp"
 #include "system/external_links.hpp"
 #include "system/text.hpp"
@@ -34,6 +33,23 @@ Result<void> record_link(const std::string& link) {
 }
 
 Result<void> refuse_to_start(const std::string&) { return fail("No such file or directory (os error 2)"); }
+
+// This process's children that have ended and were never reaped (zombies). Read from /proc, not
+// by waiting: a wait would reap a child of another part of the process.
+int ended_children_left() {
+    int left = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat_file(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(stat_file, stat)) continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+        char state = 0;
+        pid_t parent = 0;
+        if (fields >> state >> parent && parent == ::getpid() && state == 'Z') ++left;
+    }
+    return left;
+}
 
 // Puts a recording launcher in place for one test and the previous one back afterwards.
 class RecordedLinks : public ::testing::Test {
@@ -100,15 +116,6 @@ TEST_F(RecordedLinks, AHandlerThatCannotStartReportsTheSystemsMessage) {
 // Runs with PATH pointing at a folder of our own for the length of one test.
 class HandlerOnPath : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* path = std::getenv("PATH");
-        saved_path_ = path ? path : "";
-        ::setenv("PATH", folder_.path().c_str(), 1);
-    }
-    void TearDown() override {
-        ::setenv("PATH", saved_path_.c_str(), 1);
-        ui_english = true;
-    }
 
     // An xdg-open of our own: a shell script of the given lines (PATH holds only this folder).
     void install_handler(const std::string& lines) {
@@ -122,7 +129,7 @@ protected:
     testing::TempDir folder_;
 
 private:
-    std::string saved_path_;
+    testing::ScopedVariable path_{"PATH", folder_.path().string()};
 };
 
 TEST_F(HandlerOnPath, TheLinkReachesTheHandlerAsOneArgumentWithNoShellAndNoZombie) {
@@ -140,10 +147,8 @@ TEST_F(HandlerOnPath, TheLinkReachesTheHandlerAsOneArgumentWithNoShellAndNoZombi
     EXPECT_EQ(received.str(), "1|" + link);
     EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
 
-    // The handler was handed to init: this process has no child left to reap.
-    errno = 0;
-    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
-    EXPECT_EQ(errno, ECHILD);
+    // The handler was handed to init, and what started it was reaped.
+    EXPECT_EQ(ended_children_left(), 0);
 }
 
 TEST_F(HandlerOnPath, AMissingHandlerIsReportedWithTheSystemsMessage) {
@@ -170,7 +175,7 @@ TEST_F(HandlerOnPath, TheHandlersExitSaysWhetherTheLinkOpened) {
     for (const Case& c : cases) {
         install_handler("exit " + std::to_string(c.exit_code));
         for (const bool english : {true, false}) {
-            ui_english = english;
+            const testing::ScopedLanguage language(english);
             const auto reply = app.call("open_external", {{"token", token}, {"url", "whatsapp://send?phone=2010"}});
             if (c.english.empty()) {
                 EXPECT_TRUE(reply.ok) << reply.error;
@@ -180,9 +185,7 @@ TEST_F(HandlerOnPath, TheHandlersExitSaysWhetherTheLinkOpened) {
         }
     }
     // Every handler was reaped on the way.
-    errno = 0;
-    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
-    EXPECT_EQ(errno, ECHILD);
+    EXPECT_EQ(ended_children_left(), 0);
 }
 
 TEST_F(HandlerOnPath, AHandlerStillRunningAfterTwoSecondsCountsAsOpenedHoldsNoLockAndIsReapedLater) {

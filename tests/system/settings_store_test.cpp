@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "db/database.hpp"
+#include "support/scoped_state.hpp"
 #include "support/test_app.hpp"
 #include "system/settings_store.hpp"
 #include "system/text.hpp"
@@ -66,6 +67,7 @@ TEST(SettingsStore, SetInsertsOnceThenReplacesAndKeepsEmptyText) {
 }
 
 TEST(SettingsStore, LanguageFlagIsArabicOnlyForExactlyAr) {
+    const testing::LanguageKept language;
     testing::TestApp app;
     Database& db = app.db();
     const struct {
@@ -86,7 +88,6 @@ TEST(SettingsStore, LanguageFlagIsArabicOnlyForExactlyAr) {
         EXPECT_EQ(ui_english, c.english) << (c.stored ? *c.stored : "(no row)");
         EXPECT_EQ(pick_text("عربي", "English"), c.english ? "English" : "عربي");
     }
-    ui_english = true;
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Where the database lives, and that the club's data is readable by this user only.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/scoped_state.hpp"
 #include "support/test_app.hpp"
 #include "system/startup.hpp"
 
@@ -23,23 +23,13 @@ class StartupFolders : public ::testing::Test {
 protected:
     void SetUp() override {
         old_cwd_ = fs::current_path();
-        const char* data_home = std::getenv("XDG_DATA_HOME");
-        if (data_home) old_data_home_ = data_home;
         fs::create_directories(dir_.path() / "work");
         fs::current_path(dir_.path() / "work");
-        ::setenv("XDG_DATA_HOME", (dir_.path() / "data").c_str(), 1);
     }
-    void TearDown() override {
-        fs::current_path(old_cwd_);
-        if (old_data_home_) {
-            ::setenv("XDG_DATA_HOME", old_data_home_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_DATA_HOME");
-        }
-    }
+    void TearDown() override { fs::current_path(old_cwd_); }
     testing::TempDir dir_;
     fs::path old_cwd_;
-    std::optional<std::string> old_data_home_;
+    testing::ScopedVariable data_home_{"XDG_DATA_HOME", (dir_.path() / "data").string()};
 };
 
 TEST_F(StartupFolders, ANewDatabaseGoesIntoAPrivateUserFolder) {

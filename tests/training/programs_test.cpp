@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "members/member_fixture.hpp"
+#include "support/scoped_state.hpp"
 #include "system/text.hpp"
 
 namespace zarvo::testing {
@@ -299,10 +300,9 @@ TEST_F(ProgramsTest, ATickOutsideTheProgramIsRefusedAndWritesNothing) {
     EXPECT_EQ(app.error("toggle_program_check", tick_args("nope", 1, 0, 0)), "Program not found");
     EXPECT_EQ(written(), before);
 
-    ui_english = false;
+    const ScopedLanguage arabic(false);
     EXPECT_EQ(app.error("toggle_program_check", tick_args(id, 9, 0, 0)), "التمرين ده مش موجود في البرنامج");
     EXPECT_EQ(app.error("get_program", {{"token", admin}, {"id", "nope"}}), "البرنامج غير موجود");
-    ui_english = true;
 }
 
 TEST_F(ProgramsTest, TemplatesAndMemberProgramsAreListedApartNewestFirst) {

@@ -71,6 +71,8 @@ describe("chats the computer could not open", { skip }, () => {
     await page.locator('[data-testid="member-row"]').filter({ hasText: "Ali Hassan" })
       .getByRole("button", { name: "WhatsApp message" }).click();
     const composer = page.getByTestId("composer");
+    // The category's first template arrives first; the text typed then replaces it.
+    await composer.locator('[data-testid="composer-template"][aria-pressed="true"]').waitFor();
     await composer.getByTestId("composer-text").fill("Hello {first_name}");
 
     const raised = await toastAfter(page, () => composer.getByTestId("composer-open").click());
