@@ -159,9 +159,7 @@ TEST(DatabaseLock, ALockFileTheAccountCannotOpenAtAllStillStopsTheStart) {
     std::ofstream(folder.path() / "unreadable" / "zarvo.db.lock").close();
     fs::permissions(folder.path() / "unreadable" / "zarvo.db.lock", fs::perms::none);
     fs::create_directory(folder.path() / "read-only");
-    fs::permissions(folder.path() / "read-only", fs::perms::owner_read | fs::perms::owner_exec |
-                                                     fs::perms::group_read | fs::perms::group_exec |
-                                                     fs::perms::others_read | fs::perms::others_exec);
+    let_another_account_only_read(folder.path() / "read-only");
     for (const char* place : {"unreadable", "read-only"}) {
         SCOPED_TRACE(place);
         EXPECT_EQ(starts_under_another_account(folder.path() / place / "zarvo.db", 1),
