@@ -59,10 +59,11 @@ if(ZARVO_DESKTOP)
                    src/shell/view_policies.cpp src/shell/command_bridge.cpp src/shell/reply_handover.cpp
                    src/shell/page_part.cpp src/shell/startup_report.cpp src/shell/desk_actions.cpp
                    src/shell/printing.cpp ${page_scripts})
-    # The locked kiosk's hold on the screen, the page brought back when its process ends, and a
-    # second start on the same club file.
+    # The locked kiosk's hold on the screen, the page brought back when its process ends, a
+    # second start on the same club file, and a start refused.
     target_sources(zarvo PRIVATE src/shell/kiosk_hold.cpp src/shell/page_recovery.cpp src/shell/stopped_page.cpp
-                                 src/shell/running_window.cpp src/shell/window_socket.cpp src/shell/second_start.cpp)
+                                 src/shell/running_window.cpp src/shell/window_socket.cpp src/shell/second_start.cpp
+                                 src/shell/start_refusal.cpp)
     target_link_libraries(zarvo PRIVATE zarvo_core zarvo_assets PkgConfig::WEBKIT Threads::Threads)
     # The program's part inside WebKit's web process, in a folder beside the program.
     pkg_check_modules(WEBKIT_EXTENSION REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1)

@@ -639,19 +639,11 @@ async function startProgram() {
 });
 EOF
 
-# A folder named zarvo.db in the working directory is taken as the database: the open
-# fails and the program ends with the setup failure, before any page is served.
-mkdir -p "$work/broken/zarvo.db"
-setup_status=0
-(cd "$work/broken" && timeout 60 "$binary" >"$work/broken.out" 2>"$work/broken.err") || setup_status=$?
-if [ "$setup_status" -eq 101 ] &&
-  grep -q '^Failed to setup app: error encountered during setup hook: ' "$work/broken.err"; then
-  echo "ok: a database that cannot be opened ends the program with the setup failure"
-else
-  echo "failed: a database that cannot be opened (status $setup_status):" >&2
-  cat "$work/broken.err" >&2
-  status=1
-fi
+# Starts that cannot go on with the club's file (a folder named zarvo.db, a file or folder the
+# club's account may only read, a file that is no database, a failing migration) are told in a
+# dialog and end with the setup failure, before any page is served; a start as root in the
+# club's folder leaves the club's account free to start.
+"$root/scripts/desktop/start-refusals.sh" "$binary" "$build_dir/zarvo-devserver" || status=1
 
 # The program's part in the web process belongs beside it. A copy of the program without it stops
 # at start and says which file is missing; a copy with a part that cannot be loaded says so once

@@ -61,16 +61,20 @@ int main(int argc, char** argv) {
     }
 
     zarvo::set_link_launcher(print_link);
-    // The same lock as the desktop program's: the two never write one file at once.
+    const std::string_view product = zarvo::app_configuration.product_name;
     const std::filesystem::path database = zarvo::choose_database_path();
+    if (const auto failure = zarvo::check_club_file(database)) zarvo::fatal_setup_failure(*failure, product);
+    // The same lock as the desktop program's: the two never write one file at once.
     const zarvo::DatabaseLock lock = zarvo::hold_database_lock(database);
     if (lock.outcome != zarvo::DatabaseLock::Outcome::held) {
         std::fprintf(stderr, "zarvo-devserver: %s\n%s\n", zarvo::lock_refusal_line(lock, database).c_str(),
-                     zarvo::lock_refusal_text(lock, zarvo::app_configuration.product_name).c_str());
+                     zarvo::lock_refusal_text(lock, product).c_str());
         return 1;
     }
     auto state = zarvo::setup_app(database);
-    if (!state) zarvo::fatal_setup_failure(state.error());
+    if (!state) {
+        zarvo::fatal_setup_failure({zarvo::StartFailure::Kind::not_opened, database, state.error()}, product);
+    }
 
     const std::string failure = zarvo::devserver::serve(**state, port);
     // Closed whole either way: the log read into the file and removed.

@@ -16,13 +16,13 @@
 #include "auth/kiosk_lock.hpp"
 #include "shell/command_bridge.hpp"
 #include "shell/desk_actions.hpp"
-#include "shell/fatal.hpp"
 #include "shell/kiosk_hold.hpp"
 #include "shell/page_part.hpp"
 #include "shell/page_protocol.hpp"
 #include "shell/page_recovery.hpp"
 #include "shell/running_window.hpp"
 #include "shell/second_start.hpp"
+#include "shell/start_refusal.hpp"
 #include "shell/startup_report.hpp"
 #include "shell/startup_trace.hpp"
 #include "shell/view_policies.hpp"
@@ -326,6 +326,7 @@ constexpr guint view_at_the_latest_ms = 200;
 // ends first, run_desktop waits for it and closes what it opened.
 struct SetupJob {
     Shell* shell;  // window's thread only; nullptr once the program's end has taken the outcome
+    fs::path database;
     std::optional<Result<std::unique_ptr<AppState>>> outcome{};
     std::string failure{};
     bool kiosk_locked = false;
@@ -337,8 +338,13 @@ void take_setup_outcome(Shell* shell) {
     shell->setup_thread = nullptr;
     const std::shared_ptr<SetupJob> job = std::move(shell->setup);
     job->shell = nullptr;
-    if (!job->outcome) fatal_setup_failure(job->failure);
-    if (!*job->outcome) fatal_setup_failure(job->outcome->error());
+    if (!job->outcome || !*job->outcome) {
+        // The dialog alone: the empty window behind it would only wait for a page that never comes.
+        if (shell->window) gtk_widget_hide(shell->window);
+        const std::string error = job->outcome ? job->outcome->error() : job->failure;
+        end_failed_start(shell->config, StartFailure{StartFailure::Kind::not_opened, job->database, error},
+                         shell->options.automation);
+    }
     shell->state = std::move(**job->outcome);
     shell->kiosk_locked = job->kiosk_locked;
 }
@@ -358,7 +364,7 @@ gpointer run_setup(gpointer data) {
     const std::unique_ptr<std::shared_ptr<SetupJob>> held(static_cast<std::shared_ptr<SetupJob>*>(data));
     SetupJob& job = **held;
     try {
-        job.outcome = setup_app();
+        job.outcome = setup_app(job.database);
         if (*job.outcome) job.kiosk_locked = kiosk_locked(***job.outcome);
     } catch (const std::exception& error) {
         job.failure = error.what();
@@ -370,8 +376,8 @@ gpointer run_setup(gpointer data) {
     return nullptr;
 }
 
-void start_setup(Shell* shell) {
-    shell->setup = std::make_shared<SetupJob>(SetupJob{shell});
+void start_setup(Shell* shell, const fs::path& database) {
+    shell->setup = std::make_shared<SetupJob>(SetupJob{shell, database});
     shell->setup_thread = g_thread_new("zarvo-setup", run_setup, new std::shared_ptr<SetupJob>(shell->setup));
 }
 
@@ -393,6 +399,7 @@ void close_everything(Shell* shell) {
 
 int run_desktop(const AppConfiguration& config, ShellOptions options) {
     const fs::path database = choose_database_path();
+    if (const auto failure = check_club_file(database)) end_failed_start(config, *failure, options.automation);
     if (!take_club_file(config, database, options.automation)) return 1;
     report_startup_step("database-lock");
     // Lives until the window's loop has ended; the window's signals point at it.
@@ -403,7 +410,7 @@ int run_desktop(const AppConfiguration& config, ShellOptions options) {
         if (shell->window) bring_to_front(GTK_WINDOW(shell->window));
     });
     report_startup_step("window-made");
-    start_setup(shell.get());
+    start_setup(shell.get(), database);
     g_signal_connect(shell->window, "map-event", G_CALLBACK(make_view_after_first_frame), shell.get());
     g_timeout_add(view_at_the_latest_ms, make_view_when_idle, shell.get());
     gtk_main();

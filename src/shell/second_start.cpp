@@ -8,6 +8,7 @@
 
 #include "shell/assets.hpp"
 #include "shell/running_window.hpp"
+#include "shell/start_refusal.hpp"
 #include "system/database_lock.hpp"
 
 namespace zarvo::shell {
@@ -113,18 +114,14 @@ std::pair<Turn, DatabaseLock> wait_for_closing_program(const std::string& produc
     return {waiting.turn, waiting.lock};
 }
 
-// Why this start goes no further: a line on the standard error and, unless `quiet` (a test
-// drives the program), the same in a dialog.
+// Why this start goes no further: a line and the person's text on the standard error and, unless
+// `quiet` (a test drives the program), the text in a dialog.
 void say_not_started(const std::string& product, const fs::path& database, const DatabaseLock& lock, bool quiet) {
-    g_printerr("%s: %s\n", product.c_str(), lock_refusal_line(lock, database).c_str());
-    if (quiet) return;
     const std::string text = lock_refusal_text(lock, product);
-    const GtkMessageType kind =
-        lock.outcome == DatabaseLock::Outcome::held_elsewhere ? GTK_MESSAGE_INFO : GTK_MESSAGE_ERROR;
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, GTK_BUTTONS_OK, "%s", text.c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), product.c_str());
-    gtk_dialog_run(GTK_DIALOG(dialog));
-    gtk_widget_destroy(dialog);
+    g_printerr("%s: %s\n%s\n", product.c_str(), lock_refusal_line(lock, database).c_str(), text.c_str());
+    if (quiet) return;
+    show_start_refusal(product, text,
+                       lock.outcome == DatabaseLock::Outcome::held_elsewhere ? GTK_MESSAGE_INFO : GTK_MESSAGE_ERROR);
 }
 
 void say_shown_elsewhere(const std::string& product, const fs::path& database) {

@@ -2,34 +2,50 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
+
+#include "system/start_failure.hpp"
 
 namespace zarvo {
 
 namespace {
 
-std::string system_text(int error) { return std::system_category().message(error); }
+// The lock file holds nothing, and every account that may open the club's file takes the lock
+// through it: one start under another account (root, in the club's folder) must not leave a file
+// that the club's own account cannot open. A umask narrows the mode of a new file, so it is set
+// again once the file is this account's.
+constexpr mode_t lock_file_mode = 0644;
 
-// Both languages in one text: the language setting lives in the file that is refused. Each
-// line takes its direction from its first strong letter, and the Arabic one begins with the
-// Latin product name: a right-to-left mark ahead of it lays that line out right to left.
-std::string both_languages(const std::string& arabic, const std::string& english) {
-    return "\u200F" + arabic + "\n" + english;
+// The lock file, opened for writing when it may be and read-only otherwise: a lock is taken on an
+// open file, whichever way it was opened. A folder of that name is refused by the first open
+// (EISDIR), so it never reaches the second. -1 with `error` set when it cannot be opened.
+int open_lock_file(const std::filesystem::path& file, int& error) {
+    int descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, lock_file_mode);
+    if (descriptor < 0) {
+        error = errno;
+        if (error != EACCES && error != EPERM && error != EROFS) return -1;
+        descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) return -1;  // the first reason tells more: it is why no file could be made
+    }
+    struct stat opened {};
+    if (::fstat(descriptor, &opened) == 0 && opened.st_uid == ::geteuid() &&
+        (opened.st_mode & 07777) != lock_file_mode) {
+        ::fchmod(descriptor, lock_file_mode);
+    }
+    return descriptor;
 }
-
-// A path inside an Arabic line, kept left to right as a whole.
-std::string isolated(const std::filesystem::path& path) { return "\u2066" + path.string() + "\u2069"; }
 
 }  // namespace
 
 DatabaseLock hold_database_lock(const std::filesystem::path& database) {
     DatabaseLock lock{DatabaseLock::Outcome::unusable, database.string() + ".lock", {}};
-    const int descriptor = ::open(lock.file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int error = 0;
+    const int descriptor = open_lock_file(lock.file, error);
     if (descriptor < 0) {
-        lock.system_error = system_text(errno);
+        lock.system_error = system_reason(error);
         return lock;
     }
     int result;
@@ -43,7 +59,7 @@ DatabaseLock hold_database_lock(const std::filesystem::path& database) {
     if (errno == EWOULDBLOCK) {
         lock.outcome = DatabaseLock::Outcome::held_elsewhere;
     } else {
-        lock.system_error = system_text(errno);
+        lock.system_error = system_reason(errno);
     }
     ::close(descriptor);
     return lock;

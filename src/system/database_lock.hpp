@@ -19,7 +19,8 @@ struct DatabaseLock {
     std::string system_error;    // unusable: what the system said, such as "Is a directory"
 };
 
-// Takes the lock on "<database>.lock", creating the file when it is missing. A held lock goes
+// Takes the lock on "<database>.lock", creating the file (readable by every account) when it is
+// missing, and through a read-only opening when this account may not write it. A held lock goes
 // with the process, however it ends. Only `held` lets a program start: without a lock that
 // works, a second program could not be told apart from none.
 DatabaseLock hold_database_lock(const std::filesystem::path& database);

@@ -1,10 +1,14 @@
 #include "system/startup.hpp"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <system_error>
+#include <fstream>
+#include <string_view>
 
 #include "db/schema.hpp"
 #include "system/backup.hpp"
@@ -24,6 +28,26 @@ std::optional<fs::path> user_data_folder() {
     return std::nullopt;
 }
 
+namespace {
+
+// The club's data is readable by this user only.
+std::error_code make_private_folder(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!error) ::chmod(folder.c_str(), 0700);
+    return error;
+}
+
+// Every database file opens with these sixteen bytes; an empty file is a new database.
+bool begins_as_a_database(const fs::path& file) {
+    constexpr std::string_view header{"SQLite format 3\0", 16};
+    char first[header.size()] = {};
+    std::ifstream opened(file, std::ios::binary);
+    return opened.read(first, sizeof first) && header == std::string_view(first, sizeof first);
+}
+
+}  // namespace
+
 fs::path choose_database_path() {
     std::error_code error;
     if (fs::exists(database_file_name, error)) {
@@ -32,12 +56,38 @@ fs::path choose_database_path() {
     }
     const auto folder = user_data_folder();
     if (!folder) return database_file_name;
-    // The club's data is readable by this user only.
-    if (!fs::exists(*folder, error)) {
-        fs::create_directories(*folder, error);
-        ::chmod(folder->c_str(), 0700);
-    }
+    if (!fs::exists(*folder, error)) make_private_folder(*folder);
     return *folder / database_file_name;
+}
+
+std::optional<StartFailure> check_club_file(const fs::path& database) {
+    using Kind = StartFailure::Kind;
+    std::error_code error;
+    const fs::path file = fs::absolute(database, error);
+    const fs::path folder = file.parent_path();
+    if (!fs::is_directory(folder, error)) {
+        if (const std::error_code not_made = make_private_folder(folder)) {
+            return StartFailure{Kind::folder_not_made, folder, not_made.message()};
+        }
+    }
+    // The database writes its journal, or its log and the log's index, beside the file.
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        return StartFailure{Kind::folder_not_writable, folder, system_reason(errno)};
+    }
+    struct stat found {};
+    if (::stat(file.c_str(), &found) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        return StartFailure{Kind::not_opened, file, system_reason(errno)};
+    }
+    if (S_ISDIR(found.st_mode)) return StartFailure{Kind::not_a_club_file, file, system_reason(EISDIR)};
+    if (::faccessat(AT_FDCWD, file.c_str(), R_OK | W_OK, AT_EACCESS) != 0) {
+        return StartFailure{Kind::file_not_writable, file, system_reason(errno)};
+    }
+    if (found.st_size > 0 && !begins_as_a_database(file)) {
+        // The database's own words for such a file.
+        return StartFailure{Kind::not_a_club_file, file, "file is not a database"};
+    }
+    return std::nullopt;
 }
 
 namespace {

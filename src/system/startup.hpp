@@ -8,6 +8,7 @@
 
 #include "system/app_state.hpp"
 #include "system/result.hpp"
+#include "system/start_failure.hpp"
 
 namespace zarvo {
 
@@ -21,6 +22,13 @@ std::optional<std::filesystem::path> user_data_folder();
 // `zarvo.db` in the working directory when anything of that name exists there (its
 // canonical path), else inside the per-user folder (created 0700), else the bare name.
 std::filesystem::path choose_database_path();
+
+// Looks, before anything is written, whether this account can work on the club's file at
+// `database`: its folder there (made when missing, as `choose_database_path` makes the per-user
+// one), the folder and the file writable, and a file already there a database. Nothing when it
+// can: a file that is missing or empty is a new club's, made by the open. A file that can be read
+// but not written is never opened for writing, so its bytes stay as they are.
+std::optional<StartFailure> check_club_file(const std::filesystem::path& database);
 
 // When the start takes the day's automatic backup: before `open_app_state` returns (the tests and
 // tools, which look at the folder at once), or on a thread of the state's own while the program

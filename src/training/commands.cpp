@@ -1,5 +1,6 @@
 #include "training/commands.hpp"
 
+#include "commands/command_table.hpp"
 #include "system/text.hpp"
 #include "training/training.hpp"
 

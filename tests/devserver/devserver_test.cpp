@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,7 +25,10 @@
 #include <vector>
 
 #include "commands/command_table.hpp"
+#include "db/database.hpp"
 #include "shell/assets.hpp"
+#include "shell/fatal.hpp"
+#include "support/another_account.hpp"
 #include "support/test_app.hpp"
 #include "system/database_lock.hpp"
 
@@ -35,11 +39,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Whose server it is: this process's account, or the other one (see another_account.hpp).
+enum class Account { this_one, another };
+
 // zarvo-devserver --port 0, run in `folder` with its per-user data folder under it.
 class DevServer {
 public:
     // With `keep_errors`, what the server writes to its standard error is kept for `errors`.
-    explicit DevServer(const fs::path& folder, bool keep_errors = false) {
+    explicit DevServer(const fs::path& folder, bool keep_errors = false, Account account = Account::this_one) {
         int output[2];
         if (::pipe(output) != 0) throw std::runtime_error("pipe failed");
         int errors[2] = {-1, -1};
@@ -71,6 +78,7 @@ public:
                 ::close(errors[0]);
                 ::close(errors[1]);
             }
+            if (account == Account::another && !become_another_account()) ::_exit(125);
             if (::chdir(folder_text.c_str()) != 0) ::_exit(126);
             ::execve(binary.c_str(), argv, envp.data());
             ::_exit(127);
@@ -405,6 +413,88 @@ TEST(DevServerStart, ALockFileThatCannotBeOpenedStopsTheStartNamingIt) {
                                    lock_refusal_text(lock, "Zarvo") + "\n");
     // Stopped before the file was touched.
     EXPECT_FALSE(fs::exists(file));
+}
+
+std::string bytes_of(const fs::path& file) {
+    std::ifstream opened(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(opened), std::istreambuf_iterator<char>()};
+}
+
+// A start that cannot go on with the club's file ends as a failed setup (its line unchanged for
+// whoever reads the standard error) and tells the person why in both languages, naming the file;
+// a file it could not use is left as it was.
+TEST(DevServerStart, AFileItCannotUseEndsTheStartToldInBothLanguages) {
+    using Kind = StartFailure::Kind;
+    struct Case {
+        const char* what;
+        Account account;
+        std::function<void(const fs::path& file)> arrange;
+        Kind kind;
+        std::string reason;
+        bool left_alone;
+    };
+    const std::vector<Case> cases = {
+        {"another account's file, which this one may only read", Account::another,
+         [](const fs::path& file) {
+             { Database(file.string()).exec("CREATE TABLE members(id TEXT)"); }
+             let_another_account_only_read(file);
+         },
+         Kind::file_not_writable, "Permission denied", true},
+        {"a text file named zarvo.db", Account::this_one,
+         [](const fs::path& file) { std::ofstream(file) << "name,phone\nMona,0100\n"; }, Kind::not_a_club_file,
+         "file is not a database", true},
+        {"a file whose migration fails", Account::this_one,
+         [](const fs::path& file) { Database(file.string()).exec("CREATE VIEW members AS SELECT 1 AS id"); },
+         Kind::not_opened, "views may not be indexed", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        // The club's folder is the club account's own, as the file is not always.
+        give_to_another_account(folder.path());
+        const fs::path file = folder.path() / "zarvo.db";
+        c.arrange(file);
+        const std::string before = bytes_of(file);
+
+        DevServer server(folder.path(), true, c.account);
+        EXPECT_EQ(server.first_line(), "");
+        const int status = server.end();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 101);
+        EXPECT_EQ(server.errors(), setup_failure_message({c.kind, file, c.reason}, "Zarvo") + "\n");
+        if (c.left_alone) {
+            EXPECT_EQ(bytes_of(file), before);
+            EXPECT_FALSE(fs::exists(file.string() + "-journal") || fs::exists(file.string() + "-wal"));
+        }
+    }
+}
+
+// A start under another account (root, by mistake) in the club's folder used to leave a lock file
+// that the club's own account could not open, and refused its every start after.
+TEST(DevServerStart, TheClubsAccountStartsAfterAStartUnderAnotherAccountInItsFolder) {
+    TempDir folder;
+    open_to_another_account(folder.path());
+    const fs::path club = folder.path() / "club";
+    fs::create_directory(club);
+    // A new club's file, copied into the folder by the club's account.
+    std::ofstream(club / "zarvo.db").close();
+    give_to_another_account(club);
+    give_to_another_account(club / "zarvo.db");
+    {
+        DevServer first(club);
+        ASSERT_GT(first.port(), 0) << "first line: " << first.first_line();
+    }
+    // Under another account than root, a lock file it may not write stands for the one root left.
+    if (!running_as_root()) let_another_account_only_read(club / "zarvo.db.lock");
+
+    DevServer club_start(club, true, Account::another);
+    EXPECT_GT(club_start.port(), 0) << "first line: " << club_start.first_line();
+    EXPECT_EQ(http(club_start.port(), request_text("POST", "/invoke/needs_setup",
+                                                   "Host: 127.0.0.1:" + std::to_string(club_start.port()) +
+                                                       "\r\nContent-Type: application/json\r\n",
+                                                   "{}"))
+                  .body,
+              R"({"ok":true,"value":true})");
 }
 
 TEST(DevServerStart, UsesTheDatabaseInItsWorkingFolder) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/another_account.hpp"
 #include "support/test_app.hpp"
 #include "system/database_lock.hpp"
 
@@ -53,8 +55,7 @@ TEST(DatabaseLock, AFileAnotherProgramHoldsIsTurnedAwayWithTheAlreadyOpenText) {
     ::close(other);
 }
 
-// Each of these used to pass for a held lock, so that two programs wrote one file. Root may
-// write any file: a read-only lock file is tried only by another user; the rest stop root too.
+// Each of these used to pass for a held lock, so that two programs wrote one file.
 TEST(DatabaseLock, ALockFileThatCannotBeOpenedStopsTheStartNamingTheFileAndTheReason) {
     TempDir folder;
     fs::create_directories(folder.path() / "folder-named-like-it" / "zarvo.db.lock");
@@ -64,18 +65,11 @@ TEST(DatabaseLock, ALockFileThatCannotBeOpenedStopsTheStartNamingTheFileAndTheRe
         fs::path database;
         std::string system_error;
     };
-    std::vector<Case> cases = {
+    const std::vector<Case> cases = {
         {"a folder named like the lock file", folder.path() / "folder-named-like-it" / "zarvo.db", "Is a directory"},
         {"a missing folder", folder.path() / "missing" / "zarvo.db", "No such file or directory"},
         {"a file in place of the folder", folder.path() / "a-file" / "zarvo.db", "Not a directory"},
     };
-    if (::geteuid() != 0) {
-        fs::create_directory(folder.path() / "read-only");
-        std::ofstream(folder.path() / "read-only" / "zarvo.db.lock").close();
-        fs::permissions(folder.path() / "read-only" / "zarvo.db.lock", fs::perms::owner_read);
-        cases.push_back({"a lock file this user may not write", folder.path() / "read-only" / "zarvo.db",
-                         "Permission denied"});
-    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const DatabaseLock lock = hold_database_lock(c.database);
@@ -91,6 +85,87 @@ TEST(DatabaseLock, ALockFileThatCannotBeOpenedStopsTheStartNamingTheFileAndTheRe
         // The Arabic line names the same file, kept left to right inside it.
         EXPECT_NE(text.substr(0, text.find('\n')).find("\u2066" + file + "\u2069"), std::string::npos);
     }
+}
+
+// What a start under the other account found, as one text the test process can compare.
+std::string outcome_text(const DatabaseLock& lock) {
+    switch (lock.outcome) {
+    case Outcome::held:
+        return lock_is_held(lock.file) ? "held" : "held, yet free to others";
+    case Outcome::held_elsewhere:
+        return "held elsewhere";
+    case Outcome::unusable:
+    default:
+        return "unusable: " + lock.system_error;
+    }
+}
+
+// The same start, `times` over, each in a child of its own under the other account: what each
+// found, one line apiece.
+std::string starts_under_another_account(const fs::path& database, int times) {
+    std::string found;
+    for (int start = 0; start < times; ++start) {
+        found += in_another_account([&] { return outcome_text(hold_database_lock(database)); }) + "\n";
+    }
+    return found;
+}
+
+std::string lines_of(const std::string& line, int times) {
+    std::string lines;
+    for (int i = 0; i < times; ++i) lines += line + "\n";
+    return lines;
+}
+
+unsigned mode_of(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The program started once under another account in the club's folder (root, by mistake) left
+// a lock file the club's own account could not open, and every later start was refused.
+TEST(DatabaseLock, ALockFileLeftByAnotherAccountIsTakenReadOnlyAndStillTurnsOthersAway) {
+    TempDir folder;
+    open_to_another_account(folder.path());
+    const fs::path database = folder.path() / "zarvo.db";
+    const fs::path file = database.string() + ".lock";
+
+    // The first start, under a narrow umask: its lock file is readable by every account anyway.
+    const mode_t previous_mask = ::umask(077);
+    const std::string first = in_child_process([&] { return outcome_text(hold_database_lock(database)); });
+    ::umask(previous_mask);
+    ASSERT_EQ(first, "held");
+    EXPECT_EQ(mode_of(file), 0644u);
+    // Under another account than root, a lock file of its own that it may not write stands for
+    // one that root left.
+    if (!running_as_root()) fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    EXPECT_EQ(starts_under_another_account(database, 10), lines_of("held", 10));
+
+    // Another program holding the lock turns every such start away.
+    const int other = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(starts_under_another_account(database, 10), lines_of("held elsewhere", 10));
+    ::close(other);
+}
+
+// The read-only road is for a lock file that may be read: one that may not even be read, or none
+// at all in a folder where none may be made, stops the start as before.
+TEST(DatabaseLock, ALockFileTheAccountCannotOpenAtAllStillStopsTheStart) {
+    TempDir folder;
+    open_to_another_account(folder.path());
+    fs::create_directory(folder.path() / "unreadable");
+    open_to_another_account(folder.path() / "unreadable");
+    std::ofstream(folder.path() / "unreadable" / "zarvo.db.lock").close();
+    fs::permissions(folder.path() / "unreadable" / "zarvo.db.lock", fs::perms::none);
+    fs::create_directory(folder.path() / "read-only");
+    let_another_account_only_read(folder.path() / "read-only");
+    for (const char* place : {"unreadable", "read-only"}) {
+        SCOPED_TRACE(place);
+        EXPECT_EQ(starts_under_another_account(folder.path() / place / "zarvo.db", 1),
+                  "unusable: Permission denied\n");
+    }
+    fs::permissions(folder.path() / "read-only", fs::perms::owner_all);
 }
 
 }  // namespace
