@@ -148,7 +148,7 @@ describe("what a trainer's deletion leaves behind", () => {
 
 describe("the payout statement", () => {
   const cells = (row: string) =>
-    [...row.matchAll(/<t[hd][^>]*>(.*?)<\/t[hd]>/g)].map((match) => match[1].replace(/<\/?b>/g, ""));
+    [...row.matchAll(/<t[hd][^>]*>(.*?)<\/t[hd]>/g)].map((match) => match[1].replace(/<\/?(b|bdi)>/g, ""));
   const table = (body: string) => body.split("<tr").slice(1).map(cells);
 
   it("lists each trainer to sign for, under the month's heading, with the total", () => {
@@ -164,5 +164,6 @@ describe("the payout statement", () => {
     expect(body).toContain('<tr class="total"><td colspan="6">');
     expect(body).toContain('<td class="num"><b>3,280 EGP</b></td><td class="sign"></td>');
     expect(css).toContain(".sign{width:120px;}");
+    expect(body).toContain("<td><bdi>3 (17 attendees)</bdi></td>");
   });
 });

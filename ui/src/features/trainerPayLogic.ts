@@ -155,9 +155,11 @@ export function payoutStatement(rows: readonly TrainerPayout[], month: Date) {
       cell(formatNumber(row.sessions)) +
       cell(formatMoney(row.revenue)) +
       cell(formatMoney(sessionEarnings(row))) +
-      cell(t("{classes} ({classAttendees} حاضرين)", {
+      // Words beside the figures: isolated in the direction of its own text, so that wrapped over
+      // two lines of an Arabic statement its brackets still face the right way.
+      `<td><bdi>${escapeHtml(t("{classes} ({classAttendees} حاضرين)", {
         classes: formatNumber(row.classes), classAttendees: formatNumber(row.classAttendees),
-      })) +
+      }))}</bdi></td>` +
       `<td class="num"><b>${escapeHtml(formatMoney(row.totalDue))}</b></td>` +
       '<td class="sign"></td>' +
       "</tr>",
