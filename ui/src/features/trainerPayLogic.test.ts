@@ -153,7 +153,7 @@ describe("the payout statement", () => {
 
   it("lists each trainer to sign for, under the month's heading, with the total", () => {
     const { title, body, css } = payoutStatement([hany, sara], new Date(2026, 5, 10));
-    expect(title).toBe("Trainer payouts June");
+    expect(title).toBe("Trainer payouts June 2026");
     expect(body).toContain("<h1>Trainer payout statement — June 2026</h1>");
     expect(table(body)).toEqual([
       ["Trainer", "Salary", "Private sessions", "Session revenue", "Commission", "Group classes", "Total", "Signature"],

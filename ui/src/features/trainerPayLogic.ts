@@ -171,5 +171,6 @@ export function payoutStatement(rows: readonly TrainerPayout[], month: Date) {
     documentHeadHtml(null, heading) +
     `<table><thead><tr>${headings.map((text) => `<th>${escapeHtml(text)}</th>`).join("")}</tr></thead>` +
     `<tbody>${lines.join("")}${total}</tbody></table>`;
-  return { title: t("مستحقات المدربين {month}", { month: name }), body, css: statementCss };
+  // Named by the month and its year: a statement of June is not another year's June.
+  return { title: t("مستحقات المدربين {month}", { month: `${name} ${month.getFullYear()}` }), body, css: statementCss };
 }
