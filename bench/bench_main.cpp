@@ -339,9 +339,9 @@ void dashboard_sql(const Database& db, const DashboardStatements& s, const std::
     run_sql_typed(db, s.checkins, b.today_start - day, b.today_start);
     run_sql_typed(db, s.checkins, b.today_start - 6 * day, b.tomorrow_start);
     run_sql_typed(db, s.inside_now, b.now - inside_window_ms);
-    run_sql_typed(db, s.new_members, b.today_start);
-    run_sql_typed(db, s.new_members, b.month_start);
-    run_sql_typed(db, s.renewals, b.month_start);
+    run_sql_typed(db, s.new_members, b.today_start, b.tomorrow_start);
+    run_sql_typed(db, s.new_members, b.month_start, b.tomorrow_start);
+    run_sql_typed(db, s.renewals, b.month_start, b.tomorrow_start);
     run_sql_typed(db, s.expiring7, b.today, b.in_seven_days);
     run_sql_typed(db, s.expiring_today, b.today);
     run_sql_typed(db, s.revenue, b.today_start, b.tomorrow_start);

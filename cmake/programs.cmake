@@ -45,7 +45,7 @@ if(ZARVO_DESKTOP)
     # The scripts the program gives its pages, each a file of src/shell/page/ compiled in as a
     # string (see src/shell/page_scripts.hpp).
     set(page_scripts)
-    foreach(script IN ITEMS bridge startup_report)
+    foreach(script IN ITEMS bridge startup_report desk)
       set(embedded ${CMAKE_BINARY_DIR}/generated/page/${script}_script.cpp)
       add_custom_command(
         OUTPUT ${embedded}

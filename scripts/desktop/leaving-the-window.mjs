@@ -7,10 +7,12 @@
 // Composed documents, each from its screen's own button: the member contract (signed with the
 // mouse, and printed again when stored) with its signature on the paper, the personal program
 // from the member's profile, the program tracker, the plan generator of the workouts page and
-// the gift card (when sold, and again from the list).
+// the gift card (when sold, and again from the list). A double click on Print prints once, with
+// no failure, and the reports' tabs propose names of their own; a document that names addresses
+// outside (pictures, style sheets, a refresh) is printed without fetching any of them.
 //
 //     node scripts/desktop/leaving-the-window.mjs <zarvo> [--keep <folder>]
-//         [--only receipt,cashbox,reports,monthly,staff,payouts,contract,program,tracker,plan,gift,links,files]
+//         [--only receipt,cashbox,reports,monthly,staff,payouts,contract,program,tracker,plan,gift,outside,links,files]
 //         [--club-db <file> --session <token>]
 //
 // Run by scripts/test-desktop-layout.sh, which gives it a virtual display, a home of its own and
@@ -18,6 +20,7 @@
 // on a copy of that file signed in with --session; the members export then notes its longest page
 // task. With --keep, the PDFs are left in that folder to be looked at.
 import { execFileSync } from "node:child_process";
+import { createServer } from "node:http";
 import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -198,15 +201,15 @@ async function openScreen(program, path, lang, ready, what) {
   await program.waitFor(`return !window.zarvoOldPage && document.documentElement.lang === arguments[0] && (${ready})`, what, 60_000, [lang]);
 }
 
-/** Clicks the button whose text is `name` within `scope` (a selector), or fails naming it. */
-async function press(program, scope, name) {
+/** Clicks (or double-clicks) the button whose text is `name` within `scope` (a selector), or fails naming it. */
+async function press(program, scope, name, { double = false } = {}) {
   const found = await program.run(`const button = [...document.querySelectorAll(arguments[0] + " button, " + arguments[0] + " [role=menuitem]")]
       .find((element) => element.textContent.trim() === arguments[1] && element.getClientRects().length > 0);
     if (!button) return false;
     document.querySelectorAll("[data-paper-press]").forEach((element) => element.removeAttribute("data-paper-press"));
     button.setAttribute("data-paper-press", ""); return true;`, [scope, name]);
   if (!found) throw new Error(`no "${name}" button in ${scope}`);
-  await program.click("[data-paper-press]");
+  await (double ? program.doubleClick("[data-paper-press]") : program.click("[data-paper-press]"));
 }
 
 /** Waits until the page has shown the same thing for a moment (the figures are in). */
@@ -235,13 +238,13 @@ async function choose(program, trigger, option) {
 
 const words = {
   en: {
-    print: "Print", period: "Period count", sale: "Complete sale", receipt: "Print receipt", more: "More", monthly: "Monthly report (PDF)",
+    print: "Print", printFailed: "Couldn't print", period: "Period count", sale: "Complete sale", receipt: "Print receipt", more: "More", monthly: "Monthly report (PDF)",
     contract: "Subscription contract & signature", saveContract: "Save contract", newSignature: "New signature", printPdf: "Print / PDF",
     signedOn: "Signed on ", plan: "Workout & nutrition plan", generator: "Personal program generator", or: "or", track: "Track",
     gifts: "Gift subscriptions", newGift: "New gift card", makeGift: "Create and print the card",
   },
   ar: {
-    print: "طباعة", period: "جرد فترة", sale: "إتمام البيع", receipt: "طباعة الإيصال", more: "المزيد", monthly: "تقرير الشهر (PDF)",
+    print: "طباعة", printFailed: "تعذرت الطباعة", period: "جرد فترة", sale: "إتمام البيع", receipt: "طباعة الإيصال", more: "المزيد", monthly: "تقرير الشهر (PDF)",
     contract: "عقد الاشتراك والتوقيع", saveContract: "حفظ العقد", newSignature: "توقيع جديد", printPdf: "طباعة / PDF",
     signedOn: "اتوقّع في ", plan: "برنامج تمرين وتغذية", generator: "مولّد البرامج الشخصية", or: "أو", track: "متابعة",
     gifts: "اشتراكات الهدايا", newGift: "كارت هدية جديد", makeGift: "اعمل الكارت واطبعه",
@@ -266,11 +269,41 @@ function noteTextsAtPrint(readTexts, selector) {
 }
 
 /** Prints a screen whose print button is `button` in `scope`; checks the paper against the screen. */
-async function printScreen(program, name, what, scope, button) {
+async function printScreen(program, name, what, scope, button, pressing = {}) {
   await program.run(`(${noteTextsAtPrint.toString()})(${screenTexts.toString()}, arguments[0]); return true;`, [".print-area"]);
-  const paper = await printed(program, name, () => press(program, scope, button));
+  await program.run(watchTasksScript);
+  const paper = await printed(program, name, () => press(program, scope, button, pressing));
+  // WebKit lays the page out for paper on the page's own thread: how long the page stood still.
+  const stall = await program.run(`clearInterval(window.__longestTask.timer); return Math.round(window.__longestTask.ms)`);
+  console.log(`note: ${name}: ${paper.pages} page(s), the page's longest stall while printing ${stall} ms`);
   const expected = await program.run("return window.__paperTexts");
   checkPaper(what, paper, expected ?? []);
+  return paper;
+}
+
+// In the page: every notice shown from now on, and whether the printing sign was seen.
+const watchPrintNotices = `const seen = (window.__printNotices = { toasts: [], sign: false });
+  new MutationObserver(() => {
+    for (const toast of document.querySelectorAll("li.toast")) if (!seen.toasts.includes(toast.innerText)) seen.toasts.push(toast.innerText);
+    if (document.querySelector("[data-testid=printing-sign]")) seen.sign = true;
+  }).observe(document.body, { childList: true, subtree: true, characterData: true });
+  return true;`;
+
+/**
+ * A double click on Print: one printout, whole, while the screen says it is printing, and no
+ * failure; nothing else is printed after it.
+ */
+async function doublePressedPrint(program, lang, name, what) {
+  await program.run(watchPrintNotices);
+  const paper = await printScreen(program, name, what, "main", words[lang].print, { double: true });
+  await program.waitFor(`return !document.querySelector("[data-testid=printing-sign]")`, "the printing sign gone");
+  const before = pdfsNow().size;
+  await sleep(1_500);
+  const { toasts, sign } = await program.run("return window.__printNotices");
+  check(pdfsNow().size === before, `${what}: a double click on Print prints once`);
+  check(!toasts.some((text) => text.includes(words[lang].printFailed)), `${what}: a double click shows no failure`, toasts);
+  check(sign, `${what}: the screen says it is printing meanwhile`);
+  return paper;
 }
 
 async function cashboxCount(program, lang) {
@@ -284,14 +317,23 @@ async function cashboxCount(program, lang) {
 async function reports(program, lang) {
   await openScreen(program, "/reports", lang, `!!document.querySelector('[data-testid=report-tabs] [role=tab]')`, "the reports");
   const tabs = await program.run(`return [...document.querySelectorAll('[data-testid=report-tabs] [role=tab]')].map((tab) => tab.textContent.trim())`);
+  const files = [];
   for (const [index, name] of tabs.entries()) {
     await program.run(`document.querySelectorAll("[data-paper-tab]").forEach((tab) => tab.removeAttribute("data-paper-tab"));
                        document.querySelectorAll('[data-testid=report-tabs] [role=tab]')[arguments[0]].setAttribute("data-paper-tab", ""); return true;`, [index]);
     await program.click("[data-paper-tab]");
     await program.waitFor(`return document.querySelector("[data-paper-tab]")?.getAttribute("aria-selected") === "true"`, `the tab ${name}`);
     await settled(program, ".print-area");
-    await printScreen(program, `reports-${index}-${lang}`, `the reports' ${name} tab in ${lang}`, "main", words[lang].print);
+    const what = `the reports' ${name} tab in ${lang}`;
+    // The first tab's Print is double-clicked, as a desk in a hurry does.
+    const paper = index === 0
+      ? await doublePressedPrint(program, lang, `reports-${index}-${lang}`, what)
+      : await printScreen(program, `reports-${index}-${lang}`, what, "main", words[lang].print);
+    files.push(paper.file);
   }
+  // Each tab's printout is named by its tab and period: none takes another's name (with " (2)").
+  const stems = files.map((file) => file.replace(/( \(\d+\))?\.pdf$/, ""));
+  check(new Set(stems).size === files.length, `the reports' tabs in ${lang} propose names of their own`, files);
 }
 
 async function receipt(program, lang) {
@@ -616,6 +658,59 @@ async function giftCard(program, lang) {
   checkPaper(`the gift card for ${names.recipient} printed again from the list in ${lang}`, again, expected);
 }
 
+// ---- A printed document that names addresses outside ----
+
+/** A listener on the loopback that counts every request made to it and answers each with a page of its own. */
+async function loopbackListener() {
+  const requests = [];
+  const server = createServer((request, response) => {
+    requests.push(request.url);
+    response.writeHead(200, { "Content-Type": "text/html" });
+    response.end("<!doctype html><body><h1>The listener's own page</h1></body>");
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const address = `http://127.0.0.1:${server.address().port}`;
+  return { address, requests, close: () => new Promise((resolve) => server.close(resolve)) };
+}
+
+/** A document handed to the program's print as it is, naming the listener in every way a document can fetch or leave. */
+const outsideDocument = (address) => `<!doctype html><html><head><title>Outside</title>
+  <meta http-equiv="refresh" content="0;url=${address}/refresh">
+  <link rel="stylesheet" href="${address}/sheet.css">
+  <style>@import url("${address}/import.css"); body { background: url("${address}/background.png"); }</style>
+  </head><body><h1>Only this document reaches the paper</h1>
+  <img src="${address}/logo.png" alt="">
+  <svg width="20" height="20"><image href="${address}/picture.png" width="20" height="20"/></svg>
+  <iframe src="${address}/frame"></iframe>
+  </body></html>`;
+
+/**
+ * The program's print of a composed document loads only the document: not one request reaches
+ * the listener, the refresh does not replace it, and the PDF holds it. A second print asked while
+ * it is made is told the first is still under way, and prints nothing.
+ */
+async function outsideReferences(program, lang) {
+  const listener = await loopbackListener();
+  try {
+    let replies;
+    const paper = await printed(program, `outside-references-${lang}`, async () => {
+      replies = await program.runAsync(`const desk = window.__ZARVO_DESK__;
+        const first = desk.print({ title: "outside references", html: arguments[0] });
+        const second = await desk.print({ title: "a second print", html: "<p>second</p>" });
+        return { first: await first, second };`, [outsideDocument(listener.address)]);
+    });
+    // A late request (the refresh, a picture) would come within moments of the print.
+    await sleep(1_000);
+    check(listener.requests.length === 0, `${lang}: a printed document fetches nothing outside the program`, listener.requests);
+    check(paper.text.includes("Only this document reaches the paper") && !paper.text.includes("listener"),
+          `${lang}: the printed document, not the page its refresh names, is on the paper`, [paper.text.slice(0, 300)]);
+    check(replies?.first?.printed === true && replies?.second?.busy === true,
+          `${lang}: a print asked while another is made is told so, and only the first prints`, [JSON.stringify(replies)]);
+  } finally {
+    await listener.close();
+  }
+}
+
 let driver;
 let program;
 let club;
@@ -651,6 +746,7 @@ try {
     tracker: programTracker,
     plan: planGenerator,
     gift: giftCard,
+    outside: outsideReferences,
     links: (program, lang) => chatWithNoHandler(program, lang, club.token, handed),
     files: (program, lang) => membersExport(program, lang, handed),
   };

@@ -112,6 +112,14 @@ export async function startProgram(driver, binary, { anyPage = false } = {}) {
       await wd("POST", `${at}/actions`, { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: stroke }] });
       await wd("DELETE", `${at}/actions`);
     },
+    /** Two presses of the mouse on the middle of the element `css`, as a double click gives them. */
+    async doubleClick(css) {
+      const origin = await wd("POST", `${at}/element`, { using: "css selector", value: css });
+      const press = [{ type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }];
+      const clicks = [{ type: "pointerMove", duration: 0, origin, x: 0, y: 0 }, ...press, { type: "pause", duration: 60 }, ...press];
+      await wd("POST", `${at}/actions`, { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: clicks }] });
+      await wd("DELETE", `${at}/actions`);
+    },
     async clickXPath(xpath) {
       const element = await wd("POST", `${at}/element`, { using: "xpath", value: xpath });
       await wd("POST", `${at}/element/${Object.values(element)[0]}/click`, {});

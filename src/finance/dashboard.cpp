@@ -157,9 +157,9 @@ private:
     }
 
     void subscription_counts() {
-        data_.new_members_today = figure(db_, sql_.new_members, bounds_.today_start);
-        data_.new_members_month = figure(db_, sql_.new_members, bounds_.month_start);
-        data_.renewals_month = figure(db_, sql_.renewals, bounds_.month_start);
+        data_.new_members_today = figure(db_, sql_.new_members, bounds_.today_start, bounds_.tomorrow_start);
+        data_.new_members_month = figure(db_, sql_.new_members, bounds_.month_start, bounds_.tomorrow_start);
+        data_.renewals_month = figure(db_, sql_.renewals, bounds_.month_start, bounds_.tomorrow_start);
     }
 
     void expiring_counts() {
@@ -252,8 +252,10 @@ DashboardStatements dashboard_statements(const SessionContext& session) {
     s.active_members = scoped("SELECT COUNT(*) FROM members WHERE subscription_end_date >= ?1");
     s.checkins = "SELECT COUNT(*) FROM attendance_logs WHERE timestamp >= ?1 AND timestamp < ?2" + mine;
     s.inside_now = "SELECT COUNT(DISTINCT member_id) FROM attendance_logs WHERE timestamp >= ?1" + mine;
-    s.new_members = "SELECT COUNT(*) FROM subscriptions WHERE kind = 'new' AND created_at >= ?1" + mine;
-    s.renewals = "SELECT COUNT(*) FROM subscriptions WHERE kind = 'renewal' AND created_at >= ?1" + mine;
+    // Up to the end of today, as the owner's end-of-day report counts them: a subscription
+    // imported with a start date ahead is dated then, and is not one of today's.
+    s.new_members = "SELECT COUNT(*) FROM subscriptions WHERE kind = 'new' AND created_at >= ?1 AND created_at < ?2" + mine;
+    s.renewals = "SELECT COUNT(*) FROM subscriptions WHERE kind = 'renewal' AND created_at >= ?1 AND created_at < ?2" + mine;
     s.expiring7 =
         scoped("SELECT COUNT(*) FROM members WHERE subscription_end_date >= ?1 AND subscription_end_date <= ?2");
     s.expiring_today = scoped("SELECT COUNT(*) FROM members WHERE subscription_end_date = ?1");

@@ -11,6 +11,7 @@
 
 #include "shell/command_bridge.hpp"
 #include "shell/free_path.hpp"
+#include "shell/page_scripts.hpp"
 #include "shell/printing.hpp"
 #include "system/external_links.hpp"
 #include "system/text.hpp"
@@ -20,36 +21,25 @@ namespace zarvo::shell {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+struct PrintUnderWay;
+
 struct DeskActions {
     WebKitUserContentManager* manager = nullptr;
     WebKitWebView* view = nullptr;  // nullptr once the view is gone
     GtkWindow* window = nullptr;
     // The files this program saved for the page: the only ones whose folder it opens.
     std::set<std::string> saved{};
-    bool printing = false;
+    // One print at a time: a second, while the first is made, would spoil the page it prints.
+    std::shared_ptr<PrintUnderWay> print_under_way{};
 };
 
 namespace {
 
 constexpr const char* desk_handler_name = "zarvoDesk";
 
-const char* const desk_script = R"JS((() => {
-  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.zarvoDesk;
-  if (!channel || window.__ZARVO_DESK__) return;
-  const ask = (message) => channel.postMessage(JSON.stringify(message)).then((text) => {
-    const reply = JSON.parse(text);
-    return reply.ok ? reply.value : Promise.reject(reply.error);
-  });
-  const print = (job) => ask({ action: 'print', title: String((job && job.title) || ''),
-                               html: job && typeof job.html === 'string' ? job.html : null });
-  const openFolder = (path) => ask({ action: 'openFolder', path: String(path) });
-  Object.defineProperty(window, '__ZARVO_DESK__', {
-    value: Object.freeze({ print, openFolder }), writable: false, configurable: false, enumerable: false,
-  });
-})();
-)JS";
-
 std::string text_of(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+}  // namespace
 
 // A page's question, answered once, possibly later and from the loop.
 struct Asking {
@@ -68,37 +58,100 @@ struct Asking {
     void fail(const std::string& error) { answer({{"ok", false}, {"error", error}}); }
 };
 
+namespace {
+
 // ---- Printing ----
 
-struct PrintAsked {
+// How long a print may take, counted while no print dialog waits for the desk, before the desk
+// takes it as lost and may print again: WebKit has been seen never to end a job, and the longest
+// printout at club scale (some 110 pages) takes well under a minute.
+constexpr guint print_limit_s = 300;
+constexpr guint print_limit_tick_s = 5;
+
+}  // namespace
+
+// A print from the moment the desk takes it on until it ends, fails or is given up.
+struct PrintUnderWay {
     DeskActions* desk;
-    Asking asking;
+    std::optional<Asking> asking;  // none for a print WebKit started (a page's window.print())
+    guint limit = 0;
+    guint waited_s = 0;
+    bool ended = false;
+};
+
+namespace {
+
+void end_print(const std::shared_ptr<PrintUnderWay>& print, const PrintOutcome& outcome) {
+    if (print->ended) return;
+    print->ended = true;
+    if (print->limit != 0) g_source_remove(print->limit);
+    print->limit = 0;
+    if (print->desk->print_under_way == print) print->desk->print_under_way.reset();
+    if (!print->asking) return;
+    if (!outcome.error.empty()) {
+        print->asking->fail(outcome.error);
+    } else {
+        print->asking->succeed({{"printed", outcome.printed}, {"file", outcome.file.empty() ? json() : json(outcome.file)}});
+    }
+}
+
+gboolean print_limit_tick(gpointer data) {
+    const auto print = *static_cast<std::shared_ptr<PrintUnderWay>*>(data);
+    if (!print_dialog_open()) print->waited_s += print_limit_tick_s;
+    if (print->waited_s < print_limit_s) return G_SOURCE_CONTINUE;
+    print->limit = 0;
+    end_print(print, PrintOutcome{false, "", pick_text("الطباعة ماخلصتش في ٥ دقايق، فاتلغت. جرّب تاني.",
+                                                      "The print did not end within 5 minutes and was given up. Try again.")});
+    return G_SOURCE_REMOVE;
+}
+
+// Takes the desk's one print, or nothing when a print is under way already.
+std::shared_ptr<PrintUnderWay> take_print(DeskActions* desk, std::optional<Asking> asking) {
+    if (desk->print_under_way) return nullptr;
+    auto print = std::make_shared<PrintUnderWay>(PrintUnderWay{desk, std::move(asking)});
+    desk->print_under_way = print;
+    print->limit = g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, print_limit_tick_s, print_limit_tick,
+                                              new std::shared_ptr<PrintUnderWay>(print), [](gpointer data) {
+                                                  delete static_cast<std::shared_ptr<PrintUnderWay>*>(data);
+                                              });
+    return print;
+}
+
+PrintFinished ending(std::shared_ptr<PrintUnderWay> print) {
+    return [print = std::move(print)](const PrintOutcome& outcome) { end_print(print, outcome); };
+}
+
+struct PrintAsked {
+    std::shared_ptr<PrintUnderWay> print;
     std::string title;
     std::optional<std::string> html;
 };
 
 gboolean start_asked_print(gpointer data) {
     std::unique_ptr<PrintAsked> asked(static_cast<PrintAsked*>(data));
-    DeskActions* desk = asked->desk;
+    DeskActions* desk = asked->print->desk;
+    if (asked->print->ended) return G_SOURCE_REMOVE;
     if (!desk->view) {
-        asked->asking.fail("The window is closing");
-        desk->printing = false;
+        end_print(asked->print, PrintOutcome{false, "", pick_text("الشاشة بتتقفل.", "The window is closing.")});
         return G_SOURCE_REMOVE;
     }
-    auto finished = [desk, asking = asked->asking](const PrintOutcome& outcome) mutable {
-        desk->printing = false;
-        if (!outcome.error.empty()) {
-            asking.fail(pick_text("تعذرت الطباعة: ", "The print failed: ") + outcome.error);
-        } else {
-            asking.succeed({{"printed", outcome.printed}, {"file", outcome.file.empty() ? json() : json(outcome.file)}});
-        }
-    };
     if (asked->html) {
-        print_document(desk->window, desk->view, *asked->html, asked->title, std::move(finished));
+        print_document(desk->window, desk->view, *asked->html, asked->title, ending(asked->print));
     } else {
-        print_view(desk->window, desk->view, asked->title, std::move(finished));
+        print_view(desk->window, desk->view, asked->title, ending(asked->print));
     }
     return G_SOURCE_REMOVE;
+}
+
+// A print WebKit itself started (a page's window.print()): the main page, whatever frame asked,
+// named by the page's title; none while another print is under way.
+gboolean print_asked_by_webkit(WebKitWebView* view, WebKitPrintOperation*, gpointer data) {
+    auto* desk = static_cast<DeskActions*>(data);
+    if (auto print = take_print(desk, std::nullopt)) {
+        const char* title = webkit_web_view_get_title(view);
+        print_view(desk->window, view, title ? title : "", ending(std::move(print)));
+    }
+    return TRUE;
 }
 
 // ---- The folder of a saved file ----
@@ -113,7 +166,11 @@ void open_folder_off_the_window(Asking asking, std::string folder) {
     auto* asked = new FolderAsked{asking, std::move(folder)};
     // The handler is waited for a moment to learn whether it started: never on the window's thread.
     std::thread([asked] {
-        if (auto opened = launch_with_system_handler(asked->folder); !opened) asked->error = opened.error();
+        if (auto opened = launch_with_system_handler(asked->folder); !opened) {
+            asked->error = opened.error() == no_link_handler
+                               ? pick_text("مافيش برنامج على الجهاز ده بيفتح الفولدرات", "No program on this computer opens folders")
+                               : opened.error();
+        }
         g_idle_add(
             [](gpointer data) -> gboolean {
                 std::unique_ptr<FolderAsked> asked(static_cast<FolderAsked*>(data));
@@ -144,13 +201,15 @@ gboolean on_desk_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
     };
     const auto action = field("action");
     if (action == "print") {
-        if (desk->printing) {
-            asking.fail(pick_text("هناك طباعة جارية بالفعل", "A print is already under way"));
+        // A second press while the first print is made changes nothing of it: the page is told
+        // it is still printing, and nothing has failed.
+        auto print = take_print(desk, asking);
+        if (!print) {
+            asking.succeed({{"printed", false}, {"busy", true}});
             return TRUE;
         }
-        desk->printing = true;
         // Started from the loop: the print dialog runs a loop of its own.
-        g_idle_add(start_asked_print, new PrintAsked{desk, asking, field("title").value_or(""), field("html")});
+        g_idle_add(start_asked_print, new PrintAsked{std::move(print), field("title").value_or(""), field("html")});
         return TRUE;
     }
     if (action == "openFolder") {
@@ -279,7 +338,8 @@ gboolean choose_files(WebKitWebView*, WebKitFileChooserRequest* request, gpointe
         }
         const std::string name = pick_text("الملفات المقبولة", "Files it reads") + (label.empty() ? "" : " (" + label + ")");
         gtk_file_filter_set_name(kinds, name.c_str());
-        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), GTK_FILE_FILTER(g_object_ref(kinds)));
+        // The request owns the filter; the chooser takes a reference of its own.
+        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), kinds);
     }
     GtkFileFilter* everything = gtk_file_filter_new();
     gtk_file_filter_set_name(everything, pick_text("كل الملفات", "All files").c_str());
@@ -304,7 +364,7 @@ DeskActions* install_desk_actions(WebKitUserContentManager* manager, WebKitWebVi
     g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&desk->view));
     g_signal_connect(manager, "script-message-with-reply-received::zarvoDesk", G_CALLBACK(on_desk_message), desk);
     g_signal_connect(view, "run-file-chooser", G_CALLBACK(choose_files), desk);
-    g_signal_connect(view, "print", G_CALLBACK(print_requested_by_page), window);
+    g_signal_connect(view, "print", G_CALLBACK(print_asked_by_webkit), desk);
     return desk;
 }
 
@@ -316,6 +376,12 @@ void watch_download(DeskActions* desk, WebKitDownload* download) {
 }
 
 void close_desk_actions(DeskActions* desk) {
+    // A print still being made ends with the window: its end finds nothing left to tell.
+    if (const auto print = desk->print_under_way) {
+        print->ended = true;
+        if (print->limit != 0) g_source_remove(print->limit);
+        print->limit = 0;
+    }
     if (desk->view) {
         g_signal_handlers_disconnect_by_data(desk->view, desk);
         g_object_remove_weak_pointer(G_OBJECT(desk->view), reinterpret_cast<gpointer*>(&desk->view));

@@ -2,9 +2,12 @@
 // printing (the page on screen, or a document the page composed), where each download went and
 // the folder that holds it, and the file chooser of an import.
 //
-// The page sees window.__ZARVO_DESK__ = { print({ title, html }), openFolder(path) }, both
-// settling with a value or failing with a text, and a `zarvo-download` event on the window when
-// a download ends: { suggested, ok: true, name, folder, path } or { suggested, ok: false, error }.
+// The page sees window.__ZARVO_DESK__ = { print({ title, html }), openFolder(path) } (page/desk.js),
+// both settling with a value or failing with a text, and a `zarvo-download` event on the window
+// when a download ends: { suggested, ok: true, name, folder, path } or { suggested, ok: false, error }.
+// One print at a time: print settles with { printed, file } when its print ends, with
+// { printed: false, busy: true } at once while another is under way, and fails with why it
+// failed, in one sentence of the desk's language.
 #pragma once
 
 #include <gtk/gtk.h>

@@ -23,6 +23,7 @@
 #include "app_configuration.hpp"
 #include "shell/app_uri.hpp"
 #include "shell/page_part_protocol.hpp"
+#include "shell/printed_document.hpp"
 
 namespace {
 
@@ -248,8 +249,18 @@ gboolean on_program_message(WebKitWebPage* page, WebKitUserMessage* message, gpo
     return TRUE;
 }
 
+// A printed document fetches nothing but its own pictures and the program's resources, whatever
+// its text names (see printed_document.hpp); returning TRUE drops the request.
+gboolean keep_printed_document_in(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse*, gpointer) {
+    const char* page_uri = webkit_web_page_get_uri(page);
+    if (!page_uri || !is_printed_document(page_uri, app_configuration.origin)) return FALSE;
+    const char* uri = webkit_uri_request_get_uri(request);
+    return uri && printed_document_may_load(uri) ? FALSE : TRUE;
+}
+
 void listen_to_program(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
     g_signal_connect(page, "user-message-received", G_CALLBACK(on_program_message), nullptr);
+    g_signal_connect(page, "send-request", G_CALLBACK(keep_printed_document_in), nullptr);
 }
 
 }  // namespace

@@ -10,4 +10,7 @@ extern const char* const bridge_script;
 // page/startup_report.js: tells the program when the page first drew something (startup_report.hpp).
 extern const char* const startup_report_script;
 
+// page/desk.js: window.__ZARVO_DESK__, the page's printing and folders (desk_actions.hpp).
+extern const char* const desk_script;
+
 }  // namespace zarvo::shell

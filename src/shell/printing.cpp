@@ -2,6 +2,8 @@
 
 #include <gtk/gtkunixprint.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -9,6 +11,8 @@
 
 #include "app_configuration.hpp"
 #include "shell/free_path.hpp"
+#include "shell/printed_document.hpp"
+#include "system/text.hpp"
 
 namespace zarvo::shell {
 
@@ -28,9 +32,41 @@ std::optional<fs::path> pdf_folder() {
     return fs::path(folder);
 }
 
+// Made when it is missing, as the downloads folder is: the desktop's settings may name a
+// documents folder nobody has made yet, and "Print to File" into it would fail.
 fs::path documents_folder() {
     const char* special = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-    return special ? fs::path(special) : fs::path(g_get_home_dir());
+    if (!special) return fs::path(g_get_home_dir());
+    std::error_code failed;
+    fs::create_directories(special, failed);
+    return fs::is_directory(special, failed) ? fs::path(special) : fs::path(g_get_home_dir());
+}
+
+// A folder's path inside a sentence, isolated in its own direction (FSI … PDI): a Latin path
+// in an Arabic sentence keeps its slashes where they belong.
+std::string isolated(const std::string& text) { return "\u2068" + text + "\u2069"; }
+
+// Why a print to a file failed when its folder is the cause, in one sentence of the desk's language.
+std::optional<std::string> folder_problem(const fs::path& file) {
+    if (file.empty()) return std::nullopt;
+    const fs::path folder = file.parent_path();
+    std::error_code failed;
+    if (!fs::is_directory(folder, failed)) {
+        return pick_text("الفولدر " + isolated(folder.string()) + " مش موجود، فالملف ماتكتبش.",
+                         "The folder " + isolated(folder.string()) + " does not exist, so the file was not written.");
+    }
+    if (::access(folder.c_str(), W_OK) != 0) {
+        return pick_text("مش مسموح بالكتابة في الفولدر " + isolated(folder.string()) + ".",
+                         "The folder " + isolated(folder.string()) + " cannot be written to.");
+    }
+    return std::nullopt;
+}
+
+// Any other failure: what the printing system said, given in English only, since it says it in
+// English.
+std::string printer_refusal(const std::string& reason) {
+    return pick_text("الطابعة ماقبلتش الطباعة.",
+                     reason.empty() ? "The printer did not take the print." : "The printer did not take the print: " + reason);
 }
 
 // The document's title as a file name: no folder separators nor control characters, and not
@@ -121,6 +157,9 @@ void remember_choices(WebKitPrintOperation* operation) {
     }
 }
 
+// While GTK's print dialog waits for the desk: no print is under way then, however long it waits.
+bool dialog_open = false;
+
 // One print from the operation's start to its end. WebKit may end a cancelled print inside
 // the dialog's own call, so the job is let go from the loop, never from one of its signals.
 struct PrintJob {
@@ -147,7 +186,7 @@ void end_job(PrintJob* job) {
     if (job->outcome.printed && job->outcome.error.empty()) {
         std::error_code ignored;
         if (pdf_folder() && !fs::exists(job->file, ignored)) {
-            job->outcome.error = "the printout was not written";
+            job->outcome.error = folder_problem(job->file).value_or(pick_text("ملف الـ PDF ماتكتبش.", "The PDF was not written."));
         } else if (pdf_folder()) {
             job->outcome.file = job->file.string();
         }
@@ -156,9 +195,22 @@ void end_job(PrintJob* job) {
     g_idle_add(let_go, job);
 }
 
-void print_failed(WebKitPrintOperation*, GError* error, gpointer data) {
+// The file a print to file writes, from the choices made in the dialog; none for a printer.
+fs::path file_printed_to(WebKitPrintOperation* operation) {
+    GtkPrintSettings* settings = webkit_print_operation_get_print_settings(operation);
+    const char* printer = settings ? gtk_print_settings_get_printer(settings) : nullptr;
+    const char* uri = settings ? gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI) : nullptr;
+    if (!printer || !uri || file_printer_name() != printer) return {};
+    gchar* path = g_filename_from_uri(uri, nullptr, nullptr);
+    fs::path file = path ? fs::path(path) : fs::path();
+    g_free(path);
+    return file;
+}
+
+void print_failed(WebKitPrintOperation* operation, GError* error, gpointer data) {
     auto* job = static_cast<PrintJob*>(data);
-    job->outcome.error = error && error->message ? error->message : "the print failed";
+    job->outcome.error = folder_problem(pdf_folder() ? job->file : file_printed_to(operation))
+                             .value_or(printer_refusal(error && error->message ? error->message : ""));
 }
 
 void print_ended(WebKitPrintOperation*, gpointer data) { end_job(static_cast<PrintJob*>(data)); }
@@ -179,7 +231,9 @@ void start_print(GtkWindow* parent, WebKitWebView* view, const std::string& titl
         webkit_print_operation_print(job->operation);
         return;
     }
+    dialog_open = true;
     const WebKitPrintOperationResponse response = webkit_print_operation_run_dialog(job->operation, parent);
+    dialog_open = false;
     if (response == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
         job->outcome.printed = true;
         remember_choices(job->operation);
@@ -223,8 +277,31 @@ void document_loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
         pending);
 }
 
-gboolean document_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
-    give_up_document(static_cast<PendingDocument*>(data), error && error->message ? error->message : "the document did not load");
+std::string printed_document_address() { return std::string(app_configuration.origin) + std::string(printed_document_path); }
+
+std::string document_not_loaded() { return pick_text("المستند ماتحمّلش للطباعة.", "The document did not load for printing."); }
+
+gboolean document_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) {
+    give_up_document(static_cast<PendingDocument*>(data), document_not_loaded());
+    return TRUE;
+}
+
+// The document's own load is the view's one navigation: a refresh, a link or a form of the
+// document's text would put another page in its place before it is printed. Responses (the
+// document's own and its allowed resources') go on.
+gboolean keep_the_document(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    static const char opened_key[] = "zarvo-document-opened";
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !g_object_get_data(G_OBJECT(view), opened_key)) {
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (uri && uri == printed_document_address()) {
+            g_object_set_data(G_OBJECT(view), opened_key, GINT_TO_POINTER(1));
+            return FALSE;
+        }
+    }
+    webkit_policy_decision_ignore(decision);
     return TRUE;
 }
 
@@ -237,7 +314,8 @@ void print_view(GtkWindow* parent, WebKitWebView* view, const std::string& title
 void print_document(GtkWindow* parent, WebKitWebView* beside, const std::string& html, const std::string& title,
                     PrintFinished finished) {
     // The document is the page's own composing, from data that passed through its escaping;
-    // with scripts off it can do nothing but be laid out.
+    // with scripts off it can do nothing but be laid out, and under its load policy it fetches
+    // nothing from outside (printed_document.hpp).
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_javascript(settings, FALSE);
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -260,19 +338,14 @@ void print_document(GtkWindow* parent, WebKitWebView* beside, const std::string&
         [](gpointer data) -> gboolean {
             auto* pending = static_cast<PendingDocument*>(data);
             pending->limit = 0;
-            give_up_document(pending, "the document did not load in time");
+            give_up_document(pending, document_not_loaded());
             return G_SOURCE_REMOVE;
         },
         pending);
-    webkit_web_view_load_html(view, html.c_str(), (std::string(app_configuration.origin) + "/").c_str());
+    g_signal_connect(view, "decide-policy", G_CALLBACK(keep_the_document), nullptr);
+    webkit_web_view_load_html(view, with_load_policy(html).c_str(), printed_document_address().c_str());
 }
 
-gboolean print_requested_by_page(WebKitWebView* view, WebKitPrintOperation*, gpointer parent_window) {
-    // WebKit's own operation would print the main page whatever frame asked; the page's title
-    // names the file.
-    const char* title = webkit_web_view_get_title(view);
-    print_view(GTK_WINDOW(parent_window), view, title ? title : "", nullptr);
-    return TRUE;
-}
+bool print_dialog_open() { return dialog_open; }
 
 }  // namespace zarvo::shell

@@ -16,7 +16,7 @@ namespace zarvo::shell {
 struct PrintOutcome {
     bool printed = false;  // false when the dialog was cancelled
     std::string file{};    // the PDF written, when it is known
-    std::string error{};   // set when the print failed
+    std::string error{};   // set when the print failed: why, in one sentence of the desk's language
 };
 
 using PrintFinished = std::function<void(const PrintOutcome&)>;
@@ -25,11 +25,12 @@ using PrintFinished = std::function<void(const PrintOutcome&)>;
 void print_view(GtkWindow* parent, WebKitWebView* view, const std::string& title, PrintFinished finished);
 
 // Prints a whole HTML document of the page's composing, with scripts off; its relative
-// addresses resolve against the application's own address.
+// addresses resolve against the application's own address, and it loads nothing but itself,
+// its data: pictures and the program's own resources (printed_document.hpp).
 void print_document(GtkWindow* parent, WebKitWebView* beside, const std::string& html, const std::string& title,
                     PrintFinished finished);
 
-// For a print WebKit itself started (a page's window.print()): the same paper and file.
-gboolean print_requested_by_page(WebKitWebView* view, WebKitPrintOperation* operation, gpointer parent_window);
+// Whether GTK's print dialog is open, waiting for the desk.
+bool print_dialog_open();
 
 }  // namespace zarvo::shell

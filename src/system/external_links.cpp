@@ -79,10 +79,7 @@ constexpr std::chrono::milliseconds verdict_step{10};
 Result<void> handler_verdict(int status) {
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (code == 0) return done;
-    if (code == 3) {
-        return fail(pick_text("مافيش برنامج على الجهاز ده بيفتح النوع ده من الروابط",
-                              "No program on this computer opens this kind of link"));
-    }
+    if (code == 3) return fail(std::string(no_link_handler));
     if (code == 4) {
         return fail(pick_text("البرنامج اللي بيفتح الرابط ده فشل يفتحه", "The program for this link failed to open it"));
     }

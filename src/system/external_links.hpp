@@ -16,9 +16,14 @@ using LinkLauncher = Result<void> (*)(const std::string& link);
 // and returns the one it replaced.
 LinkLauncher set_link_launcher(LinkLauncher launcher);
 
+// The failure of a link that nothing on the computer opens (xdg-open's exit 3): a code rather
+// than words, so that the page can tell it from a program that is there and failed (for a
+// WhatsApp chat: WhatsApp is not installed, rather than it could not open the chat).
+inline constexpr std::string_view no_link_handler = "NO_LINK_HANDLER";
+
 // The default launcher: `xdg-open` with the link as its one argument, started without a
-// shell. Its exit is awaited for up to two seconds: 0 is success, another code a failure in
-// words (3: nothing on the computer opens this kind of link; 4: the program for it failed).
+// shell. Its exit is awaited for up to two seconds: 0 is success, 3 fails with
+// `no_link_handler`, another code a failure in words (4: the program for it failed).
 // One still running then (a browser it started in the foreground) counts as a success and is
 // reaped when it ends, so no handler is ever left behind as a zombie.
 Result<void> launch_with_system_handler(const std::string& link);

@@ -239,6 +239,8 @@ TEST_F(DashboardTest, VisitsAndSubscriptionsAreCountedByLocalDay) {
     visit("m2", early_on(7), manager_id);  // eight days ago: outside the week
     sale("m1", "new", manager_id, early_on(0));
     sale("m2", "renewal", manager_id, early_on(1));
+    // Imported with a start date ahead, a subscription is dated then: not one of today's.
+    sale("m2", "new", manager_id, bounds.tomorrow_start + 12 * 60 * ms_per_minute);
 
     const Json data = dashboard();
     EXPECT_EQ(data["checkinsToday"], 2);

@@ -167,7 +167,8 @@ TEST_F(HandlerOnPath, TheHandlersExitSaysWhetherTheLinkOpened) {
     };
     const std::vector<Case> cases = {
         {0, "", ""},
-        {3, "No program on this computer opens this kind of link", "مافيش برنامج على الجهاز ده بيفتح النوع ده من الروابط"},
+        // Worded by the page, which tells it from a program that is there and failed.
+        {3, "NO_LINK_HANDLER", "NO_LINK_HANDLER"},
         {4, "The program for this link failed to open it", "البرنامج اللي بيفتح الرابط ده فشل يفتحه"},
         {2, "The link could not be opened (the link handler ended with code 2)",
          "الرابط ماتفتحش (برنامج فتح الروابط خرج بكود 2)"},

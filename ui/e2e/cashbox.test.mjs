@@ -143,7 +143,7 @@ describe("the cashbox in the browser", { skip }, () => {
       .then((rows) => rows.map((row) => row.replace(/\s+/g, " ").trim())), ["Rent (1) -15 EGP"]);
 
     const [download] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "Excel" }).click()]);
-    assert.equal(download.suggestedFilename(), `count-Today-${RECEPTIONIST.fullName}.xlsx`);
+    assert.equal(download.suggestedFilename(), `count-${localDateText(0)}-${RECEPTIONIST.fullName}.xlsx`);
     const workbook = new ExcelJS.Workbook();
     await workbook.xlsx.load(await readFile(await download.path()));
     const sheet = workbook.getWorksheet("Daily count");

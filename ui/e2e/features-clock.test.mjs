@@ -93,8 +93,9 @@ describe("the staff time clock in the browser", { skip }, () => {
 
     await card(page).getByRole("button", { name: "Print" }).click();
     const printed = await until("the printed report", () => page.evaluate(() => window.__printed?.[0]));
-    assert.equal(printed.title, "Staff attendance");
-    assert.ok(printed.text.includes(`Staff attendance ${await card(page).getByLabel("From", { exact: true }).inputValue()} — ${today}`));
+    const from = await card(page).getByLabel("From", { exact: true }).inputValue();
+    assert.equal(printed.title, `Staff attendance ${from}_${today}`);
+    assert.ok(printed.text.includes(`Staff attendance ${from} — ${today}`));
     assert.match(printed.text, new RegExp(`${MANAGER.fullName}\\s+1\\s+0h 0m\\s+1\\s+0h 10m`));
 
     await openAccountMenu(page);

@@ -129,7 +129,7 @@ describe("trainer payouts in the browser", { skip }, () => {
     await page.getByRole("button", { name: "Payout statement" }).click();
     await page.waitForFunction(() => window.__printed?.length === 1);
     const [printed] = await page.evaluate(() => window.__printed);
-    assert.equal(printed.title, `Trainer payouts ${thisMonth}`);
+    assert.equal(printed.title, `Trainer payouts ${thisMonth} ${now.getFullYear()}`);
     assert.match(printed.text, new RegExp(`Trainer payout statement — ${thisMonth} ${now.getFullYear()}`));
     assert.match(printed.text, /Hany Fawzy\s+3,000 EGP\s+1\s+200 EGP\s+70 EGP\s+0 \(0 attendees\)\s+3,070 EGP/);
     assert.match(printed.text, /Total\s+5,570 EGP/);

@@ -112,6 +112,13 @@ export function localDateText(daysFromToday = 0) {
   return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
 }
 
+/** This month so far as a printout or an export names it: "2026-03-01_2026-03-18", the day alone on the 1st. */
+export function monthSoFarText() {
+  const today = localDateText(0);
+  const first = `${today.slice(0, 8)}01`;
+  return first === today ? today : `${first}_${today}`;
+}
+
 /** Registers `member` as the front desk's form does, with none of the referral, lead or gift extras. */
 export function addMember(server, token, member, paymentMethod = null) {
   return invoke(server, "add_member", { token, member, paymentMethod, referredBy: null, leadId: null, giftCode: null });

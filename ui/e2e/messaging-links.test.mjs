@@ -24,12 +24,12 @@ function standInBridge() {
   Object.defineProperty(window, "__ZARVO__", { value: Object.freeze({ invoke }) });
 }
 
-/** Answers every `open_external` of the page as a computer with no program for the link would. */
+/** Answers every `open_external` of the page as the back end does on a computer with no program for the link. */
 const refuseToOpen = (page) =>
   page.route("**/invoke/open_external", (route) =>
     route.fulfill({
       contentType: "application/json",
-      body: JSON.stringify({ ok: false, error: "No program on this computer opens this kind of link" }),
+      body: JSON.stringify({ ok: false, error: "NO_LINK_HANDLER" }),
     }));
 
 const clipboard = { permissions: ["clipboard-read", "clipboard-write"] };

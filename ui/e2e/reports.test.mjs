@@ -7,7 +7,7 @@ import { readFile } from "node:fs/promises";
 import { after, before, describe, test } from "node:test";
 import ExcelJS from "exceljs";
 import {
-  MANAGER, addMember, addPackage, addStaff, commandsSent, invoke, launchBrowser, localDateText, openClub,
+  MANAGER, addMember, addPackage, addStaff, commandsSent, invoke, launchBrowser, localDateText, monthSoFarText, openClub,
   screenshot, signedInPage, skipWithoutDevserver as skip, stopServers, toastAfter,
 } from "./harness.mjs";
 import { managerPage } from "./layout-support.mjs";
@@ -129,7 +129,7 @@ describe("the reports page in the browser", { skip }, () => {
     await screenshot(page, "reports-revenue-en");
 
     const { name, sheet } = await downloadOf(page, () => page.getByRole("button", { name: "Excel" }).click());
-    assert.equal(name, `revenue-${label}.xlsx`);
+    assert.equal(name, `revenue-${monthSoFarText()}.xlsx`);
     assert.equal(sheet.name, "Report");
     assert.deepEqual(sheet.getRow(1).values.slice(1), ["Date", "Subscriptions", "Store", "Other", "Refunds", "Expenses", "Net"]);
     const today = sheet.getRows(2, sheet.rowCount - 1).find((row) => row.getCell(1).value === localDateText(0));

@@ -8,7 +8,7 @@ import { after, before, describe, test } from "node:test";
 import ExcelJS from "exceljs";
 import {
   MANAGER, addMember, addStaff, commandsSent, invoke, launchBrowser, openClub, renderedTexts, screenshot, signedInPage, skipWithoutDevserver as skip,
-  localDateText, stopServers,
+  localDateText, monthSoFarText, stopServers,
 } from "./harness.mjs";
 import { languages, managerPage, windowSizes, withLanguage } from "./layout-support.mjs";
 import { downloadOf, openTab } from "./reports-support.mjs";
@@ -187,9 +187,8 @@ describe("the store on the bell, the dashboard and the reports", { skip }, () =>
     assert.deepEqual((await page.getByTestId("product-sales").locator("[role=row][aria-rowindex]").allInnerTexts()).map(flat), [
       "Water 4 40 EGP 24 EGP", "=1+1 2 14 EGP 4 EGP", "Protein bar 1 30 EGP 10 EGP",
     ]);
-    const label = new Date().toLocaleDateString("en-US", { month: "long" });
     const { name, sheet } = await downloadOf(page, () => page.getByRole("button", { name: "Excel" }).click());
-    assert.equal(name, `product-sales-${label}.xlsx`);
+    assert.equal(name, `product-sales-${monthSoFarText()}.xlsx`);
     assert.deepEqual(sheet.getRow(1).values.slice(1), ["Product", "Quantity", "Sales", "Profit"]);
     const formulaLike = sheet.getRow(3).getCell(1);
     assert.equal(formulaLike.type, ExcelJS.ValueType.String);

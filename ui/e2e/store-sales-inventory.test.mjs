@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
-  MANAGER, addStaff, invoke, launchBrowser, openClub, screenshot, signedInPage, skipWithoutDevserver as skip, stopServers,
+  MANAGER, addStaff, invoke, launchBrowser, localDateText, openClub, screenshot, signedInPage, skipWithoutDevserver as skip, stopServers,
   toastAfter,
 } from "./harness.mjs";
 import { boxOf, languages, managerPage, windowSizes } from "./layout-support.mjs";
@@ -123,7 +123,7 @@ describe("sales and inventory pages in the browser", { skip }, () => {
       assert.equal(await page.getByRole("button", { name: "Excel" }).count(), excel ? 1 : 0, `${name}: Excel`);
       if (excel) {
         const [download] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "Excel" }).click()]);
-        assert.equal(download.suggestedFilename(), "sales-Today.xlsx");
+        assert.equal(download.suggestedFilename(), `sales-${localDateText(0)}.xlsx`);
       }
       await page.context().close();
     }

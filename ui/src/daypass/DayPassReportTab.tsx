@@ -9,6 +9,7 @@ import { t } from "../lib/i18n";
 import { HorizontalGrid } from "../shared/chartGrid";
 import { EmptyState, Panel } from "../shared/components";
 import { VirtualTable, type VirtualColumn } from "../shared/VirtualTable";
+import { periodFileText } from "../shared/fileNames";
 import { formatDateTime, formatNumber, toDateText, type Period } from "../shared/format";
 import {
   dayPassChartPoints, dayPassFileName, dayPassReportFigures, dayPassSheetColumns, genderText, methodLabel, methodShares,
@@ -58,7 +59,7 @@ export function DayPassReportTab({ period, canExport }: { period: Period; canExp
         icon={ClipboardList}
         bodyClassName="p-0"
         actions={
-          <ExcelButton show={canExport} rows={report.rows} columns={dayPassSheetColumns} fileName={() => dayPassFileName(period.label)} />
+          <ExcelButton show={canExport} rows={report.rows} columns={dayPassSheetColumns} fileName={() => dayPassFileName(periodFileText(period))} />
         }
       >
         {report.rows.length === 0 ? (

@@ -83,7 +83,8 @@ describe("printing the contract", () => {
   it("hands the whole contract, signature and all, to the desktop program", () => {
     const print = vi.fn(() => Promise.resolve({ printed: true, file: null }));
     vi.stubGlobal("window", { __ZARVO_DESK__: { print, openFolder: vi.fn() } });
-    vi.stubGlobal("document", { documentElement: {} });
+    // The page's body takes the printing sign while the program prints.
+    vi.stubGlobal("document", { documentElement: {}, createElement: () => ({ setAttribute: vi.fn(), remove: vi.fn() }), body: { appendChild: vi.fn() } });
     vi.stubGlobal("getComputedStyle", () => ({ getPropertyValue: () => "" }));
 
     printContract(printed());

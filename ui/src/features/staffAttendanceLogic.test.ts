@@ -75,7 +75,7 @@ describe("the printed report", () => {
       [...part.matchAll(/<td[^>]*>(.*?)<\/td>/g)].map((cell) => cell[1]));
 
   it("is titled, and headed with the period", () => {
-    expect(printed.title).toBe("Staff attendance");
+    expect(printed.title).toBe("Staff attendance 2024-02-26_2024-03-03");
     expect(printed.body).toContain("<h1>Staff attendance 2024-02-26 — 2024-03-03</h1>");
   });
 

@@ -87,6 +87,8 @@ export function attendancePrintDocument(
   logo: string,
 ): { title: string; body: string } {
   const title = t("حضور الموظفين");
+  // The printout is named by its days too: "Print to File" proposes the title as the PDF's name.
+  const days = period.fromDate === period.toDate ? period.fromDate : `${period.fromDate}_${period.toDate}`;
   const summary = [...attendanceTotals(rows).values()].map(
     (totals) =>
       "<tr>" +
@@ -113,5 +115,5 @@ export function attendancePrintDocument(
     tableHtml([t("الموظف"), t("أيام الحضور"), t("ساعات الشغل"), t("مرات التأخير"), t("إجمالي التأخير")], summary) +
     `<h2>${escapeHtml(t("التفاصيل"))}</h2>` +
     tableHtml([t("التاريخ"), t("الموظف"), t("حضور"), t("انصراف"), t("المدة"), t("تأخير")], details);
-  return { title, body };
+  return { title: `${title} ${days}`, body };
 }

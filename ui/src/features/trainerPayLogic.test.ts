@@ -148,12 +148,12 @@ describe("what a trainer's deletion leaves behind", () => {
 
 describe("the payout statement", () => {
   const cells = (row: string) =>
-    [...row.matchAll(/<t[hd][^>]*>(.*?)<\/t[hd]>/g)].map((match) => match[1].replace(/<\/?b>/g, ""));
+    [...row.matchAll(/<t[hd][^>]*>(.*?)<\/t[hd]>/g)].map((match) => match[1].replace(/<\/?(b|bdi)>/g, ""));
   const table = (body: string) => body.split("<tr").slice(1).map(cells);
 
   it("lists each trainer to sign for, under the month's heading, with the total", () => {
     const { title, body, css } = payoutStatement([hany, sara], new Date(2026, 5, 10));
-    expect(title).toBe("Trainer payouts June");
+    expect(title).toBe("Trainer payouts June 2026");
     expect(body).toContain("<h1>Trainer payout statement — June 2026</h1>");
     expect(table(body)).toEqual([
       ["Trainer", "Salary", "Private sessions", "Session revenue", "Commission", "Group classes", "Total", "Signature"],
@@ -164,5 +164,6 @@ describe("the payout statement", () => {
     expect(body).toContain('<tr class="total"><td colspan="6">');
     expect(body).toContain('<td class="num"><b>3,280 EGP</b></td><td class="sign"></td>');
     expect(css).toContain(".sign{width:120px;}");
+    expect(body).toContain("<td><bdi>3 (17 attendees)</bdi></td>");
   });
 });

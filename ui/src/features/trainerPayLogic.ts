@@ -155,9 +155,11 @@ export function payoutStatement(rows: readonly TrainerPayout[], month: Date) {
       cell(formatNumber(row.sessions)) +
       cell(formatMoney(row.revenue)) +
       cell(formatMoney(sessionEarnings(row))) +
-      cell(t("{classes} ({classAttendees} حاضرين)", {
+      // Words beside the figures: isolated in the direction of its own text, so that wrapped over
+      // two lines of an Arabic statement its brackets still face the right way.
+      `<td><bdi>${escapeHtml(t("{classes} ({classAttendees} حاضرين)", {
         classes: formatNumber(row.classes), classAttendees: formatNumber(row.classAttendees),
-      })) +
+      }))}</bdi></td>` +
       `<td class="num"><b>${escapeHtml(formatMoney(row.totalDue))}</b></td>` +
       '<td class="sign"></td>' +
       "</tr>",
@@ -169,5 +171,6 @@ export function payoutStatement(rows: readonly TrainerPayout[], month: Date) {
     documentHeadHtml(null, heading) +
     `<table><thead><tr>${headings.map((text) => `<th>${escapeHtml(text)}</th>`).join("")}</tr></thead>` +
     `<tbody>${lines.join("")}${total}</tbody></table>`;
-  return { title: t("مستحقات المدربين {month}", { month: name }), body, css: statementCss };
+  // Named by the month and its year: a statement of June is not another year's June.
+  return { title: t("مستحقات المدربين {month}", { month: `${name} ${month.getFullYear()}` }), body, css: statementCss };
 }

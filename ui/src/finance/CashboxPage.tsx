@@ -13,6 +13,7 @@ import { cn } from "../lib/cn";
 import { t, textDirection } from "../lib/i18n";
 import { EmptyState, PageHeader, Panel, PeriodPicker } from "../shared/components";
 import { exportExcel } from "../shared/exportExcel";
+import { periodFileText } from "../shared/fileNames";
 import { formatDateTime, formatMoney, formatNumber, periodPresets, type Period } from "../shared/format";
 import { printPage } from "../shared/print";
 import { toast } from "../shared/toast";
@@ -24,7 +25,7 @@ import { VirtualTable, type VirtualColumn } from "../shared/VirtualTable";
 import { CutText } from "../store/CutText";
 import {
   allStaff, breakdownPanels, closeShiftArgs, closingDescription, closingDifferenceText, closingPeriodText, countedAmount,
-  countedCashProblem, dailySheetColumns, dailySheetFileName, dailySheetName, dayHasActivity, dayHeading, loadShift, methodLabel, numberOrDash,
+  cashboxPrintTitle, countedCashProblem, dailySheetColumns, dailySheetFileName, dailySheetName, dayHasActivity, dayHeading, loadShift, methodLabel, numberOrDash,
   periodFigures, periodHasActivity, periodReportArgs, previewBalance, printedHeader, shiftFigures, staffName,
   transactionEntries, transactionKey, transactionLine, type BarRow, type BreakdownPanel, type CashDayRow, type CashReport, type Figure, type ShiftClosingRow,
   type StaffPair, type TransactionEntry, type TransactionLine,
@@ -320,7 +321,7 @@ function PeriodTab({
   async function exportDays() {
     if (!report) return;
     try {
-      await exportExcel(report.days, dailySheetColumns(), dailySheetFileName(period.label, empName), dailySheetName());
+      await exportExcel(report.days, dailySheetColumns(), dailySheetFileName(periodFileText(period), empName), dailySheetName());
     } catch (failure) {
       toast({ title: t("خطأ"), description: failureText(failure), variant: "destructive" });
     }
@@ -350,7 +351,7 @@ function PeriodTab({
               {t("إكسل")}
             </Button>
           ) : null}
-          <Button variant="outline" onClick={() => printPage(header.title)}>
+          <Button variant="outline" onClick={() => printPage(cashboxPrintTitle(period, empName))}>
             <Printer />
             {t("طباعة")}
           </Button>

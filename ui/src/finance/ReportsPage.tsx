@@ -13,7 +13,7 @@ import { Button } from "../shared/ui/button";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "../shared/ui/controls";
 import { AttendanceTab } from "./reportsAttendanceTab";
 import { InventoryTab } from "./reportsInventoryTab";
-import { printedReportHeader, reportTabLabel, shownReportTabs, type ReportTabKey } from "./reportsLogic";
+import { printedReportHeader, reportPrintTitle, reportTabLabel, shownReportTabs, type ReportTabKey } from "./reportsLogic";
 import { MembersTab } from "./reportsMembersTab";
 import { RevenueTab } from "./reportsRevenueTab";
 import { SalesTab } from "./reportsSalesTab";
@@ -65,7 +65,7 @@ export function ReportsPage() {
             <>
               <PeriodPicker value={period} onChange={setPeriod} />
               {canExport ? (
-                <Button variant="outline" onClick={() => printPage(header.title)}>
+                <Button variant="outline" onClick={() => printPage(reportPrintTitle(tab, period))}>
                   <Printer />
                   {t("طباعة")}
                 </Button>

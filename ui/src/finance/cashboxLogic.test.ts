@@ -226,7 +226,7 @@ describe("the daily count", () => {
   });
 
   it.each([
-    { label: "Today", empName: "All staff", file: "count-Today-All staff" },
+    { label: "2026-03-02", empName: "All staff", file: "count-2026-03-02-All staff" },
     { label: "Mar 1 → Mar 5", empName: "Salma", file: "count-Mar 1 → Mar 5-Salma" },
     // Typed names must not make folders or carry control characters into the name.
     { label: "Today", empName: "Ali/Omar\\x\u0007", file: "count-Today-AliOmarx" },

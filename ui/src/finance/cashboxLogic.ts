@@ -3,7 +3,7 @@
 // transactions, the closing's verdict and the printed header. Nothing here touches the page.
 import { t, translateCount, translateValue } from "../lib/i18n";
 import type { PaymentRow } from "../members/profileLogic";
-import { safeFileName } from "../shared/fileNames";
+import { periodFileText, safeFileName } from "../shared/fileNames";
 import {
   formatDate, formatDateTime, formatMoney, formatNumber, formatShortDate, formatTime, incomeKindLabels, parseDateText,
   paymentMethodLabels, rangeText, weekdayName, type Period,
@@ -438,6 +438,10 @@ export function staffName(choice: string, staff: readonly StaffPair[], userFullN
   if (choice === allStaff) return t("كل الموظفين");
   return staff.find(([id]) => id === choice)?.[1] ?? userFullName;
 }
+
+/** The printout's name: the count, its period's days and whose count it is. */
+export const cashboxPrintTitle = (period: Period, empName: string): string =>
+  t("جرد الخزنة {period} — {empName}", { period: periodFileText(period), empName });
 
 export function printedHeader(clubName: string, period: Period, empName: string, now: number): { title: string; line: string } {
   return {

@@ -150,7 +150,7 @@ describe("prepareOwnerReport", () => {
     const call = stubbedCalls(answering);
     const text = await prepareOwnerReport({ ...sources, call: call as never, hasPermission: allPermissions });
     expect(call.mock.calls).toEqual([
-      ["get_cash_report", { from: new Date(2025, 2, 7).getTime(), to: now.getTime() + 60_000, tzOffset: 120, userId: null }],
+      ["get_cash_report", { from: new Date(2025, 2, 7).getTime(), to: new Date(2025, 2, 8).getTime(), tzOffset: 120, userId: null }],
       ["get_shift_closings", { limit: 30 }],
       ["get_leads"],
       ["get_churn_radar", { tzOffset: 120, limit: 500 }],

@@ -125,7 +125,9 @@ export async function prepareOwnerReport(sources: OwnerReportSources): Promise<s
   const from = startOfDay(now).getTime();
   const none = Promise.resolve(null);
   const [report, closings, leads, churn] = await Promise.all([
-    call<CashReport>("get_cash_report", { from, to: now.getTime() + 60_000, tzOffset, userId: null }),
+    // The whole of today, as the dashboard's card counts it: an imported subscription is dated at
+    // noon of its start day, later than the report may be sent.
+    call<CashReport>("get_cash_report", { from, to: shiftDays(from, 1).getTime(), tzOffset, userId: null }),
     hasPermission("cashbox", "view") ? optional(call<ShiftClosingRow[]>("get_shift_closings", { limit: 30 })) : none,
     hasPermission("leads", "view") ? optional(call<LeadFacts[]>("get_leads")) : none,
     optional(call<ChurnFacts[]>("get_churn_radar", { tzOffset, limit: 500 })),

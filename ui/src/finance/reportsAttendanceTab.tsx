@@ -7,6 +7,7 @@ import { tzOffset } from "../lib/commands";
 import { cn } from "../lib/cn";
 import { t } from "../lib/i18n";
 import { Panel } from "../shared/components";
+import { periodFileText } from "../shared/fileNames";
 import { formatHour, formatNumber, formatRelative, type Period } from "../shared/format";
 import { ExcelButton, FigureCards, SimpleTable, useReport } from "./reportsKit";
 import {
@@ -96,7 +97,7 @@ export function AttendanceTab({ period, canExport }: { period: Period; canExport
             show={canExport}
             rows={analytics.topMembers}
             columns={topMembersSheetColumns}
-            fileName={() => topMembersFileName(period.label)}
+            fileName={() => topMembersFileName(periodFileText(period))}
           />
         }
       >

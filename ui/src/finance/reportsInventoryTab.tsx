@@ -6,6 +6,7 @@ import { cn } from "../lib/cn";
 import { t } from "../lib/i18n";
 import { Panel } from "../shared/components";
 import { VirtualTable, type VirtualColumn } from "../shared/VirtualTable";
+import { periodFileText } from "../shared/fileNames";
 import { formatNumber, type Period } from "../shared/format";
 import { ExcelButton, FigureCards, SimpleTable, useReport } from "./reportsKit";
 import {
@@ -39,7 +40,7 @@ export function InventoryTab({ period, canExport }: { period: Period; canExport:
             show={canExport}
             rows={report.lines}
             columns={inventorySheetColumns}
-            fileName={() => inventoryFileName(period.label)}
+            fileName={() => inventoryFileName(periodFileText(period))}
           />
         }
       >

@@ -14,7 +14,7 @@ import { ownerReportRows } from "./dictionary/ownerReport";
 import { reportsRows } from "./dictionary/reports";
 import {
   attendanceFigures, crowdMap, filterSubscriptions, genderCounts, genderShares, hourLabel, membersSheetColumns,
-  membersSummary, noSubscriptionFilters, packageNames, packageShares, packageSummaryRows, printedReportHeader,
+  membersSummary, noSubscriptionFilters, packageNames, packageShares, packageSummaryRows, printedReportHeader, reportPrintTitle, reportTabOrder,
   revenueFigures, revenueFileName, revenuePies, revenueSheetColumns, shareLines, shownReportTabs, staffCollectionRows,
   daysText, subscriptionDays, subscriptionFigures, subscriptionSheetColumns, subscriptionStaffRows, subscriptionSums,
   subscriptionsFileName, topMembersFileName, type AttendanceAnalytics, type ReportSubscriptionRow,
@@ -91,6 +91,14 @@ describe("the page", () => {
       title: "Iron Club — June report",
       line: "From Jun 1, 2026 to Jun 30, 2026 • printed Jun 15 • 02:05 PM",
     });
+  });
+
+  it("names each tab's printout by the tab and the period's days, so no two propose the same file", () => {
+    const june = { from: new Date(2026, 5, 1).getTime(), to: new Date(2026, 6, 1).getTime(), label: "Last month" };
+    const july = { from: new Date(2026, 6, 1).getTime(), to: new Date(2026, 7, 1).getTime(), label: "Last month" };
+    expect(reportPrintTitle("finance", june)).toBe("Revenue report 2026-06-01_2026-06-30");
+    const titles = reportTabOrder.flatMap((tab) => [reportPrintTitle(tab, june), reportPrintTitle(tab, july)]);
+    expect(new Set(titles).size).toBe(reportTabOrder.length * 2);
   });
 });
 

@@ -7,7 +7,7 @@ import type { SubscriptionRow } from "../members/profileLogic";
 import type { Member, Package } from "../members/types";
 import type { ExcelColumn } from "../shared/exportExcel";
 import { foldDigits } from "../shared/digits";
-import { safeFileName } from "../shared/fileNames";
+import { periodFileText, safeFileName } from "../shared/fileNames";
 import {
   formatDate, formatDateTime, formatHour, formatMoney, formatNumber, formatPercent, goalLabels, incomeKindLabels, paymentMethodLabels,
   toDateText, weekdayName, type Period,
@@ -47,6 +47,13 @@ export function printedReportHeader(clubName: string, period: Period, now: numbe
     }),
   };
 }
+
+/**
+ * The printout of the open tab, named by the tab and the period's days: "Print to File" proposes
+ * it as the PDF's name, so two tabs or two periods never propose the same file.
+ */
+export const reportPrintTitle = (tab: ReportTabKey, period: Period): string =>
+  t("تقرير {tab} {period}", { tab: reportTabLabel(tab), period: periodFileText(period) });
 
 /** A report's file name: a dictionary text with the period's label, which may hold anything typed. */
 const reportFileName = (text: string): string => safeFileName(text, "report");

@@ -6,6 +6,7 @@ import { HorizontalGrid } from "../shared/chartGrid";
 import { tzOffset } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { Panel } from "../shared/components";
+import { periodFileText } from "../shared/fileNames";
 import { formatMoney, type Period } from "../shared/format";
 import type { CashReport } from "./cashboxLogic";
 import { ChartLegend } from "./ChartLegend";
@@ -34,7 +35,7 @@ export function RevenueTab({ period, canExport }: { period: Period; canExport: b
         title={t("الإيراد اليومي حسب المصدر")}
         icon={BarChart3}
         actions={
-          <ExcelButton show={canExport} rows={report.days} columns={revenueSheetColumns} fileName={() => revenueFileName(period.label)} />
+          <ExcelButton show={canExport} rows={report.days} columns={revenueSheetColumns} fileName={() => revenueFileName(periodFileText(period))} />
         }
       >
         <div className="h-72" dir="ltr">

@@ -7,6 +7,7 @@ import { tzOffset } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { HorizontalGrid } from "../shared/chartGrid";
 import { Panel } from "../shared/components";
+import { periodFileText } from "../shared/fileNames";
 import { formatMoney, formatNumber, type Period } from "../shared/format";
 import { ExcelButton, FigureCards, SimpleTable, useReport } from "./reportsKit";
 import { dayTick, paletteColor } from "./reportsLogic";
@@ -52,7 +53,7 @@ export function SalesTab({ period, canExport }: { period: Period; canExport: boo
             show={canExport}
             rows={bestSellers}
             columns={productSalesSheetColumns}
-            fileName={() => productSalesFileName(period.label)}
+            fileName={() => productSalesFileName(periodFileText(period))}
           />
         }
       >

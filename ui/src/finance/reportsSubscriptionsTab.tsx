@@ -8,6 +8,7 @@ import { useDeferredValue, useMemo, useRef, useState, type ReactNode } from "rea
 import { tzOffset } from "../lib/commands";
 import { t, translateCount } from "../lib/i18n";
 import { EmptyState, Panel } from "../shared/components";
+import { periodFileText } from "../shared/fileNames";
 import { formatDateTime, formatNumber, type Period } from "../shared/format";
 import { Input } from "../shared/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
@@ -56,7 +57,7 @@ export function SubscriptionsTab({ period, canExport }: { period: Period; canExp
         icon={ClipboardList}
         bodyClassName="p-0"
         actions={
-          <ExcelButton show={canExport} rows={filtered} columns={subscriptionSheetColumns} fileName={() => subscriptionsFileName(period.label)} />
+          <ExcelButton show={canExport} rows={filtered} columns={subscriptionSheetColumns} fileName={() => subscriptionsFileName(periodFileText(period))} />
         }
       >
         <div className="no-print flex flex-wrap items-center gap-2 border-b p-3" data-testid="subs-filters">

@@ -214,6 +214,7 @@ export function describeCommandError(failure: unknown): string {
     const suffix = reason ? translate(" — السبب: {reason}", { reason }) : "";
     return translate("⛔ هذا العضو ممنوع من الدخول{v0}", { v0: suffix });
   }
+  if (text === "NO_LINK_HANDLER") return translate("مافيش برنامج على الجهاز ده بيفتح النوع ده من الروابط");
   if (text === "NO_SESSIONS") return translate("انتهت كل حصص باقة هذا العضو — يحتاج تجديد");
   if (text === "ERR_NO_AVAILABLE_QR") {
     return translate("لا توجد أكواد متاحة. أنشئ دفعة أكواد جديدة من صفحة الأكواد");

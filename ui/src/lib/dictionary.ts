@@ -255,9 +255,11 @@ export const frameRows: Readonly<Record<string, string>> = {
   "خطأ": "Error",
   "تعذر الحفظ": "Couldn't save",
   "تعذرت الطباعة": "Couldn't print",
+  "بنجهّز الطباعة…": "Preparing the printout…",
   "اتطبع أول {shown} صف من {total} — ملف الإكسل فيه الصفوف كلها.": "Printed the first {shown} of {total} rows; the Excel export holds them all.",
   // A link the computer could not open
   "الرابط ماتفتحش": "The link could not be opened",
+  "مافيش برنامج على الجهاز ده بيفتح النوع ده من الروابط": "No program on this computer opens this kind of link",
   "الرابط اتنسخ — افتحه بنفسك في البرنامج المناسب.": "The link is on the clipboard: open it yourself in the right program.",
   // Files handed to the user
   "اتحفظ «{name}» في {folder}": "Saved “{name}” in {folder}",

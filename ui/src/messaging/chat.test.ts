@@ -3,7 +3,14 @@ import type { Member } from "../members/types";
 
 const invokeCommand = vi.fn();
 const toast = vi.fn();
+// A refusal as the command client gives it: worded, with the back end's code.
+class CommandError extends Error {
+  constructor(message: string, readonly code: string) {
+    super(message);
+  }
+}
 vi.mock("../lib/commands", () => ({
+  CommandError,
   invokeCommand: (...args: unknown[]) => invokeCommand(...args),
   failureText: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
 }));
@@ -87,7 +94,10 @@ describe("openWhatsAppChat", () => {
   });
 
   const appLink = "whatsapp://send?phone=201012345678&text=Net%205";
-  const refused = () => Promise.reject(new Error("No program on this computer opens this kind of link"));
+  const refused = () => Promise.reject(new CommandError("No program on this computer opens this kind of link", "NO_LINK_HANDLER"));
+  // xdg-open's exit 4: the program for the link is there, and it failed.
+  const failed = () =>
+    Promise.reject(new CommandError("The program for this link failed to open it", "The program for this link failed to open it"));
   const aWindow = (): object | null => ({});
   const blocked = (): object | null => null;
 
@@ -121,25 +131,31 @@ describe("openWhatsAppChat", () => {
   it.each([
     [
       "the desktop window opens no outside link: WhatsApp's application is missing",
-      "desktop", "app", aWindow,
+      "desktop", "app", aWindow, refused,
       "WhatsApp is not installed on this computer",
       "Choose WhatsApp Web in the settings, or automatic sending (Cloud API).",
     ],
     [
+      "the desktop window, WhatsApp's application there and failing: its reason, never \"not installed\"",
+      "desktop", "app", aWindow, failed,
+      "WhatsApp could not be opened",
+      "The program for this link failed to open it",
+    ],
+    [
       "the desktop window, WhatsApp Web: no browser",
-      "desktop", "web", aWindow,
+      "desktop", "web", aWindow, refused,
       "No browser could be opened on this computer",
       "Install a browser, or choose the WhatsApp app in the settings, or automatic sending (Cloud API).",
     ],
     [
       "the browser blocked the new window",
-      "browser", "wame", blocked,
+      "browser", "wame", blocked, refused,
       "No browser could be opened on this computer",
       "Install a browser, or choose the WhatsApp app in the settings, or automatic sending (Cloud API).",
     ],
-  ] as const)("does not open: %s, says so and puts the message on the clipboard", async (_case, place, mode, open, title, advice) => {
+  ] as const)("does not open: %s, says so and puts the message on the clipboard", async (_case, place, mode, open, answer, title, advice) => {
     const { opened, clipboard } = stubPage(place, open);
-    invokeCommand.mockImplementation(refused);
+    invokeCommand.mockImplementation(answer);
     expect(await openWhatsAppChat("01012345678", "Net 5", { countryCode: "20", mode })).toBe(false);
     expect(opened).toHaveBeenCalledTimes(place === "desktop" ? 0 : 1);
     expect(clipboard.mock.calls).toEqual([["Net 5"]]);

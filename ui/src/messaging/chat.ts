@@ -46,11 +46,16 @@ export function buildChatLink(phone: string, text: string, options: ChatOptions)
 }
 
 /**
- * What the desk reads when a chat could not be opened: WhatsApp's own application missing, or
- * no browser for WhatsApp Web and the short link; the message goes on the clipboard either way.
+ * What the desk reads when a chat could not be opened: WhatsApp's own application missing (nothing
+ * on the computer takes its links, `code` "NO_LINK_HANDLER"), there and failing (with its
+ * `reason`), or no browser for WhatsApp Web and the short link; the message goes on the clipboard
+ * either way.
  */
-export function chatNotice(link: string, text: string): UnopenedNotice {
+export function chatNotice(link: string, text: string, reason = "", code = ""): UnopenedNotice {
   const copied = t("الرسالة اتنسخت — الصقها في الشات بنفسك.");
+  if (link.startsWith("whatsapp://") && code !== "NO_LINK_HANDLER") {
+    return { title: t("واتساب ماتفتحش"), advice: reason, copy: text, copied };
+  }
   if (link.startsWith("whatsapp://")) {
     return {
       title: t("واتساب مش متثبت على الجهاز ده"),
@@ -75,5 +80,5 @@ export function chatNotice(link: string, text: string): UnopenedNotice {
  */
 export function openWhatsAppChat(phone: string, text: string, options: ChatOptions): Promise<boolean> {
   const link = buildChatLink(phone, text, options);
-  return openExternalLink(link, () => chatNotice(link, text));
+  return openExternalLink(link, (reason, code) => chatNotice(link, text, reason, code));
 }

@@ -1,7 +1,7 @@
 // Opening a link outside the program: WhatsApp chats, web pages, e-mail and phone links. The
 // back end hands it to the computer's own handler; where that fails the browser opens it in a
 // new window, and where nothing can open it the desk is told why and what to do instead.
-import { failureText, invokeCommand } from "../lib/commands";
+import { CommandError, failureText, invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { toast } from "./toast";
 
@@ -67,21 +67,24 @@ function openInNewWindow(link: string): boolean {
  * opens it in a new window, but not in the desktop window, which opens no outside link. Resolves
  * true when the link opened (or is on its way), false when it could not be: the desk is then
  * shown `notice` (the handler's reason and the link on the clipboard, unless the caller words
- * it) with its text put on the clipboard.
+ * it by the reason and the failure's code, such as "NO_LINK_HANDLER" when nothing on the
+ * computer opens this kind of link) with its text put on the clipboard.
  */
 export async function openExternalLink(
   link: string,
-  notice: (reason: string) => UnopenedNotice = (reason) => linkNotice(link, reason),
+  notice: (reason: string, code: string) => UnopenedNotice = (reason) => linkNotice(link, reason),
 ): Promise<boolean> {
   let reason: string;
+  let code = "";
   try {
     await invokeCommand("open_external", { url: link });
     return true;
   } catch (failure) {
     reason = failureText(failure);
+    if (failure instanceof CommandError) code = failure.code;
   }
   if (!inDesktopWindow() && openInNewWindow(link)) return true;
-  const words = notice(reason);
+  const words = notice(reason, code);
   const copied = await putOnClipboard(words.copy);
   toast({
     title: words.title,

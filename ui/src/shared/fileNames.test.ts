@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { safeFileName } from "./fileNames";
+import { periodFileText, safeFileName } from "./fileNames";
 
 describe("safeFileName", () => {
   it.each([
@@ -21,5 +21,18 @@ describe("safeFileName", () => {
 
   it("falls back to the caller's name when nothing usable is left", () => {
     expect(safeFileName("/\\", "codes")).toBe("codes");
+  });
+});
+
+describe("periodFileText", () => {
+  const at = (year: number, month: number, day: number) => new Date(year, month - 1, day).getTime();
+  it.each([
+    ["a day", at(2026, 3, 2), at(2026, 3, 3), "2026-03-02"],
+    ["a month so far", at(2026, 3, 1), at(2026, 3, 19), "2026-03-01_2026-03-18"],
+    ["last month", at(2026, 2, 1), at(2026, 3, 1), "2026-02-01_2026-02-28"],
+    ["across the new year", at(2025, 12, 29), at(2026, 1, 3), "2025-12-29_2026-01-02"],
+    ["an empty period", at(2026, 3, 2), at(2026, 3, 2), "2026-03-02"],
+  ])("names %s by its days", (_case, from, to, text) => {
+    expect(periodFileText({ from, to })).toBe(text);
   });
 });

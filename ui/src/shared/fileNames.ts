@@ -2,6 +2,8 @@
 // a batch id, a code). Such a text must not climb out of the folder it is saved in, nor
 // hide itself, so separators, control characters and dot runs are dropped.
 
+import { toDateText, type Period } from "./format";
+
 // eslint-disable-next-line no-control-regex
 const unsafeCharacters = /[\u0000-\u001f\u007f-\u009f/\\]/g;
 
@@ -13,4 +15,16 @@ export function safeFileName(text: string, fallback = "file"): string {
     .replace(/^[.\s]+/, "")
     .trim();
   return cleaned || fallback;
+}
+
+/**
+ * A period as a file name tells it: its day ("2026-03-02"), or its first and last days
+ * ("2026-03-01_2026-03-31"). The period's label ("This month", "Today") would give two months
+ * or two days the same name.
+ */
+export function periodFileText(period: Pick<Period, "from" | "to">): string {
+  const first = toDateText(new Date(period.from));
+  // The period ends just before its last midnight: its last day is the one before `to`.
+  const last = toDateText(new Date(Math.max(period.from, period.to - 1)));
+  return first === last ? first : `${first}_${last}`;
 }

@@ -1,6 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { applyLanguage } from "../lib/i18n";
-import { absoluteImageUrl, absoluteUrl, brandColorCss, composeDocument, documentHeadHtml, escapeHtml, printDocument } from "./print";
+import { absoluteImageUrl, absoluteUrl, brandColorCss, composeDocument, documentHeadHtml, escapeHtml, printDocument, printPage } from "./print";
+import { toast } from "./toast";
+
+vi.mock("./toast", () => ({ toast: vi.fn() }));
 
 describe("escapeHtml", () => {
   it.each([
@@ -22,13 +25,28 @@ describe("addresses and colours that reach a printed document", () => {
   });
   afterEach(() => vi.unstubAllGlobals());
 
-  it("resolves a page address against the page and keeps data and web addresses", () => {
-    expect(absoluteImageUrl("/logo.png")).toBe("http://127.0.0.1:8080/logo.png");
-    expect(absoluteImageUrl("data:image/png;base64,AAAA")).toBe("data:image/png;base64,AAAA");
-    expect(absoluteImageUrl("https://example.com/l.png")).toBe("https://example.com/l.png");
-    expect(absoluteImageUrl("")).toBe("");
-    expect(absoluteImageUrl(null)).toBe("");
+  it.each([
+    ["/logo.png", "http://127.0.0.1:8080/logo.png"],
+    ["logo.png", "http://127.0.0.1:8080/logo.png"],
+    ["http://127.0.0.1:8080/branding/logo.png", "http://127.0.0.1:8080/branding/logo.png"],
+    ["data:image/png;base64,AAAA", "data:image/png;base64,AAAA"],
+    // Anywhere else the printed document would reach out of the program: it prints without it.
+    ["https://example.com/l.png", ""],
+    ["http://127.0.0.1:9999/l.png", ""],
+    ["//example.com/l.png", ""],
+    ["file:///etc/passwd", ""],
+    ["", ""],
+    [null, ""],
+  ])("takes the picture address %j into a printed document as %j", (address, taken) => {
+    expect(absoluteImageUrl(address)).toBe(taken);
     expect(absoluteUrl).toBe(absoluteImageUrl);
+  });
+
+  it("keeps the program's own scheme, which has no origin of its own, and nothing else of that kind", () => {
+    vi.stubGlobal("window", { location: { href: "zarvo://app/members" } });
+    expect(absoluteImageUrl("/logo.png")).toBe("zarvo://app/logo.png");
+    expect(absoluteImageUrl("other://app/logo.png")).toBe("");
+    expect(absoluteImageUrl("zarvo://elsewhere/logo.png")).toBe("");
   });
 
   it("quotes and escapes the logo address and the title in the document's head line", () => {
@@ -65,6 +83,8 @@ describe("composed documents", () => {
     expect(arabic).toContain("font-family:Cairo;");
     expect(arabic.indexOf(".head img")).toBeLessThan(arabic.indexOf(".extra{}"));
     expect(arabic).toContain("<body><p>x</p></body>");
+    // The load policy comes first in the head, ahead of anything that could fetch.
+    expect(arabic).toMatch(/<head><meta http-equiv="Content-Security-Policy" content="default-src &#39;none&#39;; img-src data: /);
     applyLanguage("en");
     expect(composeDocument("t", "", "", "Tahoma, sans-serif")).toContain('<html dir="ltr" lang="en">');
   });
@@ -148,5 +168,84 @@ describe("printDocument", () => {
     expect(() => vi.advanceTimersByTime(150)).toThrow("no printer");
     vi.advanceTimersByTime(2_000);
     expect(page.frame.remove).toHaveBeenCalledTimes(1);
+  });
+});
+
+// A stand-in for the desktop window: the program's print answers when the test says, and the
+// page's root and body are just enough for the paper layout and the printing sign.
+function deskPage() {
+  const answers: Array<{ resolve: (value: unknown) => void; reject: (error: unknown) => void }> = [];
+  const print = vi.fn(() => new Promise((resolve, reject) => answers.push({ resolve, reject })));
+  const classes = new Set<string>();
+  const shown = new Set<{ textContent: string }>();
+  vi.stubGlobal("document", {
+    createElement: () => {
+      const sign = { setAttribute: vi.fn(), className: "", textContent: "", remove: () => shown.delete(sign) };
+      return sign;
+    },
+    body: { appendChild: (node: { textContent: string }) => shown.add(node) },
+    documentElement: {
+      style: { setProperty: vi.fn() },
+      classList: { add: (name: string) => classes.add(name), remove: (name: string) => classes.delete(name), contains: (name: string) => classes.has(name) },
+    },
+    querySelectorAll: () => [],
+  });
+  vi.stubGlobal("getComputedStyle", () => ({ getPropertyValue: () => "", fontSize: "16px" }));
+  vi.stubGlobal("requestAnimationFrame", (callback: () => void) => setTimeout(callback, 16));
+  vi.stubGlobal("window", { setTimeout: globalThis.setTimeout, location: { href: "zarvo://app/reports" }, __ZARVO_DESK__: { print } });
+  const signs = () => [...shown].map((sign) => sign.textContent);
+  return { print, answers, onPaper: () => classes.has("paper-layout"), signs };
+}
+
+describe("printing in the desktop window", () => {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    applyLanguage("en");
+    vi.mocked(toast).mockClear();
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+  });
+
+  it("prints once for a double press, on paper until its own print has ended, with a sign meanwhile", async () => {
+    const page = deskPage();
+    printPage("Revenue report");
+    printPage("Revenue report");
+    await vi.advanceTimersByTimeAsync(2_000);
+    printPage("Revenue report");
+    printDocument("Contract", "<p>x</p>");
+    await vi.advanceTimersByTimeAsync(2_000);
+    expect(page.print.mock.calls).toEqual([[{ title: "Revenue report" }]]);
+    expect(page.onPaper()).toBe(true);
+    expect(page.signs()).toEqual(["Preparing the printout…"]);
+
+    page.answers[0].resolve({ printed: true, file: null });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(page.onPaper()).toBe(false);
+    expect(page.signs()).toEqual([]);
+    expect(toast).not.toHaveBeenCalled();
+    // Once it has ended the next print goes.
+    printDocument("Contract", "<p>x</p>");
+    expect(page.print).toHaveBeenCalledTimes(2);
+    page.answers[1].resolve({ printed: true, file: null });
+    await vi.advanceTimersByTimeAsync(0);
+  });
+
+  it.each([
+    ["another print is under way in the program", (answer: { resolve: (value: unknown) => void }) => answer.resolve({ printed: false, busy: true }), []],
+    ["the dialog was cancelled", (answer: { resolve: (value: unknown) => void }) => answer.resolve({ printed: false, file: null }), []],
+    [
+      "the print failed",
+      (answer: { reject: (error: unknown) => void }) => answer.reject("The folder \u2068/home/desk/Documents\u2069 does not exist, so the file was not written."),
+      [[{ variant: "destructive", title: "Couldn't print", description: "The folder \u2068/home/desk/Documents\u2069 does not exist, so the file was not written." }]],
+    ],
+  ] as const)("says nothing failed unless it did: %s", async (_case, answer, toasts) => {
+    const page = deskPage();
+    printDocument("Contract", "<p>x</p>");
+    answer(page.answers[0]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(vi.mocked(toast).mock.calls).toEqual(toasts);
+    expect(page.signs()).toEqual([]);
   });
 });

@@ -11,6 +11,9 @@ import { isHexColor } from "../theme/colors";
 import { setPaperMode } from "./paperMode";
 import { toast } from "./toast";
 
+// The program's reply is already why it failed, in one sentence of the desk's language. A print
+// refused because another is under way (a print the page's own window.print() started) has not
+// failed: the first goes on.
 function printThroughDesk(desk: DeskActions, job: DeskPrint): Promise<void> {
   return desk.print(job).then(
     () => undefined,
@@ -18,6 +21,35 @@ function printThroughDesk(desk: DeskActions, job: DeskPrint): Promise<void> {
       toast({ variant: "destructive", title: t("تعذرت الطباعة"), description: String(error ?? "") });
     },
   );
+}
+
+let printUnderWay: Promise<void> | null = null;
+
+// A small sign at the window's corner while a printout is made, which can take half a minute for
+// a hundred pages: never on the paper itself.
+function showPrinting(): () => void {
+  const sign = document.createElement("div");
+  sign.setAttribute("role", "status");
+  sign.setAttribute("data-testid", "printing-sign");
+  sign.className =
+    "no-print fixed bottom-4 left-4 z-[100] rounded-md border border-border bg-background px-3 py-2 text-sm text-foreground shadow-lg";
+  sign.textContent = t("بنجهّز الطباعة…");
+  document.body.appendChild(sign);
+  return () => sign.remove();
+}
+
+/**
+ * One print at a time, from its start until the program has ended it: a second press while the
+ * first is made (a double click) leaves the first alone, and the page keeps its paper layout until
+ * its own print has ended.
+ */
+function printOnce(print: () => Promise<void>): void {
+  if (printUnderWay) return;
+  const hide = showPrinting();
+  printUnderWay = print().finally(() => {
+    hide();
+    printUnderWay = null;
+  });
 }
 
 /** The width a page is laid out in on paper: A4 less the print rules' 12 mm a side, at 96 px an inch. */
@@ -89,7 +121,7 @@ export function printPage(title: string = document.title): void {
     window.print();
     return;
   }
-  void layOutForPaper().then((undo) => printThroughDesk(desk, { title }).finally(undo));
+  printOnce(() => layOutForPaper().then((undo) => printThroughDesk(desk, { title }).finally(undo)));
 }
 
 const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
@@ -172,20 +204,23 @@ export function escapeHtml(value: unknown): string {
   return String(value).replace(/[&<>"']/g, (character) => htmlEscapes[character]);
 }
 
-const unchangedAddress = /^(data:|[a-z][a-z0-9+.-]*:\/\/)/i;
-
 /**
- * An address the print frame can load: data and web addresses stay as they are, anything
- * else (such as "/logo.png") is resolved against the page's own address, because the frame
- * has no address of its own to resolve it against.
+ * An address the print frame can load: a data address as it is, and anything on the page's own
+ * origin resolved against the page's address (such as "/logo.png"), because the frame has no
+ * address of its own to resolve it against. An address elsewhere (a logo stored as a web
+ * address) gives none: a printed document reaches nothing outside the program, and prints
+ * without it.
  */
 export function absoluteImageUrl(address: string | null | undefined): string {
   if (!address) return "";
-  if (unchangedAddress.test(address)) return address;
+  if (/^data:/i.test(address)) return address;
   try {
-    return new URL(address, window.location.href).href;
+    const page = new URL(window.location.href);
+    const resolved = new URL(address, page);
+    // Compared by scheme and host: the program's own scheme has no origin of its own ("null").
+    return resolved.protocol === page.protocol && resolved.host === page.host ? resolved.href : "";
   } catch {
-    return address;
+    return "";
   }
 }
 
@@ -229,12 +264,20 @@ export function documentCss(font: string): string {
   ].join("\n");
 }
 
+// What a printed document may fetch: its own pictures and fonts (data:) and the page's own
+// resources, nothing elsewhere. The desktop program puts its own policy ahead of this one.
+function documentPolicy(): string {
+  const own = typeof window !== "undefined" && window.location ? `${window.location.protocol}//${window.location.host}` : "";
+  return `default-src 'none'; img-src data: ${own}; font-src data: ${own}; style-src 'unsafe-inline' ${own}`;
+}
+
 /** The whole text written into the print frame. */
 export function composeDocument(title: string, bodyHtml: string, extraCss: string, font: string): string {
   return (
     "<!doctype html>" +
     `<html dir="${textDirection()}" lang="${getLanguage()}">` +
-    `<head><meta charset="utf-8"><title>${escapeHtml(title)}</title>` +
+    `<head><meta http-equiv="Content-Security-Policy" content="${escapeHtml(documentPolicy())}">` +
+    `<meta charset="utf-8"><title>${escapeHtml(title)}</title>` +
     `<style>${documentCss(font)}\n${extraCss}</style></head>` +
     `<body>${bodyHtml}</body></html>`
   );
@@ -263,7 +306,7 @@ export function printDocument(title: string, bodyHtml: string, extraCss = ""): v
   const desk = deskActions();
   if (desk) {
     // The program waits for the document's pictures itself.
-    void printThroughDesk(desk, { title, html: composeDocument(title, bodyHtml, extraCss, font) });
+    printOnce(() => printThroughDesk(desk, { title, html: composeDocument(title, bodyHtml, extraCss, font) }));
     return;
   }
   const frame = document.createElement("iframe");

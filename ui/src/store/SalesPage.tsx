@@ -9,6 +9,7 @@ import { failureText, invokeCommand, tzOffset } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { ConfirmDialog, EmptyState, PageHeader, Panel, PeriodPicker, SegmentedControl, StatCard } from "../shared/components";
 import { exportExcel } from "../shared/exportExcel";
+import { periodFileText } from "../shared/fileNames";
 import { formatDateTime, formatMoney, formatNumber, periodPresets, type Period } from "../shared/format";
 import { toast } from "../shared/toast";
 import { usePeriodRead } from "../shared/usePeriodRead";
@@ -77,7 +78,7 @@ export function SalesPage() {
 
   async function exportSheet() {
     try {
-      await exportExcel(salesSheetRows(shown), salesSheetColumns(), salesFileName(period.label), undefined, notice);
+      await exportExcel(salesSheetRows(shown), salesSheetColumns(), salesFileName(periodFileText(period)), undefined, notice);
     } catch (failure) {
       toast({ title: t("خطأ"), description: failureText(failure), variant: "destructive" });
     }

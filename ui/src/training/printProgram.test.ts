@@ -34,7 +34,7 @@ const program: Pick<ProgramEditorState, "title" | "goal" | "level" | "weeks" | "
 describe("programPrintDocument", () => {
   const checks = checkMap([{ week: 2, day: 0, ex: 1, weight: null, reps: null, note: null, doneAt: 1 }]);
   const printed = programPrintDocument(program, {
-    appName: "<b>Club</b>", logo: "https://club.test/logo.png", primary: "#112233", memberName: "Sara <b>Ali</b>", checks,
+    appName: "<b>Club</b>", logo: "data:image/png;base64,AAAA", primary: "#112233", memberName: "Sara <b>Ali</b>", checks,
   });
 
   it("prints every stored or typed text as text, never as markup", () => {
@@ -52,7 +52,8 @@ describe("programPrintDocument", () => {
   it("lays out the figures, one tick column per week and the diet", () => {
     expect(printed.body).toContain("&lt;b&gt;goal&lt;/b&gt; • Beginner • 2 weeks • From");
     expect(printed.body.match(/class="stat"/g)).toHaveLength(4);
-    expect(printed.body).toContain('<th class="week">أ1</th><th class="week">أ2</th>');
+    // The week headings in the printout's own language.
+    expect(printed.body).toContain('<th class="week">W1</th><th class="week">W2</th>');
     // Week 2's tick of the second exercise only.
     expect(printed.body.match(/✔/g)).toHaveLength(1);
     expect(printed.body.match(/☐/g)).toHaveLength(3);

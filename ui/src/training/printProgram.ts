@@ -66,7 +66,7 @@ export function programPrintDocument(program: PrintedProgram, options: ProgramPr
     parts.push(`<h3 class="day">${escapeHtml(weekDayLabel(day.day))} — ${isolated(day.title)}</h3>`);
     const head =
       `<tr><th>${escapeHtml(t("التمرين"))}</th><th>${escapeHtml(t("المجموعات"))}</th><th>${escapeHtml(t("الوزن"))}</th>` +
-      weeks.map((week) => `<th class="week">أ${week}</th>`).join("") +
+      weeks.map((week) => `<th class="week">${escapeHtml(t("أ{week}", { week }))}</th>`).join("") +
       "</tr>";
     const rows = day.exercises.map((exercise, exIndex) => {
       const notes = exercise.notes ? `<div class="muted note">${isolated(exercise.notes)}</div>` : "";

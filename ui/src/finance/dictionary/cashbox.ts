@@ -42,6 +42,7 @@ export const cashboxRows: Readonly<Record<string, string>> = {
   "إكسل": "Excel",
   "طباعة": "Print",
   "{zarvo_name} — جرد الخزنة": "{zarvo_name} — Cashbox count",
+  "جرد الخزنة {period} — {empName}": "Cashbox count {period} — {empName}",
   "الفترة: من {from} إلى {v1} • الموظف: {empName} • اتطبع: {v3}":
     "Period: {from} to {v1} • Staff: {empName} • Printed: {v3}",
   "إجمالي الإيرادات": "Total income",

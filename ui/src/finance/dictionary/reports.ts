@@ -6,6 +6,7 @@ export const reportsRows: Readonly<Record<string, string>> = {
     "Complete reports on everything: revenue, subscriptions, attendance, sales and inventory",
   "طباعة": "Print",
   "{zarvo_name} — تقرير {label}": "{zarvo_name} — {label} report",
+  "تقرير {tab} {period}": "{tab} report {period}",
   "من {from} إلى {v1} • اتطبع {v2}": "From {from} to {v1} • printed {v2}",
   "الإيرادات": "Revenue",
   "الاشتراكات": "Subscriptions",

@@ -121,6 +121,7 @@ export const libraryRows: Readonly<Record<string, string>> = {
   "اضغط إرسال داخل واتساب": "Press send inside WhatsApp",
   // A chat that could not be opened
   "واتساب مش متثبت على الجهاز ده": "WhatsApp is not installed on this computer",
+  "واتساب ماتفتحش": "WhatsApp could not be opened",
   "اختار واتساب ويب في الإعدادات، أو الإرسال التلقائي (Cloud API).": "Choose WhatsApp Web in the settings, or automatic sending (Cloud API).",
   "مافيش متصفح اتفتح على الجهاز ده": "No browser could be opened on this computer",
   "ثبّت متصفح، أو اختار تطبيق واتساب في الإعدادات، أو الإرسال التلقائي (Cloud API).":

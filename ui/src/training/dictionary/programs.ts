@@ -97,6 +97,8 @@ export const programsRows: Readonly<Record<string, string>> = {
   "ابعت التمرين الجاي": "Send the next workout",
   "ابعت تقرير التقدم": "Send progress report",
   "أسبوع {w}": "Week {w}",
+  // A week's tick column of the printed tracker: a letter and its number.
+  "أ{week}": "W{week}",
   "أسبوع": "Week",
   "أسبوع {week}: خلص {done} والباقي {left}": "Week {week}: {done} done, {left} left",
   "خلّص اليوم": "Finish the day",
