@@ -6,9 +6,10 @@
 //               with its programs, and the longest page task meanwhile;
 //   a minute    the longest page task in the minute after, while the members list is read again;
 //   list        a click on the member chooser: time to its list, and the longest task;
-//   typing      a member from the end of the list typed name by letter into its search (one
-//               letter every 120 ms, as a desk types): time from the last letter to the list
-//               offering that name, and the longest task while typing;
+//   typing      the name of the last member the list offers (the 200th of the club's list)
+//               typed letter by letter into its search (one every 120 ms, as a desk types): time
+//               from the last letter to the list offering that name, and the longest task while
+//               typing;
 //   choosing    a click on the offered name: time to the member's plans, and the longest task.
 //
 //   node choosers-bench.mjs --build DIR --club-db FILE --session TOKEN [--runs N]

@@ -10,7 +10,8 @@ import {
   MANAGER, addMember, invoke, launchBrowser, localDateText, openClub, signedInPage, skipWithoutDevserver as skip, stopServers,
 } from "./harness.mjs";
 
-const crowd = 80;
+// More than the chooser offers at once (200).
+const crowd = 210;
 
 function memberInput(id, fullName, phoneNumber, qrCode = null) {
   return {
@@ -76,8 +77,11 @@ describe("member chooser in the browser", { skip }, () => {
     const first = await offered(page, "workouts-member-list");
     assert.equal(first[0], "All members");
     assert.ok(first.length < 30, `${first.length} entries drawn for ${crowd + 3} members`);
+    const more = page.getByTestId("workouts-member-list-more");
+    assert.equal(await more.innerText(), "Type more of the name or number to find the rest");
 
     await typeAndSee(page, "workouts-member-list", "karim", ["Karim Samy"]);
+    assert.equal(await more.count(), 0, "all the matches are offered");
     await page.keyboard.press("Enter");
     await page.getByRole("listbox").waitFor({ state: "detached" });
     assert.equal((await chooser.innerText()).trim(), "Karim Samy");

@@ -1,6 +1,7 @@
 // Choosing one member of the club in a form or a page header: a button that names the chosen
-// member and opens a search field over the club's members. Only the matches in view are
-// drawn, so the chooser opens as fast with twenty thousand members as with twenty.
+// member and opens a search field over the club's members. The first matches are offered, with
+// a line asking for more of the name when there are more, and only those in view are drawn, so
+// the chooser opens as fast with twenty thousand members as with twenty.
 import { ChevronDown } from "lucide-react";
 import { useCallback, useDeferredValue, useMemo, useState, type ReactNode } from "react";
 import { cn } from "../lib/cn";
@@ -30,6 +31,8 @@ export interface MemberChooserProps {
 
 /** Entries whose room the list keeps for the moment between opening and the first matches. */
 const firstRows = 6;
+/** The most matches offered: more is a club's whole list, which nobody scrolls through. */
+const offeredCount = 200;
 
 export function MemberChooser({
   members, value, onChange, placeholder, noneLabel, id, disabled, className, children, ...named
@@ -40,7 +43,9 @@ export function MemberChooser({
   // the field at once and searches after: each part stays short on a big club.
   const listed = useDeferredValue(open);
   const search = useDeferredValue(query);
-  const found = useMemo(() => (listed ? findMembers(members, search) : null), [listed, members, search]);
+  // One more than is offered tells whether there are more matches than the list shows.
+  const found = useMemo(() => (listed ? findMembers(members, search, offeredCount + 1) : null), [listed, members, search]);
+  const offered = useMemo(() => found && found.slice(0, offeredCount), [found]);
   const chosen = useMemo(() => (value === null ? null : members.find((member) => member.id === value) ?? null), [members, value]);
 
   const choose = useCallback((member: Member | null) => {
@@ -87,8 +92,9 @@ export function MemberChooser({
       </PopoverTrigger>
       <PopoverContent align="start" className="w-[var(--radix-popover-trigger-width)] min-w-72 p-0">
         <MemberCommand
-          members={found}
+          members={offered}
           lead={lead}
+          footnote={found && found.length > offeredCount ? t("اكتب حروف أكتر من الاسم أو الرقم عشان تلاقي الباقي") : undefined}
           reserveRows={Math.min(members.length, firstRows)}
           query={query}
           onQueryChange={setQuery}

@@ -32,6 +32,8 @@ interface MemberChoicesProps {
   /** The members to offer, in order; null while they are still being worked out. */
   members: readonly Member[] | null;
   lead?: LeadChoice;
+  /** A line under the entries, e.g. that typing more finds those not offered. */
+  footnote?: string;
   query: string;
   onQueryChange: (query: string) => void;
   placeholder: string;
@@ -54,11 +56,15 @@ function useFirstHighlighted(members: readonly Member[] | null, lead: LeadChoice
   return { shouldFilter: false, value: shown.value, onValueChange };
 }
 
-function MemberChoices({ members, lead, query, onQueryChange, placeholder, onPick, listTestId, listClassName, reserveRows = 0 }: MemberChoicesProps) {
+function MemberChoices({
+  members, lead, footnote, query, onQueryChange, placeholder, onPick, listTestId, listClassName, reserveRows = 0,
+}: MemberChoicesProps) {
   return (
     <>
       <CommandInput autoFocus placeholder={placeholder} value={query} onValueChange={onQueryChange} />
-      <MemberOptions members={members} lead={lead} onPick={onPick} testId={listTestId} className={listClassName} reserveRows={reserveRows} />
+      <MemberOptions
+        members={members} lead={lead} footnote={footnote} onPick={onPick} testId={listTestId} className={listClassName} reserveRows={reserveRows}
+      />
     </>
   );
 }
@@ -98,9 +104,10 @@ export function MemberCommandDialog({
  * again, as a dialog does by itself while it opens.
  */
 const MemberOptions = memo(function MemberOptions({
-  members, lead, onPick, testId, className, reserveRows,
+  members, lead, footnote, onPick, testId, className, reserveRows,
 }: {
-  members: readonly Member[] | null; lead?: LeadChoice; onPick: (member: Member) => void; testId?: string; className?: string; reserveRows: number;
+  members: readonly Member[] | null; lead?: LeadChoice; footnote?: string; onPick: (member: Member) => void; testId?: string;
+  className?: string; reserveRows: number;
 }) {
   const scroller = useRef<HTMLDivElement>(null);
   // The lead entry, when there is one, is the list's first row.
@@ -154,6 +161,9 @@ const MemberOptions = memo(function MemberOptions({
           })}
         </div>
       )}
+      {footnote ? (
+        <p className="border-t px-3 py-2 text-center text-xs text-muted-foreground" data-testid={testId && `${testId}-more`}>{footnote}</p>
+      ) : null}
     </CommandList>
   );
 });

@@ -35,10 +35,13 @@ describe("finding a member by what is typed", () => {
     expect(findMembers(club, "   ")).toBe(club);
   });
 
-  it("finds a member past the first few hundred of a big club", () => {
+  it("finds a member past the first few hundred of a big club, and stops at the limit", () => {
     const big = Array.from({ length: 20_000 }, (_, at) => member(`M${at}`, `Member ${at}`, `010${String(at).padStart(8, "0")}`));
-    expect(ids(findMembers(big, "member 19999"))).toEqual(["M19999"]);
-    expect(ids(findMembers(big, "٠١٠٠٠٠١٢٣٤٥"))).toEqual(["M12345"]);
+    expect(ids(findMembers(big, "member 19999", 200))).toEqual(["M19999"]);
+    expect(ids(findMembers(big, "٠١٠٠٠٠١٢٣٤٥", 200))).toEqual(["M12345"]);
+    expect(ids(findMembers(big, "member 1", 3))).toEqual(["M1", "M10", "M11"]);
+    expect(ids(findMembers(big, "", 2))).toEqual(["M0", "M1"]);
+    expect(findMembers(club, "", 200)).toBe(club);
   });
 
   it("searches a list read again by what it now holds", () => {

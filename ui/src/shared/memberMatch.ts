@@ -35,12 +35,15 @@ function searchIndex(members: readonly Member[]): MemberSearchKeys[] {
   return index;
 }
 
-/** The members whose name, phone or code holds the typed text, in the list's order; all of them for a blank text. */
-export function findMembers(members: readonly Member[], typed: string): readonly Member[] {
+/**
+ * The first `limit` members whose name, phone or code holds the typed text, in the list's order;
+ * the first of all members for a blank text.
+ */
+export function findMembers(members: readonly Member[], typed: string, limit = Infinity): readonly Member[] {
   const needle = searchNeedle(typed);
-  if (needle === "") return members;
+  if (needle === "") return members.length > limit ? members.slice(0, limit) : members;
   const index = searchIndex(members);
   const found: Member[] = [];
-  for (let at = 0; at < members.length; at += 1) if (keysMatch(index[at], needle)) found.push(members[at]);
+  for (let at = 0; at < members.length && found.length < limit; at += 1) if (keysMatch(index[at], needle)) found.push(members[at]);
   return found;
 }
