@@ -7,22 +7,23 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { inParallel } from "./bigclub-support.mjs";
 import {
-  MANAGER, addMember, invoke, launchBrowser, localDateText, openClub, signedInPage, skipWithoutDevserver as skip, stopServers,
+  MANAGER, addMember, addStaff, invoke, launchBrowser, localDateText, openClub, signedInPage, skipWithoutDevserver as skip, stopServers,
 } from "./harness.mjs";
 
 // More than the chooser offers at once (200).
 const crowd = 210;
 
-function memberInput(id, fullName, phoneNumber, qrCode = null) {
+function memberInput(id, fullName, phoneNumber, qrCode = null, gender = "male") {
   return {
-    id, fullName, gender: "male", phoneNumber, goal: null, subscriptionPrice: 0,
+    id, fullName, gender, phoneNumber, goal: null, subscriptionPrice: 0,
     subscriptionStartDate: localDateText(-5), subscriptionEndDate: localDateText(25),
     packageId: null, offerId: null, qrCode, photo: null,
   };
 }
 
 const KARIM = memberInput("m-karim", "Karim Samy", "01011112222", "ZV-7788");
-const SARA = memberInput("m-sara", "Sara Ali", "01233334444");
+const SARA = memberInput("m-sara", "Sara Ali", "01233334444", null, "female");
+const COACH = { fullName: "Hoda Coach", email: "hoda@club.test", password: "hoda-pass" };
 const AHMED = memberInput("m-ahmed", "أحمد محمود", "01155556666");
 
 /** The chooser's list once it has drawn its entries for the typed text. */
@@ -59,6 +60,7 @@ describe("member chooser in the browser", { skip }, () => {
     const crowdMembers = Array.from({ length: crowd }, (_, at) =>
       memberInput(`m-crowd-${at}`, `Crowd Member ${String(at).padStart(3, "0")}`, `0109${String(at).padStart(7, "0")}`));
     await inParallel([KARIM, SARA, AHMED, ...crowdMembers], 8, (member) => addMember(server, token, member));
+    await addStaff(server, token, COACH, "Women's coach", ["members:view", "workouts:view"], "female");
   });
 
   after(async () => {
@@ -136,6 +138,14 @@ describe("member chooser in the browser", { skip }, () => {
     await booking.getByRole("listbox").waitFor({ state: "detached" });
     assert.equal((await dialog.locator("#booking-member").innerText()).trim(), "Sara Ali");
     await booking.context().close();
+  });
+
+  test("a coach who sees only women is offered only women", async () => {
+    const page = await signedInPage(browser, server, "/workouts", COACH);
+    await page.getByTestId("workouts-member").click();
+    // "a" is in Karim's name too: the manager would be offered both.
+    await typeAndSee(page, "workouts-member-list", "a", ["Sara Ali"]);
+    await page.context().close();
   });
 
   test("in Arabic the chooser finds a name typed on an Arabic keyboard", async () => {
