@@ -62,9 +62,11 @@ function MemberChoices({
   return (
     <>
       <CommandInput autoFocus placeholder={placeholder} value={query} onValueChange={onQueryChange} />
-      <MemberOptions
-        members={members} lead={lead} footnote={footnote} onPick={onPick} testId={listTestId} className={listClassName} reserveRows={reserveRows}
-      />
+      <MemberOptions members={members} lead={lead} onPick={onPick} testId={listTestId} className={listClassName} reserveRows={reserveRows} />
+      {/* Under the list, not at its end: seen without scrolling through what is offered. */}
+      {footnote ? (
+        <p className="border-t px-3 py-2 text-center text-xs text-muted-foreground" data-testid={listTestId && `${listTestId}-more`}>{footnote}</p>
+      ) : null}
     </>
   );
 }
@@ -104,10 +106,10 @@ export function MemberCommandDialog({
  * again, as a dialog does by itself while it opens.
  */
 const MemberOptions = memo(function MemberOptions({
-  members, lead, footnote, onPick, testId, className, reserveRows,
+  members, lead, onPick, testId, className, reserveRows,
 }: {
-  members: readonly Member[] | null; lead?: LeadChoice; footnote?: string; onPick: (member: Member) => void; testId?: string;
-  className?: string; reserveRows: number;
+  members: readonly Member[] | null; lead?: LeadChoice; onPick: (member: Member) => void; testId?: string; className?: string;
+  reserveRows: number;
 }) {
   const scroller = useRef<HTMLDivElement>(null);
   // The lead entry, when there is one, is the list's first row.
@@ -161,9 +163,6 @@ const MemberOptions = memo(function MemberOptions({
           })}
         </div>
       )}
-      {footnote ? (
-        <p className="border-t px-3 py-2 text-center text-xs text-muted-foreground" data-testid={testId && `${testId}-more`}>{footnote}</p>
-      ) : null}
     </CommandList>
   );
 });
