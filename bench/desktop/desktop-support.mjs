@@ -1,8 +1,10 @@
 // What the desktop benchmarks share: their options, the program's process tree and its memory,
-// fresh home folders, and a WebKitWebDriver of their own.
+// fresh home folders, a WebKitWebDriver of their own, and the program driven through it with the
+// page's own measures of a press.
 import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync, readlinkSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
+import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
@@ -204,4 +206,139 @@ export function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = Math.floor(sorted.length / 2);
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+// ---- The program in the real window, and the page's measures of a press ----
+
+// In the page: the longest gap between ticks of a 10 ms interval (a task that long held the page's
+// thread), the press (or keystroke), the last change of the page after the screen's reply, and its frame.
+export const instrumentScript = `
+  const bench = (window.__yearBench = { gap: 0, pressAt: null, changedAt: null, paintAt: null, answered: {} });
+  let last = performance.now();
+  setInterval(() => {
+    const at = performance.now();
+    bench.gap = Math.max(bench.gap, at - last - 10);
+    last = at;
+  }, 10);
+  document.addEventListener('zarvo:answered', (event) => { bench.answered[event.detail] = performance.now(); });
+  document.addEventListener('pointerdown', (event) => { bench.pressAt = performance.now(); }, { capture: true });
+  document.addEventListener('keydown', (event) => { bench.pressAt = performance.now(); }, { capture: true });
+  new MutationObserver(() => {
+    const at = performance.now();
+    bench.changedAt = at;
+    requestAnimationFrame(() => requestAnimationFrame(() => { if (bench.changedAt === at) bench.paintAt = performance.now(); }));
+  }).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+  return true;`;
+
+// Quiet for `quiet` ms, whatever changed it.
+export const quietScript = (quiet) => `return performance.now() - (window.__yearBench.changedAt ?? 0) > ${quiet};`;
+
+// Before a timed press: the page's figures start again.
+export const armScript = `const bench = window.__yearBench; bench.gap = 0; bench.pressAt = null; bench.changedAt = null;
+  bench.paintAt = null; bench.answered = {}; return true;`;
+
+// Settled: the reply to `command` came after the press (when the press asks for one), the page
+// has changed since, and nothing has changed for `quiet` ms.
+export const settledScript = (quiet, command = null) => `const bench = window.__yearBench;
+  if (bench.pressAt == null || bench.paintAt == null || bench.changedAt < bench.pressAt) return null;
+  const answered = ${JSON.stringify(command)} === null ? bench.pressAt : bench.answered[${JSON.stringify(command)}];
+  if (answered === undefined || answered < bench.pressAt || bench.changedAt < answered) return null;
+  if (performance.now() - bench.changedAt < ${quiet}) return null;
+  return { ms: bench.paintAt - bench.pressAt, task: bench.gap };`;
+
+export async function openSession(binary, cwd, env, token) {
+  const driver = await startDriver(cwd, env);
+  const session = await driver.wd("POST", "/session", {
+    capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } } },
+  });
+  const id = session.sessionId;
+  const run = (script, args = []) => driver.wd("POST", `/session/${id}/execute/sync`, { script, args });
+  const waitFor = async (script, what, patience = 180_000) => {
+    const start = now();
+    for (;;) {
+      const value = await run(script).catch(() => null);
+      if (value) return value;
+      if (msSince(start) > patience) throw new Error(`waited too long for ${what}`);
+      await sleep(50);
+    }
+  };
+  const click = async (xpath, what) => {
+    await waitFor(`return !!document.evaluate(${JSON.stringify(xpath)}, document, null, 9, null).singleNodeValue`, what);
+    const found = await driver.wd("POST", `/session/${id}/element`, { using: "xpath", value: xpath });
+    await driver.wd("POST", `/session/${id}/element/${Object.values(found)[0]}/click`, {});
+  };
+  await waitFor('return location.href.startsWith("zarvo://app/") && document.readyState === "complete"', "the page");
+  await driver.wd("POST", `/session/${id}/window/rect`, { width: 1366, height: 820 });
+  await run("localStorage.setItem('auth_token', arguments[0]); localStorage.setItem('kz_lang', 'en'); return true;", [token]);
+  const program = () => treeOf(driver.pid).find((pid) => commandOf(pid) === "zarvo");
+  return { driver, id, run, waitFor, click, program };
+}
+
+/** The signed-in dashboard in English, with the page's measures in place, once it has settled. */
+export async function openDashboard(session) {
+  await session.driver.wd("POST", `/session/${session.id}/url`, { url: "zarvo://app/?lang=en" });
+  await session.waitFor('return !!document.querySelector("main h1")', "the dashboard");
+  await session.run(instrumentScript);
+  await session.waitFor(quietScript(1000), "the dashboard to settle");
+}
+
+// Presses through `press`, and meanwhile asks the window for its size every 50 ms and samples
+// the processes' memory: the time to the settled screen, the longest page task, the window
+// thread's worst answer and the memory's peak.
+export async function timedPress(session, press, what, command = null) {
+  await session.run(armScript);
+  let watching = true;
+  let worstAnswer = 0;
+  let peakPss = 0;
+  let peakRss = 0;
+  let peakKinds = {};
+  let peakParts = {};
+  const watch = (async () => {
+    while (watching) {
+      const asked = now();
+      await session.driver.wd("GET", `/session/${session.id}/window/rect`);
+      worstAnswer = Math.max(worstAnswer, msSince(asked));
+      const memory = memoryOf(session.program());
+      if (memory.pss > peakPss) [peakPss, peakKinds, peakParts] = [memory.pss, memory.pssKinds, memory.pssParts];
+      peakRss = Math.max(peakRss, memory.rss);
+      await sleep(50);
+    }
+  })();
+  await press();
+  const settled = await session.waitFor(settledScript(600, command), what);
+  watching = false;
+  await watch;
+  return { ms: settled.ms, task: settled.task, blocked: worstAnswer, peakPss, peakRss, peakKinds, peakParts };
+}
+
+/**
+ * The runs of a bench on one copy of the club's file: `oneRun(program, club folder, environment,
+ * session token)` once per run, each in a fresh home, a dot printed after each, then
+ * `report(figures of every run, runs)`. `name` names the work folder, removed at the end.
+ */
+export async function benchOnClubCopy(name, oneRun, report) {
+  const { build, clubDb, session: token, runs } = options({ runs: 3 });
+  const work = mkdtempSync(join(tmpdir(), `zarvo-${name}-bench-`));
+  try {
+    const club = join(work, "club");
+    mkdirSync(club);
+    copyFileSync(clubDb, join(club, "zarvo.db"));
+    const all = [];
+    for (let i = 0; i < runs; i++) {
+      all.push(await oneRun(join(build, "zarvo"), club, freshHome(work), token));
+      process.stdout.write(".");
+    }
+    report(all, runs);
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+/** A report line: the figure `key`'s median over the runs, its range, and whether `target` held in every run. */
+export function figureLine(all, label, key, unit, target) {
+  const values = all.map((run) => run[key]);
+  // A target holds for every run, not for the median alone.
+  const verdict = target === undefined ? "" : `  <= ${Math.round(target)} ${unit}: ` +
+    (Math.max(...values) <= target ? "met in every run" : `MISSED in ${values.filter((v) => v > target).length} of ${values.length}`);
+  return `  ${label.padEnd(44)} ${median(values).toFixed(0).padStart(7)} ${unit.padEnd(4)} (${Math.min(...values).toFixed(0)} to ${Math.max(...values).toFixed(0)})${verdict}`;
 }

@@ -36,6 +36,9 @@ trap 'rm -rf "$paper_home"' EXIT
 xvfb-run -a -s "-screen 0 1920x1080x24" "${session_bus[@]}" bash -c '
   node "$0/desktop-bench.mjs" "$@" && node "$0/year-screens-bench.mjs" "$@"' \
   "$root/bench/desktop" --build "$build_dir" --club-db "$club_db" --session "$token" "$@"
+# The workouts page and its member chooser at club scale (choosers-bench.mjs).
+xvfb-run -a -s "-screen 0 1920x1080x24" "${session_bus[@]}" \
+  node "$root/bench/desktop/choosers-bench.mjs" --build "$build_dir" --club-db "$club_db" --session "$token" "$@"
 HOME=$paper_home xvfb-run -a -s "-screen 0 1920x1080x24" "${session_bus[@]}" \
   node "$root/scripts/desktop/leaving-the-window.mjs" "$build_dir/zarvo" --club-db "$club_db" --session "$token" \
   --only receipt,cashbox,reports,monthly,staff,payouts,files

@@ -132,15 +132,18 @@ export function addPackage(server, token, plan) {
   });
 }
 
-/** Adds a role holding `keys` and a staff account `{ fullName, email, password }` with only that role, for every gender. */
-export async function addStaff(server, token, account, roleName, keys) {
+/**
+ * Adds a role holding `keys` and a staff account `{ fullName, email, password }` with only that
+ * role, seeing the members of `genderScope` ("male", "female", or every gender).
+ */
+export async function addStaff(server, token, account, roleName, keys, genderScope = "all") {
   const roleId = await invoke(server, "add_role", { token, name: roleName, description: null, copyFrom: null });
   await invoke(server, "update_role_permissions", { token, roleId, keys });
   await invoke(server, "add_user", {
     token,
     user: {
       email: account.email, fullName: account.fullName, phone: null, password: account.password,
-      roleIds: [roleId], isSuperAdmin: false, active: true, genderScope: "all",
+      roleIds: [roleId], isSuperAdmin: false, active: true, genderScope,
     },
   });
   return roleId;

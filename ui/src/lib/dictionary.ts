@@ -15,6 +15,8 @@ import { brandingRows } from "../theme/dictionary";
 import { paletteRows } from "../frame/paletteDictionary";
 
 export const frameRows: Readonly<Record<string, string>> = {
+  // The member chooser, under its first matches
+  "اكتب حروف أكتر من الاسم أو الرقم عشان تلاقي الباقي": "Type more of the name or number to find the rest",
   // Sign-in, first run and password change
   "تعذر التغيير": "Couldn't change it",
   "كلمتا المرور غير متطابقتين": "Passwords don't match",

@@ -3,7 +3,7 @@
 // the pages, the selection, the row menu, the address query and the spreadsheet export.
 import { getLanguage, isArabic, t, type Language } from "../lib/i18n";
 import { hasValidPhone } from "../messaging/chat";
-import { foldDigits } from "../shared/digits";
+import { keysMatch, memberSearchKeys, searchNeedle, type MemberSearchKeys } from "../shared/memberMatch";
 import type { ExcelColumn } from "../shared/exportExcel";
 import {
   commitmentLevel, filterBit, isNewcomer, memberAudiences, memberFilters, memberStatusChip, remainingSessions, statusClock,
@@ -15,16 +15,12 @@ import type { Member, Package } from "./types";
 // ---------------------------------------------------------------- rows
 
 /** A member with what the list shows and filters by, derived once per read of the list. */
-export interface MemberRow {
+export interface MemberRow extends MemberSearchKeys {
   member: Member;
   chip: StatusChip;
   commitment: CommitmentLevel;
   /** One bit per audience, in the order of `memberFilters`. */
   audiences: number;
-  /** Lower-cased once, so that typing in the search box does no per-member work but a look. */
-  name: string;
-  phone: string;
-  code: string;
 }
 
 export const inAudience = (row: MemberRow, key: MemberFilterKey): boolean => (row.audiences & filterBit(key)) !== 0;
@@ -60,9 +56,7 @@ export function prepareRows(
       chip,
       commitment,
       audiences,
-      name: (member.fullName ?? "").toLowerCase(),
-      phone: foldDigits(member.phoneNumber ?? ""),
-      code: (member.qrCode ?? "").toLowerCase(),
+      ...memberSearchKeys(member),
     };
   });
 }
@@ -89,7 +83,7 @@ export interface ListFilters {
 }
 
 export function filterRows(rows: readonly MemberRow[], filters: ListFilters, today: string): MemberRow[] {
-  const query = foldDigits(filters.search.trim().toLowerCase());
+  const query = searchNeedle(filters.search);
   return rows.filter((row) => {
     const { member } = row;
     if (!inAudience(row, filters.audience)) return false;
@@ -98,7 +92,7 @@ export function filterRows(rows: readonly MemberRow[], filters: ListFilters, tod
       return false;
     }
     if (filters.gender !== "all" && member.gender !== filters.gender) return false;
-    return query === "" || row.name.includes(query) || row.phone.includes(query) || row.code.includes(query);
+    return keysMatch(row, query);
   });
 }
 

@@ -20,9 +20,20 @@ export function ListAvatar({ memberId, name, size, view, index }: { memberId: st
   return <Avatar name={name} photo={photo} size={size} />;
 }
 
+/** An entry offered before the members that picks none of them, e.g. "All members". */
+export interface LeadChoice {
+  label: string;
+  onPick: () => void;
+}
+
+const leadValue = "-lead-";
+
 interface MemberChoicesProps {
   /** The members to offer, in order; null while they are still being worked out. */
   members: readonly Member[] | null;
+  lead?: LeadChoice;
+  /** A line under the entries, e.g. that typing more finds those not offered. */
+  footnote?: string;
   query: string;
   onQueryChange: (query: string) => void;
   placeholder: string;
@@ -37,26 +48,32 @@ interface MemberChoicesProps {
  * The list filters nothing itself, and the first member offered is highlighted whenever the
  * offer changes: the matches can arrive a moment after the text typed.
  */
-function useFirstHighlighted(members: readonly Member[] | null) {
-  const first = members?.[0]?.id ?? "";
+function useFirstHighlighted(members: readonly Member[] | null, lead: LeadChoice | undefined) {
+  const first = lead ? leadValue : members?.[0]?.id ?? "";
   const [shown, setShown] = useState({ members, value: first });
   if (shown.members !== members) setShown({ members, value: first });
   const onValueChange = (value: string) => setShown((now) => ({ ...now, value }));
   return { shouldFilter: false, value: shown.value, onValueChange };
 }
 
-function MemberChoices({ members, query, onQueryChange, placeholder, onPick, listTestId, listClassName, reserveRows = 0 }: MemberChoicesProps) {
+function MemberChoices({
+  members, lead, footnote, query, onQueryChange, placeholder, onPick, listTestId, listClassName, reserveRows = 0,
+}: MemberChoicesProps) {
   return (
     <>
       <CommandInput autoFocus placeholder={placeholder} value={query} onValueChange={onQueryChange} />
-      <MemberOptions members={members} onPick={onPick} testId={listTestId} className={listClassName} reserveRows={reserveRows} />
+      <MemberOptions members={members} lead={lead} onPick={onPick} testId={listTestId} className={listClassName} reserveRows={reserveRows} />
+      {/* Under the list, not at its end: seen without scrolling through what is offered. */}
+      {footnote ? (
+        <p className="border-t px-3 py-2 text-center text-xs text-muted-foreground" data-testid={listTestId && `${listTestId}-more`}>{footnote}</p>
+      ) : null}
     </>
   );
 }
 
 /** The member list as a plain command list, e.g. inside a popover. */
 export function MemberCommand({ className, ...props }: MemberChoicesProps & { className?: string }) {
-  const highlight = useFirstHighlighted(props.members);
+  const highlight = useFirstHighlighted(props.members, props.lead);
   return (
     <Command {...highlight} className={className}>
       <MemberChoices {...props} />
@@ -68,7 +85,7 @@ export function MemberCommand({ className, ...props }: MemberChoicesProps & { cl
 export function MemberCommandDialog({
   open, onOpenChange, title, className, ...props
 }: MemberChoicesProps & { open: boolean; onOpenChange: (open: boolean) => void; title: string; className?: string }) {
-  const highlight = useFirstHighlighted(props.members);
+  const highlight = useFirstHighlighted(props.members, props.lead);
   return (
     <CommandDialog
       open={open}
@@ -89,16 +106,19 @@ export function MemberCommandDialog({
  * again, as a dialog does by itself while it opens.
  */
 const MemberOptions = memo(function MemberOptions({
-  members, onPick, testId, className, reserveRows,
+  members, lead, onPick, testId, className, reserveRows,
 }: {
-  members: readonly Member[] | null; onPick: (member: Member) => void; testId?: string; className?: string; reserveRows: number;
+  members: readonly Member[] | null; lead?: LeadChoice; onPick: (member: Member) => void; testId?: string; className?: string;
+  reserveRows: number;
 }) {
   const scroller = useRef<HTMLDivElement>(null);
+  // The lead entry, when there is one, is the list's first row.
+  const skip = lead ? 1 : 0;
   const virtualizer = useVirtualizer({
-    count: members?.length ?? 0,
+    count: (members?.length ?? 0) + skip,
     getScrollElement: () => scroller.current,
     estimateSize: () => rowHeight,
-    getItemKey: (index) => members?.[index]?.id ?? index,
+    getItemKey: (index) => (index < skip ? leadValue : members?.[index - skip]?.id ?? index),
     overscan: 6,
   });
   // A new search starts at the top of its matches. A list just opened is there already, and
@@ -115,20 +135,26 @@ const MemberOptions = memo(function MemberOptions({
     <CommandList ref={scroller} className={cn("max-h-[50vh]", className)} data-testid={testId}>
       {members === null ? (
         <div aria-hidden style={{ height: reserveRows * rowHeight }} />
-      ) : members.length === 0 ? (
+      ) : members.length + skip === 0 ? (
         <CommandEmpty className="text-muted-foreground">{t("لا يوجد")}</CommandEmpty>
       ) : (
         <div className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
           {virtualizer.getVirtualItems().map((item) => {
-            const member = members[item.index];
+            const placed = {
+              className: "absolute start-0 top-0 w-full gap-3 px-3",
+              style: { height: rowHeight, transform: `translateY(${item.start}px)`, paddingBlock: 0 },
+            };
+            if (lead && item.index === 0) {
+              return (
+                <CommandItem key={item.key} value={leadValue} onSelect={lead.onPick} {...placed}>
+                  <span className="min-w-0 flex-1 truncate font-medium">{lead.label}</span>
+                </CommandItem>
+              );
+            }
+            const member = members[item.index - skip];
+            // Named by the member alone: the phone beside the name is there to tell namesakes apart.
             return (
-              <CommandItem
-                key={item.key}
-                value={member.id}
-                onSelect={() => onPick(member)}
-                className="absolute start-0 top-0 w-full gap-3 px-3"
-                style={{ height: rowHeight, transform: `translateY(${item.start}px)`, paddingBlock: 0 }}
-              >
+              <CommandItem key={item.key} value={member.id} aria-label={member.fullName} onSelect={() => onPick(member)} {...placed}>
                 <ListAvatar memberId={member.id} name={member.fullName} size={32} view={view} index={item.index} />
                 <span className="min-w-0 flex-1 truncate font-medium"><bdi>{member.fullName}</bdi></span>
                 <span dir="ltr" className="num text-xs text-muted-foreground">{member.phoneNumber}</span>

@@ -11,14 +11,13 @@ import type { Member } from "../members/types";
 import { EmptyState, PageHeader, Panel, SegmentedControl } from "../shared/components";
 import { formatMoney, formatNumber, paymentMethodLabels } from "../shared/format";
 import { MemberAvatar } from "../shared/MemberAvatar";
-import { MemberCommand } from "../shared/MemberCommand";
+import { MemberChooser } from "../shared/MemberChooser";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
-import { Popover, PopoverContent, PopoverTrigger } from "../shared/ui/controls";
 import { Input, Label } from "../shared/ui/input";
 import { PosReceipt } from "./PosReceipt";
 import {
-  addOne, allCategories, barcodeIndex, cartQuantities, categoryChips, changeDue, checkoutRequest, gridTiles, onSale, pickerMembers,
+  addOne, allCategories, barcodeIndex, cartQuantities, categoryChips, changeDue, checkoutRequest, gridTiles, onSale,
   posPaymentMethods, posTotals, searchEnter, setLineQuantity, shownProducts, tileColumns, type CartLine, type PosTotals,
 } from "./posLogic";
 import type { OrderRow, Product } from "./types";
@@ -494,56 +493,31 @@ function SaleSummary({ totals, change }: { totals: PosTotals; change: number | n
 function MemberPicker({
   members, member, onPick,
 }: { members: readonly Member[]; member: Member | null; onPick: (member: Member) => void }) {
-  const [open, setOpen] = useState(false);
-  const [query, setQuery] = useState("");
-  const found = useMemo(() => (open ? pickerMembers(members, query) : []), [open, members, query]);
-  const pick = useCallback((picked: Member) => {
-    onPick(picked);
-    setOpen(false);
-  }, [onPick]);
   return (
-    <Popover
-      open={open}
-      onOpenChange={(next) => {
-        setOpen(next);
-        if (next) setQuery("");
-      }}
+    <MemberChooser
+      members={members}
+      value={member?.id ?? null}
+      onChange={(picked) => picked && onPick(picked)}
+      placeholder={t("اختار عضو (اختياري — لنقاط الولاء)")}
+      data-testid="pos-member"
+      className="flex w-full items-center gap-3 rounded-xl border border-dashed px-3 py-2 text-start text-sm hover:border-primary/60 [@media(max-height:760px)]:py-1.5"
     >
-      <PopoverTrigger asChild>
-        <button
-          type="button"
-          className="flex w-full items-center gap-3 rounded-xl border border-dashed px-3 py-2 text-start text-sm hover:border-primary/60 [@media(max-height:760px)]:py-1.5"
-          data-testid="pos-member"
-        >
-          {member ? (
-            <>
-              <MemberAvatar memberId={member.id} name={member.fullName} size={32} />
-              <span dir="auto" className="min-w-0 flex-1 truncate font-medium text-match-parent" title={member.fullName}>{member.fullName}</span>
-              <span className="num shrink-0 rounded-full bg-primary/15 px-2 py-0.5 text-xs text-primary">
-                {t("{points} نقطة", { points: formatNumber(member.totalLoyaltyPoints) })}
-              </span>
-            </>
-          ) : (
-            <>
-              <span className="flex h-8 w-8 shrink-0 items-center justify-center rounded-xl bg-muted">
-                <UserRound className="h-4 w-4 text-muted-foreground" />
-              </span>
-              <span className="min-w-0 flex-1 text-muted-foreground">{t("اختار عضو (اختياري — لنقاط الولاء)")}</span>
-            </>
-          )}
-        </button>
-      </PopoverTrigger>
-      <PopoverContent align="start" className="w-[var(--radix-popover-trigger-width)] min-w-72 p-0">
-        <MemberCommand
-          members={found}
-          query={query}
-          onQueryChange={setQuery}
-          placeholder={t("ابحث بالاسم أو الموبايل...")}
-          onPick={pick}
-          listTestId="pos-member-list"
-          listClassName="max-h-72"
-        />
-      </PopoverContent>
-    </Popover>
+      {member ? (
+        <>
+          <MemberAvatar memberId={member.id} name={member.fullName} size={32} />
+          <span dir="auto" className="min-w-0 flex-1 truncate font-medium text-match-parent" title={member.fullName}>{member.fullName}</span>
+          <span className="num shrink-0 rounded-full bg-primary/15 px-2 py-0.5 text-xs text-primary">
+            {t("{points} نقطة", { points: formatNumber(member.totalLoyaltyPoints) })}
+          </span>
+        </>
+      ) : (
+        <>
+          <span className="flex h-8 w-8 shrink-0 items-center justify-center rounded-xl bg-muted">
+            <UserRound className="h-4 w-4 text-muted-foreground" />
+          </span>
+          <span className="min-w-0 flex-1 text-muted-foreground">{t("اختار عضو (اختياري — لنقاط الولاء)")}</span>
+        </>
+      )}
+    </MemberChooser>
   );
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
-  addOne, barcodeIndex, cartQuantities, categoryChips, changeDue, checkoutRequest, gridTiles, onSale, pickerMembers, posTotals,
+  addOne, barcodeIndex, cartQuantities, categoryChips, changeDue, checkoutRequest, gridTiles, onSale, posTotals,
   scannedProduct, searchEnter, setLineQuantity, shownProducts, type CartLine, type PosTotalsInput,
 } from "./posLogic";
 import type { Product } from "./types";
@@ -158,12 +158,5 @@ describe("checkout request and change", () => {
 
   it.each([["", 50, null], ["100", 80, 20], ["80", 80, 0], ["70", 80, null]])("paid %j on %i gives change %j", (paid, total, change) => {
     expect(changeDue(paid, total)).toBe(change);
-  });
-
-  it("offers the first 300 members, found by name or by phone in either digits", () => {
-    const members = Array.from({ length: 302 }, (_, i) => ({ ...member, id: `M${i}`, fullName: `Member ${i}`, phoneNumber: `010${i}` }));
-    expect(pickerMembers(members, "")).toHaveLength(300);
-    expect(pickerMembers(members, "member 301")).toEqual([]);
-    expect(pickerMembers(members, "٠١٠٢٩٩").map((m) => m.id)).toEqual(["M299"]);
   });
 });

@@ -18,9 +18,6 @@ export interface PosMember {
 
 export const allCategories = "all";
 
-/** How many members the member picker offers. */
-export const memberPickerLimit = 300;
-
 /** The payment methods offered at the till: cash, card and wallet. */
 export const posPaymentMethods = ["cash", "card", "wallet"] as const;
 
@@ -238,16 +235,6 @@ export function checkoutRequest(
     paymentMethod: method,
     note: null,
   };
-}
-
-/** The members the picker lists for `query`: the first ones of the list, by name or phone. */
-export function pickerMembers<T extends PosMember>(members: readonly T[], query: string): T[] {
-  const pool = members.slice(0, memberPickerLimit);
-  const text = foldDigits(query.trim()).toLowerCase();
-  if (text === "") return pool;
-  return pool.filter(
-    (member) => member.fullName.toLowerCase().includes(text) || foldDigits(member.phoneNumber ?? "").includes(text),
-  );
 }
 
 /** A receipt line's amount: quantity × the price it was sold at. */

@@ -8,6 +8,7 @@ import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import { Field } from "../shared/ui/input";
+import { MemberChooser } from "../shared/MemberChooser";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
 import { bookingFailureText, bookingRecord, noTrainer, type BookingForm } from "./bookingLogic";
 import type { Trainer } from "./types";
@@ -52,16 +53,13 @@ export function BookingDialog({
         </DialogHeader>
         <div className="grid gap-3">
           <Field htmlFor="booking-member" label={t("اختار العضو")}>
-            <Select value={form.memberId} onValueChange={(memberId) => set({ memberId })}>
-              <SelectTrigger id="booking-member">
-                <SelectValue placeholder={t("عضو مين؟")} />
-              </SelectTrigger>
-              <SelectContent>
-                {members.map((member) => (
-                  <SelectItem key={member.id} value={member.id}>{member.fullName}</SelectItem>
-                ))}
-              </SelectContent>
-            </Select>
+            <MemberChooser
+              id="booking-member"
+              members={members}
+              value={form.memberId || null}
+              onChange={(chosen) => set({ memberId: chosen?.id ?? "" })}
+              placeholder={t("عضو مين؟")}
+            />
           </Field>
           <Field htmlFor="booking-trainer" label={t("المدرب (اختياري)")}>
             <Select value={form.trainerId} onValueChange={(trainerId) => set({ trainerId })}>

@@ -4,14 +4,12 @@ import { useState } from "react";
 import { failureText, invokeCommand } from "../lib/commands";
 import { t, textDirection } from "../lib/i18n";
 import type { Member } from "../members/types";
+import { MemberChooser } from "../shared/MemberChooser";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../shared/ui/dialog";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
 import { copyForMember, toProgramEditorState, toProgramInput } from "./programLogic";
 import type { ProgramDetail, ProgramSummary } from "./types";
-
-const noMember = "none";
 
 export function CopyProgramDialog({
   program, members, defaultMemberId, onClose, onCopied,
@@ -22,13 +20,13 @@ export function CopyProgramDialog({
   onClose: () => void;
   onCopied: (id: string) => void;
 }) {
-  const [memberId, setMemberId] = useState<string>(
-    defaultMemberId && members.some((member) => member.id === defaultMemberId) ? defaultMemberId : noMember,
+  const [memberId, setMemberId] = useState<string | null>(
+    defaultMemberId && members.some((member) => member.id === defaultMemberId) ? defaultMemberId : null,
   );
   const [copying, setCopying] = useState(false);
 
   async function copy() {
-    if (memberId === noMember) {
+    if (memberId === null) {
       toast({ title: t("اختار العضو الأول"), variant: "destructive" });
       return;
     }
@@ -58,13 +56,15 @@ export function CopyProgramDialog({
             {t("«{title}» هيبقى برنامج جديد للعضو يبدأ النهارده (من غير المتابعة القديمة).", { title: program.title })}
           </DialogDescription>
         </DialogHeader>
-        <Select value={memberId} onValueChange={setMemberId}>
-          <SelectTrigger aria-label={t("العضو")} data-testid="copy-member"><SelectValue /></SelectTrigger>
-          <SelectContent>
-            <SelectItem value={noMember}>{t("— اختار عضو —")}</SelectItem>
-            {members.map((member) => <SelectItem key={member.id} value={member.id}>{member.fullName}</SelectItem>)}
-          </SelectContent>
-        </Select>
+        <MemberChooser
+          members={members}
+          value={memberId}
+          onChange={(chosen) => setMemberId(chosen?.id ?? null)}
+          placeholder={t("— اختار عضو —")}
+          noneLabel={t("— اختار عضو —")}
+          aria-label={t("العضو")}
+          data-testid="copy-member"
+        />
         <DialogFooter>
           <Button disabled={copying} onClick={() => void copy()}>{t("نسخ")}</Button>
           <Button variant="outline" onClick={onClose}>{t("إلغاء")}</Button>

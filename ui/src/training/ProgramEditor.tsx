@@ -5,6 +5,7 @@ import { useState } from "react";
 import { failureText, invokeCommand } from "../lib/commands";
 import { t, textDirection } from "../lib/i18n";
 import type { Member } from "../members/types";
+import { MemberChooser } from "../shared/MemberChooser";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Popover, PopoverContent, PopoverTrigger, Switch, Tabs, TabsContent, TabsList, TabsTrigger } from "../shared/ui/controls";
@@ -26,7 +27,6 @@ export interface ProgramEditorProps {
   onSaved: (id: string) => void;
 }
 
-const noMember = "none";
 const suggestionsId = "program-exercise-names";
 
 /** Swaps the item at `index` with its neighbour `by` places away; nothing at either end. */
@@ -130,21 +130,16 @@ export function ProgramEditor({ initial, members, onClose, onSaved }: ProgramEdi
             <Input id="program-title" value={state.title} onChange={(e) => set({ title: e.target.value })} />
           </Field>
           <Field label={t("العضو")}>
-            <Select
-              value={state.memberId ?? noMember}
+            <MemberChooser
+              members={members}
+              value={state.memberId}
               disabled={state.isTemplate}
-              onValueChange={(value) => set({ memberId: value === noMember ? null : value })}
-            >
-              <SelectTrigger aria-label={t("العضو")} data-testid="program-member"><SelectValue /></SelectTrigger>
-              <SelectContent>
-                <SelectItem value={noMember}>{t("— من غير عضو —")}</SelectItem>
-                {members.map((member) => (
-                  <SelectItem key={member.id} value={member.id}>
-                    {member.fullName} <span dir="ltr" className="num text-muted-foreground">{member.phoneNumber}</span>
-                  </SelectItem>
-                ))}
-              </SelectContent>
-            </Select>
+              onChange={(chosen) => set({ memberId: chosen?.id ?? null })}
+              placeholder={t("— من غير عضو —")}
+              noneLabel={t("— من غير عضو —")}
+              aria-label={t("العضو")}
+              data-testid="program-member"
+            />
           </Field>
           <div className="grid grid-cols-2 gap-3">
             <Field label={t("عدد الأسابيع")} htmlFor="program-weeks">

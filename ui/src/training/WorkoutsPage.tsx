@@ -6,17 +6,15 @@ import { useData } from "../data/DataProvider";
 import { failureText, invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { DeleteQuestion, EmptyState, PageHeader } from "../shared/components";
+import { MemberChooser } from "../shared/MemberChooser";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
 import { deleteThenReload } from "./pageLoad";
 import { PlanGeneratorDialog } from "./PlanGeneratorDialog";
 import { ProgramsSection } from "./ProgramsSection";
 import { QuickPlanCard, QuickPlanForm } from "./QuickPlans";
 import { initialPlanForm, planDeleteDescription, planToSave, resetPlanForm } from "./quickPlansLogic";
 import type { WorkoutPlan } from "./types";
-
-const allMembers = "none";
 
 export function WorkoutsPage() {
   const { members, membersById } = useData();
@@ -84,19 +82,16 @@ export function WorkoutsPage() {
               <Sparkles />
               {t("مولّد البرامج الشخصية")}
             </Button>
-            <Select value={memberId ?? allMembers} onValueChange={(value) => setMemberId(value === allMembers ? null : value)}>
-              <SelectTrigger className="w-56" aria-label={t("اختار عضو...")} data-testid="workouts-member">
-                <SelectValue placeholder={t("اختار عضو...")} />
-              </SelectTrigger>
-              <SelectContent className="max-h-80">
-                <SelectItem value={allMembers}>{t("كل الأعضاء")}</SelectItem>
-                {members.map((entry) => (
-                  <SelectItem key={entry.id} value={entry.id}>
-                    {entry.fullName}
-                  </SelectItem>
-                ))}
-              </SelectContent>
-            </Select>
+            <MemberChooser
+              members={members}
+              value={memberId}
+              onChange={(chosen) => setMemberId(chosen?.id ?? null)}
+              placeholder={t("اختار عضو...")}
+              noneLabel={t("كل الأعضاء")}
+              aria-label={t("اختار عضو...")}
+              data-testid="workouts-member"
+              className="w-56"
+            />
             <Button disabled={memberId === null} onClick={() => setFormOpen(true)}>
               <Plus />
               {t("خطة تمرين جديدة")}
