@@ -6,7 +6,8 @@
 # small window manager (openbox, with its stock key bindings), so that a locked kiosk meets a real
 # Alt+F4 and the manager's close, and the program is closed in each way a person or the computer
 # closes it, the file then read alone. Then the locked kiosk against the manager's other keys and
-# actions, its page's process killed, and second starts (scripts/desktop/kiosk-hold.mjs).
+# actions, its page's process killed, and second starts (scripts/desktop/kiosk-hold.mjs); and the
+# locked kiosk under openbox, fluxbox, icewm, xfwm4 and metacity (scripts/desktop/kiosk-managers.mjs).
 #
 #     scripts/test-desktop.sh [build folder]      (default: build)
 set -euo pipefail
@@ -20,7 +21,8 @@ if [ ! -x "$binary" ]; then
   echo "test-desktop: $binary is not built (is webkit2gtk-4.1 installed? run scripts/install-deps.sh)" >&2
   exit 1
 fi
-for tool in WebKitWebDriver xvfb-run node curl openbox xdotool xprop xwininfo xmessage wmctrl sqlite3 flock; do
+for tool in WebKitWebDriver xvfb-run node curl openbox fluxbox icewm xfwm4 metacity dbus-run-session setxkbmap xset xdotool \
+  xprop xwininfo xmessage wmctrl sqlite3 flock; do
   command -v "$tool" >/dev/null || { echo "test-desktop: $tool is missing (run scripts/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -687,6 +689,36 @@ kill "$dead_part_pid" 2>/dev/null || true
 wait "$dead_part_pid" 2>/dev/null || true
 # The locked kiosk against the window manager, its page's process killed, and second starts.
 node "$root/scripts/desktop/kiosk-hold.mjs" "$binary" || status=$?
+
+# The locked kiosk under each of five window managers with their stock settings, each on a display
+# of its own, three at a time.
+python=
+for candidate in python3 /usr/bin/python3; do
+  "$candidate" -c 'import Xlib' 2>/dev/null && { python=$candidate; break; }
+done
+if [ -z "$python" ]; then
+  echo "failed: no Python with python3-xlib for the window managers' kiosk test (run scripts/install-deps.sh)" >&2
+  status=1
+else
+  managers=(openbox fluxbox icewm xfwm4 metacity)
+  run_manager() {
+    local code=0
+    ZARVO_PYTHON=$python xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+      node "$root/scripts/desktop/kiosk-managers.mjs" "$binary" "$1" >"$work/kiosk-$1.log" 2>&1 || code=$?
+    echo "$code" >"$work/kiosk-$1.status"
+  }
+  batch=()
+  for manager in "${managers[@]}"; do
+    run_manager "$manager" &
+    batch+=($!)
+    if [ ${#batch[@]} -eq 3 ]; then wait "${batch[@]}"; batch=(); fi
+  done
+  [ ${#batch[@]} -eq 0 ] || wait "${batch[@]}"
+  for manager in "${managers[@]}"; do
+    cat "$work/kiosk-$manager.log"
+    [ "$(cat "$work/kiosk-$manager.status")" = 0 ] || status=1
+  done
+fi
 
 if [ "$status" -ne 0 ]; then
   echo "--- WebKitWebDriver log ---" >&2

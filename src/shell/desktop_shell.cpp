@@ -463,6 +463,7 @@ void make_view(Shell* shell) {
     g_signal_connect(shell->view, "close", G_CALLBACK(close_window), shell);
     g_signal_connect(shell->view, "leave-fullscreen", G_CALLBACK(keep_window_full_screen), shell);
     g_signal_connect(shell->view, "context-menu", G_CALLBACK(limit_context_menu), shell);
+    keep_view_within_kiosk_hold(shell->hold, shell->view);
     g_signal_connect(shell->view, "button-press-event", G_CALLBACK(ignore_history_buttons), shell);
     g_signal_connect(shell->view, "button-release-event", G_CALLBACK(ignore_history_buttons), shell);
     g_signal_connect(shell->view, "key-press-event", G_CALLBACK(ignore_history_keys), shell);
