@@ -687,23 +687,24 @@ else
 fi
 kill "$dead_part_pid" 2>/dev/null || true
 wait "$dead_part_pid" 2>/dev/null || true
+# The kiosk tests look at the display as another program (scripts/desktop/x-probe.py), in a Python
+# with python3-xlib: the system's, where the one first found has none.
+for candidate in python3 /usr/bin/python3; do
+  "$candidate" -c 'import Xlib' 2>/dev/null && { export ZARVO_PYTHON=$candidate; break; }
+done
 # The locked kiosk against the window manager, its page's process killed, and second starts.
 node "$root/scripts/desktop/kiosk-hold.mjs" "$binary" || status=$?
 
 # The locked kiosk under each of five window managers with their stock settings, each on a display
 # of its own, three at a time.
-python=
-for candidate in python3 /usr/bin/python3; do
-  "$candidate" -c 'import Xlib' 2>/dev/null && { python=$candidate; break; }
-done
-if [ -z "$python" ]; then
+if [ -z "${ZARVO_PYTHON:-}" ]; then
   echo "failed: no Python with python3-xlib for the window managers' kiosk test (run scripts/install-deps.sh)" >&2
   status=1
 else
   managers=(openbox fluxbox icewm xfwm4 metacity)
   run_manager() {
     local code=0
-    ZARVO_PYTHON=$python xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
       node "$root/scripts/desktop/kiosk-managers.mjs" "$binary" "$1" >"$work/kiosk-$1.log" 2>&1 || code=$?
     echo "$code" >"$work/kiosk-$1.status"
   }

@@ -23,7 +23,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { startProgram, sweepChecks } from "./webdriver.mjs";
 import {
-  MANAGER, activeWindow, held, heldState, kioskState, lockKiosk, onKiosk, sameWindow, sleep, startByHand, startInspected,
+  MANAGER, activeWindow, held, heldState, kioskState, lockKiosk, onKiosk, probe, sameWindow, sleep, startByHand, startInspected,
   tool, typeExitPassword, visibleWindowsOf, waitUntil, xprop,
 } from "./kiosk-screen.mjs";
 
@@ -159,7 +159,10 @@ async function actFromOutside(program, kiosk, neighbour) {
     act();
     await afterTheManager(neighbour);
     const state = await heldState(kiosk, `the kiosk back after ${what}`);
-    check(held(state) && (await program.run(onKiosk)), `when ${what}, the kiosk comes back in front`, [JSON.stringify(state)]);
+    const refused = probe("grab-refused", kiosk, "500");
+    check(held(state) && typeof refused === "number" && (await program.run(onKiosk)),
+          `when ${what}, the kiosk comes back in front, and another program's grab is refused`,
+          [JSON.stringify(state), `grab: ${refused}`]);
   }
 }
 

@@ -11,17 +11,15 @@
 //
 //     node scripts/desktop/kiosk-managers.mjs <zarvo> <manager>
 //
-// Run by scripts/test-desktop.sh, each manager on a virtual display of its own; ZARVO_PYTHON
-// names a Python with python3-xlib (default python3).
+// Run by scripts/test-desktop.sh, each manager on a virtual display of its own.
 import { execFileSync, spawn } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { join } from "node:path";
 import { cpuMsOf, hasEnded, treeOf } from "../../bench/desktop/desktop-support.mjs";
 import { sweepChecks } from "./webdriver.mjs";
 import {
-  MANAGER, exitPasswordField, held, heldState, kioskState, lockKiosk, onKiosk, sleep, startInspected, tool,
+  MANAGER, exitPasswordField, held, heldState, kioskState, lockKiosk, onKiosk, probe, sleep, startInspected, tool,
   visibleWindowsOf, waitUntil, xprop,
 } from "./kiosk-screen.mjs";
 
@@ -69,9 +67,6 @@ if (!binary || !manager) {
 const { check, fail, failures } = sweepChecks();
 const said = (what) => `${managerName}: ${what}`;
 const above = manager.keepsAbove ?? true;
-const python = process.env.ZARVO_PYTHON || "python3";
-const probeScript = join(dirname(fileURLToPath(import.meta.url)), "x-probe.py");
-const probe = (...args) => JSON.parse(tool(python, probeScript, ...args));
 
 // ---- Who runs on the display ----
 
@@ -184,17 +179,22 @@ async function keysAfter(what, screen, managerPid, kiosk, keys) {
 }
 
 async function pointAt(program, selector) {
-  const box = await program.run(`const box = document.querySelector(arguments[0]).getBoundingClientRect();
-      return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];`, [selector]);
+  const box = await program.run(`const box = document.querySelector(arguments[0])?.getBoundingClientRect();
+      return box && [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];`, [selector]);
+  if (!box) throw new Error(`${selector} is not on the kiosk's page`);
   // The kiosk is full screen: the page's corner is the screen's.
   tool("xdotool", "mousemove", String(box[0]), String(box[1]));
 }
+
+// The exit dialog's field while the dialog is open (not on its way out, which takes a moment).
+const openDialogField = '[role="dialog"][data-state="open"] input[type="password"]';
+const exitDialogOpen = (program) => program.run(`return !!document.querySelector(arguments[0])`, [openDialogField]);
 
 /** The exit dialog, opened with the mouse as a person does. */
 async function openExitDialog(program) {
   await pointAt(program, 'header button[aria-label="Exit"]');
   tool("xdotool", "click", "1");
-  await program.waitFor(`return !!${exitPasswordField}`, "the exit dialog");
+  await program.waitFor(`return !!document.querySelector(arguments[0])`, "the exit dialog", 60_000, [openDialogField]);
 }
 
 // The moment a menu of the page or a drag ends is when the kiosk could let go: each key is
@@ -202,15 +202,15 @@ async function openExitDialog(program) {
 async function afterTheFieldMenu(screen, managerPid, kiosk) {
   await holdKeysThrough(manager.keys, async (key) => {
     // A key before (Escape with a modifier) may have closed it.
-    if (!(await kiosk.program.run(`return !!${exitPasswordField}`))) await openExitDialog(kiosk.program);
-    await pointAt(kiosk.program, '[role="dialog"] input[type="password"]');
+    if (!(await exitDialogOpen(kiosk.program))) await openExitDialog(kiosk.program);
+    await pointAt(kiosk.program, openDialogField);
     tool("xdotool", "click", "3");
     tool("xdotool", "keydown", key);
     // A click beside a menu closes it.
     tool("xdotool", "click", "1");
   });
   await checkNoEscape("the password field's right-click, the manager's keys held as its menu closes", screen, managerPid, kiosk);
-  if (await kiosk.program.run(`return !!${exitPasswordField}`)) tool("xdotool", "key", "Escape");
+  if (await exitDialogOpen(kiosk.program)) tool("xdotool", "key", "Escape");
   await kiosk.program.waitFor(`return !${exitPasswordField}`, "the exit dialog to close");
 }
 

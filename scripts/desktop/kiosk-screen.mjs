@@ -2,6 +2,8 @@
 // window, the program started by hand and driven through its inspector, and the exit dialog.
 import { execFileSync, spawn } from "node:child_process";
 import { connect } from "node:net";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { freePort, startDriver, startProgram } from "./webdriver.mjs";
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -10,6 +12,10 @@ export const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", passwor
 export const tool = (name, ...args) =>
   execFileSync(name, args, { encoding: "utf8", timeout: 20_000, stdio: ["ignore", "pipe", "pipe"] }).trim();
 export const xprop = (...args) => tool("xprop", ...args);
+
+// Another client of the display (x-probe.py), run by ZARVO_PYTHON: a Python with python3-xlib.
+const probeScript = join(dirname(fileURLToPath(import.meta.url)), "x-probe.py");
+export const probe = (...args) => JSON.parse(tool(process.env.ZARVO_PYTHON || "python3", probeScript, ...args));
 // xdotool gives window ids in decimal, xprop in hexadecimal.
 export const sameWindow = (a, b) => Number(a) === Number(b);
 

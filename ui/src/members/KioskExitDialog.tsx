@@ -2,13 +2,13 @@
 // keyboard, the desktop's layout-switch key with it, so the password is also read from the keys'
 // positions on the US layout and tried when the letters typed are refused; the dialog says which
 // layout is typing.
-import { useState, type FormEvent, type KeyboardEvent } from "react";
+import { useRef, useState, type FormEvent, type KeyboardEvent } from "react";
 import { unlockKiosk } from "../frame/kioskLock";
 import { t } from "../lib/i18n";
 import { Button } from "../shared/ui/button";
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import { Input } from "../shared/ui/input";
-import { followKey, layoutOf, otherReading, type TypingLayout } from "./keyPositions";
+import { followKey, otherReading, typingLayout, type TypingLayout } from "./keyPositions";
 
 const layoutNames: Record<TypingLayout, string> = { arabic: "الكيبورد عربي", latin: "الكيبورد إنجليزي" };
 
@@ -21,36 +21,37 @@ interface KioskExitDialogProps {
 
 export function KioskExitDialog({ open, onOpenChange, onUnlocked }: KioskExitDialogProps) {
   const [password, setPassword] = useState("");
-  const [byPosition, setByPosition] = useState<string | null>("");
-  const [layout, setLayout] = useState<TypingLayout | null>(null);
+  // Followed key by key without drawing the dialog again: a draw between a key and the letter it
+  // writes would put the field's text back as it was.
+  const byPosition = useRef<string | null>("");
   const [error, setError] = useState("");
+  const layout = typingLayout(password);
 
   const openChanged = (opened: boolean) => {
-    if (opened) return onOpenChange(true);
-    setPassword("");
-    setByPosition("");
-    setLayout(null);
-    setError("");
-    onOpenChange(false);
+    if (!opened) {
+      setPassword("");
+      byPosition.current = "";
+      setError("");
+    }
+    onOpenChange(opened);
   };
 
   const followPress = (event: KeyboardEvent<HTMLInputElement>) => {
     const { key, code, shiftKey, ctrlKey, altKey, metaKey } = event;
     const press = { key, code, shiftKey, ctrlKey, altKey, metaKey, capsLock: event.getModifierState("CapsLock") };
-    setByPosition((reading) => followKey(reading, press));
-    if ([...event.key].length === 1) setLayout((shown) => layoutOf(event.key) ?? shown);
+    byPosition.current = followKey(byPosition.current, press);
   };
 
   const typed = (text: string) => {
     setPassword(text);
     // An emptied field starts both readings afresh.
-    if (text === "") setByPosition("");
+    if (text === "") byPosition.current = "";
   };
 
   const leave = async (event: FormEvent) => {
     event.preventDefault();
     try {
-      const alternative = otherReading(password, byPosition);
+      const alternative = otherReading(password, byPosition.current);
       const correct = (await unlockKiosk(password)) || (alternative !== null && (await unlockKiosk(alternative)));
       if (!correct) {
         setError(t("كلمة المرور غير صحيحة"));

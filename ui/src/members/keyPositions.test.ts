@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { followKey, layoutOf, otherReading, usCharacter, type KeyPress } from "./keyPositions";
+import { followKey, layoutOf, otherReading, typingLayout, usCharacter, type KeyPress } from "./keyPositions";
 
 const press = (key: string, code: string, over: Partial<KeyPress> = {}): KeyPress => ({
   key, code, shiftKey: false, ctrlKey: false, altKey: false, metaKey: false, capsLock: false, ...over,
@@ -76,5 +76,15 @@ describe("the exit password read by key position", () => {
     ["-", null],
   ])("says %j comes from the %s layout", (character, layout) => {
     expect(layoutOf(character)).toBe(layout);
+  });
+
+  it.each([
+    ["", null],
+    ["12-", null],
+    ["سثؤ", "arabic"],
+    ["abcسث1-", "arabic"],
+    ["سثab2", "latin"],
+  ])("names the layout of the last letter of %j: %s", (text, layout) => {
+    expect(typingLayout(text)).toBe(layout);
   });
 });

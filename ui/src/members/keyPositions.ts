@@ -71,3 +71,12 @@ export function layoutOf(character: string): TypingLayout | null {
   if (/\p{Script=Latin}/u.test(character)) return "latin";
   return null;
 }
+
+/** The layout that typed the last letter of `text`, or null before any letter. */
+export function typingLayout(text: string): TypingLayout | null {
+  for (const character of [...text].reverse()) {
+    const layout = layoutOf(character);
+    if (layout) return layout;
+  }
+  return null;
+}
