@@ -6,7 +6,8 @@
                                             another client's keyboard and pointer grabs are
                                             refused (or "free" if they still succeed after <ms>)
     x-probe.py fight <seconds>              a window kept above that raises itself whenever it is
-                                            covered, for <seconds>: how many times it did
+                                            covered and every 20 ms, for <seconds>: how many times
+                                            it did
     x-probe.py shown                        the windows on the screen (viewable children of the
                                             root: frames, menus, panels), as JSON
     x-probe.py stacking <window>            the windows shown over <window> (a panel, a taskbar,
@@ -134,7 +135,8 @@ def stacking(window_id):
 
 
 def fight(seconds):
-    """A window kept above that raises itself whenever another covers it; how often it did."""
+    """A window kept above that raises itself whenever another covers it, and every 20 ms besides;
+    how often it did."""
     fighter = root.create_window(40, 40, 300, 200, 0, screen_display.screen().root_depth,
                                  event_mask=X.VisibilityChangeMask)
     fighter.set_wm_name("zarvo-fighter")
@@ -144,11 +146,7 @@ def fight(seconds):
     raises = 0
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        event = wait_for_event(fighter, X.VisibilityNotify, deadline - time.monotonic())
-        if event is None:
-            break
-        if event.state == X.VisibilityUnobscured:
-            continue
+        wait_for_event(fighter, X.VisibilityNotify, min(0.02, deadline - time.monotonic()))
         fighter.configure(stack_mode=X.Above)
         state = protocol.event.ClientMessage(window=fighter, client_type=atom("_NET_WM_STATE"),
                                              data=(32, [1, atom("_NET_WM_STATE_ABOVE"), 0, 1, 0]))
