@@ -40,7 +40,9 @@ target_link_libraries(zarvo-devserver PRIVATE zarvo_core zarvo_assets PkgConfig:
 
 # ---- The desktop program ----
 if(ZARVO_DESKTOP)
-  pkg_check_modules(WEBKIT IMPORTED_TARGET webkit2gtk-4.1>=2.40 gtk+-3.0 gtk+-unix-print-3.0)
+  # Xlib itself for the locked kiosk, which asks a window manager with layers of its own for the
+  # one over its taskbar (src/shell/kiosk_hold.cpp).
+  pkg_check_modules(WEBKIT IMPORTED_TARGET webkit2gtk-4.1>=2.40 gtk+-3.0 gtk+-unix-print-3.0 x11)
   if(WEBKIT_FOUND)
     # The scripts the program gives its pages, each a file of src/shell/page/ compiled in as a
     # string (see src/shell/page_scripts.hpp).

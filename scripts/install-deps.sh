@@ -21,6 +21,10 @@ packages=(
   # The desktop test closes the program as a person would, under a small window manager
   # (Alt+F4, the manager's close, leaving full screen), and reads the closed file alone.
   openbox wmctrl sqlite3
+  # The locked kiosk is tried under four more window managers with their stock settings (two of
+  # them want a D-Bus session), by another client of the display (python3-xlib), with the key
+  # repeat quickened (xset) and under the Arabic keyboard layout (setxkbmap).
+  fluxbox icewm xfwm4 metacity dbus-daemon python3-xlib x11-xserver-utils x11-xkb-utils
   # The desktop test prints every printout to PDF and reads each back (text, size, lightness).
   poppler-utils
   # ...and has another account answer on a socket the program once used (an abstract name).

@@ -8,7 +8,8 @@
 # closes it, the file then read alone. Then the locked kiosk against the manager's other keys and
 # actions, its page's process killed, and second starts (scripts/desktop/kiosk-hold.mjs), one of
 # them beside another account that took the name of the program's former socket
-# (scripts/desktop/second-start-squatter.mjs).
+# (scripts/desktop/second-start-squatter.mjs); and the locked kiosk under openbox, fluxbox, icewm,
+# xfwm4 and metacity (scripts/desktop/kiosk-managers.mjs).
 #
 #     scripts/test-desktop.sh [build folder]      (default: build)
 set -euo pipefail
@@ -22,7 +23,8 @@ if [ ! -x "$binary" ]; then
   echo "test-desktop: $binary is not built (is webkit2gtk-4.1 installed? run scripts/install-deps.sh)" >&2
   exit 1
 fi
-for tool in WebKitWebDriver xvfb-run node curl openbox xdotool xprop xwininfo xmessage wmctrl sqlite3 flock setpriv python3; do
+for tool in WebKitWebDriver xvfb-run node curl openbox fluxbox icewm xfwm4 metacity dbus-run-session setxkbmap xset xdotool \
+  xprop xwininfo xmessage wmctrl sqlite3 flock setpriv python3; do
   command -v "$tool" >/dev/null || { echo "test-desktop: $tool is missing (run scripts/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -679,10 +681,41 @@ else
 fi
 kill "$dead_part_pid" 2>/dev/null || true
 wait "$dead_part_pid" 2>/dev/null || true
+# The kiosk tests look at the display as another program (scripts/desktop/x-probe.py), in a Python
+# with python3-xlib: the system's, where the one first found has none.
+for candidate in python3 /usr/bin/python3; do
+  "$candidate" -c 'import Xlib' 2>/dev/null && { export ZARVO_PYTHON=$candidate; break; }
+done
 # The locked kiosk against the window manager, its page's process killed, and second starts.
 node "$root/scripts/desktop/kiosk-hold.mjs" "$binary" || status=$?
 # A second start while another account sits on the name of the program's former socket.
 node "$root/scripts/desktop/second-start-squatter.mjs" "$binary" || status=$?
+
+# The locked kiosk under each of five window managers with their stock settings, each on a display
+# of its own, three at a time.
+if [ -z "${ZARVO_PYTHON:-}" ]; then
+  echo "failed: no Python with python3-xlib for the window managers' kiosk test (run scripts/install-deps.sh)" >&2
+  status=1
+else
+  managers=(openbox fluxbox icewm xfwm4 metacity)
+  run_manager() {
+    local code=0
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+      node "$root/scripts/desktop/kiosk-managers.mjs" "$binary" "$1" >"$work/kiosk-$1.log" 2>&1 || code=$?
+    echo "$code" >"$work/kiosk-$1.status"
+  }
+  batch=()
+  for manager in "${managers[@]}"; do
+    run_manager "$manager" &
+    batch+=($!)
+    if [ ${#batch[@]} -eq 3 ]; then wait "${batch[@]}"; batch=(); fi
+  done
+  [ ${#batch[@]} -eq 0 ] || wait "${batch[@]}"
+  for manager in "${managers[@]}"; do
+    cat "$work/kiosk-$manager.log"
+    [ "$(cat "$work/kiosk-$manager.status")" = 0 ] || status=1
+  done
+fi
 
 if [ "$status" -ne 0 ]; then
   echo "--- WebKitWebDriver log ---" >&2

@@ -21,11 +21,12 @@ import { spawn } from "node:child_process";
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { connect } from "node:net";
+import { startProgram, sweepChecks } from "./webdriver.mjs";
 import {
-  activeWindow, sameWindow, showNeighbour, sleep, startByHand as startProgramByHand, tool, visibleWindowsOf, waitUntil, xprop,
-} from "./screen.mjs";
-import { freePort, startDriver, startProgram, sweepChecks } from "./webdriver.mjs";
+  MANAGER, activeWindow, held, heldState, kioskState, lockKiosk, onKiosk, probe, sameWindow, sleep, startByHand, startInspected,
+  tool, typeExitPassword, visibleWindowsOf, waitUntil, xprop,
+} from "./kiosk-screen.mjs";
+import { showNeighbour } from "./screen.mjs";
 
 const [binary] = process.argv.slice(2);
 if (!binary) {
@@ -34,31 +35,8 @@ if (!binary) {
 }
 
 const { check, fail, failures } = sweepChecks();
-const MANAGER = { fullName: "Mona Adel", email: "mona@club.test", password: "strong-pass-1" };
 
 // ---- The screen, as the window manager has it ----
-
-const cardinal = (text) => Number(/=\s*(\d+)/.exec(text)?.[1] ?? NaN);
-const allDesktops = 0xffffffff;
-
-/** What a member at the kiosk would see of it: shown, full screen, in front, on this desktop. */
-function kioskState(window) {
-  const states = xprop("-id", window, "_NET_WM_STATE");
-  const desktop = cardinal(xprop("-id", window, "_NET_WM_DESKTOP"));
-  const current = cardinal(xprop("-root", "_NET_CURRENT_DESKTOP"));
-  return {
-    mapped: /Map State: IsViewable/.test(tool("xwininfo", "-id", window)),
-    fullScreen: states.includes("_NET_WM_STATE_FULLSCREEN"),
-    hidden: states.includes("_NET_WM_STATE_HIDDEN"),
-    above: states.includes("_NET_WM_STATE_ABOVE"),
-    active: sameWindow(activeWindow(), window),
-    onEveryDesktop: desktop === allDesktops,
-    onThisDesktop: desktop === allDesktops || desktop === current,
-  };
-}
-
-const held = (state) =>
-  state.mapped && state.fullScreen && !state.hidden && state.above && state.active && state.onEveryDesktop;
 
 // The manager handles what it is sent in order: once it has named a window after a title just
 // given, whatever was sent before that has been done.
@@ -124,30 +102,6 @@ function webProcessOf(program) {
   return found[0];
 }
 
-/**
- * A program started by hand: its status and standard error once it ends. The system libraries'
- * own leftovers at exit (D-Bus, fontconfig, JavaScriptCore) would make a sanitized program's
- * status 1 whatever it did: its status is read here without the leak report.
- */
-const startByHand = (env, args) => startProgramByHand(binary, env, args);
-
-// ---- The page ----
-
-const onKiosk = `return location.pathname === "/kiosk" && !!document.querySelector("[data-testid=kiosk-clock]")`;
-
-async function typeExitPassword(program, password) {
-  await program.clickXPath('//header//button[@aria-label="خروج" or @aria-label="Exit"]');
-  const field = '//*[@role="dialog"]//input[@type="password"]';
-  await program.waitFor(`return !!document.querySelector('[role="dialog"] input[type="password"]')`, "the exit dialog");
-  // On a busy machine a key can go astray: the field is read back, and typed again.
-  for (let attempt = 0; ; attempt++) {
-    await program.typeXPath(field, password);
-    if ((await program.run(`return document.querySelector('[role="dialog"] input[type="password"]')?.value`)) === password) break;
-    if (attempt === 2) throw new Error("the password did not take in the exit dialog");
-  }
-  await program.clickXPath('//*[@role="dialog"]//button[@type="submit"]');
-}
-
 // ---- The steps ----
 
 // The manager's keys that lead away from a window, as a member would press them. Each is
@@ -205,11 +159,11 @@ async function actFromOutside(program, kiosk, neighbour) {
   for (const { act, what } of actions) {
     act();
     await afterTheManager(neighbour);
-    const state = await waitUntil(() => {
-      const now = kioskState(kiosk);
-      return held(now) && now.onThisDesktop ? now : null;
-    }, `the kiosk back after ${what}`).catch(() => kioskState(kiosk));
-    check(held(state) && (await program.run(onKiosk)), `when ${what}, the kiosk comes back in front`, [JSON.stringify(state)]);
+    const state = await heldState(kiosk, `the kiosk back after ${what}`);
+    const refused = probe("grab-refused", kiosk, "500");
+    check(held(state) && typeof refused === "number" && (await program.run(onKiosk)),
+          `when ${what}, the kiosk comes back in front, and another program's grab is refused`,
+          [JSON.stringify(state), `grab: ${refused}`]);
   }
 }
 
@@ -296,7 +250,7 @@ async function holdEnds(program, kiosk, neighbour) {
 async function secondStarts(env, run, kiosk, neighbour, lockFile) {
   tool("wmctrl", "-i", "-a", neighbour);
   await waitUntil(() => sameWindow(activeWindow(), neighbour), "the other program's window in front");
-  const second = startByHand(env);
+  const second = startByHand(binary, env);
   await second.ended;
   const inFront = await waitUntil(() => sameWindow(activeWindow(), kiosk), "the running window in front").catch(() => false);
   check(second.status === 1 && /is already open in another window, brought to the front/.test(second.stderr) && inFront,
@@ -308,7 +262,7 @@ async function secondStarts(env, run, kiosk, neighbour, lockFile) {
   const closing = spawn("flock", ["--exclusive", "-o", lockFile, "-c", "echo held; exec sleep 600"],
                         { detached: true, stdio: ["ignore", "pipe", "ignore"] });
   await new Promise((resolve) => closing.stdout.once("data", resolve));
-  const third = startByHand(env);
+  const third = startByHand(binary, env);
   let mark = [];
   try {
     mark = await waitUntil(() => {
@@ -343,31 +297,10 @@ try {
   neighbour = shown.child;
   const neighbourWindow = await shown.window;
 
-  // The program is started here and driven through its inspector's address, so that a session
-  // ended by a crash of the page's process can be followed by another on the same program.
-  const inspector = `127.0.0.1:${await freePort()}`;
-  run = startByHand({ ...env, WEBKIT_INSPECTOR_SERVER: inspector });
-  await waitUntil(() => {
-    const [host, port] = inspector.split(":");
-    return new Promise((resolve) => {
-      const socket = connect(Number(port), host, () => resolve(socket.end() && true));
-      socket.on("error", () => resolve(false));
-    });
-  }, "the program's inspector", 60_000);
-  driver = await startDriver({ cwd: home, env, target: inspector });
-  program = await startProgram(driver, binary);
-  const { token } = await program.runAsync(`await window.__ZARVO__.invoke("set_language", { lang: "en" });
-      return window.__ZARVO__.invoke("create_first_admin", { req: arguments[0] });`, [MANAGER]);
-  await program.run(`localStorage.setItem("auth_token", arguments[0]); localStorage.setItem("kz_lang", "en");
-                     location.assign("/kiosk"); return true;`, [token]);
-  await program.waitFor(onKiosk, "the kiosk");
-  await program.waitFor(`return window.__ZARVO__.invoke("get_kiosk_lock", { token: arguments[0] })`, "the kiosk locked",
-                        30_000, [token]);
+  ({ run, driver, program } = await startInspected(binary, env));
+  await lockKiosk(program);
   const kiosk = await waitUntil(() => visibleWindowsOf(run.child.pid).at(-1), "the program's window");
-  const state = await waitUntil(() => {
-    const now = kioskState(kiosk);
-    return held(now) ? now : null;
-  }, "the locked kiosk held").catch(() => kioskState(kiosk));
+  const state = await heldState(kiosk);
   check(held(state), "the locked kiosk is full screen, above every window, on every desktop and in front", [JSON.stringify(state)]);
 
   await pressManagerKeys(program, kiosk);

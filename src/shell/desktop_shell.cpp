@@ -293,6 +293,7 @@ void make_view(Shell* shell) {
     g_signal_connect(shell->view, "notify::title", G_CALLBACK(follow_page_title), shell);
     g_signal_connect(shell->view, "close", G_CALLBACK(close_window), shell);
     g_signal_connect(shell->view, "leave-fullscreen", G_CALLBACK(keep_window_full_screen), shell);
+    keep_view_within_kiosk_hold(shell->hold, shell->view);
 
     gtk_container_add(GTK_CONTAINER(shell->window), GTK_WIDGET(shell->view));
     gtk_widget_show(GTK_WIDGET(shell->view));

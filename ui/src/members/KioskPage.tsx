@@ -4,7 +4,7 @@ import { Expand, Flame, LogOut, Medal, ScanFace, ScanLine, Snowflake, Trophy, X 
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type FormEvent, type RefObject } from "react";
 import { useNavigate } from "react-router";
 import { useData } from "../data/DataProvider";
-import { lockKiosk, unlockKiosk } from "../frame/kioskLock";
+import { lockKiosk } from "../frame/kioskLock";
 import { currentSeason, seasonOf } from "../frame/season";
 import { cn } from "../lib/cn";
 import { CommandError, invokeCommand, tzOffset } from "../lib/commands";
@@ -15,8 +15,6 @@ import { daysFromToday, formatNumber, monthName } from "../shared/format";
 import { MemberAvatar } from "../shared/MemberAvatar";
 import { playTone, speak } from "../shared/sound";
 import { Button } from "../shared/ui/button";
-import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shared/ui/dialog";
-import { Input } from "../shared/ui/input";
 import {
   challengeShare, kioskCode, leaderboardPeriodMs, leaderboardRange, refocusPeriodMs, refusalSentence,
   refusalTone, resultShownMs, subscriptionRefused, welcomeSentence, welcomeTone,
@@ -25,6 +23,7 @@ import {
 import { firstName, memberForFace } from "./checkinLogic";
 import { CrowdMeter } from "../features/CrowdMeter";
 import { FaceRecognizer } from "../features/FaceRecognizer";
+import { KioskExitDialog } from "./KioskExitDialog";
 import { badgeIconByTitle } from "../growth/badgeIcons";
 import type { Member } from "./types";
 
@@ -87,8 +86,6 @@ export function KioskPage() {
   const [rows, setRows] = useState<LeaderboardRow[]>([]);
   const [count, setCount] = useState(0);
   const [exitOpen, setExitOpen] = useState(false);
-  const [password, setPassword] = useState("");
-  const [exitError, setExitError] = useState("");
   const [now, setNow] = useState(() => new Date());
   const scanner = useRef<HTMLInputElement>(null);
   const resultTimer = useRef<number | undefined>(undefined);
@@ -219,25 +216,9 @@ export function KioskPage() {
     }
   };
 
-  const openExit = () => {
-    setPassword("");
-    setExitError("");
-    setExitOpen(true);
-  };
-
-  const leave = async (event: FormEvent) => {
-    event.preventDefault();
-    try {
-      const correct = await unlockKiosk(password);
-      if (!correct) {
-        setExitError(t("كلمة المرور غير صحيحة"));
-        return;
-      }
-      if (document.fullscreenElement) await document.exitFullscreen().catch(() => undefined);
-      navigate("/checkin");
-    } catch (error) {
-      setExitError(failureMessageOf(error));
-    }
+  const leave = async () => {
+    if (document.fullscreenElement) await document.exitFullscreen().catch(() => undefined);
+    navigate("/checkin");
   };
 
   const season = currentSeason(settings.season_mode);
@@ -275,7 +256,7 @@ export function KioskPage() {
         >
           <Expand className="h-5 w-5" />
         </Button>
-        <Button variant="outline" size="icon" title={t("خروج")} aria-label={t("خروج")} onClick={openExit}>
+        <Button variant="outline" size="icon" title={t("خروج")} aria-label={t("خروج")} onClick={() => setExitOpen(true)}>
           <LogOut className="h-5 w-5" />
         </Button>
       </header>
@@ -381,28 +362,7 @@ export function KioskPage() {
         </aside>
       </div>
 
-      <Dialog open={exitOpen} onOpenChange={setExitOpen}>
-        <DialogContent>
-          <DialogHeader>
-            <DialogTitle>{t("الخروج من وضع الكشك")}</DialogTitle>
-          </DialogHeader>
-          <form onSubmit={leave} className="space-y-3">
-            <Input
-              type="password"
-              dir="ltr"
-              autoFocus
-              value={password}
-              onChange={(event) => setPassword(event.target.value)}
-              placeholder={t("كلمة مرور حسابك")}
-              aria-label={t("كلمة مرور حسابك")}
-            />
-            {exitError && <div className="text-sm text-destructive">{exitError}</div>}
-            <Button type="submit" className="w-full">
-              {t("خروج")}
-            </Button>
-          </form>
-        </DialogContent>
-      </Dialog>
+      <KioskExitDialog open={exitOpen} onOpenChange={setExitOpen} onUnlocked={() => void leave()} />
     </div>
   );
 }

@@ -31,6 +31,8 @@ export const kioskRows: Readonly<Record<string, string>> = {
   "{days} يوم|1": "{days} day",
   "الخروج من وضع الكشك": "Exit kiosk mode",
   "كلمة مرور حسابك": "Your account password",
+  "الكيبورد عربي": "Arabic keyboard",
+  "الكيبورد إنجليزي": "English keyboard",
   "مسجل بالفعل": "Already checked in",
   "أهلاً {v0}": "Welcome {v0}",
   "غير مسموح": "Not allowed",
