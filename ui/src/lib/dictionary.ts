@@ -256,6 +256,7 @@ export const frameRows: Readonly<Record<string, string>> = {
   "تعذر الحفظ": "Couldn't save",
   "تعذرت الطباعة": "Couldn't print",
   "اتطبع أول {shown} صف من {total} — ملف الإكسل فيه الصفوف كلها.": "Printed the first {shown} of {total} rows; the Excel export holds them all.",
+  "الورق مايساعش الأعمدة دي فماتطبعتش: {columns}": "Left off, the paper cannot hold them: {columns}",
   // A link the computer could not open
   "الرابط ماتفتحش": "The link could not be opened",
   "الرابط اتنسخ — افتحه بنفسك في البرنامج المناسب.": "The link is on the clipboard: open it yourself in the right program.",
