@@ -346,7 +346,7 @@ function wordBoxes(file) {
 // font's Arabic, its Latin and figures, and the symbols that come from another font.
 const wordKind = (text) => (/[\u0600-\u06ff\ufb50-\ufdff\ufe70-\ufeff]/.test(text) ? "arabic" : /[\p{L}\p{N}]/u.test(text) ? "latin" : "symbol");
 
-const sevenPointWords = "Member Renew 2026-12-18 11,956,315 EGP — الإجمالي تجديد ج.م • − — %";
+const sevenPointWords = "Member Renew 2026-12-18 11,956,315 EGP — الإجمالي تجديد ج.م • − — % ✓ ✗";
 let sevenPointBoxes = null;
 
 /**
@@ -355,10 +355,15 @@ let sevenPointBoxes = null;
  */
 async function sevenPointHeights(program) {
   if (sevenPointBoxes) return sevenPointBoxes;
-  const font = await program.run(`return getComputedStyle(document.documentElement).getPropertyValue("--app-font")`);
+  // The page's own fonts, at addresses the document's view can load.
+  const { font, faces } = await program.run(`return {
+      font: getComputedStyle(document.documentElement).getPropertyValue("--app-font"),
+      faces: [...document.styleSheets].flatMap((sheet) => [...sheet.cssRules]).filter((rule) => rule instanceof CSSFontFaceRule)
+        .map((rule) => rule.cssText.replace(/url\\("?([^")]+)"?\\)/g, (_, address) => 'url("' + new URL(address, location.href).href + '")')).join("\\n"),
+    }`);
   const line = (weight) => `<p style="font-weight:${weight}">${sevenPointWords}</p>`;
   const html = `<!doctype html><html><head><meta charset="utf-8">
-    <style>@page{size:A4;margin:12mm} p{font-family:${font};font-size:7pt;margin:0 0 4pt}</style></head>
+    <style>${faces} @page{size:A4;margin:12mm} p{font-family:${font};font-size:7pt;margin:0 0 4pt}</style></head>
     <body>${line(400)}${line(500)}${line(700)}</body></html>`;
   const paper = await printed(program, "seven-points", () =>
     program.run(`window.__ZARVO_DESK__.print({ title: "seven-points", html: arguments[0] }); return true;`, [html]));

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { dropOrderOf, paperFit, smallestPaperTypePx } from "./paperLayout";
 
 // A table of five columns, 100 px each, whose smallest type is 12 px: it may be drawn down to
-// 7 pt (9.33 px), a scale of 0.78.
+// the paper's smallest type.
 const widths = [100, 100, 100, 100, 100];
 const leastScale = smallestPaperTypePx / 12;
 
@@ -10,15 +10,15 @@ describe("a table put on paper", () => {
   it.each([
     ["fits as drawn", 500, 600, { scale: 1, dropped: [] }],
     ["is drawn a little smaller", 500, 450, { scale: 0.9, dropped: [] }],
-    ["is drawn at exactly 7 pt type", 500, 500 * leastScale, { scale: leastScale, dropped: [] }],
+    ["is drawn at exactly the smallest type", 500, 500 * leastScale, { scale: leastScale, dropped: [] }],
   ] as const)("%s", (_case, needed, room, fit) => {
     const found = paperFit(needed, room, 12, widths, [4, 3, 2, 1]);
     expect(found.dropped).toEqual(fit.dropped);
     expect(found.scale).toBeCloseTo(fit.scale, 5);
   });
 
-  it("never draws type under 7 pt: too wide at that size, it gives up columns in their order until the rest fit", () => {
-    // 500 px at 0.78 is 389 px: two columns must go to fit 250 px.
+  it("never draws type under the paper's smallest: too wide at that size, it gives up columns in their order until the rest fit", () => {
+    // At the smallest type 500 px is still over 250 px: two columns must go.
     const fit = paperFit(500, 250, 12, widths, [2, 4, 3, 1]);
     expect(fit.dropped).toEqual([2, 4]);
     expect(fit.scale).toBeCloseTo(Math.max(leastScale, 250 / 300), 5);

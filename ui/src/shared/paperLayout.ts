@@ -9,8 +9,12 @@ import { isPaperDrawing, setPaperMode } from "./paperMode";
 /** The width a page is laid out in on paper: A4 less the print rules' 12 mm a side, at 96 px an inch. */
 export const paperWidthPx = Math.floor(((210 - 2 * 12) / 25.4) * 96);
 
-/** The smallest type that reaches the paper: 7 pt, in CSS px. */
-export const smallestPaperTypePx = (7 / 72) * 96;
+/**
+ * The smallest type a table is laid out in for paper, in CSS px: 7.5 pt. No type on paper is to be
+ * under 7 pt, and WebKit draws a table's type on paper up to 5 % smaller than the page lays it out
+ * (read back from its PDFs).
+ */
+export const smallestPaperTypePx = (7.5 / 72) * 96;
 
 export interface PaperFit {
   /** What the table's lengths and type are multiplied by (1: as drawn). */
@@ -132,7 +136,8 @@ function leaveOut(table: HTMLElement, dropped: readonly number[]): Undo {
 function applyFit(table: HTMLElement, fit: PaperFit): Undo {
   const paperTable = table.hasAttribute("data-paper-table");
   const property = paperTable ? "--paper-rem" : "--print-zoom";
-  const value = paperTable ? `${(rootFontPx() * fit.scale).toFixed(2)}px` : fit.scale.toFixed(3);
+  // Rounded up, so that the smallest type stays at 7 pt, not a hair under it.
+  const value = paperTable ? `${Math.ceil(rootFontPx() * fit.scale * 100) / 100}px` : String(Math.ceil(fit.scale * 1000) / 1000);
   table.style.setProperty(property, value);
   const undoLeaveOut = fit.dropped.length && table.tagName === "TABLE" ? leaveOut(table, fit.dropped) : null;
   return () => {
@@ -216,13 +221,17 @@ function printedSizes(): string {
 
 async function untilLaidOut(): Promise<void> {
   const started = performance.now();
-  while (isPaperDrawing() && performance.now() - started < paperDrawingLimitMs) await pause(paperLookMs);
-  const steadyFrom = performance.now();
+  let drawnAt = started;
   let last = "";
   let steady = 0;
-  while (steady < 2 && performance.now() - steadyFrom < paperLayoutLimitMs) {
+  while (steady < 2 && performance.now() - started < paperDrawingLimitMs && performance.now() - drawnAt < paperLayoutLimitMs) {
     await nextFrame();
     await pause(paperLookMs);
+    if (isPaperDrawing()) {
+      drawnAt = performance.now();
+      steady = 0;
+      continue;
+    }
     const now = printedSizes();
     steady = now === last ? steady + 1 : 0;
     last = now;
@@ -256,6 +265,9 @@ export async function layOutForPaper(): Promise<Undo> {
 if (typeof window !== "undefined") {
   let undoFit: Undo | null = null;
   window.addEventListener("beforeprint", () => {
+    // The program's print has laid the page out for paper already (layOutForPaper): fitted
+    // again, its tables would give up more columns.
+    if (document.documentElement.classList.contains("paper-layout")) return;
     // Drawn for paper before the browser lays the page out for it.
     flushSync(() => setPaperMode(true));
     undoFit = fitToPaper();
