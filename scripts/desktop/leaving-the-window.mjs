@@ -294,10 +294,12 @@ async function reports(program, lang) {
     await program.click("[data-paper-tab]");
     await program.waitFor(`return document.querySelector("[data-paper-tab]")?.getAttribute("aria-selected") === "true"`, `the tab ${name}`);
     await settled(program, ".print-area");
-    await program.run(`(${noteStartDatesAtPrint.toString()})(); return true;`);
+    await program.run(`(${notePaperWork.toString()})(); return true;`);
     const paper = await printScreen(program, `reports-${index}-${lang}`, `the reports' ${name} tab in ${lang}`, "main", words[lang].print);
-    const startDates = await program.run("return window.__startDatesAtPrint");
-    if (startDates) checkStartDates(`the reports' ${name} tab in ${lang}`, paper, startDates);
+    const work = await program.run("return window.__paperWork");
+    // Reported, not held to: a busy machine is slower.
+    console.log(`note: the reports' ${name} tab in ${lang}: the page's longest task laying it out for paper ${Math.round(work.longest)} ms`);
+    if (work.startDates) checkStartDates(`the reports' ${name} tab in ${lang}`, paper, work.startDates);
   }
 }
 
@@ -393,13 +395,15 @@ async function checkReadablePaper(program, what, paper) {
 }
 
 /**
- * In the page: when the page hands its print to the program, the start date of every printed
- * row of the subscriptions detail, in `window.__startDatesAtPrint` (null without that table),
- * or the word that its column was left off the paper.
+ * In the page: from now until the page hands its print to the program, the longest task of its
+ * work for the paper (a gap between ticks of a 10 ms interval), in `window.__paperWork.longest`;
+ * and at that moment the start date of every printed row of the subscriptions detail, in
+ * `window.__paperWork.startDates` (null without that table), or the word that its column was
+ * left off the paper.
  */
-function noteStartDatesAtPrint() {
+function notePaperWork() {
   const channel = window.webkit.messageHandlers.zarvoDesk;
-  const read = () => {
+  const startDates = () => {
     const table = document.querySelector("table[data-testid=subs-table]");
     if (!table) return null;
     const headings = [...table.querySelectorAll("thead th")];
@@ -407,15 +411,26 @@ function noteStartDatesAtPrint() {
     if (from < 0 || getComputedStyle(headings[from]).display === "none") return { leftOff: true, dates: [] };
     return { leftOff: false, dates: [...table.querySelectorAll("tbody tr[data-testid=subs-row]")].map((row) => row.cells[from].textContent.trim()) };
   };
-  if (!channel.__zarvoStartDates) {
+  if (!channel.__zarvoPaperWork) {
     const post = channel.postMessage.bind(channel);
     channel.postMessage = (message) => {
-      window.__startDatesAtPrint = read();
+      const work = window.__paperWork;
+      if (work && work.timer) {
+        clearInterval(work.timer);
+        work.timer = null;
+        work.startDates = startDates();
+      }
       return post(message);
     };
-    channel.__zarvoStartDates = true;
+    channel.__zarvoPaperWork = true;
   }
-  window.__startDatesAtPrint = null;
+  const work = (window.__paperWork = { longest: 0, startDates: null });
+  let last = performance.now();
+  work.timer = setInterval(() => {
+    const at = performance.now();
+    work.longest = Math.max(work.longest, at - last - 10);
+    last = at;
+  }, 10);
 }
 
 /** Every printed row's start date is on the paper whole: each date as often as the rows have it. */
