@@ -9,10 +9,13 @@
 // from the member's profile, the program tracker, the plan generator of the workouts page and
 // the gift card (when sold, and again from the list). A double click on Print prints once, with
 // no failure, and the reports' tabs propose names of their own; a document that names addresses
-// outside (pictures, style sheets, a refresh) is printed without fetching any of them.
+// outside (pictures, style sheets, a refresh) is printed without fetching any of them. The page's
+// own printouts hold no type under 7 pt (measured against a 7 pt document the program prints),
+// waste no blank sheet, print every subscription's start date, and show nothing of a notice still
+// on screen when printed.
 //
 //     node scripts/desktop/leaving-the-window.mjs <zarvo> [--keep <folder>]
-//         [--only receipt,cashbox,reports,monthly,staff,payouts,contract,program,tracker,plan,gift,outside,links,files]
+//         [--only receipt,cashbox,reports,notice,monthly,staff,payouts,contract,program,tracker,plan,gift,outside,links,files]
 //         [--club-db <file> --session <token>]
 //
 // Run by scripts/test-desktop-layout.sh, which gives it a virtual display, a home of its own and
@@ -278,6 +281,7 @@ async function printScreen(program, name, what, scope, button, pressing = {}) {
   console.log(`note: ${name}: ${paper.pages} page(s), the page's longest stall while printing ${stall} ms`);
   const expected = await program.run("return window.__paperTexts");
   checkPaper(what, paper, expected ?? []);
+  await checkReadablePaper(program, what, paper);
   return paper;
 }
 
@@ -325,11 +329,16 @@ async function reports(program, lang) {
     await program.waitFor(`return document.querySelector("[data-paper-tab]")?.getAttribute("aria-selected") === "true"`, `the tab ${name}`);
     await settled(program, ".print-area");
     const what = `the reports' ${name} tab in ${lang}`;
+    await program.run(`(${notePaperWork.toString()})(); return true;`);
     // The first tab's Print is double-clicked, as a desk in a hurry does.
     const paper = index === 0
       ? await doublePressedPrint(program, lang, `reports-${index}-${lang}`, what)
       : await printScreen(program, `reports-${index}-${lang}`, what, "main", words[lang].print);
     files.push(paper.file);
+    const work = await program.run("return window.__paperWork");
+    // Reported, not held to: a busy machine is slower.
+    console.log(`note: ${what}: the page's longest task laying it out for paper ${Math.round(work.longest)} ms`);
+    if (work.startDates) checkStartDates(what, paper, work.startDates);
   }
   // Each tab's printout is named by its tab and period: none takes another's name (with " (2)").
   const stems = files.map((file) => file.replace(/( \(\d+\))?\.pdf$/, ""));
@@ -361,6 +370,139 @@ async function monthlyReport(program, lang, member) {
   await profileMenu(program, lang, member, words[lang].monthly);
   const paper = await printed(program, `monthly-report-${lang}`, () => press(program, "body", words[lang].monthly));
   checkPaper(`the monthly report of ${member.fullName} in ${lang}`, paper, [member.fullName]);
+}
+
+// ---- Type a person can read, no sheet wasted, nothing laid over the page ----
+
+/** Each word of a PDF with its page and the height of its box, in pt. */
+function wordBoxes(file) {
+  const html = execFileSync("pdftotext", ["-bbox", "-enc", "UTF-8", file, "-"], { encoding: "utf8", maxBuffer: 256 << 20, timeout: 60_000 });
+  const words = [];
+  let page = 0;
+  for (const [, pageTag, yMin, yMax, text] of html.matchAll(/(<page )|<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)<\/word>/g)) {
+    if (pageTag) page++;
+    else words.push({ page, height: Number(yMax) - Number(yMin), text });
+  }
+  return { pages: page, words };
+}
+
+// A word's box is as tall as its font's ascent and descent, which differ between the interface
+// font's Arabic, its Latin and figures, and the symbols that come from another font.
+const wordKind = (text) => (/[\u0600-\u06ff\ufb50-\ufdff\ufe70-\ufeff]/.test(text) ? "arabic" : /[\p{L}\p{N}]/u.test(text) ? "latin" : "symbol");
+
+const sevenPointWords = "Member Renew 2026-12-18 11,956,315 EGP — الإجمالي تجديد ج.م • − — % ✓ ✗";
+let sevenPointBoxes = null;
+
+/**
+ * How tall the box of a 7 pt word of each kind comes back from WebKit's PDF: a document of
+ * words at exactly 7 pt, in the interface font, plain and bold, printed through the program.
+ */
+async function sevenPointHeights(program) {
+  if (sevenPointBoxes) return sevenPointBoxes;
+  // The page's own fonts, at addresses the document's view can load.
+  const { font, faces } = await program.run(`return {
+      font: getComputedStyle(document.documentElement).getPropertyValue("--app-font"),
+      faces: [...document.styleSheets].flatMap((sheet) => [...sheet.cssRules]).filter((rule) => rule instanceof CSSFontFaceRule)
+        .map((rule) => rule.cssText.replace(/url\\("?([^")]+)"?\\)/g, (_, address) => 'url("' + new URL(address, location.href).href + '")')).join("\\n"),
+    }`);
+  const line = (weight) => `<p style="font-weight:${weight}">${sevenPointWords}</p>`;
+  const html = `<!doctype html><html><head><meta charset="utf-8">
+    <style>${faces} @page{size:A4;margin:12mm} p{font-family:${font};font-size:7pt;margin:0 0 4pt}</style></head>
+    <body>${line(400)}${line(500)}${line(700)}</body></html>`;
+  const paper = await printed(program, "seven-points", () =>
+    program.run(`window.__ZARVO_DESK__.print({ title: "seven-points", html: arguments[0] }); return true;`, [html]));
+  const least = {};
+  for (const { height, text } of wordBoxes(join(pdfFolder, paper.file)).words) {
+    const kind = wordKind(text);
+    least[kind] = Math.min(least[kind] ?? Infinity, height);
+  }
+  console.log(`note: a 7 pt word's box in WebKit's PDF: ${Object.entries(least).map(([kind, h]) => `${kind} ${h.toFixed(2)} pt`).join(", ")}`);
+  sevenPointBoxes = least;
+  return least;
+}
+
+/** No word under 7 pt, and no page without a word or any ink. */
+async function checkReadablePaper(program, what, paper) {
+  const least = await sevenPointHeights(program);
+  const { pages, words } = wordBoxes(join(pdfFolder, paper.file));
+  // A hundredth of a point is what pdftotext rounds.
+  const small = words.filter(({ height, text }) => height < (least[wordKind(text)] ?? 0) - 0.01);
+  const smallest = words.reduce((found, word) => (found && found.height <= word.height ? found : word), null);
+  console.log(`note: ${what}: ${pages} page(s), its smallest word "${smallest?.text}" ${smallest?.height.toFixed(2)} pt tall`);
+  check(small.length === 0, `${what}: no type under 7 pt`,
+        small.slice(0, 8).map(({ page, height, text }) => `page ${page}: "${text}" ${height.toFixed(2)} pt`));
+  const inked = new Set(words.map(({ page }) => page));
+  const blank = Array.from({ length: pages }, (_, i) => i + 1).filter((page) => !inked.has(page) && paper.lightness[page - 1] >= 255);
+  check(blank.length === 0, `${what}: no blank sheet`, blank.map((page) => `page ${page} is blank`));
+}
+
+/**
+ * In the page: from now until the page hands its print to the program, the longest task of its
+ * work for the paper (a gap between ticks of a 10 ms interval), in `window.__paperWork.longest`;
+ * and at that moment the start date of every printed row of the subscriptions detail, in
+ * `window.__paperWork.startDates` (null without that table), or the word that its column was
+ * left off the paper.
+ */
+function notePaperWork() {
+  const channel = window.webkit.messageHandlers.zarvoDesk;
+  const startDates = () => {
+    const table = document.querySelector("table[data-testid=subs-table]");
+    if (!table) return null;
+    const headings = [...table.querySelectorAll("thead th")];
+    const from = headings.findIndex((cell) => ["From", "من"].includes(cell.textContent.trim()));
+    if (from < 0 || getComputedStyle(headings[from]).display === "none") return { leftOff: true, dates: [] };
+    return { leftOff: false, dates: [...table.querySelectorAll("tbody tr[data-testid=subs-row]")].map((row) => row.cells[from].textContent.trim()) };
+  };
+  if (!channel.__zarvoPaperWork) {
+    const post = channel.postMessage.bind(channel);
+    channel.postMessage = (message) => {
+      const work = window.__paperWork;
+      if (work && work.timer) {
+        clearInterval(work.timer);
+        work.timer = null;
+        work.startDates = startDates();
+      }
+      return post(message);
+    };
+    channel.__zarvoPaperWork = true;
+  }
+  const work = (window.__paperWork = { longest: 0, startDates: null });
+  let last = performance.now();
+  work.timer = setInterval(() => {
+    const at = performance.now();
+    work.longest = Math.max(work.longest, at - last - 10);
+    last = at;
+  }, 10);
+}
+
+/** Every printed row's start date is on the paper whole: each date as often as the rows have it. */
+function checkStartDates(what, paper, { leftOff, dates }) {
+  check(!leftOff && dates.length > 0, `${what}: the subscriptions' start dates are printed (${dates.length} rows)`);
+  const onPaperCount = new Map();
+  for (const figure of figures(paper.text)) onPaperCount.set(figure, (onPaperCount.get(figure) ?? 0) + 1);
+  const wanted = new Map();
+  for (const date of dates) wanted.set(date, (wanted.get(date) ?? 0) + 1);
+  const short = [...wanted].filter(([date, count]) => (onPaperCount.get(date) ?? 0) < count);
+  check(short.length === 0, `${what}: every row's start date is whole on the paper`,
+        short.slice(0, 8).map(([date, count]) => `"${date}": ${count} rows, ${onPaperCount.get(date) ?? 0} on paper`));
+}
+
+/**
+ * Printed right after an export: the notice that names the saved file is still on screen, and
+ * none of its words reach the paper.
+ */
+async function printAfterExport(program, lang) {
+  await openScreen(program, "/reports", lang, `!!document.querySelector('[data-testid=report-tabs] [role=tab]')`, "the reports");
+  await settled(program, ".print-area");
+  await press(program, "main", lang === "ar" ? "إكسل" : "Excel");
+  const notice = await program.waitFor(`return document.querySelector('[data-testid=file-saved-text]')?.innerText ?? false`,
+                                       "the notice naming the saved file", 60_000);
+  const paper = await printScreen(program, `reports-after-export-${lang}`, `the reports printed after an export in ${lang}`, "main", words[lang].print);
+  // The file's extension and its folder are Latin in both languages, and only the notice says them.
+  const still = await program.run(`return !!document.querySelector('[data-testid=file-saved-text]')`);
+  const leaked = ["xlsx", "Downloads", linkWords[lang].openFolder].filter((text) => onPaper(paper.text, text) && /[A-Za-z]/.test(text));
+  check(still && leaked.length === 0, `${lang}: the notice "${notice.trim()}" on screen${still ? "" : " (gone by the print)"} is not on the paper`,
+        leaked.map((text) => `on paper: "${text}"`));
 }
 
 // ---- Links and files ----
@@ -738,7 +880,7 @@ try {
   await command(program, "save_settings", { token: club.token, values: { contract_terms: contractTerms } });
   await command(program, "save_program", { token: club.token, program: trackedProgram(member.id) });
   const printouts = {
-    receipt, cashbox: cashboxCount, reports, monthly: (program, lang) => monthlyReport(program, lang, member),
+    receipt, cashbox: cashboxCount, reports, notice: printAfterExport, monthly: (program, lang) => monthlyReport(program, lang, member),
     staff: staffAttendance,
     payouts: trainerPayouts,
     contract: (program, lang) => memberContract(program, lang, member),

@@ -12,6 +12,7 @@ import { periodFileText } from "../shared/fileNames";
 import { formatDateTime, formatNumber, type Period } from "../shared/format";
 import { Input } from "../shared/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
+import { usePaperMode } from "../shared/paperMode";
 import { VirtualTable, type VirtualColumn } from "../shared/VirtualTable";
 import { numberOrDash } from "./cashboxLogic";
 import { ExcelButton, FigureCards, SharePie, SimpleTable, useReport, useWidthRem } from "./reportsKit";
@@ -155,22 +156,22 @@ function subscriptionColumns(): SubscriptionColumn[] {
   };
   return [
     column("position", 4.5, "#", (_row, i) => i + 1, { keep: true, numeric: true, className: "text-muted-foreground" }),
-    column("date", 10, t("التاريخ"), (row) => formatDateTime(row.createdAt), { numeric: true }),
+    column("date", 10, t("التاريخ"), (row) => formatDateTime(row.createdAt), { numeric: true, paperDrop: 7 }),
     column("member", 11, t("العضو"), (row) => row.memberName ?? "", {
       keep: true, width: "minmax(11rem,1fr)", sticky: true, dir: "auto", className: "font-medium", title: (row) => cutText(row.memberName),
     }),
-    column("phone", 7.5, t("الموبايل"), (row) => row.memberPhone || "—", { numeric: true }),
-    column("gender", 5, t("الجنس"), (row) => genderLabel(row.memberGender)),
+    column("phone", 7.5, t("الموبايل"), (row) => row.memberPhone || "—", { numeric: true, paperDrop: 2 }),
+    column("gender", 5, t("الجنس"), (row) => genderLabel(row.memberGender), { paperDrop: 1 }),
     column("kind", 5.5, t("الحالة"), (row) => (
       <span className={row.kind === "renewal" ? "chip-info" : "chip-success"}>{kindLabel(row.kind)}</span>
-    )),
+    ), { paperDrop: 6 }),
     column("package", 9, t("الباقة"), packageNameOf, { keep: true, dir: "auto", title: packageNameOf }),
     column("from", 7, t("من"), (row) => row.startDate, { numeric: true }),
-    column("to", 7, t("إلى"), (row) => row.endDate, { numeric: true }),
-    column("days", 6, t("المدة"), (row) => daysText(subscriptionDays(row)), { numeric: true }),
-    column("price", 6, t("السعر"), (row) => formatNumber(row.basePrice), { numeric: true }),
-    column("discount", 6, t("الخصم"), (row) => numberOrDash(row.discount), { numeric: true }),
-    column("total", 6.5, t("الإجمالي"), (row) => formatNumber(row.total), { numeric: true, className: "font-bold" }),
+    column("to", 7, t("إلى"), (row) => row.endDate, { numeric: true, paperDrop: 9 }),
+    column("days", 6, t("المدة"), (row) => daysText(subscriptionDays(row)), { numeric: true, paperDrop: 5 }),
+    column("price", 6, t("السعر"), (row) => formatNumber(row.basePrice), { numeric: true, paperDrop: 4 }),
+    column("discount", 6, t("الخصم"), (row) => numberOrDash(row.discount), { numeric: true, paperDrop: 3 }),
+    column("total", 6.5, t("الإجمالي"), (row) => formatNumber(row.total), { numeric: true, className: "font-bold", paperDrop: 8 }),
     column("paid", 6.5, t("المدفوع"), (row) => formatNumber(row.paid), { keep: true, numeric: true }),
     column("remaining", 6.5, t("المتبقي"), (row) => {
       const remaining = remainingOf(row);
@@ -196,10 +197,14 @@ function SubscriptionsTable({ rows }: { rows: readonly ReportSubscriptionRow[] }
   const width = useWidthRem(box);
   const sums = useMemo(() => subscriptionSums(rows), [rows]);
   const all = useMemo(subscriptionColumns, []);
+  // On paper every column stands in its own place: those the paper cannot hold are left off it
+  // in their `paperDrop` order, the dates of the subscription last.
+  const onPaper = usePaperMode();
   const order = useMemo(() => {
+    if (onPaper) return all;
     const { shown, rest } = fitColumns(all, width ?? 0, subscriptionPreference);
     return [...shown, ...rest];
-  }, [all, width]);
+  }, [all, width, onPaper]);
   const columns = useMemo(() => order.map((entry) => entry.column), [order]);
   const total = useMemo(() => {
     const figures: Record<string, ReactNode> = {

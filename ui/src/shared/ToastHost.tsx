@@ -48,7 +48,7 @@ export function ToastHost() {
         </ToastPrimitive.Root>
       ))}
       <ToastPrimitive.Viewport
-        className="fixed bottom-0 right-0 z-[100] flex max-h-screen w-full flex-col p-4 md:max-w-[420px]"
+        className="toast-viewport fixed bottom-0 right-0 z-[100] flex max-h-screen w-full flex-col p-4 md:max-w-[420px]"
       />
     </ToastPrimitive.Provider>
   );

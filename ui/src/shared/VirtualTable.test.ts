@@ -3,7 +3,7 @@ import { renderToStaticMarkup } from "react-dom/server";
 import { afterEach, describe, expect, it } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import { setPaperMode } from "./paperMode";
-import { paperRowLimit, VirtualTable, type VirtualColumn } from "./VirtualTable";
+import { paperRowLimit, paperRowsAtOnce, VirtualTable, type VirtualColumn } from "./VirtualTable";
 
 interface Line {
   id: number;
@@ -40,11 +40,12 @@ describe("a long table on paper", () => {
   it.each([
     ["en", "Printed the first 2,000 of 2,345 rows; the Excel export holds them all."],
     ["ar", "اتطبع أول 2,000 صف من 2,345 — ملف الإكسل فيه الصفوف كلها."],
-  ] as const)("stops at the paper's limit and says so (%s)", (language, note) => {
+  ] as const)("stops at the paper's limit and says so, drawing a share of the rows at a time (%s)", (language, note) => {
     applyLanguage(language);
     setPaperMode(true);
     const html = drawn(paperRowLimit + 345);
-    expect(bodyRows(html)).toBe(paperRowLimit);
+    // The rest of the printed rows follow in later tasks, up to the limit (the desktop test reads them on paper).
+    expect(bodyRows(html)).toBe(paperRowsAtOnce);
     expect(/<p[^>]*>([^<]*)<\/p>/.exec(html)?.[1]).toBe(note);
   });
 

@@ -16,7 +16,7 @@ import { flushSync } from "react-dom";
 import { cn } from "../lib/cn";
 import { t, textDirection } from "../lib/i18n";
 import { formatNumber } from "./format";
-import { usePaperMode } from "./paperMode";
+import { holdPaper, usePaperMode } from "./paperMode";
 
 export interface VirtualColumn<T> {
   /** The column's grid track, such as "7rem" or "minmax(12rem,1fr)". */
@@ -33,6 +33,11 @@ export interface VirtualColumn<T> {
   dir?: "auto" | "ltr" | "rtl";
   /** The cell lays its content out itself (stacked lines, buttons): the table neither cuts nor clamps it. */
   plain?: boolean;
+  /**
+   * When the paper cannot hold every column at readable type: the order in which this one is
+   * left off it (1 first). Columns without it are left off after these, from the last.
+   */
+  paperDrop?: number;
   className?: string;
 }
 
@@ -229,8 +234,8 @@ function TableHeader<T>({ columns, template, cellClassName, className, height = 
 }
 
 function TableFooter<T>({
-  cells, spans, columns, template, cellClassName, className, testId, height = headerHeight, onPaper = false,
-}: TablePartProps<T> & { cells: readonly ReactNode[]; spans?: readonly number[]; testId?: string; onPaper?: boolean }) {
+  cells, spans, columns, template, cellClassName, className, testId, height = headerHeight,
+}: TablePartProps<T> & { cells: readonly ReactNode[]; spans?: readonly number[]; testId?: string }) {
   return (
     <div role="rowgroup" className={className}>
       <div role="row" className="grid items-center border-t font-semibold" style={{ ...template, minHeight: height }} data-testid={testId}>
@@ -241,7 +246,7 @@ function TableFooter<T>({
             <div
               key={i}
               role="cell"
-              className={cn("num px-3", onPaper ? "whitespace-nowrap" : "truncate", tableStart(), cellClassName, columns[first]?.sticky && "sticky start-0 z-10 bg-card")}
+              className={cn("num truncate px-3", tableStart(), cellClassName, columns[first]?.sticky && "sticky start-0 z-10 bg-card")}
               style={span > 1 ? { gridColumn: `span ${span}` } : undefined}
             >
               {cell}
@@ -254,61 +259,74 @@ function TableFooter<T>({
 }
 
 /**
- * The columns on paper: every length in rem is counted in the table's own `--paper-rem`, which
- * fitting the table to the paper makes smaller, together with its type, padding and row
- * heights (the print rules). WebKit's `zoom` scaled a grid's text but not its rem columns.
+ * A column's width on paper, counted in the table's own `--paper-rem`, which fitting the table to
+ * the paper makes smaller together with its type and padding (the print rules). A track that
+ * shares the rest of the row ("minmax(11rem,1fr)") keeps its least width; the table gives the
+ * columns what the paper has over.
  */
-export function paperTemplate(columns: readonly { width: string }[]): string {
-  return gridTemplate(columns).replace(/(\d*\.?\d+)rem/g, "calc($1 * var(--paper-rem))");
+export function paperColumnWidth(track: string): string {
+  const least = /^minmax\(\s*([^,]+?)\s*,/.exec(track)?.[1] ?? track;
+  return least.replace(/(\d*\.?\d+)rem/g, "calc($1 * var(--paper-rem))");
 }
 
 const paperLength = (px: number) => `calc(${px / 16} * var(--paper-rem))`;
 
+/** Rows drawn in one go on paper: a year's list drawn whole in one task held the page. */
+export const paperRowsAtOnce = 250;
+
 /**
- * The table on paper: every row (up to `paperRowLimit`) in the flow of the page, as tall as its
- * wrapped cells need, the header and total row in their places, nothing scrolled out of sight.
+ * The table on paper: a real table, so that every page a long list runs over repeats its heading
+ * row and no cell is laid over its neighbour (a column is at least as wide as what it holds).
+ * Every row (up to `paperRowLimit`) is in the flow of the page, as tall as its wrapped cells
+ * need, drawn a share at a time; the print waits for the last share (`holdPaper`).
  */
 function PaperTable<T>({
   rows, columns, rowKey, rowHeight = 41, footer, rowClassName, testId, rowTestId, className, footerSpans, footerTestId, rowProps,
   detail,
 }: VirtualTableProps<T>) {
-  const template = useMemo<CSSProperties>(() => ({ gridTemplateColumns: paperTemplate(columns) }), [columns]);
   const printed = rows.length > paperRowLimit ? rows.slice(0, paperRowLimit) : rows;
+  const drawnCount = useRowsInShares(printed.length);
+  const spans = footer ? (footerSpans ?? footer.map(() => 1)) : [];
   return (
     <div className={className} data-testid={testId ? `${testId}-scroller` : undefined}>
-      <div role="table" className="w-full min-w-min" data-paper-table="" data-testid={testId} data-row-count={rows.length}>
-        <TableHeader columns={columns} template={template} height={paperLength(headerHeight)} />
-        <div role="rowgroup">
-          {printed.map((row, index) => (
-            <VirtualRow
+      <table role="table" className="paper-table" data-paper-table="" data-testid={testId} data-row-count={rows.length}>
+        <colgroup>
+          {columns.map((column, i) => <col key={i} style={{ width: paperColumnWidth(column.width) }} />)}
+        </colgroup>
+        <thead>
+          <tr role="row" style={{ height: paperLength(headerHeight) }}>
+            {columns.map((column, i) => (
+              <th key={i} role="columnheader" className={cn("font-medium", tableStart())} data-paper-drop={column.paperDrop}>
+                {column.header}
+              </th>
+            ))}
+          </tr>
+        </thead>
+        <tbody>
+          {printed.slice(0, drawnCount).map((row, index) => (
+            <PaperRow
               key={rowKey(row, index)}
               row={row}
               index={index}
-              top={0}
               height={paperLength(rowHeight)}
               columns={columns}
-              template={template}
-              twoLines={false}
               className={rowClassName?.(row, index)}
               testId={rowTestId}
               rowProps={rowProps}
-              opened={detail ? (detail(row, index) ?? null) : undefined}
-              onPaper
+              opened={detail ? (detail(row, index) ?? null) : null}
             />
           ))}
-        </div>
+        </tbody>
         {footer ? (
-          <TableFooter
-            cells={footer}
-            spans={footerSpans}
-            columns={columns}
-            template={template}
-            height={paperLength(headerHeight)}
-            testId={footerTestId}
-            onPaper
-          />
+          <tfoot>
+            <tr role="row" className="font-semibold" style={{ height: paperLength(headerHeight) }} data-testid={footerTestId}>
+              {footer.map((cell, i) => (
+                <td key={i} role="cell" colSpan={spans[i] > 1 ? spans[i] : undefined} className={cn("num", tableStart())}>{cell}</td>
+              ))}
+            </tr>
+          </tfoot>
         ) : null}
-      </div>
+      </table>
       {printed.length < rows.length ? (
         <p className="mt-2 text-xs">
           {t("اتطبع أول {shown} صف من {total} — ملف الإكسل فيه الصفوف كلها.", { shown: formatNumber(printed.length), total: formatNumber(rows.length) })}
@@ -317,6 +335,54 @@ function PaperTable<T>({
     </div>
   );
 }
+
+/** How many of `count` rows are drawn so far: a share more each time the page is free, until all are. */
+function useRowsInShares(count: number): number {
+  const [drawn, setDrawn] = useState(() => Math.min(count, paperRowsAtOnce));
+  const shown = Math.min(drawn, count);
+  useLayoutEffect(() => {
+    if (shown >= count) return;
+    const release = holdPaper();
+    const next = window.setTimeout(() => setDrawn(shown + paperRowsAtOnce), 0);
+    return () => {
+      window.clearTimeout(next);
+      release();
+    };
+  }, [shown, count]);
+  return shown;
+}
+
+const PaperRow = memo(function PaperRow<T>({
+  row, index, height, columns, className, testId, rowProps, opened,
+}: {
+  row: T; index: number; height: string; columns: readonly VirtualColumn<T>[]; className?: string; testId?: string;
+  rowProps?: (row: T, index: number) => RowAttributes; opened: ReactNode;
+}) {
+  return (
+    <>
+      <tr {...rowProps?.(row, index)} role="row" aria-rowindex={index + 2} className={className} style={{ height }} data-testid={testId}>
+        {columns.map((column, i) => (
+          <td
+            key={i}
+            role="cell"
+            dir={column.dir}
+            className={cn(tableStart(), !column.plain && (column.numeric ? "num whitespace-nowrap" : "break-words"), column.className)}
+          >
+            {column.cell(row, index)}
+          </td>
+        ))}
+      </tr>
+      {opened != null ? (
+        <tr role="row">
+          <td role="cell" colSpan={columns.length}>{opened}</td>
+        </tr>
+      ) : null}
+    </>
+  );
+}) as <T>(props: {
+  row: T; index: number; height: string; columns: readonly VirtualColumn<T>[]; className?: string; testId?: string;
+  rowProps?: (row: T, index: number) => RowAttributes; opened: ReactNode;
+}) => ReactNode;
 
 interface VirtualRowProps<T> {
   row: T;
@@ -334,17 +400,15 @@ interface VirtualRowProps<T> {
   /** Under a table with details: what is open under this row, else null. */
   opened?: ReactNode;
   measure?: (element: HTMLDivElement | null) => void;
-  /** In the flow of a printed page: as tall as its wrapped cells, never cut. */
-  onPaper?: boolean;
 }
 
 // A row already drawn is left alone while the list scrolls past it.
 const VirtualRow = memo(function VirtualRow<T>({
   row, index, top, height, columns, template, twoLines, onRowClick, className, cellClassName, testId, rowProps, opened,
-  measure, onPaper = false,
+  measure,
 }: VirtualRowProps<T>) {
   // With details, the row and what opens under it move together and are measured together.
-  const placed = !measure && !onPaper;
+  const placed = !measure;
   const line = (
     <div
       {...rowProps?.(row, index)}
@@ -356,16 +420,14 @@ const VirtualRow = memo(function VirtualRow<T>({
         onRowClick && "cursor-pointer hover:bg-muted/50",
         className,
       )}
-      style={{ ...template, ...(onPaper ? { minHeight: height } : { height }), transform: placed ? `translateY(${top}px)` : undefined }}
+      style={{ ...template, height, transform: placed ? `translateY(${top}px)` : undefined }}
       onClick={onRowClick ? () => onRowClick(row, index) : undefined}
       data-testid={testId}
     >
       {columns.map((column, i) => {
         const cut = column.plain
           ? undefined
-          : onPaper
-            ? column.numeric ? "num whitespace-nowrap" : "break-words"
-            : column.numeric ? "num truncate whitespace-nowrap" : twoLines ? "line-clamp-2 break-words" : "truncate";
+          : column.numeric ? "num truncate whitespace-nowrap" : twoLines ? "line-clamp-2 break-words" : "truncate";
         // A sticky cell is placed by its own direction ("start"): a Latin name in an Arabic table
         // would stick to the left. It keeps the table's direction, and its text gets its own inside.
         const inner = column.sticky && column.dir !== undefined;
@@ -397,14 +459,6 @@ const VirtualRow = memo(function VirtualRow<T>({
         <div role="cell">{opened}</div>
       </div>
     ) : null;
-  if (onPaper) {
-    return (
-      <>
-        {line}
-        {underRow}
-      </>
-    );
-  }
   return (
     <div ref={measure} data-index={index} role="presentation" className="absolute inset-x-0 top-0" style={{ transform: `translateY(${top}px)` }}>
       {line}

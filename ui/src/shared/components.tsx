@@ -88,7 +88,7 @@ export function Panel({
   return (
     <section className={cn("surface", className)}>
       {title || actions ? (
-        <div className="flex items-center justify-between gap-3 border-b px-4 py-3">
+        <div className="panel-head flex items-center justify-between gap-3 border-b px-4 py-3">
           <Heading className="section-title">
             {Icon ? <Icon className="h-4 w-4 text-primary" /> : null}
             {title}
@@ -135,14 +135,14 @@ export function StatCard({
         <div className="min-w-0">
           <div className="text-xs font-medium text-muted-foreground">{label}</div>
           <div
-            className="num mt-1.5 font-bold leading-tight"
+            className="stat-figure num mt-1.5 font-bold leading-tight"
             style={{ fontSize: `clamp(1.05rem, ${width ? width * 0.085 + "px" : "1.5rem"}, 1.5rem)` }}
           >
             {value}
           </div>
         </div>
         {Icon ? (
-          <div className={cn("flex h-10 w-10 shrink-0 items-center justify-center rounded-xl ring-1 ring-inset", toneClasses[tone])}>
+          <div className={cn("stat-icon flex h-10 w-10 shrink-0 items-center justify-center rounded-xl ring-1 ring-inset", toneClasses[tone])}>
             <Icon className="h-5 w-5" />
           </div>
         ) : null}

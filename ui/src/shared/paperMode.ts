@@ -23,3 +23,22 @@ function subscribe(listener: () => void): () => void {
 export function usePaperMode(): boolean {
   return useSyncExternalStore(subscribe, isPaperMode, isPaperMode);
 }
+
+// What is still being drawn for paper (a long table draws its rows a share at a time): the page
+// is laid out for the paper only once nothing is.
+let drawing = 0;
+
+/** Marks the page as still being drawn for paper; gives back the function that ends the mark. */
+export function holdPaper(): () => void {
+  drawing++;
+  let released = false;
+  return () => {
+    if (released) return;
+    released = true;
+    drawing--;
+  };
+}
+
+export function isPaperDrawing(): boolean {
+  return drawing > 0;
+}

@@ -4,11 +4,10 @@
 // frame prints the main page, and under automation it opens nothing): the page on screen, or the
 // document from a view of its own. In a browser, the browser's print of the page or of a hidden
 // frame.
-import { flushSync } from "react-dom";
 import { deskActions, type DeskActions, type DeskPrint } from "../lib/desk";
 import { getLanguage, t, textDirection } from "../lib/i18n";
 import { isHexColor } from "../theme/colors";
-import { setPaperMode } from "./paperMode";
+import { layOutForPaper } from "./paperLayout";
 import { toast } from "./toast";
 
 // The program's reply is already why it failed, in one sentence of the desk's language. A print
@@ -52,65 +51,6 @@ function printOnce(print: () => Promise<void>): void {
   });
 }
 
-/** The width a page is laid out in on paper: A4 less the print rules' 12 mm a side, at 96 px an inch. */
-export const paperWidthPx = Math.floor(((210 - 2 * 12) / 25.4) * 96);
-
-// What a table needs on paper, however wide the window: its least width, its cells wrapping
-// (a grid table's columns at their least widths).
-function leastWidth(table: HTMLElement): number {
-  const width = table.style.width;
-  table.style.width = "min-content";
-  const needed = table.getBoundingClientRect().width;
-  table.style.width = width;
-  return needed;
-}
-
-/**
- * Before a print of the page: each table of a printed area that would be wider than its share of
- * the paper is given the zoom that fits it (the print rules apply it as `--print-zoom`), rather
- * than being cut at the paper's edge. Gives back the function that undoes it.
- */
-export function fitToPaper(root: ParentNode = document): () => void {
-  const fitted: Array<[HTMLElement, string]> = [];
-  const laidOutForPaper = document.documentElement.classList.contains("paper-layout");
-  for (const area of root.querySelectorAll<HTMLElement>(".print-area")) {
-    const areaWidth = area.clientWidth;
-    if (areaWidth === 0) continue;
-    for (const table of area.querySelectorAll<HTMLElement>('[role="table"], table')) {
-      const box = table.parentElement;
-      if (!box || box.clientWidth === 0) continue;
-      const needed = leastWidth(table);
-      // Laid out for the paper, the box is what the paper gives it; otherwise it keeps the same
-      // padding on paper, or the same share of a grid row.
-      const room = laidOutForPaper
-        ? box.clientWidth - 2
-        : Math.min(paperWidthPx - (areaWidth - box.clientWidth), (paperWidthPx * box.clientWidth) / areaWidth) - 4;
-      if (needed > room && room > 0) {
-        if (table.hasAttribute("data-paper-table")) shrinkPaperTable(table, room, needed);
-        else table.style.setProperty("--print-zoom", (room / needed).toFixed(3));
-        fitted.push([table, table.hasAttribute("data-paper-table") ? "--paper-rem" : "--print-zoom"]);
-      }
-    }
-  }
-  return () => fitted.forEach(([table, property]) => table.style.removeProperty(property));
-}
-
-const rootFontPx = () => parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
-
-/**
- * A grid table drawn for paper counts its lengths in `--paper-rem`: made smaller by the share it
- * is too wide. What does not scale with it (an icon, a badge) can leave it a little too wide: it
- * is measured again and narrowed a few times.
- */
-function shrinkPaperTable(table: HTMLElement, room: number, needed: number): void {
-  let rem = rootFontPx();
-  for (let attempt = 0; attempt < 4 && needed > room; attempt++) {
-    rem *= room / needed;
-    table.style.setProperty("--paper-rem", `${rem.toFixed(2)}px`);
-    needed = leastWidth(table);
-  }
-}
-
 /**
  * Prints the page on screen under the print rules; the print dialog opens. The title names the
  * PDF that "Print to File" proposes.
@@ -122,69 +62,6 @@ export function printPage(title: string = document.title): void {
     return;
   }
   printOnce(() => layOutForPaper().then((undo) => printThroughDesk(desk, { title }).finally(undo)));
-}
-
-const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
-const pause = (ms: number) => new Promise<void>((resolve) => window.setTimeout(resolve, ms));
-// Charts and tables lay themselves out again a moment after their box changes size (some in a
-// transition), and long tables draw all their rows: the page is printed once their sizes have
-// held for a look or two.
-const paperLookMs = 80;
-const paperLayoutLimitMs = 1_500;
-
-function printedSizes(): string {
-  const drawn = document.querySelectorAll<HTMLElement>('.print-area [role="table"], .print-area table, .print-area .recharts-wrapper');
-  return Array.from(drawn, (element) => {
-    const box = element.getBoundingClientRect();
-    return `${box.width}x${box.height}/${element.parentElement?.scrollWidth ?? 0}`;
-  }).join();
-}
-
-async function untilLaidOut(): Promise<void> {
-  const started = performance.now();
-  let last = "";
-  let steady = 0;
-  while (steady < 2 && performance.now() - started < paperLayoutLimitMs) {
-    await nextFrame();
-    await pause(paperLookMs);
-    const now = printedSizes();
-    steady = now === last ? steady + 1 : 0;
-    last = now;
-  }
-}
-
-/**
- * While the program prints the page: the printed areas are laid out at the paper's width (the
- * class `paper-layout` on the root), so that their charts are drawn for the paper, and what is
- * still wider is fitted. Settles with the function that puts the screen back.
- */
-export async function layOutForPaper(): Promise<() => void> {
-  const root = document.documentElement;
-  root.style.setProperty("--paper-width", `${paperWidthPx}px`);
-  root.classList.add("paper-layout");
-  setPaperMode(true);
-  await untilLaidOut();
-  const undoFit = fitToPaper();
-  return () => {
-    undoFit();
-    setPaperMode(false);
-    root.classList.remove("paper-layout");
-  };
-}
-
-// A browser's own print (its menu, or printPage there) fits the tables the same way.
-if (typeof window !== "undefined") {
-  let undoFit: (() => void) | null = null;
-  window.addEventListener("beforeprint", () => {
-    // Drawn for paper before the browser lays the page out for it.
-    flushSync(() => setPaperMode(true));
-    undoFit = fitToPaper();
-  });
-  window.addEventListener("afterprint", () => {
-    undoFit?.();
-    undoFit = null;
-    setPaperMode(false);
-  });
 }
 
 const htmlEscapes: Record<string, string> = {

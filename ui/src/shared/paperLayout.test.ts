@@ -1,0 +1,48 @@
+import { describe, expect, it } from "vitest";
+import { dropOrderOf, paperFit, smallestPaperTypePx } from "./paperLayout";
+
+// A table of five columns, 100 px each, whose smallest type is 12 px: it may be drawn down to
+// the paper's smallest type.
+const widths = [100, 100, 100, 100, 100];
+const leastScale = smallestPaperTypePx / 12;
+
+describe("a table put on paper", () => {
+  it.each([
+    ["fits as drawn", 500, 600, { scale: 1, dropped: [] }],
+    ["is drawn a little smaller", 500, 450, { scale: 0.9, dropped: [] }],
+    ["is drawn at exactly the smallest type", 500, 500 * leastScale, { scale: leastScale, dropped: [] }],
+  ] as const)("%s", (_case, needed, room, fit) => {
+    const found = paperFit(needed, room, 12, widths, [4, 3, 2, 1]);
+    expect(found.dropped).toEqual(fit.dropped);
+    expect(found.scale).toBeCloseTo(fit.scale, 5);
+  });
+
+  it("never draws type under the paper's smallest: too wide at that size, it gives up columns in their order until the rest fit", () => {
+    // At the smallest type 500 px is still over 250 px: two columns must go.
+    const fit = paperFit(500, 250, 12, widths, [2, 4, 3, 1]);
+    expect(fit.dropped).toEqual([2, 4]);
+    expect(fit.scale).toBeCloseTo(Math.max(leastScale, 250 / 300), 5);
+    expect(fit.scale * 12).toBeGreaterThanOrEqual(smallestPaperTypePx);
+  });
+
+  it("draws the columns it keeps larger again when leaving some off freed more than it needed, up to their own size", () => {
+    const fit = paperFit(500, 350, 12, [50, 50, 50, 50, 300], [4]);
+    expect(fit.dropped).toEqual([4]);
+    expect(fit.scale).toBe(1);
+  });
+
+  it("keeps type that is already small at its size rather than making it smaller", () => {
+    const fit = paperFit(500, 400, 9, widths, [4, 3]);
+    expect(fit.scale).toBe(1);
+    expect(fit.dropped).toEqual([4]);
+  });
+});
+
+describe("the order in which columns are left off the paper", () => {
+  it.each([
+    ["from the last, never the first", [null, null, null, null], [3, 2, 1]],
+    ["the ranked ones first, in their order, then the rest from the last", [null, 2, null, 1, null], [3, 1, 4, 2]],
+  ] as const)("%s", (_case, ranks, order) => {
+    expect(dropOrderOf(ranks)).toEqual(order);
+  });
+});

@@ -1,0 +1,280 @@
+// The page laid out for paper, before a print of what is on screen. The printed areas take the
+// paper's width, so that charts are drawn for it; a table wider than its share of the paper is
+// drawn smaller, never below type a person can read; and a table that still does not fit gives
+// up the columns it can spare, saying which, rather than being cut at the paper's edge.
+import { flushSync } from "react-dom";
+import { getLanguage, t } from "../lib/i18n";
+import { isPaperDrawing, setPaperMode } from "./paperMode";
+
+/** The width a page is laid out in on paper: A4 less the print rules' 12 mm a side, at 96 px an inch. */
+export const paperWidthPx = Math.floor(((210 - 2 * 12) / 25.4) * 96);
+
+/**
+ * The smallest type a table is laid out in for paper, in CSS px: 7.5 pt. No type on paper is to be
+ * under 7 pt, and WebKit draws a table's type on paper up to 5 % smaller than the page lays it out
+ * (read back from its PDFs).
+ */
+export const smallestPaperTypePx = (7.5 / 72) * 96;
+
+export interface PaperFit {
+  /** What the table's lengths and type are multiplied by (1: as drawn). */
+  scale: number;
+  /** The columns left off the paper, by index. */
+  dropped: number[];
+}
+
+/**
+ * How a table goes onto paper: `needed` is its least width as drawn, `room` what the paper gives
+ * it, `smallestText` its smallest type in px, `columnWidths` each column's least width as drawn.
+ * It is drawn smaller until it fits, but never with type under 7 pt; at that size it gives up
+ * columns, in `dropOrder` (indexes), until the rest fit. Dropping can free more than the paper
+ * needs: the table is then drawn larger again, up to its own size.
+ */
+export function paperFit(
+  needed: number, room: number, smallestText: number, columnWidths: readonly number[], dropOrder: readonly number[],
+): PaperFit {
+  if (needed <= room || room <= 0) return { scale: 1, dropped: [] };
+  const leastScale = Math.min(1, smallestPaperTypePx / smallestText);
+  if (needed * leastScale <= room) return { scale: room / needed, dropped: [] };
+  const dropped: number[] = [];
+  let left = needed;
+  for (const column of dropOrder) {
+    if (left * leastScale <= room) break;
+    dropped.push(column);
+    left -= columnWidths[column] ?? 0;
+  }
+  return { scale: Math.max(leastScale, Math.min(1, room / left)), dropped };
+}
+
+/**
+ * The order in which a table's columns are given up: those the table ranks (`data-paper-drop` on
+ * its heading cell, 1 first), then the others from the last, never the first column, which names
+ * the row.
+ */
+export function dropOrderOf(ranks: ReadonlyArray<number | null>): number[] {
+  const ranked = ranks
+    .map((rank, column) => ({ rank, column }))
+    .filter((entry): entry is { rank: number; column: number } => entry.rank !== null)
+    .sort((a, b) => a.rank - b.rank)
+    .map((entry) => entry.column);
+  const rest = ranks.map((_, column) => column).filter((column) => column > 0 && !ranked.includes(column)).reverse();
+  return [...ranked, ...rest];
+}
+
+const paperTables = '[role="table"], table';
+
+function headingCells(table: HTMLElement): HTMLElement[] {
+  const heading = table.querySelector<HTMLTableRowElement>("thead tr") ?? table.querySelector<HTMLTableRowElement>("tr");
+  return heading ? Array.from(heading.cells) : [];
+}
+
+// The least width of a table, however wide the window (its cells wrapping), with its columns'
+// least widths and its smallest type, read in one layout.
+function measure(table: HTMLElement): { needed: number; columnWidths: number[]; smallestText: number } {
+  const width = table.style.width;
+  table.style.width = "min-content";
+  const needed = table.getBoundingClientRect().width;
+  const columnWidths = headingCells(table).map((cell) => cell.getBoundingClientRect().width);
+  table.style.width = width;
+  return { needed, columnWidths, smallestText: smallestText(table) };
+}
+
+// The heading and the first rows hold every kind of text the table has; a year's rows are not
+// read one by one.
+function smallestText(table: HTMLElement): number {
+  let smallest = Infinity;
+  const rows = table.querySelectorAll("tr, [role=row]");
+  for (let i = 0; i < Math.min(rows.length, 12); i++) {
+    for (const element of [rows[i], ...rows[i].querySelectorAll("*")]) {
+      if (!Array.from(element.childNodes).some((node) => node.nodeType === Node.TEXT_NODE && node.textContent?.trim())) continue;
+      smallest = Math.min(smallest, parseFloat(getComputedStyle(element).fontSize) || Infinity);
+    }
+  }
+  return Number.isFinite(smallest) ? smallest : 16;
+}
+
+// A paper table's lengths are counted from the page's rem (its `--paper-rem` as drawn).
+const rootFontPx = () => parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+
+/** Undoes what laying a table out for paper changed. */
+type Undo = () => void;
+
+// Left off the paper: the column's width, every cell of it, and its share of a cell spanning
+// several columns (a total row's label), with a line under the table naming the columns.
+function leaveOut(table: HTMLElement, dropped: readonly number[]): Undo {
+  const gone = new Set(dropped);
+  const undo: Undo[] = [];
+  const hide = (element: HTMLElement) => {
+    const display = element.style.display;
+    element.style.display = "none";
+    undo.push(() => (element.style.display = display));
+  };
+  table.querySelectorAll<HTMLElement>("colgroup col").forEach((col, column) => gone.has(column) && hide(col));
+  const names = headingCells(table).filter((_, column) => gone.has(column)).map((cell) => cell.textContent?.trim() ?? "");
+  for (const row of table.querySelectorAll<HTMLTableRowElement>("tr")) {
+    let column = 0;
+    for (const cell of Array.from(row.cells)) {
+      const span = cell.colSpan;
+      let kept = 0;
+      for (let c = column; c < column + span; c++) if (!gone.has(c)) kept++;
+      column += span;
+      if (kept === 0) hide(cell);
+      else if (kept < span && span > 1) {
+        cell.colSpan = kept;
+        undo.push(() => (cell.colSpan = span));
+      }
+    }
+  }
+  const note = document.createElement("caption");
+  note.className = "paper-left-out";
+  note.textContent = t("الورق مايساعش الأعمدة دي فماتطبعتش: {columns}", { columns: names.join(getLanguage() === "ar" ? "، " : ", ") });
+  table.append(note);
+  undo.push(() => note.remove());
+  return () => undo.reverse().forEach((step) => step());
+}
+
+function applyFit(table: HTMLElement, fit: PaperFit): Undo {
+  const paperTable = table.hasAttribute("data-paper-table");
+  const property = paperTable ? "--paper-rem" : "--print-zoom";
+  // Rounded up, so that the smallest type stays at 7 pt, not a hair under it.
+  const value = paperTable ? `${Math.ceil(rootFontPx() * fit.scale * 100) / 100}px` : String(Math.ceil(fit.scale * 1000) / 1000);
+  table.style.setProperty(property, value);
+  const undoLeaveOut = fit.dropped.length && table.tagName === "TABLE" ? leaveOut(table, fit.dropped) : null;
+  return () => {
+    undoLeaveOut?.();
+    table.style.removeProperty(property);
+  };
+}
+
+// What the paper gives a table: laid out for the paper, its box; otherwise its box keeps the
+// same padding on paper, or the same share of a grid row.
+function roomFor(table: HTMLElement, area: HTMLElement, laidOutForPaper: boolean): number {
+  const box = table.parentElement;
+  if (!box || box.clientWidth === 0) return 0;
+  const areaWidth = area.clientWidth;
+  return laidOutForPaper
+    ? box.clientWidth - 2
+    : Math.min(paperWidthPx - (areaWidth - box.clientWidth), (paperWidthPx * box.clientWidth) / areaWidth) - 4;
+}
+
+const dropRanks = (table: HTMLElement) =>
+  headingCells(table).map((cell) => (cell.dataset.paperDrop ? Number(cell.dataset.paperDrop) : null));
+
+/**
+ * Fits one table to the paper. What does not scale with the table (an icon, a picture) can leave
+ * it a little too wide: it is measured as fitted, and fitted again to a room less what was over.
+ */
+function fitTable(table: HTMLElement, room: number): Undo | null {
+  if (room <= 0) return null;
+  const drawn = measure(table);
+  if (drawn.needed <= room) return null;
+  const order = dropOrderOf(dropRanks(table));
+  let target = room;
+  let undo: Undo | null = null;
+  for (let attempt = 0; attempt < 3; attempt++) {
+    undo?.();
+    undo = applyFit(table, paperFit(drawn.needed, target, drawn.smallestText, drawn.columnWidths, order));
+    const over = measure(table).needed - room;
+    if (over <= 0) break;
+    target -= over;
+  }
+  return undo;
+}
+
+function tablesToFit(root: ParentNode): Array<{ table: HTMLElement; area: HTMLElement }> {
+  const found: Array<{ table: HTMLElement; area: HTMLElement }> = [];
+  for (const area of root.querySelectorAll<HTMLElement>(".print-area")) {
+    if (area.clientWidth === 0) continue;
+    for (const table of area.querySelectorAll<HTMLElement>(paperTables)) found.push({ table, area });
+  }
+  return found;
+}
+
+/**
+ * Before a print of the page: each table of a printed area that would be wider than its share of
+ * the paper is drawn smaller (a paper table through its `--paper-rem`, any other through the
+ * print rules' `--print-zoom`), down to 7 pt type, then gives up columns. Gives back the function
+ * that undoes it.
+ */
+export function fitToPaper(root: ParentNode = document): Undo {
+  const laidOutForPaper = document.documentElement.classList.contains("paper-layout");
+  const undo = tablesToFit(root).map(({ table, area }) => fitTable(table, roomFor(table, area, laidOutForPaper)));
+  return () => undo.forEach((step) => step?.());
+}
+
+const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+const pause = (ms: number) => new Promise<void>((resolve) => window.setTimeout(resolve, ms));
+// Charts and tables lay themselves out again a moment after their box changes size (some in a
+// transition), and long tables draw their rows a share at a time: the page is printed once
+// every row is drawn and the sizes have held for a look or two.
+const paperLookMs = 80;
+const paperLayoutLimitMs = 1_500;
+const paperDrawingLimitMs = 30_000;
+
+function printedSizes(): string {
+  const drawn = document.querySelectorAll<HTMLElement>('.print-area [role="table"], .print-area table, .print-area .recharts-wrapper');
+  return Array.from(drawn, (element) => {
+    const box = element.getBoundingClientRect();
+    return `${box.width}x${box.height}/${element.parentElement?.scrollWidth ?? 0}`;
+  }).join();
+}
+
+async function untilLaidOut(): Promise<void> {
+  const started = performance.now();
+  let drawnAt = started;
+  let last = "";
+  let steady = 0;
+  while (steady < 2 && performance.now() - started < paperDrawingLimitMs && performance.now() - drawnAt < paperLayoutLimitMs) {
+    await nextFrame();
+    await pause(paperLookMs);
+    if (isPaperDrawing()) {
+      drawnAt = performance.now();
+      steady = 0;
+      continue;
+    }
+    const now = printedSizes();
+    steady = now === last ? steady + 1 : 0;
+    last = now;
+  }
+}
+
+/**
+ * While the program prints the page: the printed areas are laid out at the paper's width (the
+ * class `paper-layout` on the root), so that their charts are drawn for the paper, and what is
+ * still wider is fitted, one table a task. Settles with the function that puts the screen back.
+ */
+export async function layOutForPaper(): Promise<Undo> {
+  const root = document.documentElement;
+  root.style.setProperty("--paper-width", `${paperWidthPx}px`);
+  root.classList.add("paper-layout");
+  setPaperMode(true);
+  await untilLaidOut();
+  const undo: Array<Undo | null> = [];
+  for (const { table, area } of tablesToFit(document)) {
+    undo.push(fitTable(table, roomFor(table, area, true)));
+    await pause(0);
+  }
+  return () => {
+    undo.forEach((step) => step?.());
+    setPaperMode(false);
+    root.classList.remove("paper-layout");
+  };
+}
+
+// A browser's own print (its menu, or printPage there) fits the tables the same way.
+if (typeof window !== "undefined") {
+  let undoFit: Undo | null = null;
+  window.addEventListener("beforeprint", () => {
+    // The program's print has laid the page out for paper already (layOutForPaper): fitted
+    // again, its tables would give up more columns.
+    if (document.documentElement.classList.contains("paper-layout")) return;
+    // Drawn for paper before the browser lays the page out for it.
+    flushSync(() => setPaperMode(true));
+    undoFit = fitToPaper();
+  });
+  window.addEventListener("afterprint", () => {
+    undoFit?.();
+    undoFit = null;
+    setPaperMode(false);
+  });
+}
