@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { dropOrderOf, paperFit, rowsSettingWidth, smallestPaperTypePx } from "./paperLayout";
+import { dropOrderOf, pageBlocks, paperFit, rowsSettingWidth, smallestPaperTypePx } from "./paperLayout";
 
 // A table of five columns, 100 px each, whose smallest type is 12 px: it may be drawn down to
 // the paper's smallest type.
@@ -59,5 +59,18 @@ describe("the rows a long table is measured on", () => {
     ["every row of a table no longer than the first rows", plain(5), [0, 1, 2, 3, 4]],
   ] as const)("%s", (_case, rows, measured) => {
     expect(rowsSettingWidth(rows)).toEqual(measured);
+  });
+});
+
+describe("a long table's rows in blocks of a page each, under its heading row", () => {
+  // Pages of 100 px, a heading row of 10 px.
+  it.each([
+    ["one block when the rows fit a page", [30, 30, 30], 0, [0]],
+    ["a new block where the next row would run past the page, the heading counted on each", [30, 30, 30, 30], 0, [0, 3]],
+    ["the totals row kept with the last block", [45, 40], 20, [0, 1]],
+    ["a row taller than a page in a block of its own", [20, 150, 20], 0, [0, 1, 2]],
+    ["no block without rows", [], 20, []],
+  ] as const)("%s", (_case, heights, totals, starts) => {
+    expect(pageBlocks(heights, 10, totals, 100)).toEqual(starts);
   });
 });

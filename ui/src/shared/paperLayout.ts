@@ -275,6 +275,94 @@ export function fitToPaper(root: ParentNode = document): Undo {
   return () => undo.forEach((step) => step?.());
 }
 
+/**
+ * The height of a printed page's content, at 96 px an inch: A4 less the print rules' 12 mm at top
+ * and bottom, less a twentieth for what the page's laying out for paper does not see (a row
+ * WebKit moves whole to the next page, the rounding of its lengths).
+ */
+export const paperPageHeightPx = Math.floor(((297 - 2 * 12) / 25.4) * 96 * 0.95);
+
+/**
+ * A long table's rows in blocks that each fit a page under the table's heading row: the index of
+ * each block's first row. The totals row goes with the last block. A row taller than a page is a
+ * block of its own.
+ */
+export function pageBlocks(rowHeights: readonly number[], headingHeight: number, totalsHeight: number, pageHeight = paperPageHeightPx): number[] {
+  const starts: number[] = [];
+  let filled = Infinity;
+  rowHeights.forEach((height, row) => {
+    const last = row === rowHeights.length - 1;
+    if (filled + height + (last ? totalsHeight : 0) > pageHeight) {
+      starts.push(row);
+      filled = headingHeight;
+    }
+    filled += height;
+  });
+  return starts;
+}
+
+// WebKit does not print a table's heading row again on the pages a long table runs over: a table
+// longer than a page is printed as tables of a page's rows each, with its heading row, each from
+// a new page. Copies are printed, the table itself kept out of sight, so that what draws the table
+// keeps its own rows. The copies have the table's column widths and are laid out by them
+// (fixed), which a year's rows need: laid out by their contents, once more than the print itself
+// does, they held the page for seconds.
+function splitIntoPages(table: HTMLTableElement): Undo | null {
+  const rows = Array.from(table.tBodies).flatMap((body) => Array.from(body.rows));
+  const box = table.parentElement;
+  if (rows.length === 0 || !box) return null;
+  const display = table.style.display;
+  const long = rows.length > sampledAbove;
+  // A long table's columns are those of its sample laid out at its width, the table itself out of
+  // sight so that it is not laid out again.
+  if (long) table.style.display = "none";
+  const sample = sampleOf(table);
+  if (long) Object.assign(sample.element.style, { display, width: `${box.clientWidth}px` });
+  const widths = headingCells(sample.element).map((cell) => `${cell.getBoundingClientRect().width}px`);
+  sample.remove();
+  const shell = (block: number) => {
+    const copy = table.cloneNode(false) as HTMLTableElement;
+    copy.removeAttribute("data-testid");
+    copy.dataset.paperBlock = String(block);
+    Object.assign(copy.style, { display, breakBefore: "page", tableLayout: "fixed" });
+    if (table.tHead) copy.append(table.tHead.cloneNode(true));
+    headingCells(copy).forEach((cell, column) => (cell.style.width = widths[column]));
+    return copy;
+  };
+  const whole = shell(1);
+  const body = document.createElement("tbody");
+  body.append(...rows.map((row) => row.cloneNode(true)));
+  whole.append(body);
+  const ending = Array.from(table.children).filter((part) => part.tagName === "TFOOT" || part.tagName === "CAPTION");
+  whole.append(...ending.map((part) => part.cloneNode(true)));
+  table.after(whole);
+  table.style.display = "none";
+  const height = (element: Element | null | undefined) => element?.getBoundingClientRect().height ?? 0;
+  const copied = Array.from(body.rows);
+  const starts = pageBlocks(copied.map(height), height(whole.tHead), height(whole.tFoot));
+  if (starts.length < 2) {
+    whole.remove();
+    table.style.display = display;
+    return null;
+  }
+  const blocks = starts.slice(1).map((start, block) => {
+    const copy = shell(block + 2);
+    const part = document.createElement("tbody");
+    part.append(...copied.slice(start, starts[block + 2] ?? copied.length));
+    copy.append(part);
+    return copy;
+  });
+  // The totals and the note of what was left off come at the end.
+  blocks[blocks.length - 1].append(...Array.from(whole.children).filter((part) => part.tagName === "TFOOT" || part.tagName === "CAPTION"));
+  whole.after(...blocks);
+  table.dataset.paperBlocks = String(blocks.length + 1);
+  return () => {
+    [whole, ...blocks].forEach((block) => block.remove());
+    table.style.display = display;
+    delete table.dataset.paperBlocks;
+  };
+}
+
 const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
 const pause = (ms: number) => new Promise<void>((resolve) => window.setTimeout(resolve, ms));
 // Charts and tables lay themselves out again a moment after their box changes size (some in a
@@ -332,8 +420,13 @@ export async function layOutForPaper(): Promise<Undo> {
     await pause(0);
   }
   const undo = fits.map(({ table, fit }) => (fit ? applyFit(table, fit) : null));
+  await pause(0);
+  for (const table of document.querySelectorAll<HTMLTableElement>(".print-area table[data-paper-table]")) {
+    undo.push(splitIntoPages(table));
+    await pause(0);
+  }
   return () => {
-    undo.forEach((step) => step?.());
+    undo.reverse().forEach((step) => step?.());
     setPaperMode(false);
     root.classList.remove("paper-layout");
   };
