@@ -315,7 +315,10 @@ async function cashboxCount(program, lang) {
   await press(program, "main", words[lang].period);
   await program.waitFor(`return !!document.querySelector('[data-testid=daily-table]')`, "the period count's daily table");
   await settled(program, ".print-area");
-  await printScreen(program, `cashbox-period-${lang}`, `the cashbox period count in ${lang}`, "main", words[lang].print);
+  await program.run(`(${noteTablesInBlocks.toString()})(); return true;`);
+  const what = `the cashbox period count in ${lang}`;
+  const paper = await printScreen(program, `cashbox-period-${lang}`, what, "main", words[lang].print);
+  checkContinuedHeadings(what, join(pdfFolder, paper.file), await program.run("return window.__paperBlocks"));
 }
 
 async function reports(program, lang) {
@@ -330,6 +333,7 @@ async function reports(program, lang) {
     await settled(program, ".print-area");
     const what = `the reports' ${name} tab in ${lang}`;
     await program.run(`(${notePaperWork.toString()})(); return true;`);
+    await program.run(`(${noteTablesInBlocks.toString()})(); return true;`);
     // The first tab's Print is double-clicked, as a desk in a hurry does.
     const paper = index === 0
       ? await doublePressedPrint(program, lang, `reports-${index}-${lang}`, what)
@@ -339,6 +343,7 @@ async function reports(program, lang) {
     // Reported, not held to: a busy machine is slower.
     console.log(`note: ${what}: the page's longest task laying it out for paper ${Math.round(work.longest)} ms`);
     if (work.startDates) checkStartDates(what, paper, work.startDates);
+    checkContinuedHeadings(what, join(pdfFolder, paper.file), await program.run("return window.__paperBlocks"));
   }
   // Each tab's printout is named by its tab and period: none takes another's name (with " (2)").
   const stems = files.map((file) => file.replace(/( \(\d+\))?\.pdf$/, ""));
@@ -473,6 +478,43 @@ function notePaperWork() {
     work.longest = Math.max(work.longest, at - last - 10);
     last = at;
   }, 10);
+}
+
+/**
+ * In the page: at the moment the page hands its print to the program, the heading texts of each
+ * table printed in blocks of a page each (one a continued page of a long table), and how many
+ * blocks, in `window.__paperBlocks`.
+ */
+function noteTablesInBlocks() {
+  const channel = window.webkit.messageHandlers.zarvoDesk;
+  if (!channel.__zarvoPaperBlocks) {
+    const post = channel.postMessage.bind(channel);
+    channel.postMessage = (message) => {
+      window.__paperBlocks = [...document.querySelectorAll(".print-area table[data-paper-blocks]")].map((table) => ({
+        blocks: Number(table.dataset.paperBlocks),
+        headings: [...table.querySelectorAll("thead th")].filter((cell) => cell.style.display !== "none")
+          .map((cell) => cell.textContent.trim()).filter(Boolean),
+      }));
+      return post(message);
+    };
+    channel.__zarvoPaperBlocks = true;
+  }
+  window.__paperBlocks = [];
+}
+
+/**
+ * Each continued page of a long table holds its heading row: at least as many pages as the table
+ * has blocks hold every word of its headings.
+ */
+function checkContinuedHeadings(what, file, tables) {
+  const pages = execFileSync("pdftotext", ["-enc", "UTF-8", file, "-"], { encoding: "utf8", maxBuffer: 64 << 20, timeout: 60_000 })
+    .split("\f").map((page) => new Set(plainText(page).split(" ")));
+  for (const { blocks, headings } of tables) {
+    const words = [...new Set(headings.flatMap((heading) => plainText(heading).split(" ")))];
+    const withHeadings = pages.filter((page) => words.every((word) => page.has(word))).length;
+    check(withHeadings >= blocks, `${what}: each of the ${blocks} pages of a long table starts with its heading row`,
+          [`${withHeadings} page(s) hold every word of "${headings.join(" | ")}"`]);
+  }
 }
 
 /** Every printed row's start date is on the paper whole: each date as often as the rows have it. */

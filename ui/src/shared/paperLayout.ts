@@ -160,25 +160,98 @@ function roomFor(table: HTMLElement, area: HTMLElement, laidOutForPaper: boolean
 const dropRanks = (table: HTMLElement) =>
   headingCells(table).map((cell) => (cell.dataset.paperDrop ? Number(cell.dataset.paperDrop) : null));
 
-/**
- * Fits one table to the paper. What does not scale with the table (an icon, a picture) can leave
- * it a little too wide: it is measured as fitted, and fitted again to a room less what was over.
- */
-function fitTable(table: HTMLElement, room: number): Undo | null {
-  if (room <= 0) return null;
-  const drawn = measure(table);
-  if (drawn.needed <= room) return null;
-  const order = dropOrderOf(dropRanks(table));
-  let target = room;
-  let undo: Undo | null = null;
-  for (let attempt = 0; attempt < 3; attempt++) {
-    undo?.();
-    undo = applyFit(table, paperFit(drawn.needed, target, drawn.smallestText, drawn.columnWidths, order));
-    const over = measure(table).needed - room;
-    if (over <= 0) break;
-    target -= over;
+// A long table is measured on a copy of a few of its rows, laid beside it out of sight: its
+// heading, totals and first rows (every kind of text), and for each column the rows holding its
+// longest text and its longest word, which set the column's least width. A year's rows laid out
+// at their least width again and again held the page for seconds.
+const sampledAbove = 40;
+const firstRowsSampled = 12;
+
+function longestWord(text: string): number {
+  let longest = 0;
+  for (const word of text.split(/\s+/)) longest = Math.max(longest, word.length);
+  return longest;
+}
+
+/** The rows of a long table that set its least width: row indexes, in order. */
+export function rowsSettingWidth(cellTexts: ReadonlyArray<readonly string[]>): number[] {
+  const kept = new Set<number>();
+  for (let row = 0; row < Math.min(firstRowsSampled, cellTexts.length); row++) kept.add(row);
+  const columns = Math.max(0, ...cellTexts.map((cells) => cells.length));
+  for (let column = 0; column < columns; column++) {
+    const longest = { text: { row: 0, length: -1 }, word: { row: 0, length: -1 } };
+    cellTexts.forEach((cells, row) => {
+      const text = cells[column] ?? "";
+      if (text.length > longest.text.length) longest.text = { row, length: text.length };
+      const word = longestWord(text);
+      if (word > longest.word.length) longest.word = { row, length: word };
+    });
+    kept.add(longest.text.row).add(longest.word.row);
   }
-  return undo;
+  return [...kept].sort((a, b) => a - b);
+}
+
+interface Measured {
+  element: HTMLElement;
+  remove: () => void;
+}
+
+function sampleOf(table: HTMLElement): Measured {
+  const bodyRows = table instanceof HTMLTableElement ? Array.from(table.tBodies).flatMap((body) => Array.from(body.rows)) : [];
+  if (bodyRows.length <= sampledAbove || !table.parentElement) return { element: table, remove: () => undefined };
+  const kept = new Set(rowsSettingWidth(bodyRows.map((row) => Array.from(row.cells, (cell) => cell.textContent ?? ""))).map((row) => bodyRows[row]));
+  const copy = table.cloneNode(false) as HTMLElement;
+  for (const part of Array.from(table.children)) {
+    if (part.tagName !== "TBODY") {
+      copy.append(part.cloneNode(true));
+      continue;
+    }
+    const body = part.cloneNode(false);
+    for (const row of Array.from((part as HTMLTableSectionElement).rows)) if (kept.has(row)) body.appendChild(row.cloneNode(true));
+    copy.append(body);
+  }
+  for (const named of [copy, ...copy.querySelectorAll<HTMLElement>("[data-testid], [id]")]) {
+    named.removeAttribute("data-testid");
+    named.removeAttribute("id");
+  }
+  copy.setAttribute("aria-hidden", "true");
+  Object.assign(copy.style, { position: "absolute", visibility: "hidden", top: "0", insetInlineStart: "0" });
+  table.after(copy);
+  return { element: copy, remove: () => copy.remove() };
+}
+
+/**
+ * How one table fits the paper. What does not scale with the table (an icon, a picture) can
+ * leave it a little too wide: it is measured as fitted, and fitted again to a room less what was
+ * over. Null when it fits as drawn.
+ */
+function fitFor(table: HTMLElement, room: number): PaperFit | null {
+  if (room <= 0) return null;
+  const sample = sampleOf(table);
+  try {
+    const drawn = measure(sample.element);
+    if (drawn.needed <= room) return null;
+    const order = dropOrderOf(dropRanks(table));
+    const fitTo = (target: number) => paperFit(drawn.needed, target, drawn.smallestText, drawn.columnWidths, order);
+    let target = room;
+    let fit = fitTo(target);
+    for (let attempt = 1; attempt < 3; attempt++) {
+      const undo = applyFit(sample.element, fit);
+      const over = measure(sample.element).needed - room;
+      undo();
+      if (over <= 0) break;
+      target -= over;
+      fit = fitTo(target);
+    }
+    return fit;
+  } finally {
+    sample.remove();
+  }
+}
+
+function fitTable(table: HTMLElement, room: number): Undo | null {
+  const fit = fitFor(table, room);
+  return fit ? applyFit(table, fit) : null;
 }
 
 function tablesToFit(root: ParentNode): Array<{ table: HTMLElement; area: HTMLElement }> {
@@ -200,6 +273,94 @@ export function fitToPaper(root: ParentNode = document): Undo {
   const laidOutForPaper = document.documentElement.classList.contains("paper-layout");
   const undo = tablesToFit(root).map(({ table, area }) => fitTable(table, roomFor(table, area, laidOutForPaper)));
   return () => undo.forEach((step) => step?.());
+}
+
+/**
+ * The height of a printed page's content, at 96 px an inch: A4 less the print rules' 12 mm at top
+ * and bottom, less a twentieth for what the page's laying out for paper does not see (a row
+ * WebKit moves whole to the next page, the rounding of its lengths).
+ */
+export const paperPageHeightPx = Math.floor(((297 - 2 * 12) / 25.4) * 96 * 0.95);
+
+/**
+ * A long table's rows in blocks that each fit a page under the table's heading row: the index of
+ * each block's first row. The totals row goes with the last block. A row taller than a page is a
+ * block of its own.
+ */
+export function pageBlocks(rowHeights: readonly number[], headingHeight: number, totalsHeight: number, pageHeight = paperPageHeightPx): number[] {
+  const starts: number[] = [];
+  let filled = Infinity;
+  rowHeights.forEach((height, row) => {
+    const last = row === rowHeights.length - 1;
+    if (filled + height + (last ? totalsHeight : 0) > pageHeight) {
+      starts.push(row);
+      filled = headingHeight;
+    }
+    filled += height;
+  });
+  return starts;
+}
+
+// WebKit does not print a table's heading row again on the pages a long table runs over: a table
+// longer than a page is printed as tables of a page's rows each, with its heading row, each from
+// a new page. Copies are printed, the table itself kept out of sight, so that what draws the table
+// keeps its own rows. The copies have the table's column widths and are laid out by them
+// (fixed), which a year's rows need: laid out by their contents, once more than the print itself
+// does, they held the page for seconds.
+function splitIntoPages(table: HTMLTableElement): Undo | null {
+  const rows = Array.from(table.tBodies).flatMap((body) => Array.from(body.rows));
+  const box = table.parentElement;
+  if (rows.length === 0 || !box) return null;
+  const display = table.style.display;
+  const long = rows.length > sampledAbove;
+  // A long table's columns are those of its sample laid out at its width, the table itself out of
+  // sight so that it is not laid out again.
+  if (long) table.style.display = "none";
+  const sample = sampleOf(table);
+  if (long) Object.assign(sample.element.style, { display, width: `${box.clientWidth}px` });
+  const widths = headingCells(sample.element).map((cell) => `${cell.getBoundingClientRect().width}px`);
+  sample.remove();
+  const shell = (block: number) => {
+    const copy = table.cloneNode(false) as HTMLTableElement;
+    copy.removeAttribute("data-testid");
+    copy.dataset.paperBlock = String(block);
+    Object.assign(copy.style, { display, breakBefore: "page", tableLayout: "fixed" });
+    if (table.tHead) copy.append(table.tHead.cloneNode(true));
+    headingCells(copy).forEach((cell, column) => (cell.style.width = widths[column]));
+    return copy;
+  };
+  const whole = shell(1);
+  const body = document.createElement("tbody");
+  body.append(...rows.map((row) => row.cloneNode(true)));
+  whole.append(body);
+  const ending = Array.from(table.children).filter((part) => part.tagName === "TFOOT" || part.tagName === "CAPTION");
+  whole.append(...ending.map((part) => part.cloneNode(true)));
+  table.after(whole);
+  table.style.display = "none";
+  const height = (element: Element | null | undefined) => element?.getBoundingClientRect().height ?? 0;
+  const copied = Array.from(body.rows);
+  const starts = pageBlocks(copied.map(height), height(whole.tHead), height(whole.tFoot));
+  if (starts.length < 2) {
+    whole.remove();
+    table.style.display = display;
+    return null;
+  }
+  const blocks = starts.slice(1).map((start, block) => {
+    const copy = shell(block + 2);
+    const part = document.createElement("tbody");
+    part.append(...copied.slice(start, starts[block + 2] ?? copied.length));
+    copy.append(part);
+    return copy;
+  });
+  // The totals and the note of what was left off come at the end.
+  blocks[blocks.length - 1].append(...Array.from(whole.children).filter((part) => part.tagName === "TFOOT" || part.tagName === "CAPTION"));
+  whole.after(...blocks);
+  table.dataset.paperBlocks = String(blocks.length + 1);
+  return () => {
+    [whole, ...blocks].forEach((block) => block.remove());
+    table.style.display = display;
+    delete table.dataset.paperBlocks;
+  };
 }
 
 const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
@@ -249,13 +410,23 @@ export async function layOutForPaper(): Promise<Undo> {
   root.classList.add("paper-layout");
   setPaperMode(true);
   await untilLaidOut();
-  const undo: Array<Undo | null> = [];
-  for (const { table, area } of tablesToFit(document)) {
-    undo.push(fitTable(table, roomFor(table, area, true)));
+  // Each table is measured in a task of its own, and the page, laid out once, keeps its layout
+  // until all are: the fits are applied together at the end, and the page laid out again for
+  // them only when it is printed.
+  const rooms = tablesToFit(document).map(({ table, area }) => ({ table, room: roomFor(table, area, true) }));
+  const fits: Array<{ table: HTMLElement; fit: PaperFit | null }> = [];
+  for (const { table, room } of rooms) {
+    fits.push({ table, fit: fitFor(table, room) });
+    await pause(0);
+  }
+  const undo = fits.map(({ table, fit }) => (fit ? applyFit(table, fit) : null));
+  await pause(0);
+  for (const table of document.querySelectorAll<HTMLTableElement>(".print-area table[data-paper-table]")) {
+    undo.push(splitIntoPages(table));
     await pause(0);
   }
   return () => {
-    undo.forEach((step) => step?.());
+    undo.reverse().forEach((step) => step?.());
     setPaperMode(false);
     root.classList.remove("paper-layout");
   };
