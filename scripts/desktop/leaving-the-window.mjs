@@ -614,8 +614,12 @@ async function membersExport(program, lang, handed) {
   await program.run(watchTasksScript);
   const asked = Date.now();
   await press(program, "main", "Excel");
-  const said = await program.waitFor(`return document.querySelector('[data-testid=file-saved-text]')?.innerText ?? false`,
-                                     "the message naming the saved file", 120_000);
+  // The message closes by itself after a few seconds: it is held open from the moment it is seen,
+  // as a pointer resting on it holds it, so that a busy machine cannot close it under the test.
+  const said = await program.waitFor(`const text = document.querySelector('[data-testid=file-saved-text]');
+      if (!text) return false;
+      text.closest("li")?.dispatchEvent(new PointerEvent("pointermove", { bubbles: true }));
+      return text.innerText;`, "the message naming the saved file", 120_000);
   const longest = await program.run(`clearInterval(window.__longestTask.timer); return Math.round(window.__longestTask.ms)`);
   console.log(`note: members export in ${lang}: saved in ${Date.now() - asked} ms, the page's longest task ${longest} ms`);
   const [, name, folder] = linkWords[lang].saved.exec(said.trim()) ?? [];
@@ -629,7 +633,7 @@ async function membersExport(program, lang, handed) {
       const box = button.getBoundingClientRect();
       const inWindow = box.width > 0 && box.left >= 0 && box.right <= innerWidth && box.top >= 0 && box.bottom <= innerHeight;
       return inWindow && button.contains(document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2));`,
-                        "the message's button to stand still", 10_000);
+                        "the message's button to stand still", 30_000);
   await program.click("[data-testid=file-saved-open-folder]");
   for (let attempt = 0; attempt < 100 && !handed().includes(folder); attempt++) await sleep(100);
   check(handed().includes(folder), `${lang}: "${linkWords[lang].openFolder}" hands the folder to the system`);
