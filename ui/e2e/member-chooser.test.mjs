@@ -29,7 +29,8 @@ const AHMED = memberInput("m-ahmed", "أحمد محمود", "01155556666");
 /** The chooser's list once it has drawn its entries for the typed text. */
 async function offered(page, listTestId) {
   const list = page.getByTestId(listTestId);
-  await list.waitFor();
+  // The list is there a moment before the virtual list has measured itself and drawn its rows.
+  await list.getByRole("option").first().waitFor();
   return list.getByRole("option").allInnerTexts().then((texts) => texts.map((text) => text.replace(/\s+/g, " ").trim()));
 }
 
