@@ -504,16 +504,22 @@ function noteTablesInBlocks() {
 
 /**
  * Each continued page of a long table holds its heading row: at least as many pages as the table
- * has blocks hold every word of its headings.
+ * has blocks hold each of its headings, and no sheet between its first and its last lacks
+ * them (a page's rows run over onto a sheet of their own).
  */
 function checkContinuedHeadings(what, file, tables) {
+  // Read without spaces: pdftotext breaks some Arabic words in two ("التار يخ").
+  const unspaced = (text) => plainText(text).replace(/ /g, "");
   const pages = execFileSync("pdftotext", ["-enc", "UTF-8", file, "-"], { encoding: "utf8", maxBuffer: 64 << 20, timeout: 60_000 })
-    .split("\f").map((page) => new Set(plainText(page).split(" ")));
+    .split("\f").map(unspaced);
   for (const { blocks, headings } of tables) {
-    const words = [...new Set(headings.flatMap((heading) => plainText(heading).split(" ")))];
-    const withHeadings = pages.filter((page) => words.every((word) => page.has(word))).length;
-    check(withHeadings >= blocks, `${what}: each of the ${blocks} pages of a long table starts with its heading row`,
-          [`${withHeadings} page(s) hold every word of "${headings.join(" | ")}"`]);
+    const headed = pages.map((page, index) => (headings.every((heading) => page.includes(unspaced(heading))) ? index + 1 : 0)).filter(Boolean);
+    check(headed.length >= blocks, `${what}: each of the ${blocks} pages of a long table starts with its heading row`,
+          [`${headed.length} page(s) hold each of "${headings.join(" | ")}"`]);
+    const first = headed[0] ?? 0;
+    const gaps = headed.length ? Array.from({ length: headed.at(-1) - first + 1 }, (_, i) => first + i).filter((page) => !headed.includes(page)) : [];
+    check(gaps.length === 0, `${what}: no page of a long table runs over onto a sheet without its heading row`,
+          gaps.slice(0, 8).map((page) => `page ${page}`));
   }
 }
 

@@ -161,6 +161,19 @@ describe("member chooser in the browser", { skip }, () => {
       await page.getByRole("option", { name: "أحمد محمود", exact: true }).click();
       assert.equal((await chooser.innerText()).trim(), "أحمد محمود");
       await page.getByTestId("quick-plans").waitFor();
+      // A Latin name chosen on the Arabic page is set in its own direction, so a chooser too
+      // narrow for it cuts its end, and it lines up with the Arabic page's start (the right).
+      await chooser.click();
+      await typeAndSee(page, "workouts-member-list", "Karim", ["Karim Samy"]);
+      await page.getByRole("option", { name: "Karim Samy", exact: true }).click();
+      const shown = await chooser.evaluate((button) => {
+        const name = [...button.querySelectorAll("span")].find((span) => span.textContent === "Karim Samy");
+        const range = document.createRange();
+        range.selectNodeContents(name);
+        return { direction: getComputedStyle(name).direction, gap: name.getBoundingClientRect().right - range.getBoundingClientRect().right };
+      });
+      assert.equal(shown.direction, "ltr", "the Latin name runs left to right, cut at its end");
+      assert.ok(shown.gap < 2, `the Latin name starts at the chooser's right (${shown.gap} px away)`);
       await page.context().close();
     } finally {
       await invoke(server, "set_language", { lang: "en" });

@@ -82,8 +82,13 @@ export function MemberChooser({
         >
           {children ?? (
             <>
-              <span className={cn("min-w-0 flex-1 truncate", !chosen && !noneLabel && "text-muted-foreground")}>
-                {chosen ? <bdi>{chosen.fullName}</bdi> : noneLabel ?? placeholder}
+              {/* In the name's own direction, so that a Latin name on an Arabic page is cut at its end. */}
+              <span
+                dir="auto"
+                title={chosen?.fullName}
+                className={cn("min-w-0 flex-1 truncate text-match-parent", !chosen && !noneLabel && "text-muted-foreground")}
+              >
+                {chosen ? chosen.fullName : noneLabel ?? placeholder}
               </span>
               <ChevronDown className="h-4 w-4 shrink-0 opacity-50" />
             </>

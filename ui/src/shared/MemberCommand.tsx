@@ -156,7 +156,7 @@ const MemberOptions = memo(function MemberOptions({
             return (
               <CommandItem key={item.key} value={member.id} aria-label={member.fullName} onSelect={() => onPick(member)} {...placed}>
                 <ListAvatar memberId={member.id} name={member.fullName} size={32} view={view} index={item.index} />
-                <span className="min-w-0 flex-1 truncate font-medium"><bdi>{member.fullName}</bdi></span>
+                <span dir="auto" className="min-w-0 flex-1 truncate font-medium text-match-parent">{member.fullName}</span>
                 <span dir="ltr" className="num text-xs text-muted-foreground">{member.phoneNumber}</span>
               </CommandItem>
             );

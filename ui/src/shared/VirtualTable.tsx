@@ -16,7 +16,7 @@ import { flushSync } from "react-dom";
 import { cn } from "../lib/cn";
 import { t, textDirection } from "../lib/i18n";
 import { formatNumber } from "./format";
-import { holdPaper, usePaperMode } from "./paperMode";
+import { holdPaper, longPaperTable, usePaperMode } from "./paperMode";
 
 export interface VirtualColumn<T> {
   /** The column's grid track, such as "7rem" or "minmax(12rem,1fr)". */
@@ -289,7 +289,14 @@ function PaperTable<T>({
   const spans = footer ? (footerSpans ?? footer.map(() => 1)) : [];
   return (
     <div className={className} data-testid={testId ? `${testId}-scroller` : undefined}>
-      <table role="table" className="paper-table" data-paper-table="" data-testid={testId} data-row-count={rows.length}>
+      <table
+        role="table"
+        className="paper-table"
+        data-paper-table=""
+        data-paper-long={printed.length > longPaperTable ? "" : undefined}
+        data-testid={testId}
+        data-row-count={rows.length}
+      >
         <colgroup>
           {columns.map((column, i) => <col key={i} style={{ width: paperColumnWidth(column.width) }} />)}
         </colgroup>

@@ -4,7 +4,7 @@
 // up the columns it can spare, saying which, rather than being cut at the paper's edge.
 import { flushSync } from "react-dom";
 import { getLanguage, t } from "../lib/i18n";
-import { isPaperDrawing, setPaperMode } from "./paperMode";
+import { isPaperDrawing, longPaperTable, setPaperMode } from "./paperMode";
 
 /** The width a page is laid out in on paper: A4 less the print rules' 12 mm a side, at 96 px an inch. */
 export const paperWidthPx = Math.floor(((210 - 2 * 12) / 25.4) * 96);
@@ -164,7 +164,6 @@ const dropRanks = (table: HTMLElement) =>
 // heading, totals and first rows (every kind of text), and for each column the rows holding its
 // longest text and its longest word, which set the column's least width. A year's rows laid out
 // at their least width again and again held the page for seconds.
-const sampledAbove = 40;
 const firstRowsSampled = 12;
 
 function longestWord(text: string): number {
@@ -198,7 +197,7 @@ interface Measured {
 
 function sampleOf(table: HTMLElement): Measured {
   const bodyRows = table instanceof HTMLTableElement ? Array.from(table.tBodies).flatMap((body) => Array.from(body.rows)) : [];
-  if (bodyRows.length <= sampledAbove || !table.parentElement) return { element: table, remove: () => undefined };
+  if (bodyRows.length <= longPaperTable || !table.parentElement) return { element: table, remove: () => undefined };
   const kept = new Set(rowsSettingWidth(bodyRows.map((row) => Array.from(row.cells, (cell) => cell.textContent ?? ""))).map((row) => bodyRows[row]));
   const copy = table.cloneNode(false) as HTMLElement;
   for (const part of Array.from(table.children)) {
@@ -214,6 +213,8 @@ function sampleOf(table: HTMLElement): Measured {
     named.removeAttribute("data-testid");
     named.removeAttribute("id");
   }
+  // Drawn, where the table itself is not.
+  copy.removeAttribute("data-paper-long");
   copy.setAttribute("aria-hidden", "true");
   Object.assign(copy.style, { position: "absolute", visibility: "hidden", top: "0", insetInlineStart: "0" });
   table.after(copy);
@@ -277,10 +278,10 @@ export function fitToPaper(root: ParentNode = document): Undo {
 
 /**
  * The height of a printed page's content, at 96 px an inch: A4 less the print rules' 12 mm at top
- * and bottom, less a twentieth for what the page's laying out for paper does not see (a row
- * WebKit moves whole to the next page, the rounding of its lengths).
+ * and bottom, less a fiftieth for what the page's laying out for paper does not see (the rounding
+ * of its lengths, a border), so that a page's rows never run over onto a sheet of their own.
  */
-export const paperPageHeightPx = Math.floor(((297 - 2 * 12) / 25.4) * 96 * 0.95);
+export const paperPageHeightPx = Math.floor(((297 - 2 * 12) / 25.4) * 96 * 0.98);
 
 /**
  * A long table's rows in blocks that each fit a page under the table's heading row: the index of
@@ -301,70 +302,137 @@ export function pageBlocks(rowHeights: readonly number[], headingHeight: number,
   return starts;
 }
 
+const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+const pause = (ms: number) => new Promise<void>((resolve) => window.setTimeout(resolve, ms));
+
 // WebKit does not print a table's heading row again on the pages a long table runs over: a table
 // longer than a page is printed as tables of a page's rows each, with its heading row, each from
 // a new page. Copies are printed, the table itself kept out of sight, so that what draws the table
-// keeps its own rows. The copies have the table's column widths and are laid out by them
-// (fixed), which a year's rows need: laid out by their contents, once more than the print itself
-// does, they held the page for seconds.
-function splitIntoPages(table: HTMLTableElement): Undo | null {
+// keeps its own rows. The copies have the widths its columns take on paper and are laid out by
+// them (fixed), one page a task: a year's rows laid out at once, by their contents or not, held
+// the page for seconds.
+
+/** The widths of a table's columns on paper, and the height of its lowest row, from its sample laid out at the box's width. */
+function columnsOnPaper(table: HTMLTableElement, box: HTMLElement): { widths: string[]; lowestRow: number } {
+  const sample = sampleOf(table);
+  if (sample.element !== table) sample.element.style.width = `${box.clientWidth}px`;
+  const widths = headingCells(sample.element).map((cell) => `${cell.getBoundingClientRect().width}px`);
+  const heights = Array.from(sample.element.querySelectorAll("tbody tr"), (row) => row.getBoundingClientRect().height);
+  sample.remove();
+  return { widths, lowestRow: Math.max(8, Math.min(...heights.filter((height) => height > 0))) };
+}
+
+const heightOf = (element: Element | null | undefined) => element?.getBoundingClientRect().height ?? 0;
+
+/**
+ * Where an element starts on the first sheet of paper, in px under the top of its printed part:
+ * the page is laid out for a moment as the print rules show it (without what they leave off,
+ * with what they add), and read. The page area is the top of the sheet.
+ */
+function paperTopOf(element: HTMLElement): number | null {
+  const sheet = element.closest("main");
+  if (!sheet) return null;
+  const top = () => element.getBoundingClientRect().top - sheet.getBoundingClientRect().top + sheet.scrollTop;
+  // Far down the page (under another long table) it is not on the first sheet: the page is not
+  // laid out again to say so.
+  if (top() > paperPageHeightPx * 1.25) return null;
+  const root = document.documentElement;
+  root.classList.add("paper-preview");
+  try {
+    return top();
+  } finally {
+    root.classList.remove("paper-preview");
+  }
+}
+
+/**
+ * The room a long table's first block has on the first sheet, when what comes before it leaves
+ * room for a few of its rows there: the table then starts under it rather than on a sheet of its
+ * own, which left the first sheet mostly empty. Null: the table starts a sheet.
+ */
+function roomOnFirstSheet(block: HTMLElement, heading: number, lowestRow: number): number | null {
+  const top = paperTopOf(block);
+  if (top === null || top < 0) return null;
+  const room = paperPageHeightPx - top;
+  return room >= heading + 3 * lowestRow ? room : null;
+}
+
+/** An empty block of a table on paper: its heading row, its columns' widths, laid out by them. */
+function blockOf(table: HTMLTableElement, number: number, widths: readonly string[], display: string): HTMLTableElement {
+  const block = table.cloneNode(false) as HTMLTableElement;
+  block.removeAttribute("data-testid");
+  block.removeAttribute("data-paper-long");
+  block.dataset.paperBlock = String(number);
+  Object.assign(block.style, { display, breakBefore: "page", tableLayout: "fixed" });
+  if (table.tHead) block.append(table.tHead.cloneNode(true));
+  headingCells(block).forEach((cell, column) => (cell.style.width = widths[column]));
+  block.append(document.createElement("tbody"));
+  return block;
+}
+
+const isEnding = (part: Element) => part.tagName === "TFOOT" || part.tagName === "CAPTION";
+
+/**
+ * Fills a block, laid out in place, with copies of `rows` from `first` until its page (`room`)
+ * is full; the totals and the note of what was left off (`ending`) go with the last rows. A row
+ * taller than a page is a block of its own. Gives back how many rows it took.
+ */
+function fillBlock(block: HTMLTableElement, rows: readonly HTMLTableRowElement[], first: number, room: number, lowestRow: number, ending: readonly Element[]): number {
+  const body = block.tBodies[0];
+  const heading = heightOf(block.tHead);
+  const rowsAtMost = Math.ceil((room - heading) / lowestRow) + 1;
+  for (;;) {
+    const from = first + body.rows.length;
+    body.append(...rows.slice(from, from + rowsAtMost).map((row) => row.cloneNode(true)));
+    const ended = first + body.rows.length >= rows.length;
+    if (ended) block.append(...ending.map((part) => part.cloneNode(true)));
+    const totals = ended ? heightOf(block.tFoot) + heightOf(block.caption) : 0;
+    const starts = pageBlocks(Array.from(body.rows, heightOf), heading, totals, room);
+    if (starts.length > 1) {
+      Array.from(body.rows).slice(starts[1]).forEach((row) => row.remove());
+      Array.from(block.children).filter(isEnding).forEach((part) => part.remove());
+      return starts[1];
+    }
+    if (ended) return body.rows.length;
+  }
+}
+
+async function printInBlocks(table: HTMLTableElement): Promise<Undo | null> {
   const rows = Array.from(table.tBodies).flatMap((body) => Array.from(body.rows));
   const box = table.parentElement;
   if (rows.length === 0 || !box) return null;
+  // A long table is out of sight already (the print rules): it prints in blocks even on one page.
+  // A short one prints as it is when a page holds it.
+  const long = table.hasAttribute("data-paper-long");
+  if (!long && table.getBoundingClientRect().height <= paperPageHeightPx) return null;
   const display = table.style.display;
-  const long = rows.length > sampledAbove;
-  // A long table's columns are those of its sample laid out at its width, the table itself out of
-  // sight so that it is not laid out again.
-  if (long) table.style.display = "none";
-  const sample = sampleOf(table);
-  if (long) Object.assign(sample.element.style, { display, width: `${box.clientWidth}px` });
-  const widths = headingCells(sample.element).map((cell) => `${cell.getBoundingClientRect().width}px`);
-  sample.remove();
-  const shell = (block: number) => {
-    const copy = table.cloneNode(false) as HTMLTableElement;
-    copy.removeAttribute("data-testid");
-    copy.dataset.paperBlock = String(block);
-    Object.assign(copy.style, { display, breakBefore: "page", tableLayout: "fixed" });
-    if (table.tHead) copy.append(table.tHead.cloneNode(true));
-    headingCells(copy).forEach((cell, column) => (cell.style.width = widths[column]));
-    return copy;
-  };
-  const whole = shell(1);
-  const body = document.createElement("tbody");
-  body.append(...rows.map((row) => row.cloneNode(true)));
-  whole.append(body);
-  const ending = Array.from(table.children).filter((part) => part.tagName === "TFOOT" || part.tagName === "CAPTION");
-  whole.append(...ending.map((part) => part.cloneNode(true)));
-  table.after(whole);
-  table.style.display = "none";
-  const height = (element: Element | null | undefined) => element?.getBoundingClientRect().height ?? 0;
-  const copied = Array.from(body.rows);
-  const starts = pageBlocks(copied.map(height), height(whole.tHead), height(whole.tFoot));
-  if (starts.length < 2) {
-    whole.remove();
-    table.style.display = display;
-    return null;
-  }
-  const blocks = starts.slice(1).map((start, block) => {
-    const copy = shell(block + 2);
-    const part = document.createElement("tbody");
-    part.append(...copied.slice(start, starts[block + 2] ?? copied.length));
-    copy.append(part);
-    return copy;
-  });
-  // The totals and the note of what was left off come at the end.
-  blocks[blocks.length - 1].append(...Array.from(whole.children).filter((part) => part.tagName === "TFOOT" || part.tagName === "CAPTION"));
-  whole.after(...blocks);
-  table.dataset.paperBlocks = String(blocks.length + 1);
-  return () => {
-    [whole, ...blocks].forEach((block) => block.remove());
+  const { widths, lowestRow } = columnsOnPaper(table, box);
+  const ending = Array.from(table.children).filter(isEnding);
+  const blocks: HTMLTableElement[] = [];
+  const undo = () => {
+    blocks.forEach((block) => block.remove());
     table.style.display = display;
     delete table.dataset.paperBlocks;
   };
+  table.style.display = "none";
+  for (let next = 0; next < rows.length; ) {
+    const block = blockOf(table, blocks.length + 1, widths, display);
+    (blocks.at(-1) ?? table).after(block);
+    blocks.push(block);
+    const firstRoom = blocks.length === 1 ? roomOnFirstSheet(block, heightOf(block.tHead), lowestRow) : null;
+    if (firstRoom !== null) block.style.breakBefore = "";
+    next += fillBlock(block, rows, next, firstRoom ?? paperPageHeightPx, lowestRow, ending);
+    await pause(0);
+  }
+  if (blocks.length === 1 && !long) {
+    undo();
+    return null;
+  }
+  if (blocks.length === 1) blocks[0].style.breakBefore = "";
+  table.dataset.paperBlocks = String(blocks.length);
+  return undo;
 }
 
-const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
-const pause = (ms: number) => new Promise<void>((resolve) => window.setTimeout(resolve, ms));
 // Charts and tables lay themselves out again a moment after their box changes size (some in a
 // transition), and long tables draw their rows a share at a time: the page is printed once
 // every row is drawn and the sizes have held for a look or two.
@@ -422,8 +490,7 @@ export async function layOutForPaper(): Promise<Undo> {
   const undo = fits.map(({ table, fit }) => (fit ? applyFit(table, fit) : null));
   await pause(0);
   for (const table of document.querySelectorAll<HTMLTableElement>(".print-area table[data-paper-table]")) {
-    undo.push(splitIntoPages(table));
-    await pause(0);
+    undo.push(await printInBlocks(table));
   }
   return () => {
     undo.reverse().forEach((step) => step?.());

@@ -24,6 +24,13 @@ export function usePaperMode(): boolean {
   return useSyncExternalStore(subscribe, isPaperMode, isPaperMode);
 }
 
+/**
+ * A table on paper with more rows than this is never laid out whole while the page is laid out
+ * for the program's print: it is printed from copies of its rows, a page at a time, so that no
+ * layout of a year's rows holds the page (layOutForPaper).
+ */
+export const longPaperTable = 40;
+
 // What is still being drawn for paper (a long table draws its rows a share at a time): the page
 // is laid out for the paper only once nothing is.
 let drawing = 0;
