@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <exception>
@@ -302,25 +303,6 @@ void make_view(Shell* shell) {
     report_startup_step("view-made");
 }
 
-// Making the web view takes a good part of a second on a slow machine (WebKit's graphics set-up
-// and its network process): the empty window is put on the screen first, and the view made
-// right after its first frame.
-gboolean make_view_when_idle(gpointer data) {
-    auto* shell = static_cast<Shell*>(data);
-    if (!shell->view && shell->window && !shell->ending) make_view(shell);
-    return G_SOURCE_REMOVE;
-}
-
-// Below the priority at which GTK lays out and draws: the window's first frame comes first.
-gboolean make_view_after_first_frame(GtkWidget*, GdkEvent*, gpointer data) {
-    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, make_view_when_idle, data, nullptr);
-    return FALSE;
-}
-
-// A window manager that keeps the window unmapped a while (another workspace) does not hold
-// the page back for long.
-constexpr guint view_at_the_latest_ms = 200;
-
 // The setup step runs on a thread of its own: the window's loop stays free to launch the
 // web process and answer it, which is the longest step of the start. Its outcome comes
 // back to the window's thread, where the page's requests are answered; or, when the program
@@ -331,6 +313,8 @@ struct SetupJob {
     std::optional<Result<std::unique_ptr<AppState>>> outcome{};
     std::string failure{};
     bool kiosk_locked = false;
+    // Set by the setup thread, read on the window's: the setup has ended and failed.
+    std::atomic<bool> failed{false};
 };
 
 // On the window's thread, once the setup thread has ended.
@@ -349,6 +333,31 @@ void take_setup_outcome(Shell* shell) {
     shell->state = std::move(**job->outcome);
     shell->kiosk_locked = job->kiosk_locked;
 }
+
+// Making the web view takes a good part of a second on a slow machine (WebKit's graphics set-up
+// and its network process): the empty window is put on the screen first, and the view made
+// right after its first frame.
+gboolean make_view_when_idle(gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    // A start whose setup has failed already is told at once, without making the page first
+    // (seconds on a busy machine) only to throw it away.
+    if (shell->setup && shell->setup->failed.load()) {
+        take_setup_outcome(shell);
+        return G_SOURCE_REMOVE;
+    }
+    if (!shell->view && shell->window && !shell->ending) make_view(shell);
+    return G_SOURCE_REMOVE;
+}
+
+// Below the priority at which GTK lays out and draws: the window's first frame comes first.
+gboolean make_view_after_first_frame(GtkWidget*, GdkEvent*, gpointer data) {
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, make_view_when_idle, data, nullptr);
+    return FALSE;
+}
+
+// A window manager that keeps the window unmapped a while (another workspace) does not hold
+// the page back for long.
+constexpr guint view_at_the_latest_ms = 200;
 
 gboolean finish_setup(gpointer data) {
     const std::unique_ptr<std::shared_ptr<SetupJob>> job(static_cast<std::shared_ptr<SetupJob>*>(data));
@@ -372,13 +381,14 @@ gpointer run_setup(gpointer data) {
     } catch (...) {
         job.failure = "unexpected failure";
     }
+    job.failed = !job.outcome || !*job.outcome;
     report_startup_step("setup-done");
     g_idle_add_full(G_PRIORITY_DEFAULT, finish_setup, new std::shared_ptr<SetupJob>(*held), nullptr);
     return nullptr;
 }
 
 void start_setup(Shell* shell, const fs::path& database) {
-    shell->setup = std::make_shared<SetupJob>(SetupJob{shell, database});
+    shell->setup = std::make_shared<SetupJob>(shell, database);
     shell->setup_thread = g_thread_new("zarvo-setup", run_setup, new std::shared_ptr<SetupJob>(shell->setup));
 }
 
