@@ -931,6 +931,13 @@ try {
   const member = members.find((row) => /^[A-Za-z -]+$/.test(row.fullName)) ?? members[0];
   await command(program, "save_settings", { token: club.token, values: { contract_terms: contractTerms } });
   await command(program, "save_program", { token: club.token, program: trackedProgram(member.id) });
+  // The small club's day-pass report gets a table of three pages: a long table goes onto paper in
+  // blocks of a page, each under its heading row, the first under what comes before it.
+  for (let i = 0; !clubDb && i < 70; i++) {
+    const pass = { fullName: `Visitor ${i + 1}`, phone: `015${String(i).padStart(8, "0")}`, gender: i % 2 ? "female" : "male", price: 50,
+      method: "cash", visitDate: localDateText(0), notes: null };
+    await command(program, "add_day_pass", { token: club.token, pass });
+  }
   const printouts = {
     receipt, cashbox: cashboxCount, reports, notice: printAfterExport, monthly: (program, lang) => monthlyReport(program, lang, member),
     staff: staffAttendance,

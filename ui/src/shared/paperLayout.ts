@@ -325,34 +325,42 @@ function columnsOnPaper(table: HTMLTableElement, box: HTMLElement): { widths: st
 const heightOf = (element: Element | null | undefined) => element?.getBoundingClientRect().height ?? 0;
 
 /**
- * Where an element starts on the first sheet of paper, in px under the top of its printed part:
- * the page is laid out for a moment as the print rules show it (without what they leave off,
- * with what they add), and read. The page area is the top of the sheet.
+ * Where an element starts on its sheet of paper, in px under the top of the sheet's printed part:
+ * counted from the last block of a table that starts a sheet before it, or else from the top of
+ * the page area (the first sheet). The page is laid out for a moment as the print rules show it
+ * (without what they leave off, with what they add), and read. Null when it is a sheet or more
+ * further down: where the sheets end there is not known.
  */
-function paperTopOf(element: HTMLElement): number | null {
+function sheetTopOf(element: HTMLElement): number | null {
   const sheet = element.closest("main");
   if (!sheet) return null;
-  const top = () => element.getBoundingClientRect().top - sheet.getBoundingClientRect().top + sheet.scrollTop;
-  // Far down the page (under another long table) it is not on the first sheet: the page is not
-  // laid out again to say so.
+  const startsSheet = Array.from(document.querySelectorAll<HTMLElement>(".print-area table[data-paper-block]")).filter(
+    (block) => block !== element && block.style.breakBefore === "page" && block.compareDocumentPosition(element) & Node.DOCUMENT_POSITION_FOLLOWING,
+  );
+  const anchor = startsSheet.at(-1);
+  const top = () =>
+    element.getBoundingClientRect().top - (anchor ? anchor.getBoundingClientRect().top : sheet.getBoundingClientRect().top - sheet.scrollTop);
+  // Far down (under a chart and a table): not worth laying the page out again to say so.
   if (top() > paperPageHeightPx * 1.25) return null;
   const root = document.documentElement;
   root.classList.add("paper-preview");
   try {
-    return top();
+    const measured = top();
+    return measured >= 0 && measured < paperPageHeightPx ? measured : null;
   } finally {
     root.classList.remove("paper-preview");
   }
 }
 
 /**
- * The room a long table's first block has on the first sheet, when what comes before it leaves
- * room for a few of its rows there: the table then starts under it rather than on a sheet of its
- * own, which left the first sheet mostly empty. Null: the table starts a sheet.
+ * The room a long table's first block has on the sheet where it starts, when what comes before it
+ * leaves room for a few of its rows there: the table then starts under it rather than on a sheet
+ * of its own, which left sheets half empty and a section's heading apart from its rows. Null:
+ * the table starts a sheet.
  */
-function roomOnFirstSheet(block: HTMLElement, heading: number, lowestRow: number): number | null {
-  const top = paperTopOf(block);
-  if (top === null || top < 0) return null;
+function roomOnItsSheet(block: HTMLElement, heading: number, lowestRow: number): number | null {
+  const top = sheetTopOf(block);
+  if (top === null) return null;
   const room = paperPageHeightPx - top;
   return room >= heading + 3 * lowestRow ? room : null;
 }
@@ -419,7 +427,7 @@ async function printInBlocks(table: HTMLTableElement): Promise<Undo | null> {
     const block = blockOf(table, blocks.length + 1, widths, display);
     (blocks.at(-1) ?? table).after(block);
     blocks.push(block);
-    const firstRoom = blocks.length === 1 ? roomOnFirstSheet(block, heightOf(block.tHead), lowestRow) : null;
+    const firstRoom = blocks.length === 1 ? roomOnItsSheet(block, heightOf(block.tHead), lowestRow) : null;
     if (firstRoom !== null) block.style.breakBefore = "";
     next += fillBlock(block, rows, next, firstRoom ?? paperPageHeightPx, lowestRow, ending);
     await pause(0);
