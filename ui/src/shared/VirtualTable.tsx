@@ -272,7 +272,7 @@ export function paperColumnWidth(track: string): string {
 const paperLength = (px: number) => `calc(${px / 16} * var(--paper-rem))`;
 
 /** Rows drawn in one go on paper: a year's list drawn whole in one task held the page. */
-export const paperRowsAtOnce = 250;
+export const paperRowsAtOnce = 100;
 
 /**
  * The table on paper: a real table, so that every page a long list runs over repeats its heading

@@ -224,9 +224,11 @@ function sampleOf(table: HTMLElement): Measured {
 /**
  * How one table fits the paper. What does not scale with the table (an icon, a picture) can
  * leave it a little too wide: it is measured as fitted, and fitted again to a room less what was
- * over. Null when it fits as drawn.
+ * over. Null when it fits as drawn. A step between its layouts, so that the program's print can
+ * give the page a task of its own for each (`fitInTasks`); the browser's own print takes them
+ * at once (`fitAtOnce`).
  */
-function fitFor(table: HTMLElement, room: number): PaperFit | null {
+function* fitSteps(table: HTMLElement, room: number): Generator<void, PaperFit | null> {
   if (room <= 0) return null;
   const sample = sampleOf(table);
   try {
@@ -237,6 +239,7 @@ function fitFor(table: HTMLElement, room: number): PaperFit | null {
     let target = room;
     let fit = fitTo(target);
     for (let attempt = 1; attempt < 3; attempt++) {
+      yield;
       const undo = applyFit(sample.element, fit);
       const over = measure(sample.element).needed - room;
       undo();
@@ -250,8 +253,25 @@ function fitFor(table: HTMLElement, room: number): PaperFit | null {
   }
 }
 
+function fitAtOnce(table: HTMLElement, room: number): PaperFit | null {
+  const steps = fitSteps(table, room);
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+  }
+}
+
+async function fitInTasks(table: HTMLElement, room: number): Promise<PaperFit | null> {
+  const steps = fitSteps(table, room);
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+    await pause(0);
+  }
+}
+
 function fitTable(table: HTMLElement, room: number): Undo | null {
-  const fit = fitFor(table, room);
+  const fit = fitAtOnce(table, room);
   return fit ? applyFit(table, fit) : null;
 }
 
@@ -486,13 +506,13 @@ export async function layOutForPaper(): Promise<Undo> {
   root.classList.add("paper-layout");
   setPaperMode(true);
   await untilLaidOut();
-  // Each table is measured in a task of its own, and the page, laid out once, keeps its layout
+  // Each table is measured in tasks of its own, and the page, laid out once, keeps its layout
   // until all are: the fits are applied together at the end, and the page laid out again for
   // them only when it is printed.
   const rooms = tablesToFit(document).map(({ table, area }) => ({ table, room: roomFor(table, area, true) }));
   const fits: Array<{ table: HTMLElement; fit: PaperFit | null }> = [];
   for (const { table, room } of rooms) {
-    fits.push({ table, fit: fitFor(table, room) });
+    fits.push({ table, fit: await fitInTasks(table, room) });
     await pause(0);
   }
   const undo = fits.map(({ table, fit }) => (fit ? applyFit(table, fit) : null));
