@@ -31,9 +31,9 @@ describe("a long table on paper", () => {
 
   it("draws every row in the page's flow, its cells wrapping rather than cut", () => {
     setPaperMode(true);
-    const html = drawn(120, ["Total", "1,200 EGP"]);
-    expect(bodyRows(html)).toBe(120);
-    expect(html.includes("A rather long member name number 120")).toBe(true);
+    const html = drawn(paperRowsAtOnce, ["Total", "1,000 EGP"]);
+    expect(bodyRows(html)).toBe(paperRowsAtOnce);
+    expect(html.includes(`A rather long member name number ${paperRowsAtOnce}`)).toBe(true);
     expect(/translateY|truncate|line-clamp|overflow-auto|sticky/.exec(html.replace(/role="columnheader"[^>]*>/g, ""))?.[0]).toBeUndefined();
   });
 
