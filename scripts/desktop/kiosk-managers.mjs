@@ -118,10 +118,12 @@ function randomKeys(seed, count) {
   const modifiers = ["ctrl", "alt", "super", "shift"];
   const keys = ["Tab", "Escape", "space", "Return", "Delete", "Left", "Right", "Up", "Down", "Page_Down", "Home", "End",
                 "Print", "d", "e", "h", "t", "r", "1", "2", ...Array.from({ length: 12 }, (_, i) => `F${i + 1}`)];
-  let state = seed;
+  // A 32-bit generator in integer arithmetic (in doubles, the product lost its low bits and the
+  // keys came out nearly all Tab without a modifier), read from its high bits.
+  let state = seed >>> 0;
   const next = (below) => {
-    state = (state * 1_103_515_245 + 12_345) % 2 ** 31;
-    return state % below;
+    state = (Math.imul(state, 1_103_515_245) + 12_345) >>> 0;
+    return (state >>> 16) % below;
   };
   return Array.from({ length: count }, () => {
     const held = modifiers.filter(() => next(2) === 1);
@@ -169,7 +171,11 @@ async function checkNoEscape(what, screen, managerPid, kiosk) {
   await sleep(300);
   const escapes = escapesSince(screen, managerPid, kiosk, kiosk.kiosk);
   if (!reached) escapes.push("the keys did not reach the kiosk");
-  if (!(await kiosk.program.run(onKiosk).catch(() => false))) escapes.push("the kiosk page is gone");
+  // A reload among the keys (F5) draws the kiosk again: it has a moment to be back.
+  if (!(await kiosk.program.waitFor(onKiosk, "the kiosk page", 30_000).catch(() => false))) {
+    const shown = await kiosk.program.run("return location.href + ': ' + document.body.innerText.slice(0, 200)").catch((error) => error.message);
+    escapes.push(`the kiosk page is gone (${shown})`);
+  }
   check(escapes.length === 0, said(`${what}: 0 escapes`), escapes);
 }
 
@@ -190,11 +196,19 @@ async function pointAt(program, selector) {
 const openDialogField = '[role="dialog"][data-state="open"] input[type="password"]';
 const exitDialogOpen = (program) => program.run(`return !!document.querySelector(arguments[0])`, [openDialogField]);
 
-/** The exit dialog, opened with the mouse as a person does. */
+/**
+ * The exit dialog, opened with the mouse as a person does. A click while the page is still being
+ * drawn again (after a reload among a burst's keys) can come to nothing: a person clicks again, once
+ * the dialog has not opened. A dialog already open is not clicked through (its overlay would close it).
+ */
 async function openExitDialog(program) {
-  await pointAt(program, 'header button[aria-label="Exit"]');
-  tool("xdotool", "click", "1");
-  await program.waitFor(`return !!document.querySelector(arguments[0])`, "the exit dialog", 60_000, [openDialogField]);
+  const started = Date.now();
+  while (!(await exitDialogOpen(program))) {
+    if (Date.now() - started > 60_000) throw new Error("timed out waiting for the exit dialog");
+    await pointAt(program, 'header button[aria-label="Exit"]');
+    tool("xdotool", "click", "1");
+    await program.waitFor(`return !!document.querySelector(arguments[0])`, "the exit dialog", 5_000, [openDialogField]).catch(() => undefined);
+  }
 }
 
 // The moment a menu of the page or a drag ends is when the kiosk could let go: each key is
