@@ -15,7 +15,7 @@
 // on screen when printed.
 //
 //     node scripts/desktop/leaving-the-window.mjs <zarvo> [--keep <folder>]
-//         [--only receipt,cashbox,reports,notice,monthly,staff,payouts,contract,program,tracker,plan,gift,outside,links,files]
+//         [--only receipt,cashbox,reports,leave,notice,monthly,staff,payouts,contract,program,tracker,plan,gift,outside,links,files]
 //         [--club-db <file> --session <token>]
 //
 // Run by scripts/test-desktop-layout.sh, which gives it a virtual display, a home of its own and
@@ -151,16 +151,21 @@ async function printed(program, name, print) {
   }
 }
 
-/** A printout's checks: A4 portrait, light pages, each expected text on the paper, whole. */
-function checkPaper(name, paper, expected, { onePage = false } = {}) {
-  const a4 = Math.abs(paper.width - 595) < 2 && Math.abs(paper.height - 842) < 2;
-  check(a4 && paper.pages >= 1, `${name}: ${paper.pages} A4 page(s) (${paper.width} × ${paper.height} pt)`);
+/**
+ * A printout's checks: A4 (portrait unless `landscape`), light pages, each expected text on the
+ * paper, whole; a printout with nothing to compare fails.
+ */
+function checkPaper(name, paper, expected, { onePage = false, landscape = false } = {}) {
+  const [width, height] = landscape ? [842, 595] : [595, 842];
+  const a4 = Math.abs(paper.width - width) < 2 && Math.abs(paper.height - height) < 2;
+  check(a4 && paper.pages >= 1, `${name}: ${paper.pages} A4 ${landscape ? "landscape" : "portrait"} page(s) (${paper.width} × ${paper.height} pt)`);
   if (onePage) check(paper.pages === 1, `${name}: on one page`);
   const dark = paper.lightness.map((value, page) => [value, page + 1]).filter(([value]) => value < 200);
   check(dark.length === 0, `${name}: every page as light as a printout (${paper.lightness.join(", ")})`,
         dark.map(([value, page]) => `page ${page}: ${value}`));
-  const missing = [...new Set(expected.map(plainText).filter(Boolean))].filter((text) => !onPaper(paper.text, text));
-  check(missing.length === 0, `${name}: the ${expected.length} texts the screen shows for it are on the paper, whole`,
+  const wanted = [...new Set(expected.map(plainText).filter(Boolean))];
+  const missing = wanted.filter((text) => !onPaper(paper.text, text));
+  check(wanted.length > 0 && missing.length === 0, `${name}: the ${wanted.length} texts the screen shows for it are on the paper, whole`,
         [...missing.slice(0, 12).map((text) => `missing: "${text}"`), ...(missing.length ? [`paper: ${paper.text.slice(0, 1500)}`] : [])]);
 }
 
@@ -274,15 +279,100 @@ function noteTextsAtPrint(readTexts, selector) {
 /** Prints a screen whose print button is `button` in `scope`; checks the paper against the screen. */
 async function printScreen(program, name, what, scope, button, pressing = {}) {
   await program.run(`(${noteTextsAtPrint.toString()})(${screenTexts.toString()}, arguments[0]); return true;`, [".print-area"]);
+  await program.run(`(${notePrintedDocument.toString()})(); return true;`);
   await program.run(watchTasksScript);
   const paper = await printed(program, name, () => press(program, scope, button, pressing));
-  // WebKit lays the page out for paper on the page's own thread: how long the page stood still.
+  // The document is laid out and printed away from the page: how long the page stood still meanwhile.
   const stall = await program.run(`clearInterval(window.__longestTask.timer); return Math.round(window.__longestTask.ms)`);
   console.log(`note: ${name}: ${paper.pages} page(s), the page's longest stall while printing ${stall} ms`);
   const expected = await program.run("return window.__paperTexts");
-  checkPaper(what, paper, expected ?? []);
+  const document = await printedDocument(program, name);
+  checkPaper(what, paper, expected ?? [], { landscape: document?.landscape });
+  checkSheets(what, paper, document);
   await checkReadablePaper(program, what, paper);
-  return paper;
+  return { ...paper, document };
+}
+
+/**
+ * In the page: what the page hands the program to print, read as the program gets it: its sheets,
+ * its orientation, each table's parts with their heading rows, and every cell's text, in
+ * `window.__printedDocument`.
+ */
+function notePrintedDocument() {
+  const channel = window.webkit.messageHandlers.zarvoDesk;
+  if (!channel.__zarvoDocument) {
+    const post = channel.postMessage.bind(channel);
+    channel.postMessage = (message) => {
+      const asked = JSON.parse(message);
+      if (asked.action === "print" && typeof asked.html === "string") {
+        const printed = new DOMParser().parseFromString(asked.html, "text/html");
+        const text = (element) => element.textContent.replace(/\s+/g, " ").trim();
+        const tables = new Map();
+        for (const part of printed.querySelectorAll(".part table")) {
+          const headings = [...part.querySelectorAll("thead th")].map(text);
+          if (!headings.length) continue;
+          const key = headings.join("|");
+          const table = tables.get(key) ?? { blocks: 0, headings: headings.filter(Boolean), rows: [] };
+          table.blocks++;
+          for (const row of part.querySelectorAll("tbody tr")) table.rows.push([...row.cells].map(text));
+          tables.set(key, table);
+        }
+        window.__printedDocument = {
+          html: asked.html,
+          sheets: printed.querySelectorAll(".sheet").length,
+          landscape: asked.landscape === true,
+          tables: [...tables.values()],
+          cells: [...printed.querySelectorAll("td, th, h1, h2, .fl, .fv")].map(text).filter(Boolean),
+        };
+      }
+      return post(message);
+    };
+    channel.__zarvoDocument = true;
+  }
+  window.__printedDocument = null;
+}
+
+// At most this many of a document's texts are compared with its paper: a year's table has tens of
+// thousands, and WebDriver hands back a large reply slowly.
+const documentTextsCompared = 400;
+
+/**
+ * What the page handed the program, read back in the test: its sheets, orientation and tables
+ * (each with its parts, headings and the start dates of a subscriptions list), and a spread of its
+ * texts; with --keep, its HTML beside the PDF, read a slice at a time.
+ */
+async function printedDocument(program, name) {
+  const document = await program.run(`const printed = window.__printedDocument;
+    if (!printed) return null;
+    const step = Math.max(1, Math.ceil(printed.cells.length / arguments[0]));
+    return {
+      sheets: printed.sheets, landscape: printed.landscape, htmlLength: printed.html.length,
+      cells: printed.cells.filter((_, index) => index % step === 0),
+      tables: printed.tables.map((table) => {
+        const from = table.headings.findIndex((heading) => heading === "From" || heading === "من");
+        return { blocks: table.blocks, headings: table.headings, rows: table.rows.length, starts: from < 0 ? null : table.rows.map((row) => row[from]) };
+      }),
+    };`, [documentTextsCompared]);
+  if (keep && document) {
+    let html = "";
+    for (let at = 0; at < document.htmlLength; at += 1 << 18) {
+      html += await program.run("return window.__printedDocument.html.slice(arguments[0], arguments[0] + (1 << 18))", [at]);
+    }
+    writeFileSync(join(keep, `${name}.html`), html);
+  }
+  return document;
+}
+
+/**
+ * The page laid the document out on sheets of A4: each sheet is one printed page (a sheet that
+ * ran over onto another would print a part without its heading row), and each continued part of
+ * a table starts with its heading row.
+ */
+function checkSheets(what, paper, document) {
+  check(!!document, `${what}: the page handed the program a document of its own`);
+  if (!document) return;
+  check(paper.pages === document.sheets, `${what}: each of the ${document.sheets} sheet(s) laid out is one printed page (${paper.pages})`);
+  checkContinuedHeadings(what, join(pdfFolder, paper.file), document.tables);
 }
 
 // In the page: every notice shown from now on, and whether the printing sign was seen.
@@ -315,10 +405,21 @@ async function cashboxCount(program, lang) {
   await press(program, "main", words[lang].period);
   await program.waitFor(`return !!document.querySelector('[data-testid=daily-table]')`, "the period count's daily table");
   await settled(program, ".print-area");
-  await program.run(`(${noteTablesInBlocks.toString()})(); return true;`);
   const what = `the cashbox period count in ${lang}`;
   const paper = await printScreen(program, `cashbox-period-${lang}`, what, "main", words[lang].print);
-  checkContinuedHeadings(what, join(pdfFolder, paper.file), await program.run("return window.__paperBlocks"));
+  checkSectionsWithRows(what, paper, lang === "ar" ? "كل الحركات المالية" : "All financial transactions");
+}
+
+/** A section's heading is on the sheet of its first rows, never on one apart. */
+function checkSectionsWithRows(what, paper, heading) {
+  const unspaced = (text) => plainText(text).replace(/ /g, "");
+  const pages = execFileSync("pdftotext", ["-enc", "UTF-8", join(pdfFolder, paper.file), "-"], { encoding: "utf8", maxBuffer: 64 << 20, timeout: 60_000 })
+    .split("\f").map(unspaced);
+  const key = unspaced(heading);
+  const at = pages.findIndex((page) => page.includes(key));
+  const after = at >= 0 ? pages[at].slice(pages[at].indexOf(key) + key.length) : "";
+  check(at >= 0 && after.length > 40, `${what}: "${heading}" stands on the sheet of its first rows (page ${at + 1})`,
+        [`after it on that page: "${after.slice(0, 120)}"`]);
 }
 
 async function reports(program, lang) {
@@ -332,22 +433,54 @@ async function reports(program, lang) {
     await program.waitFor(`return document.querySelector("[data-paper-tab]")?.getAttribute("aria-selected") === "true"`, `the tab ${name}`);
     await settled(program, ".print-area");
     const what = `the reports' ${name} tab in ${lang}`;
-    await program.run(`(${notePaperWork.toString()})(); return true;`);
-    await program.run(`(${noteTablesInBlocks.toString()})(); return true;`);
     // The first tab's Print is double-clicked, as a desk in a hurry does.
     const paper = index === 0
       ? await doublePressedPrint(program, lang, `reports-${index}-${lang}`, what)
       : await printScreen(program, `reports-${index}-${lang}`, what, "main", words[lang].print);
     files.push(paper.file);
-    const work = await program.run("return window.__paperWork");
-    // Reported, not held to: a busy machine is slower.
-    console.log(`note: ${what}: the page's longest task laying it out for paper ${Math.round(work.longest)} ms`);
-    if (work.startDates) checkStartDates(what, paper, work.startDates);
-    checkContinuedHeadings(what, join(pdfFolder, paper.file), await program.run("return window.__paperBlocks"));
+    const subscriptions = await program.run(`return !!document.querySelector("[data-testid=subs-table]")`);
+    if (subscriptions) {
+      checkStartDates(what, paper, paper.document?.tables ?? []);
+      // Every column of the screen's list is on paper: the job turns to landscape for them.
+      const shown = await program.run(`return [...document.querySelectorAll("[data-testid=subs-table] [role=columnheader]")].map((cell) => cell.textContent.trim())`);
+      const detail = paper.document?.tables.find((table) => table.headings.length >= shown.length - 1) ?? { headings: [] };
+      const missing = shown.filter((heading) => heading && !detail.headings.includes(heading));
+      check(paper.document?.landscape && missing.length === 0, `${what}: every column of the list is on landscape paper (${shown.length})`,
+            missing.map((heading) => `left off: ${heading}`));
+    }
   }
   // Each tab's printout is named by its tab and period: none takes another's name (with " (2)").
   const stems = files.map((file) => file.replace(/( \(\d+\))?\.pdf$/, ""));
   check(new Set(stems).size === files.length, `the reports' tabs in ${lang} propose names of their own`, files);
+}
+
+/**
+ * The desk goes on to the point of sale right after pressing Print on the subscriptions report:
+ * the PDF holds the report asked for, whole, and nothing of the point of sale; no failure is told
+ * and the printing sign goes once it is written.
+ */
+async function leaveWhilePrinting(program, lang) {
+  await openScreen(program, "/reports", lang, `!!document.querySelector('[data-testid=report-tabs] [role=tab]')`, "the reports");
+  await program.run(`document.querySelectorAll('[data-testid=report-tabs] [role=tab]')[1].setAttribute("data-paper-tab", ""); return true;`);
+  await program.click("[data-paper-tab]");
+  await program.waitFor(`return !!document.querySelector("[data-testid=subs-table]")`, "the subscriptions tab");
+  await settled(program, ".print-area");
+  const expected = await program.call(screenTexts, ".print-area");
+  await program.run(watchPrintNotices);
+  const what = `the subscriptions report left for the point of sale at once in ${lang}`;
+  const paper = await printed(program, `left-while-printing-${lang}`, async () => {
+    await press(program, "main", words[lang].print);
+    await program.click('aside a[data-page="pos"]');
+  });
+  const written = Date.now();
+  await program.waitFor(`return !!document.querySelector('[data-testid=pos-tile]')`, "the point of sale");
+  await program.waitFor(`return !document.querySelector("[data-testid=printing-sign]")`, "the printing sign gone");
+  console.log(`note: ${what}: the printing sign gone ${Date.now() - written} ms after the PDF was there`);
+  checkPaper(what, paper, expected, { landscape: true });
+  const leaked = [words[lang].sale].filter((text) => paper.text.includes(text));
+  check(leaked.length === 0, `${what}: nothing of the point of sale is on the paper`, leaked);
+  const { toasts } = await program.run("return window.__printNotices");
+  check(!toasts.some((text) => text.includes(words[lang].printFailed)), `${what}: no failure is told`, toasts);
 }
 
 async function receipt(program, lang) {
@@ -442,70 +575,8 @@ async function checkReadablePaper(program, what, paper) {
 }
 
 /**
- * In the page: from now until the page hands its print to the program, the longest task of its
- * work for the paper (a gap between ticks of a 10 ms interval), in `window.__paperWork.longest`;
- * and at that moment the start date of every printed row of the subscriptions detail, in
- * `window.__paperWork.startDates` (null without that table), or the word that its column was
- * left off the paper.
- */
-function notePaperWork() {
-  const channel = window.webkit.messageHandlers.zarvoDesk;
-  const startDates = () => {
-    const table = document.querySelector("table[data-testid=subs-table]");
-    if (!table) return null;
-    const headings = [...table.querySelectorAll("thead th")];
-    const from = headings.findIndex((cell) => ["From", "من"].includes(cell.textContent.trim()));
-    if (from < 0 || getComputedStyle(headings[from]).display === "none") return { leftOff: true, dates: [] };
-    return { leftOff: false, dates: [...table.querySelectorAll("tbody tr[data-testid=subs-row]")].map((row) => row.cells[from].textContent.trim()) };
-  };
-  if (!channel.__zarvoPaperWork) {
-    const post = channel.postMessage.bind(channel);
-    channel.postMessage = (message) => {
-      const work = window.__paperWork;
-      if (work && work.timer) {
-        clearInterval(work.timer);
-        work.timer = null;
-        work.startDates = startDates();
-      }
-      return post(message);
-    };
-    channel.__zarvoPaperWork = true;
-  }
-  const work = (window.__paperWork = { longest: 0, startDates: null });
-  let last = performance.now();
-  work.timer = setInterval(() => {
-    const at = performance.now();
-    work.longest = Math.max(work.longest, at - last - 10);
-    last = at;
-  }, 10);
-}
-
-/**
- * In the page: at the moment the page hands its print to the program, the heading texts of each
- * table printed in blocks of a page each (one a continued page of a long table), and how many
- * blocks, in `window.__paperBlocks`.
- */
-function noteTablesInBlocks() {
-  const channel = window.webkit.messageHandlers.zarvoDesk;
-  if (!channel.__zarvoPaperBlocks) {
-    const post = channel.postMessage.bind(channel);
-    channel.postMessage = (message) => {
-      window.__paperBlocks = [...document.querySelectorAll(".print-area table[data-paper-blocks]")].map((table) => ({
-        blocks: Number(table.dataset.paperBlocks),
-        headings: [...table.querySelectorAll("thead th")].filter((cell) => cell.style.display !== "none")
-          .map((cell) => cell.textContent.trim()).filter(Boolean),
-      }));
-      return post(message);
-    };
-    channel.__zarvoPaperBlocks = true;
-  }
-  window.__paperBlocks = [];
-}
-
-/**
- * Each continued page of a long table holds its heading row: at least as many pages as the table
- * has blocks hold each of its headings, and no sheet between its first and its last lacks
- * them (a page's rows run over onto a sheet of their own).
+ * Each continued page of a table holds its heading row: at least as many pages as the table has
+ * parts hold each of its headings, and no sheet between its first and its last lacks them.
  */
 function checkContinuedHeadings(what, file, tables) {
   // Read without spaces: pdftotext breaks some Arabic words in two ("التار يخ").
@@ -514,18 +585,19 @@ function checkContinuedHeadings(what, file, tables) {
     .split("\f").map(unspaced);
   for (const { blocks, headings } of tables) {
     const headed = pages.map((page, index) => (headings.every((heading) => page.includes(unspaced(heading))) ? index + 1 : 0)).filter(Boolean);
-    check(headed.length >= blocks, `${what}: each of the ${blocks} pages of a long table starts with its heading row`,
+    check(headed.length >= blocks, `${what}: each of the ${blocks} page(s) of a table starts with its heading row`,
           [`${headed.length} page(s) hold each of "${headings.join(" | ")}"`]);
     const first = headed[0] ?? 0;
     const gaps = headed.length ? Array.from({ length: headed.at(-1) - first + 1 }, (_, i) => first + i).filter((page) => !headed.includes(page)) : [];
-    check(gaps.length === 0, `${what}: no page of a long table runs over onto a sheet without its heading row`,
+    check(gaps.length === 0, `${what}: no page of a table runs over onto a sheet without its heading row`,
           gaps.slice(0, 8).map((page) => `page ${page}`));
   }
 }
 
 /** Every printed row's start date is on the paper whole: each date as often as the rows have it. */
-function checkStartDates(what, paper, { leftOff, dates }) {
-  check(!leftOff && dates.length > 0, `${what}: the subscriptions' start dates are printed (${dates.length} rows)`);
+function checkStartDates(what, paper, tables) {
+  const dates = tables.find((table) => table.starts)?.starts ?? [];
+  check(dates.length > 0, `${what}: the subscriptions' start dates are printed (${dates.length} rows)`);
   const onPaperCount = new Map();
   for (const figure of figures(paper.text)) onPaperCount.set(figure, (onPaperCount.get(figure) ?? 0) + 1);
   const wanted = new Map();
@@ -645,12 +717,19 @@ async function membersExport(program, lang, handed) {
   check(handed().includes(folder), `${lang}: "${linkWords[lang].openFolder}" hands the folder to the system`);
 }
 
-/** A composed document printed from a screen's button: its page count, lightness and `expected` texts. */
+/**
+ * A document of sheets printed from a screen's button: its sheets against its pages, the heading
+ * row on every page of a table, lightness, and `expected` with every text of its own rows on the
+ * paper.
+ */
 async function documentFrom(program, lang, { path, ready, scope, button, name, what, expected }) {
   await openScreen(program, path, lang, ready, what);
   await settled(program, scope);
+  await program.run(`(${notePrintedDocument.toString()})(); return true;`);
   const paper = await printed(program, `${name}-${lang}`, () => press(program, scope, button));
-  checkPaper(`the ${what} in ${lang}`, paper, expected);
+  const document = await printedDocument(program, `${name}-${lang}`);
+  checkPaper(`the ${what} in ${lang}`, paper, [...expected, ...(document?.cells ?? [])], { landscape: document?.landscape });
+  checkSheets(`the ${what} in ${lang}`, paper, document);
 }
 
 const staffAttendance = (program, lang) =>
@@ -939,7 +1018,7 @@ try {
     await command(program, "add_day_pass", { token: club.token, pass });
   }
   const printouts = {
-    receipt, cashbox: cashboxCount, reports, notice: printAfterExport, monthly: (program, lang) => monthlyReport(program, lang, member),
+    receipt, cashbox: cashboxCount, reports, leave: leaveWhilePrinting, notice: printAfterExport, monthly: (program, lang) => monthlyReport(program, lang, member),
     staff: staffAttendance,
     payouts: trainerPayouts,
     contract: (program, lang) => memberContract(program, lang, member),

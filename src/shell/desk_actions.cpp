@@ -125,6 +125,7 @@ struct PrintAsked {
     std::shared_ptr<PrintUnderWay> print;
     std::string title;
     std::optional<std::string> html;
+    PaperOrientation orientation = PaperOrientation::portrait;
 };
 
 gboolean start_asked_print(gpointer data) {
@@ -136,7 +137,7 @@ gboolean start_asked_print(gpointer data) {
         return G_SOURCE_REMOVE;
     }
     if (asked->html) {
-        print_document(desk->window, desk->view, *asked->html, asked->title, ending(asked->print));
+        print_document(desk->window, desk->view, *asked->html, asked->title, asked->orientation, ending(asked->print));
     } else {
         print_view(desk->window, desk->view, asked->title, ending(asked->print));
     }
@@ -209,7 +210,9 @@ gboolean on_desk_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
             return TRUE;
         }
         // Started from the loop: the print dialog runs a loop of its own.
-        g_idle_add(start_asked_print, new PrintAsked{std::move(print), field("title").value_or(""), field("html")});
+        const bool landscape = asked.contains("landscape") && asked["landscape"].is_boolean() && asked["landscape"].get<bool>();
+        g_idle_add(start_asked_print, new PrintAsked{std::move(print), field("title").value_or(""), field("html"),
+                                                     landscape ? PaperOrientation::landscape : PaperOrientation::portrait});
         return TRUE;
     }
     if (action == "openFolder") {

@@ -204,7 +204,7 @@ WebKitWebContext* make_web_context(Shell* shell) {
         data_manager = webkit_website_data_manager_new_ephemeral();
     }
     // One web process at a time for the window's pages: a new one only once the last has ended
-    // (page_recovery.hpp), and the print view shares it (printing.hpp). The view only ever leaves
+    // (page_recovery.hpp); a printed document has one of its own (printing.hpp). The view only ever leaves
     // its own origin for blank documents and the page's own downloads, and a process swap for
     // those would start a second one beside it. (The process-model and process-count calls have
     // done nothing since WebKitGTK 2.26; this switch is what is left of them.)

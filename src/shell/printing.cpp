@@ -89,12 +89,16 @@ std::string file_stem(const std::string& title) {
     return stem.empty() ? std::string("Zarvo") : stem;
 }
 
-GtkPageSetup* a4_portrait() {
+GtkPageOrientation gtk_orientation(PaperOrientation orientation) {
+    return orientation == PaperOrientation::landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT;
+}
+
+GtkPageSetup* a4(PaperOrientation orientation) {
     GtkPageSetup* setup = gtk_page_setup_new();
     GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
     gtk_page_setup_set_paper_size(setup, a4);
     gtk_paper_size_free(a4);
-    gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_page_setup_set_orientation(setup, gtk_orientation(orientation));
     gtk_page_setup_set_top_margin(setup, page_margin_mm, GTK_UNIT_MM);
     gtk_page_setup_set_bottom_margin(setup, page_margin_mm, GTK_UNIT_MM);
     gtk_page_setup_set_left_margin(setup, page_margin_mm, GTK_UNIT_MM);
@@ -121,9 +125,10 @@ std::string file_printer_name() {
 // The printer and choices of the last print the desk confirmed, offered again next time.
 GtkPrintSettings* remembered_settings = nullptr;
 
-// A4 portrait, and the file proposed for "Print to File": named after the document, in the
-// documents folder (GTK's own default is the program's working folder, where nobody looks).
-GtkPrintSettings* settings_for(const std::string& title, fs::path& file) {
+// A4 in the document's orientation, and the file proposed for "Print to File": named after the
+// document, in the documents folder (GTK's own default is the program's working folder, where
+// nobody looks).
+GtkPrintSettings* settings_for(const std::string& title, PaperOrientation orientation, fs::path& file) {
     GtkPrintSettings* settings = remembered_settings ? gtk_print_settings_copy(remembered_settings) : gtk_print_settings_new();
     const std::string stem = file_stem(title);
     const auto straight_to = pdf_folder();
@@ -136,7 +141,7 @@ GtkPrintSettings* settings_for(const std::string& title, fs::path& file) {
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR, folder.c_str());
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME, stem.c_str());
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    gtk_print_settings_set_orientation(settings, GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_print_settings_set_orientation(settings, gtk_orientation(orientation));
     GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
     gtk_print_settings_set_paper_size(settings, a4);
     gtk_paper_size_free(a4);
@@ -215,11 +220,11 @@ void print_failed(WebKitPrintOperation* operation, GError* error, gpointer data)
 
 void print_ended(WebKitPrintOperation*, gpointer data) { end_job(static_cast<PrintJob*>(data)); }
 
-void start_print(GtkWindow* parent, WebKitWebView* view, const std::string& title, PrintFinished finished,
-                 GtkWidget* document_window) {
+void start_print(GtkWindow* parent, WebKitWebView* view, const std::string& title, PaperOrientation orientation,
+                 PrintFinished finished, GtkWidget* document_window) {
     auto* job = new PrintJob{webkit_print_operation_new(view), document_window, std::move(finished)};
-    GtkPrintSettings* settings = settings_for(title, job->file);
-    GtkPageSetup* page = a4_portrait();
+    GtkPrintSettings* settings = settings_for(title, orientation, job->file);
+    GtkPageSetup* page = a4(orientation);
     webkit_print_operation_set_print_settings(job->operation, settings);
     webkit_print_operation_set_page_setup(job->operation, page);
     g_object_unref(settings);
@@ -249,6 +254,7 @@ struct PendingDocument {
     WebKitWebView* view;
     GtkWidget* window;
     std::string title;
+    PaperOrientation orientation;
     PrintFinished finished;
     guint limit = 0;
 };
@@ -270,7 +276,8 @@ void document_loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     g_idle_add(
         [](gpointer data) -> gboolean {
             auto* pending = static_cast<PendingDocument*>(data);
-            start_print(pending->parent, pending->view, pending->title, std::move(pending->finished), pending->window);
+            start_print(pending->parent, pending->view, pending->title, pending->orientation, std::move(pending->finished),
+                        pending->window);
             delete pending;
             return G_SOURCE_REMOVE;
         },
@@ -308,11 +315,11 @@ gboolean keep_the_document(WebKitWebView* view, WebKitPolicyDecision* decision, 
 }  // namespace
 
 void print_view(GtkWindow* parent, WebKitWebView* view, const std::string& title, PrintFinished finished) {
-    start_print(parent, view, title, std::move(finished), nullptr);
+    start_print(parent, view, title, PaperOrientation::portrait, std::move(finished), nullptr);
 }
 
 void print_document(GtkWindow* parent, WebKitWebView* beside, const std::string& html, const std::string& title,
-                    PrintFinished finished) {
+                    PaperOrientation orientation, PrintFinished finished) {
     // The document is the page's own composing, from data that passed through its escaping;
     // with scripts off it can do nothing but be laid out, and under its load policy it fetches
     // nothing from outside (printed_document.hpp).
@@ -320,17 +327,21 @@ void print_document(GtkWindow* parent, WebKitWebView* beside, const std::string&
     webkit_settings_set_enable_javascript(settings, FALSE);
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    // Beside the main view: the same web process and the application's own scheme for pictures.
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", beside, "settings", settings,
-                                              "user-content-manager", content, nullptr));
+    // In the main view's context (the application's own scheme for pictures and fonts, the
+    // program's part in the web process) but a web process of its own: laying a document of fifty
+    // sheets out and writing it to paper would otherwise hold the desk's page meanwhile.
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webkit_web_view_get_context(beside),
+                                              "settings", settings, "user-content-manager", content, nullptr));
     g_object_unref(settings);
     g_object_unref(content);
     GtkWidget* window = gtk_offscreen_window_new();
-    gtk_window_set_default_size(GTK_WINDOW(window), 794, 1123);
+    // A4 at 96 px an inch, in the document's orientation.
+    const bool landscape = orientation == PaperOrientation::landscape;
+    gtk_window_set_default_size(GTK_WINDOW(window), landscape ? 1123 : 794, landscape ? 794 : 1123);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_widget_show_all(window);
 
-    auto* pending = new PendingDocument{parent, view, window, title, std::move(finished)};
+    auto* pending = new PendingDocument{parent, view, window, title, orientation, std::move(finished)};
     g_signal_connect(view, "load-changed", G_CALLBACK(document_loaded), pending);
     g_signal_connect(view, "load-failed", G_CALLBACK(document_load_failed), pending);
     pending->limit = g_timeout_add_seconds(

@@ -96,6 +96,30 @@ describe("the club's look and the settings page", { skip }, () => {
     await page.context().close();
   });
 
+  test("a name saved in the branding heads the reports' printout without a reload", async () => {
+    const { server: club } = await openClub(MANAGER);
+    const page = await signedInPage(browser, club, "/reports", MANAGER);
+    const heading = page.getByTestId("printed-header").locator("h2");
+    await page.waitForFunction(() => document.querySelector('[data-testid="printed-header"] h2')?.textContent.startsWith("Kestrum — "));
+
+    // Moving between pages inside the program keeps what it has read: no reload reads it afresh.
+    await page.locator('aside.app-sidebar a[href="/settings"]').click();
+    const editor = page.locator("section", { has: page.getByRole("heading", { name: "Look & branding" }) });
+    await editor.getByLabel("App name").fill("Iron Temple");
+    assert.match(await toastAfter(page, () => editor.getByRole("button", { name: "Save appearance" }).click()), /Appearance saved ✅/);
+    // The settings below the branding show the club's new name too.
+    await page.waitForFunction(() => document.querySelector("#setting-zarvo_name")?.value === "Iron Temple");
+
+    await page.locator('aside.app-sidebar a[href="/reports"]').click();
+    await page.waitForURL(/\/reports$/);
+    await page.waitForFunction(() => document.querySelector('[data-testid="printed-header"] h2')?.textContent.startsWith("Iron Temple — "));
+    // What reaches the paper: the heading is shown only when printing.
+    await page.emulateMedia({ media: "print" });
+    assert.equal(await heading.isVisible(), true);
+    assert.match(await heading.innerText(), /^Iron Temple — .+ report$/);
+    await page.context().close();
+  });
+
   test("the text colour warns on a background it can't be read on", async () => {
     const page = await signedInPage(browser, server, "/settings", MANAGER);
     const editor = page.locator("section", { has: page.getByRole("heading", { name: "Look & branding" }) });
@@ -136,7 +160,8 @@ describe("the club's look and the settings page", { skip }, () => {
     await addStaff(server, token, { fullName: "Nour", email: "nour@club.test", password: "nour-pass" }, "Viewer", ["settings:view"]);
     const page = await signedInPage(browser, server, "/settings", { email: "nour@club.test", password: "nour-pass" });
     await page.locator("#setting-zarvo_name").waitFor();
-    await page.waitForFunction(() => document.querySelector("#setting-zarvo_name")?.value === "Kestrum");
+    // The name saved in the branding by the first test is the club's name here too.
+    await page.waitForFunction(() => document.querySelector("#setting-zarvo_name")?.value === "Iron Temple");
     assert.equal(await page.getByRole("heading", { name: "Look & branding" }).count(), 0);
     assert.equal(await page.getByRole("combobox", { name: "Season mode" }).isDisabled(), true);
     assert.equal(await page.getByRole("button", { name: "Save and test the connection" }).isDisabled(), true);

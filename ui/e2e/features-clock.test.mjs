@@ -95,7 +95,8 @@ describe("the staff time clock in the browser", { skip }, () => {
     const printed = await until("the printed report", () => page.evaluate(() => window.__printed?.[0]));
     const from = await card(page).getByLabel("From", { exact: true }).inputValue();
     assert.equal(printed.title, `Staff attendance ${from}_${today}`);
-    assert.ok(printed.text.includes(`Staff attendance ${from} — ${today}`));
+    // Each date is isolated in its own direction on paper.
+    assert.ok(printed.text.replace(/[\u2066-\u2069]/g, "").includes(`Staff attendance ${from} — ${today}`));
     assert.match(printed.text, new RegExp(`${MANAGER.fullName}\\s+1\\s+0h 0m\\s+1\\s+0h 10m`));
 
     await openAccountMenu(page);

@@ -105,7 +105,8 @@ describe("the member contract in the browser", { skip }, () => {
     await dialog.waitFor({ state: "detached" });
     await page.waitForFunction(() => window.__printed?.length === 1);
     const [printed] = await page.evaluate(() => window.__printed);
-    assert.equal(printed.title, "Ali Hassan contract");
+    // Named by the day it was signed, reprinted under the same name.
+    assert.equal(printed.title, `Ali Hassan contract ${localDateText(0)}`);
     for (const part of ["Member details", "Gold", "Terms & conditions", "The Gold plan ends on", "I, the undersigned, confirm"]) {
       assert.ok(printed.text.includes(part), `the printout lacks "${part}"`);
     }
@@ -122,7 +123,7 @@ describe("the member contract in the browser", { skip }, () => {
     assert.equal(await dialog.getByTestId("contract-signature").getAttribute("src"), stored.signature);
     await dialog.getByRole("button", { name: "Print / PDF" }).click();
     await page.waitForFunction(() => window.__printed.length === 2);
-    assert.equal((await page.evaluate(() => window.__printed[1])).title, "Ali Hassan contract");
+    assert.equal((await page.evaluate(() => window.__printed[1])).title, `Ali Hassan contract ${localDateText(0)}`);
     await dialog.getByRole("button", { name: "New signature" }).click();
     assert.equal(await dialog.getByRole("button", { name: "Save contract" }).isDisabled(), true);
     await dialog.getByTestId("signature-pad").waitFor();

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
-  addMember, addPackage, addStaff, invoke, keepPrints, launchBrowser, MANAGER, openClub, signedInPage, skipWithoutDevserver as skip, stopServers, toastAfter,
+  addMember, addPackage, addStaff, invoke, keepPrints, launchBrowser, localDateText, MANAGER, openClub, signedInPage, skipWithoutDevserver as skip, stopServers, toastAfter,
 } from "./harness.mjs";
 import { languages, managerPage, windowChecks, windowSizes, withLanguage } from "./layout-support.mjs";
 import { memberInput, until } from "./messaging-support.mjs";
@@ -176,7 +176,7 @@ describe("gift subscriptions in the browser", { skip }, () => {
     const code = created[1];
     await page.waitForFunction(() => window.__printed?.length === 1);
     const [printed] = await page.evaluate(() => window.__printed);
-    assert.equal(printed.title, "Gift for Sara Adel");
+    assert.equal(printed.title, `Gift for Sara Adel ${localDateText(0)}`);
     assert.match(printed.text, /From Omar <b>Said<\/b> — Quarterly/);
     assert.ok(printed.text.includes(code));
 

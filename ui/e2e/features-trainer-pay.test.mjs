@@ -88,11 +88,11 @@ describe("trainer payouts in the browser", { skip }, () => {
     assert.equal(await dialog.locator("#pt-amount").inputValue(), "200");
     assert.equal(await dialog.getByRole("button", { name: "Cash" }).getAttribute("aria-pressed"), "true");
     assert.equal((await dialog.getByTestId("pt-commission").innerText()).trim(), "Commission 10% = 20 EGP");
-    // One character offers nothing; two find both members whose name holds them, as typed.
+    // One character offers nothing; two find both members whose name holds them, in any case.
     await dialog.locator("#pt-member").fill("A");
     assert.equal(await dialog.getByTestId("pt-matches").count(), 0);
     await dialog.locator("#pt-member").fill("ali");
-    assert.equal(await dialog.getByTestId("pt-matches").count(), 0);
+    assert.equal(await dialog.getByTestId("pt-matches").locator("li").count(), 2);
     await dialog.locator("#pt-member").fill("Ali");
     assert.equal(await dialog.getByTestId("pt-matches").locator("li").count(), 2);
     await dialog.locator("#pt-member").fill("3333");

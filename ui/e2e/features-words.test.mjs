@@ -69,8 +69,8 @@ const words = {
       `${name} لسه عنده:`,
       "• حصص جماعية جاية: 1 (هتفضل من غير مدرب)",
       "• حصص خاصة الشهر ده: 2",
-      // The currency is the club's setting, kept as the club set it up.
-      /^• مستحقاته الشهر ده: 3,140 (EGP|ج\.م) \(مش هتظهر في المستحقات بعد كده\)$/,
+      // The club was set up in English ("EGP"); Arabic names the pound its own way.
+      /^• مستحقاته الشهر ده: 3,140 ج\.م \(مش هتظهر في المستحقات بعد كده\)$/,
     ],
     cancel: "إلغاء", more: "المزيد", registerFace: "سجّل الوش للدخول",
     faceTitle: "تمسح بصمة وش Ali Hassan؟",

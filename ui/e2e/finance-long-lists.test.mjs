@@ -6,7 +6,8 @@
 //   ZARVO_DEVSERVER=<path to zarvo-devserver> node --test e2e/finance-long-lists.test.mjs
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { MANAGER, invoke, launchBrowser, localDateText, openClub, signedInPage, skipWithoutDevserver as skip, stopServers } from "./harness.mjs";
+import { MANAGER, invoke, keepPrints, launchBrowser, localDateText, openClub, signedInPage, skipWithoutDevserver as skip, stopServers } from "./harness.mjs";
+import { until } from "./messaging-support.mjs";
 
 const subscribers = 3000;
 // Rows in view and those drawn either side of them: a small fraction of the list.
@@ -123,12 +124,15 @@ describe("the cashbox and the subscriptions report with three thousand subscribe
     const days = page.getByTestId("daily-row");
     await page.getByTestId("daily-table").and(page.locator('[data-row-count="30"]')).waitFor();
     assert.ok(await days.count() < 30, `${await days.count()} of 30 days are drawn on screen`);
-    await page.evaluate(() => window.dispatchEvent(new Event("beforeprint")));
-    assert.equal(await days.count(), 30);
-    assert.ok(flat(await page.getByTestId("daily-total").innerText()).endsWith(`${english(report.totals.net)} EGP`));
-    await page.evaluate(() => window.dispatchEvent(new Event("afterprint")));
-    await page.getByTestId("daily-table").and(page.locator('[data-row-count="30"]')).waitFor();
-    assert.ok(await days.count() < 30, "after printing, a window of days again");
+    await page.addInitScript(keepPrints);
+    await page.getByRole("button", { name: "Print", exact: true }).click();
+    const printed = await until("the printed count", () => page.evaluate(() => window.__printed?.[0]));
+    const daily = printed.text.split("Daily count — Last 30 days")[1].split("All financial transactions")[0];
+    const dayLines = daily.split("\n").filter((line) => /^(Saturday|Sunday|Monday|Tuesday|Wednesday|Thursday|Friday) /.test(line.trim()));
+    assert.equal(dayLines.length, 30, daily);
+    assert.ok(flat(daily).includes(`${english(report.totals.net)} EGP`), daily);
+    // The screen itself never changed for the paper.
+    assert.ok(await days.count() < 30, "while printing, a window of days on screen");
     await page.context().close();
   });
 

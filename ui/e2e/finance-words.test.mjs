@@ -149,7 +149,7 @@ describe("what the finance screens say, in both languages", { skip }, () => {
       const dashboard = await managerPage(browser, server, "/", lang, windowSizes[1]);
       const store = dashboard.locator('[data-widget="kpi_pos_today"]');
       await store.waitFor();
-      const storeSays = new RegExp(say(lang, "350 EGP بعد المرتجعات • 350 EGP الشهر ده", "350 EGP After refunds • 350 EGP this month"));
+      const storeSays = new RegExp(say(lang, "350 ج.م بعد المرتجعات • 350 ج.م الشهر ده", "350 EGP After refunds • 350 EGP this month"));
       assert.match(await settledText(store, storeSays), storeSays);
       await dashboard.context().close();
 
@@ -161,14 +161,14 @@ describe("what the finance screens say, in both languages", { skip }, () => {
       await cashbox.getByRole("tab", { name: say(lang, "جرد فترة", "Period count") }).click();
       const figures = cashbox.getByTestId("period-figures");
       await figures.waitFor();
-      const cashboxSays = new RegExp(say(lang, "مبيعات المتجر 450 EGP قبل المرتجعات", "Store sales 450 EGP Before refunds"));
+      const cashboxSays = new RegExp(say(lang, "مبيعات المتجر 450 ج.م قبل المرتجعات", "Store sales 450 EGP Before refunds"));
       assert.match(await settledText(figures, cashboxSays), cashboxSays);
       await cashbox.context().close();
 
       const reports = await managerPage(browser, server, "/reports", lang, windowSizes[1]);
       await reports.getByTestId("revenue-figures").waitFor();
       await reports.getByRole("tab", { name: say(lang, "المخزن", "Inventory"), exact: true }).click();
-      const inventorySays = new RegExp(say(lang, "مبيعات الفترة 400 EGP بسعر البيع قبل الخصم • 2 قطعة • 1 فاتورة", "Sales in the period 400 EGP At list prices, before discounts • 2 items • 1 invoices"));
+      const inventorySays = new RegExp(say(lang, "مبيعات الفترة 400 ج.م بسعر البيع قبل الخصم • 2 قطعة • 1 فاتورة", "Sales in the period 400 EGP At list prices, before discounts • 2 items • 1 invoices"));
       assert.match(await settledText(reports.getByTestId("inventory-figures"), inventorySays), inventorySays);
       await reports.context().close();
     }
@@ -204,7 +204,7 @@ describe("what the finance screens say, in both languages", { skip }, () => {
           assert.equal(await page.getByTestId(legend).getByTestId("legend-entry").count(), 2, `${checks.where}: ${legend}`);
         }
         const best = page.getByTestId("top-product");
-        const bestSays = say(lang, "1. Protein Bar 2 قطعة • 400 EGP", "1. Protein Bar 2 items • 400 EGP");
+        const bestSays = say(lang, "1. Protein Bar 2 قطعة • 400 ج.م", "1. Protein Bar 2 items • 400 EGP");
         assert.deepEqual(await settled(() => renderedTexts(best), (texts) => texts.length === 1 && texts[0] === bestSays), [bestSays]);
         // Read in the line's direction, the number comes first and its full stop after it.
         const [digit, stop] = await characterEdges(best.getByTestId("top-product-rank"));

@@ -127,7 +127,7 @@ describe("member profile in the browser", { skip }, () => {
     await page.getByRole("menuitem", { name: "Monthly report (PDF)" }).click();
     await page.waitForFunction(() => window.__printed.length === 1);
     const [report] = await page.evaluate(() => window.__printed);
-    assert.equal(report.title, `${TRICKY_NAME} report`);
+    assert.equal(report.title, `${TRICKY_NAME} monthly report ${dateText(0).slice(0, 7)}`);
     assert.match(report.heading, new RegExp(`^Report for \\w+ — ${TRICKY_NAME.replace(/[<>/]/g, "\\$&")}$`));
     assert.equal(report.boldInBody, 0);
     const daysInMonth = new Date(new Date().getFullYear(), new Date().getMonth() + 1, 0).getDate();

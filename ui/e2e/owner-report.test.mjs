@@ -156,8 +156,9 @@ describe("the owner's report in the browser", { skip }, () => {
       const prepared = await text.inputValue();
       if (lang === "ar") {
         assert.match(prepared, /^📊 \*تقرير يوم /);
-        assert.match(prepared, /\n💰 الإيرادات: \*250 EGP\*\n/);
-        assert.match(prepared, /\n🧾 تقفيل الورديات:\n   • Mona Adel: 15 EGP — ناقص 5 EGP ⚠️\n/);
+        // The club was set up in English ("EGP"); Arabic names the pound its own way.
+        assert.match(prepared, /\n💰 الإيرادات: \*250 ج\.م\*\n/);
+        assert.match(prepared, /\n🧾 تقفيل الورديات:\n   • Mona Adel: 15 ج\.م — ناقص 5 ج\.م ⚠️\n/);
       }
       await screenshot(page, `owner-report-${lang}`);
 

@@ -10,7 +10,9 @@ import { languages, managerPage, windowSizes } from "./layout-support.mjs";
 import { downloadOf, openTab } from "./reports-support.mjs";
 
 // Arabic sets figures apart with direction marks and isolates; the words are read without them.
-const flat = (text) => text.replace(/[\u200e\u200f\u2066-\u2069]/g, "").replace(/\s+/g, " ").trim();
+// The figures are compared under one currency label: each language's own label is another
+// test's (finance-words).
+const flat = (text) => text.replace(/[\u200e\u200f\u2066-\u2069]/g, "").replace(/ج\.م/g, "EGP").replace(/\s+/g, " ").trim();
 const say = (lang, arabic, english) => (lang === "ar" ? arabic : english);
 const money = (amount) => `${amount.toLocaleString("en-US")} EGP`;
 
@@ -61,8 +63,8 @@ describe("one sale reads the same on every screen", { skip }, () => {
       // The sales screen: 191 taken, 92 profit before tax, and the open invoice's lines earn 92.
       const sales = await managerPage(browser, server, "/sales", lang, windowSizes[1]);
       const figures = sales.getByTestId("sales-figures");
-      await sales.getByTestId("sales-profit").filter({ hasText: /^92 EGP$/ }).waitFor();
-      assert.equal(await sales.getByTestId("sales-total").innerText(), "191 EGP");
+      await sales.getByTestId("sales-profit").filter({ hasText: /^92 (EGP|ج\.م)$/ }).waitFor();
+      assert.equal(flat(await sales.getByTestId("sales-total").innerText()), "191 EGP");
       assert.match(flat(await figures.innerText()), new RegExp(say(lang, "قبل الضريبة • هامش 50%", "Before tax • margin 50%")));
       assert.match(flat(await figures.innerText()), new RegExp(say(lang, "بعد المرتجعات • 1 فاتورة", "After refunds • 1 invoice\\b")));
       await sales.getByTestId("sales-row").first().click();
@@ -153,7 +155,7 @@ describe("a day of more sales than the list holds", { skip }, () => {
         "The newest 5,000 of 5,040 invoices are listed; the figures count all of them");
       assert.equal(flat(await notice.innerText()), words);
       assert.equal(await page.getByTestId("sales-table").getAttribute("data-row-count"), "5000");
-      assert.equal(await page.getByTestId("sales-total").innerText(), money(expected.total));
+      assert.equal(flat(await page.getByTestId("sales-total").innerText()), money(expected.total));
       const figures = flat(await page.getByTestId("sales-figures").innerText());
       assert.ok(figures.includes(say(lang, `بعد المرتجعات • ${expected.invoices.toLocaleString("en-US")} فاتورة`,
         `After refunds • ${expected.invoices.toLocaleString("en-US")} invoices`)), figures);

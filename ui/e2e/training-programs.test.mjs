@@ -258,7 +258,7 @@ describe("member programs in the browser", { skip }, () => {
     await page.waitForFunction(() => window.__programPrints.length === 1);
     const [printed] = await page.evaluate(() => window.__programPrints);
     assert.equal(printed.heading, `${TRICKY} — ${SARA.fullName}`);
-    assert.equal(printed.title, `${SARA.fullName} program`);
+    assert.equal(printed.title, `${SARA.fullName} program tracker ${localDateText(0)}`);
     assert.equal(printed.images, 1, "the logo is the printout's one picture");
     assert.match(printed.text, /Workout schedule and weekly tracking/);
     assert.ok(printed.text.includes(`${TRICKY} after the knee`), "the notes print as typed");

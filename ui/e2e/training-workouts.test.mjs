@@ -226,7 +226,7 @@ describe("workouts page and plan generator in the browser", { skip }, () => {
     await dialog.getByRole("button", { name: "Print / PDF" }).click();
     await page.waitForFunction(() => window.__printed.length === 1);
     const [printed] = await page.evaluate(() => window.__printed);
-    assert.equal(printed.title, `${TRICKY_NAME}'s program`);
+    assert.equal(printed.title, `${TRICKY_NAME}'s program ${localDateText(0)}`);
     assert.equal(printed.heading, `Personal program — ${TRICKY_NAME}`);
     assert.equal(printed.images, 1, "only the logo is an image");
     assert.equal(printed.injected, false);

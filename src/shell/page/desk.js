@@ -9,7 +9,8 @@
     return reply.ok ? reply.value : Promise.reject(reply.error);
   });
   const print = (job) => ask({ action: 'print', title: String((job && job.title) || ''),
-                               html: job && typeof job.html === 'string' ? job.html : null });
+                               html: job && typeof job.html === 'string' ? job.html : null,
+                               landscape: !!(job && job.landscape === true) });
   const openFolder = (path) => ask({ action: 'openFolder', path: String(path) });
   Object.defineProperty(window, '__ZARVO_DESK__', {
     value: Object.freeze({ print, openFolder }), writable: false, configurable: false, enumerable: false,

@@ -2,8 +2,7 @@
 // way to change or delete it.
 import { Pencil, Trash2, X } from "lucide-react";
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useRef, useState, type ReactNode } from "react";
-import { useData } from "../data/DataProvider";
+import { useMemo, useRef, useState, type ReactNode } from "react";
 import type { Member } from "../members/types";
 import { invokeCommand } from "../lib/commands";
 import { t, textDirection } from "../lib/i18n";
@@ -13,8 +12,8 @@ import { formatMoney, formatShortDate, formatTime, weekdayName } from "../shared
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../shared/ui/dialog";
-import { Input } from "../shared/ui/input";
-import { bookedText, bookingSuggestions, deleteClassQuestion, isFull } from "./classesLogic";
+import { InlineMemberChooser } from "../shared/MemberChooser";
+import { alreadyBooked, bookedText, deleteClassQuestion, isFull } from "./classesLogic";
 import { showFailure } from "./notify";
 import type { BookClassResult, ClassBookingRow, ClassRow } from "./types";
 
@@ -30,12 +29,11 @@ export function ClassDetail({
   /** Absent for a user who may not save classes, who is then offered no Edit. */
   onEdit?: () => void;
 }) {
-  const { members } = useData();
   const [query, setQuery] = useState("");
   const [busy, setBusy] = useState(false);
   const [askingToDelete, setAskingToDelete] = useState(false);
   const deleteQuestion = deleteClassQuestion(row);
-  const suggestions = canEdit ? bookingSuggestions(query, members, row) : [];
+  const booked = useMemo(() => alreadyBooked(row), [row]);
   const ids = { classId: row.id };
 
   // One command at a time: a second click on a row that is changing would act on stale data.
@@ -93,33 +91,20 @@ export function ClassDetail({
         </DialogHeader>
 
         {canEdit ? (
-          <div className="grid gap-1">
-            <Input
-              asciiDigits
-              value={query}
-              onChange={(e) => setQuery(e.target.value)}
-              placeholder={isFull(row) ? t("الحصة مليانة — الحجز هيروح لقايمة الانتظار") : t("احجز لعضو — دوّر بالاسم أو الموبايل")}
-              aria-label={t("احجز لعضو — دوّر بالاسم أو الموبايل")}
-              data-testid="class-member-search"
-            />
-            {suggestions.length > 0 ? (
-              <ul className="grid gap-0.5 rounded-xl border p-1" data-testid="class-suggestions">
-                {suggestions.map((member) => (
-                  <li key={member.id}>
-                    <button
-                      type="button"
-                      disabled={busy}
-                      onClick={() => void book(member)}
-                      className="flex w-full items-center gap-2 rounded-lg px-2 py-1.5 text-start text-sm hover:bg-accent"
-                    >
-                      <MemberAvatar memberId={member.id} name={member.fullName} size={24} />
-                      <bdi className="min-w-0 truncate">{member.fullName}</bdi>
-                    </button>
-                  </li>
-                ))}
-              </ul>
-            ) : null}
-          </div>
+          <InlineMemberChooser
+            query={query}
+            onQueryChange={setQuery}
+            placeholder={isFull(row) ? t("الحصة مليانة — الحجز هيروح لقايمة الانتظار") : t("احجز لعضو — دوّر بالاسم أو الموبايل")}
+            aria-label={t("احجز لعضو — دوّر بالاسم أو الموبايل")}
+            inputTestId="class-member-search"
+            listTestId="class-suggestions"
+            leaveOut={booked}
+            onPick={(member) => void book(member)}
+            clearOnPick={false}
+            disabled={busy}
+            showPhone={false}
+            avatarSize={24}
+          />
         ) : null}
 
         <section className="grid gap-2" data-testid="class-booked">

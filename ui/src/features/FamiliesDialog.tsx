@@ -1,7 +1,7 @@
 // Family groups: members who signed up together, each group with one discount that the
 // renewal form applies to whichever of them renews.
-import { ArrowLeft, ArrowRight, Pencil, Plus, Search, Trash2, Users, X } from "lucide-react";
-import { useEffect, useState } from "react";
+import { ArrowLeft, ArrowRight, Pencil, Plus, Trash2, Users, X } from "lucide-react";
+import { useEffect, useMemo, useState } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { invokeCommand } from "../lib/commands";
@@ -9,12 +9,12 @@ import { isArabic, t } from "../lib/i18n";
 import { MemberDialogFrame, useCommandRun } from "../members/RenewDialog";
 import { DeleteQuestion, EmptyState } from "../shared/components";
 import { formatDate, formatMoney, formatNumber, formatPercent } from "../shared/format";
-import { MemberAvatar } from "../shared/MemberAvatar";
+import { InlineMemberChooser } from "../shared/MemberChooser";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Field, Input } from "../shared/ui/input";
 import {
-  canSaveFamily, familyDebt, familyDeleteDescription, familyEditorFor, familySavedDescription, familySuggestions, newFamilyEditor,
+  canSaveFamily, familyDebt, familyDeleteDescription, familyEditorFor, familySavedDescription, inGroup, newFamilyEditor,
   saveFamilyRequest, withMember, withoutMember, type FamilyEditor,
 } from "./familiesLogic";
 import type { FamilyGroup } from "./types";
@@ -169,8 +169,8 @@ function GroupEditor({
   editor: FamilyEditor; onChange: (editor: FamilyEditor) => void; search: string; onSearch: (text: string) => void;
   busy: boolean; onSave: () => void; onBack: () => void;
 }) {
-  const { members, membersById } = useData();
-  const suggestions = familySuggestions(search, members, editor.memberIds);
+  const { membersById } = useData();
+  const alreadyIn = useMemo(() => inGroup(editor.memberIds), [editor.memberIds]);
   const BackIcon = isArabic() ? ArrowRight : ArrowLeft;
   return (
     <div className="grid gap-3" data-testid="family-editor">
@@ -214,36 +214,19 @@ function GroupEditor({
         </div>
       </Field>
 
-      <div className="relative">
-        <Search className="pointer-events-none absolute start-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
-        <Input
-          asciiDigits
-          type="search"
-          className="ps-9"
-          placeholder={t("ضيف عضو بالاسم أو الموبايل")}
-          aria-label={t("ضيف عضو بالاسم أو الموبايل")}
-          value={search}
-          onChange={(event) => onSearch(event.target.value)}
-        />
-      </div>
-      {suggestions.length > 0 ? (
-        <div className="grid gap-1 rounded-xl border p-1" data-testid="family-suggestions">
-          {suggestions.map((member) => (
-            <button
-              key={member.id}
-              type="button"
-              className="flex items-center gap-2 rounded-lg px-2 py-1.5 text-start text-sm hover:bg-accent"
-              onClick={() => {
-                onChange(withMember(editor, member.id));
-                onSearch("");
-              }}
-            >
-              <MemberAvatar memberId={member.id} name={member.fullName} size={26} />
-              {member.fullName}
-            </button>
-          ))}
-        </div>
-      ) : null}
+      <InlineMemberChooser
+        searchIcon
+        inputProps={{ type: "search" }}
+        placeholder={t("ضيف عضو بالاسم أو الموبايل")}
+        aria-label={t("ضيف عضو بالاسم أو الموبايل")}
+        listTestId="family-suggestions"
+        query={search}
+        onQueryChange={onSearch}
+        leaveOut={alreadyIn}
+        showPhone={false}
+        avatarSize={26}
+        onPick={(member) => onChange(withMember(editor, member.id))}
+      />
 
       <div className="flex flex-wrap gap-2">
         <Button disabled={!canSaveFamily(editor) || busy} onClick={onSave}>

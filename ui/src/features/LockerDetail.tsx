@@ -11,6 +11,7 @@ import { openWhatsAppChat } from "../messaging/chat";
 import { ConfirmDialog, FormDialog, WhatsAppIcon } from "../shared/components";
 import { formatDate, formatMoney, paymentMethodLabels } from "../shared/format";
 import { MemberAvatar } from "../shared/MemberAvatar";
+import { InlineMemberChooser } from "../shared/MemberChooser";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../shared/ui/dialog";
@@ -18,7 +19,6 @@ import { ChoiceField } from "./ChoiceField";
 import {
   freeLockerQuestion, lockerPaymentMethods, lockerReminderText, lockerSizeLabel, lockerStatus, monthsLabel, rentalMonths,
 } from "./lockersLogic";
-import { MemberPicker } from "./MemberPicker";
 import { showFailure } from "./notify";
 import type { LockerRow } from "./types";
 
@@ -126,12 +126,15 @@ function LockerDetailBody({ locker, onClose, onChanged }: { locker: LockerRow; o
           ) : null}
         </div>
       ) : canRent ? (
-        <MemberPicker
+        <InlineMemberChooser
           label={t("العضو")}
           placeholder={t("ابحث بالاسم أو الموبايل")}
+          inputId="locker-member"
+          listTestId="locker-matches"
           chosen={chosen}
-          onChoose={(member) => setChosen(member && { id: member.id, name: member.fullName })}
-          idPrefix="locker"
+          chosenTestId="locker-chosen"
+          onPick={(member) => setChosen({ id: member.id, name: member.fullName })}
+          onClear={() => setChosen(null)}
         />
       ) : null}
 

@@ -8,11 +8,11 @@ import { useCommandRun } from "../members/RenewDialog";
 import type { Member } from "../members/types";
 import { FormDialog, SegmentedControl } from "../shared/components";
 import { formatMoney, formatNumber, paymentMethodLabels } from "../shared/format";
+import { InlineMemberChooser } from "../shared/MemberChooser";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../shared/ui/dialog";
 import { Field, Input } from "../shared/ui/input";
-import { MemberPicker } from "./MemberPicker";
 import {
   defaultSessionAmount, privateSessionMethods, privateSessionRequest, sessionAmountProblem, sessionCommission,
   type TrainerPayout,
@@ -62,12 +62,15 @@ function PrivateSessionForm({ payout, onClose, onRecorded }: { payout: TrainerPa
       onConfirm={() => void record()}
       onCancel={onClose}
     >
-      <MemberPicker
+      <InlineMemberChooser
         label={t("العضو (اختياري)")}
         placeholder={t("ابحث بالاسم")}
+        inputId="pt-member"
+        listTestId="pt-matches"
         chosen={member && { id: member.id, name: member.fullName }}
-        onChoose={setMember}
-        idPrefix="pt"
+        chosenTestId="pt-chosen"
+        onPick={setMember}
+        onClear={() => setMember(null)}
         limit={shownMatches}
       />
       <Field label={t("المبلغ")} htmlFor="pt-amount">

@@ -7,7 +7,7 @@ import { invokeCommand, tzOffset } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { Avatar, EmptyState, Panel } from "../shared/components";
 import { formatShortDate, formatTime } from "../shared/format";
-import { brandColorCss, printDocument } from "../shared/print";
+import { printSheets } from "../shared/print";
 import { logoSrc } from "../theme/branding";
 import { useBranding } from "../theme/BrandingProvider";
 import { Button } from "../shared/ui/button";
@@ -61,7 +61,7 @@ export function StaffAttendanceCard({ users }: { users: readonly StaffMember[] }
 
   function print() {
     const report = attendancePrintDocument(rows, period, logoSrc(shown));
-    printDocument(report.title, report.body, brandColorCss(shown.primary));
+    printSheets(report.title, { ...report.heading, accent: shown.primary }, report.blocks);
   }
 
   return (

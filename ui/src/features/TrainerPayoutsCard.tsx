@@ -8,7 +8,7 @@ import { invokeCommand } from "../lib/commands";
 import { t } from "../lib/i18n";
 import { EmptyState, Panel } from "../shared/components";
 import { formatMoney, formatNumber, startOfMonth } from "../shared/format";
-import { printDocument } from "../shared/print";
+import { printSheets } from "../shared/print";
 import { Button } from "../shared/ui/button";
 import { PaySchemeDialog } from "./PaySchemeDialog";
 import { PrivateSessionDialog } from "./PrivateSessionDialog";
@@ -44,7 +44,7 @@ export function TrainerPayoutsCard({ reloadKey, className }: { reloadKey?: unkno
 
   const printStatement = () => {
     const statement = payoutStatement(rows, month);
-    printDocument(statement.title, statement.body, statement.css);
+    printSheets(statement.title, statement.heading, statement.blocks);
   };
 
   return (

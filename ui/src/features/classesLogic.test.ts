@@ -1,8 +1,9 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import type { Member } from "../members/types";
 import { applyLanguage } from "../lib/i18n";
+import { findMembers } from "../shared/memberMatch";
 import {
-  bookedText, bookingSuggestions, canSaveClass, classInput, classStartTs, classesByDay, editClassForm, fillPercent,
+  alreadyBooked, bookedText, canSaveClass, classInput, classStartTs, classesByDay, editClassForm, fillPercent,
   deleteClassQuestion, isFull, newClassForm, promotionText, weekDays, weekRange, weekRangeText, weekStart,
 } from "./classesLogic";
 import type { ClassBookingRow, ClassRow } from "./types";
@@ -78,17 +79,21 @@ describe("members offered for booking", () => {
     member("h", "Ali Zaki", "01200000008"),
   ];
 
-  it("offers nothing for one character and matches name or mobile as typed", () => {
+  // As the booking field's chooser asks: six at most, from two characters.
+  const bookingSuggestions = (query: string, row: ClassRow) =>
+    findMembers(members, query, { limit: 6, minLength: 2, leaveOut: alreadyBooked(row) }).map((m) => m.id);
+
+  it("offers nothing for one character and matches name or mobile in any case", () => {
     const row = classRow();
-    expect(bookingSuggestions(" A ", members, row)).toEqual([]);
-    expect(bookingSuggestions("011", members, row).map((m) => m.id)).toEqual(["c", "d"]);
-    expect(bookingSuggestions("ali", members, row)).toEqual([]);
+    expect(bookingSuggestions(" A ", row)).toEqual([]);
+    expect(bookingSuggestions("011", row)).toEqual(["c", "d"]);
+    expect(bookingSuggestions("mona", row)).toEqual(["c"]);
   });
 
   it("leaves out who holds a spot or waits, offers a cancelled member again, and stops at six", () => {
     const row = classRow({ booked: [booking("a"), booking("c", "attended")], waitlist: [booking("d", "waitlist")] });
-    expect(bookingSuggestions("Ali", members, row).map((m) => m.id)).toEqual(["b", "e", "f", "g", "h"]);
-    expect(bookingSuggestions("Ali", members, classRow()).map((m) => m.id)).toEqual(["a", "b", "c", "d", "e", "f"]);
+    expect(bookingSuggestions("ali", row)).toEqual(["b", "e", "f", "g", "h"]);
+    expect(bookingSuggestions("Ali", classRow())).toEqual(["a", "b", "c", "d", "e", "f"]);
   });
 });
 

@@ -4,7 +4,6 @@ import type { Member } from "../members/types";
 import { t } from "../lib/i18n";
 import { formatShortDate, formatTime, pad2, shiftDays, startOfDay, toDateText, weekdayName } from "../shared/format";
 import { isolated } from "../store/salesLogic";
-import { searchMembers } from "./memberSearch";
 import type { BookClassResult, ClassBookingRow, ClassInput, ClassRow } from "./types";
 
 const dayMs = 86_400_000;
@@ -49,10 +48,10 @@ export function fillPercent(row: ClassRow): number {
   return Math.min(100, (row.booked.length / row.capacity) * 100);
 }
 
-/** Members offered for booking: anyone not already holding a spot or waiting. */
-export function bookingSuggestions(query: string, members: readonly Member[], row: ClassRow): Member[] {
+/** Members the booking search leaves out: those already holding a spot or waiting (a cancelled booking is offered again). */
+export function alreadyBooked(row: ClassRow): (member: Member) => boolean {
   const taken = new Set([...row.booked, ...row.waitlist].map((booking) => booking.memberId));
-  return searchMembers(query, members, (member) => taken.has(member.id));
+  return (member) => taken.has(member.id);
 }
 
 export const bookedText = (result: BookClassResult): string =>

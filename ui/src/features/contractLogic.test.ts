@@ -45,7 +45,7 @@ const printed = (fields: Partial<PrintedContract> = {}): PrintedContract => ({
 describe("the printed contract", () => {
   it("shows the member's details, the terms and the signature's place, all escaped", () => {
     const { title, body, css } = contractDocument(printed());
-    expect(title).toBe("Omar <b>Said</b> contract");
+    expect(title).toBe("Omar <b>Said</b> contract 2025-06-01");
     expect(body).toContain("<h1>Subscription contract — Iron &amp; Steel</h1>");
     expect(body).toContain("Jun 1, 2025 • 06:05 PM");
     expect(body).toContain("<td>Name</td><td>Omar &lt;b&gt;Said&lt;/b&gt;</td>");
@@ -90,8 +90,8 @@ describe("printing the contract", () => {
     printContract(printed());
     expect(print).toHaveBeenCalledTimes(1);
     const [job] = print.mock.calls[0] as unknown as [{ title: string; html: string }];
-    expect(job.title).toBe("Omar <b>Said</b> contract");
-    expect(job.html).toContain("<title>Omar &lt;b&gt;Said&lt;/b&gt; contract</title>");
+    expect(job.title).toBe("Omar <b>Said</b> contract 2025-06-01");
+    expect(job.html).toContain("<title>Omar &lt;b&gt;Said&lt;/b&gt; contract 2025-06-01</title>");
     expect(job.html).toContain('<img class="signature" src="data:image/png;base64,AAAA" alt="">');
     expect(job.html).toContain("Member details");
   });

@@ -2,6 +2,7 @@
 // the member's details, the terms and the drawn signature.
 import { t } from "../lib/i18n";
 import type { Member } from "../members/types";
+import { dayFileText } from "../shared/fileNames";
 import { formatDate, formatMoney, formatTime } from "../shared/format";
 import { brandColorCss, documentHeadHtml, escapeHtml, printDocument } from "../shared/print";
 
@@ -98,7 +99,8 @@ export function contractDocument(contract: PrintedContract): { title: string; bo
     `<div class="sign-name">${escapeHtml(member.fullName)}</div>`,
   ].join("");
   return {
-    title: t("عقد {fullName}", { fullName: member.fullName }),
+    // Named by the day it was signed: a member who signs again has two contracts, not one file.
+    title: t("عقد {fullName} {date}", { fullName: member.fullName, date: dayFileText(contract.signedAt) }),
     body,
     css: brandColorCss(contract.primary) + "\n" + contractCss,
   };

@@ -1,8 +1,9 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import type { Member } from "../members/types";
+import { findMembers } from "../shared/memberMatch";
 import {
-  canSaveFamily, familyDebt, familyDeleteDescription, familyEditorFor, familySavedDescription, familySuggestions, newFamilyEditor,
+  canSaveFamily, familyDebt, familyDeleteDescription, familyEditorFor, familySavedDescription, inGroup, newFamilyEditor,
   saveFamilyRequest, withMember, withoutMember,
 } from "./familiesLogic";
 import type { FamilyGroup } from "./types";
@@ -36,7 +37,10 @@ describe("member suggestions", () => {
     member("m3", "علي حسن", "01233333333"),
     ...Array.from({ length: 8 }, (_, i) => member(`x${i}`, `Khaled ${i}`, `0155555555${i}`)),
   ];
-  const ids = (found: Member[]) => found.map((found) => found.id);
+  const ids = (found: readonly Member[]) => found.map((found) => found.id);
+  // As the editor's chooser asks: six at most, from two characters, none already in the group.
+  const familySuggestions = (query: string, chosen: string[]) =>
+    findMembers(members, query, { limit: 6, minLength: 2, leaveOut: inGroup(chosen) });
 
   it.each([
     ["one character is too little to search", "a", [], []],
@@ -44,10 +48,11 @@ describe("member suggestions", () => {
     ["the name, whatever its case, with blanks around", "  HASSAN ", [], ["m1", "m2"]],
     ["a piece of the phone", "0123", [], ["m3"]],
     ["an Arabic name", "علي", [], ["m3"]],
+    ["an Arabic name typed with a plain yaa as alef maqsura", "على حسن", [], ["m3"]],
     ["members already in the group are left out", "hassan", ["m1"], ["m2"]],
     ["at most six", "khaled", [], ["x0", "x1", "x2", "x3", "x4", "x5"]],
   ])("%s", (_, query, chosen, expected) => {
-    expect(ids(familySuggestions(query, members, chosen))).toEqual(expected);
+    expect(ids(familySuggestions(query, chosen))).toEqual(expected);
   });
 });
 

@@ -3,7 +3,6 @@
 import { t } from "../lib/i18n";
 import { formatNumber, formatPercent } from "../shared/format";
 import type { Member } from "../members/types";
-import { foldDigits } from "../shared/digits";
 import type { FamilyGroup } from "./types";
 
 /** What the editor holds: a new group while `id` is null. */
@@ -18,8 +17,6 @@ export interface FamilyEditor {
 const usualDiscountPct = 10;
 // The back end keeps a group's percentage within these bounds.
 const maxDiscountPct = 90;
-const minSearchLength = 2;
-const maxSuggestions = 6;
 const minGroupSize = 2;
 
 export const newFamilyEditor = (): FamilyEditor => ({ id: null, name: "", discountPct: usualDiscountPct, memberIds: [] });
@@ -35,19 +32,10 @@ export const familyEditorFor = (group: FamilyGroup): FamilyEditor => ({
 export const familyDebt = (group: FamilyGroup): number =>
   group.members.reduce((sum, member) => sum + member.remaining, 0);
 
-/** Members to add: those not yet in the group whose name or phone holds what is typed. */
-export function familySuggestions(query: string, members: readonly Member[], chosenIds: readonly string[]): Member[] {
-  const needle = foldDigits(query.trim().toLowerCase());
-  if (needle.length < minSearchLength) return [];
-  const chosen = new Set(chosenIds);
-  const matches: Member[] = [];
-  for (const member of members) {
-    if (chosen.has(member.id)) continue;
-    if (!(member.fullName ?? "").toLowerCase().includes(needle) && !foldDigits(member.phoneNumber ?? "").includes(needle)) continue;
-    matches.push(member);
-    if (matches.length === maxSuggestions) break;
-  }
-  return matches;
+/** Members the search leaves out: those already in the group. */
+export function inGroup(memberIds: readonly string[]): (member: Member) => boolean {
+  const ids = new Set(memberIds);
+  return (member) => ids.has(member.id);
 }
 
 export const withMember = (editor: FamilyEditor, memberId: string): FamilyEditor =>

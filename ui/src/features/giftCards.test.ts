@@ -66,10 +66,11 @@ describe("the printed card", () => {
   it.each([
     { primary: "#22c55e", brandCss: ":root{--brand:#22c55e;}" },
     { primary: "red;}body{display:none", brandCss: null },
-  ])("is printed as 'Gift for …' with the brand colour $primary only when it is a plain colour", ({ primary, brandCss }) => {
-    printGiftCard(gift(), { ...brand, primary });
+  ])("is printed as 'Gift for …' and its day of sale, with the brand colour $primary only when it is a plain colour", ({ primary, brandCss }) => {
+    // Sold late in the evening: named by the club's own day of sale.
+    printGiftCard(gift({ createdAt: new Date(2025, 5, 10, 23, 30).getTime() }), { ...brand, primary });
     const [title, , css] = vi.mocked(printDocument).mock.lastCall ?? [];
-    expect(title).toBe("Gift for Sara Adel");
+    expect(title).toBe("Gift for Sara Adel 2025-06-10");
     if (brandCss) expect(css).toContain(brandCss);
     else expect(css).not.toContain("display:none");
   });

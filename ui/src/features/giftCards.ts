@@ -2,6 +2,7 @@
 // card. Every text a person typed is escaped before it reaches the printout.
 import { t } from "../lib/i18n";
 import { firstName } from "../members/checkinLogic";
+import { dayFileText } from "../shared/fileNames";
 import { formatDate } from "../shared/format";
 import { absoluteImageUrl, brandColorCss, escapeHtml, printDocument } from "../shared/print";
 import type { Gift } from "./types";
@@ -105,8 +106,9 @@ export function giftCardHtml(gift: Gift, brand: GiftCardBrand): string {
   );
 }
 
-export const giftCardTitle = (gift: Pick<Gift, "recipientName">): string =>
-  t("هدية لـ {recipientName}", { recipientName: gift.recipientName });
+/** Named by the day of sale too: a second card for the same person is another file. */
+export const giftCardTitle = (gift: Pick<Gift, "recipientName" | "createdAt">): string =>
+  t("هدية لـ {recipientName} {date}", { recipientName: gift.recipientName, date: dayFileText(gift.createdAt) });
 
 export function printGiftCard(gift: Gift, brand: GiftCardBrand): void {
   printDocument(giftCardTitle(gift), giftCardHtml(gift, brand), brandColorCss(brand.primary) + "\n" + cardCss);

@@ -1,10 +1,10 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { findMembers } from "../shared/memberMatch";
 import { applyLanguage } from "../lib/i18n";
 import type { Member } from "../members/types";
 import {
   freeLockerQuestion, lockerCounts, lockerRangeProblem, lockerReminderText, lockerStatus, matchesFilter, paidMonths,
 } from "./lockersLogic";
-import { searchMembers } from "./memberSearch";
 import type { LockerRow } from "./types";
 
 beforeAll(() => applyLanguage("en"));
@@ -100,11 +100,13 @@ describe("choosing the renter", () => {
     { query: "S", ids: [] },
     { query: " s ", ids: [] },
     { query: "Sa", ids: ["1", "2", "x0", "x1", "x2", "x3"] },
-    { query: "sa", ids: [] },
-    { query: " Ali ", ids: ["1"] },
+    { query: "sa", ids: ["1", "2", "x0", "x1", "x2", "x3"] },
+    { query: " ali ", ids: ["1"] },
     { query: "01000000002", ids: ["2"] },
+    { query: "0100 000 0002", ids: ["2"] },
   ])("'$query' offers $ids", ({ query, ids }) => {
-    expect(searchMembers(query, members).map((member) => member.id)).toEqual(ids);
+    // As the locker's chooser asks: six at most, from two characters.
+    expect(findMembers(members, query, { limit: 6, minLength: 2 }).map((member) => member.id)).toEqual(ids);
   });
 });
 

@@ -1,4 +1,5 @@
 import { beforeAll, describe, expect, it } from "vitest";
+import type { PaperTable } from "../shared/paperBlocks";
 import { applyLanguage } from "../lib/i18n";
 import {
   attendancePrintDocument, attendanceTotals, hoursAndMinutes, lastWeek, lateChipClass, totalsLine,
@@ -69,30 +70,27 @@ describe("the period", () => {
 
 describe("the printed report", () => {
   const printed = attendancePrintDocument(rows, { fromDate: "2024-02-26", toDate: "2024-03-03" }, "/logo.png");
-  const tables = printed.body.split("<table>").slice(1);
-  const bodyRows = (table: string) =>
-    table.split("<tbody>")[1].split("</tr>").filter((part) => part.includes("<td")).map((part) =>
-      [...part.matchAll(/<td[^>]*>(.*?)<\/td>/g)].map((cell) => cell[1]));
+  const tables = printed.blocks.filter((block) => block.kind === "table");
+  const bodyRows = (table: PaperTable) => Array.from({ length: table.rowCount }, (_, row) => table.cells(row));
 
-  it("is titled, and headed with the period", () => {
+  it("is titled, and headed with the period and the logo", () => {
     expect(printed.title).toBe("Staff attendance 2024-02-26_2024-03-03");
-    expect(printed.body).toContain("<h1>Staff attendance 2024-02-26 — 2024-03-03</h1>");
+    expect(printed.heading).toEqual({ title: "Staff attendance \u20662024-02-26\u2069 — \u20662024-03-03\u2069", logo: "/logo.png" });
   });
 
-  it("sums up each staff member once, with escaped names", () => {
+  it("sums up each staff member once", () => {
     expect(bodyRows(tables[0])).toEqual([
       ["Sara Nabil", "3", "7h 36m", "2", "0h 35m"],
-      ["Omar &lt;b&gt;Said&lt;/b&gt;", "1", "8h 0m", "1", "0h 5m"],
+      ["Omar <b>Said</b>", "1", "8h 0m", "1", "0h 5m"],
     ]);
-    expect(tables[0]).toContain("<th>Employee</th><th>Days present</th><th>Hours worked</th><th>Times late</th><th>Total lateness</th>");
+    expect(tables[0].columns.map((column) => column.header)).toEqual(["Employee", "Days present", "Hours worked", "Times late", "Total lateness"]);
   });
 
-  it("lists every row with its stored date, a dash for no clock-out and for no lateness", () => {
+  it("lists every row with its stored date, a dash for no clock-out and for no lateness, under its heading", () => {
     const details = bodyRows(tables[1]);
     expect(details).toHaveLength(5);
     expect(details[0]).toEqual(["2024-03-03", "Sara Nabil", "09:10 AM", "—", "0h 0m", "25 m"]);
     expect(details[1]).toEqual(["2024-03-02", "Sara Nabil", "09:10 AM", "10:45 AM", "1h 35m", "—"]);
-    expect(printed.body).not.toContain("<b>Said");
-    expect(printed.body).toContain("<h2>Details</h2>");
+    expect(printed.blocks[1]).toEqual({ kind: "heading", text: "Details" });
   });
 });

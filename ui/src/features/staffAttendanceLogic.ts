@@ -2,7 +2,8 @@
 // the printed report of the same period.
 import { t } from "../lib/i18n";
 import { formatTime, shiftDays, toDateText } from "../shared/format";
-import { documentHeadHtml, escapeHtml } from "../shared/print";
+import type { PaperBlock, PaperTable } from "../shared/paperBlocks";
+import type { PaperHeading } from "../shared/paperSheets";
 
 export interface StaffAttendanceRow {
   userId: string;
@@ -72,48 +73,45 @@ export function lastWeek(today: Date): { fromDate: string; toDate: string } {
 /** A cleared shift field removes the shift. */
 export const shiftArgument = (value: string): string | null => (value === "" ? null : value);
 
-const cell = (text: string | number, numeric = false): string =>
-  `<td${numeric ? ' class="num"' : ""}>${escapeHtml(text)}</td>`;
-
-function tableHtml(headers: readonly string[], rows: readonly string[]): string {
-  const head = headers.map((header) => `<th>${escapeHtml(header)}</th>`).join("");
-  return `<table><thead><tr>${head}</tr></thead><tbody>${rows.join("")}</tbody></table>`;
-}
+const isolated = (text: string) => `\u2066${text}\u2069`;
 
 /** The printed report: a summary per staff member, then every clock-in of the period. */
 export function attendancePrintDocument(
   rows: readonly StaffAttendanceRow[],
   period: { fromDate: string; toDate: string },
   logo: string,
-): { title: string; body: string } {
+): { title: string; heading: PaperHeading; blocks: PaperBlock[] } {
   const title = t("حضور الموظفين");
   // The printout is named by its days too: "Print to File" proposes the title as the PDF's name.
   const days = period.fromDate === period.toDate ? period.fromDate : `${period.fromDate}_${period.toDate}`;
-  const summary = [...attendanceTotals(rows).values()].map(
-    (totals) =>
-      "<tr>" +
-      cell(totals.name) +
-      cell(totals.dates.size, true) +
-      cell(hoursAndMinutes(totals.minutes), true) +
-      cell(totals.lateDays, true) +
-      cell(hoursAndMinutes(totals.lateMinutes), true) +
-      "</tr>",
-  );
-  const details = rows.map(
-    (row) =>
-      "<tr>" +
-      cell(row.date, true) +
-      cell(row.name) +
-      cell(formatTime(row.checkIn), true) +
-      cell(row.checkOut === null ? "—" : formatTime(row.checkOut), true) +
-      cell(hoursAndMinutes(row.minutes), true) +
-      cell(row.lateMin > 0 ? lateText(row.lateMin) : "—", true) +
-      "</tr>",
-  );
-  const body =
-    documentHeadHtml(logo, `${title} ${period.fromDate} — ${period.toDate}`) +
-    tableHtml([t("الموظف"), t("أيام الحضور"), t("ساعات الشغل"), t("مرات التأخير"), t("إجمالي التأخير")], summary) +
-    `<h2>${escapeHtml(t("التفاصيل"))}</h2>` +
-    tableHtml([t("التاريخ"), t("الموظف"), t("حضور"), t("انصراف"), t("المدة"), t("تأخير")], details);
-  return { title: `${title} ${days}`, body };
+  const totals = [...attendanceTotals(rows).values()];
+  const column = (header: string, numeric = true) => ({ header, numeric });
+  const summary: PaperTable = {
+    kind: "table",
+    columns: [column(t("الموظف"), false), column(t("أيام الحضور")), column(t("ساعات الشغل")), column(t("مرات التأخير")), column(t("إجمالي التأخير"))],
+    rowCount: totals.length,
+    cells: (index) => {
+      const each = totals[index];
+      return [each.name, String(each.dates.size), hoursAndMinutes(each.minutes), String(each.lateDays), hoursAndMinutes(each.lateMinutes)];
+    },
+  };
+  const details: PaperTable = {
+    kind: "table",
+    columns: [column(t("التاريخ")), column(t("الموظف"), false), column(t("حضور")), column(t("انصراف")), column(t("المدة")), column(t("تأخير"))],
+    rowCount: rows.length,
+    cells: (index) => {
+      const row = rows[index];
+      return [
+        row.date, row.name, formatTime(row.checkIn), row.checkOut === null ? "—" : formatTime(row.checkOut), hoursAndMinutes(row.minutes),
+        row.lateMin > 0 ? lateText(row.lateMin) : "—",
+      ];
+    },
+  };
+  return {
+    title: `${title} ${days}`,
+    // Each date isolated in its own direction: beside Arabic words its figures would be read as
+    // Arabic numbers and its parts laid out the other way round.
+    heading: { title: `${title} ${isolated(period.fromDate)} — ${isolated(period.toDate)}`, logo },
+    blocks: [summary, { kind: "heading", text: t("التفاصيل") }, details],
+  };
 }

@@ -1,4 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { PaperTable } from "../shared/paperBlocks";
 import { applyLanguage } from "../lib/i18n";
 import {
   monthRange, paySchemeProblems, paySchemeText, payoutStatement, payoutsTitle, sessionAmountProblem, sessionCommission,
@@ -147,23 +148,19 @@ describe("what a trainer's deletion leaves behind", () => {
 });
 
 describe("the payout statement", () => {
-  const cells = (row: string) =>
-    [...row.matchAll(/<t[hd][^>]*>(.*?)<\/t[hd]>/g)].map((match) => match[1].replace(/<\/?(b|bdi)>/g, ""));
-  const table = (body: string) => body.split("<tr").slice(1).map(cells);
-
-  it("lists each trainer to sign for, under the month's heading, with the total", () => {
-    const { title, body, css } = payoutStatement([hany, sara], new Date(2026, 5, 10));
+  it("lists each trainer with room to sign, under the month's heading, with the total", () => {
+    const { title, heading, blocks } = payoutStatement([hany, sara], new Date(2026, 5, 10));
     expect(title).toBe("Trainer payouts June 2026");
-    expect(body).toContain("<h1>Trainer payout statement — June 2026</h1>");
-    expect(table(body)).toEqual([
-      ["Trainer", "Salary", "Private sessions", "Session revenue", "Commission", "Group classes", "Total", "Signature"],
+    expect(heading.title).toBe("Trainer payout statement — June 2026");
+    const [table] = blocks as PaperTable[];
+    expect(table.columns.map((column) => column.header)).toEqual(
+      ["Trainer", "Salary", "Private sessions", "Session revenue", "Commission", "Group classes", "Total", "Signature"]);
+    expect(Array.from({ length: table.rowCount }, (_, row) => table.cells(row))).toEqual([
       ["Hany Fawzy", "3,000 EGP", "4", "800 EGP", "280 EGP", "3 (17 attendees)", "3,280 EGP", ""],
-      ["Sara &lt;b&gt;Nabil&lt;/b&gt; &amp; Co", "2,500 EGP", "0", "0 EGP", "0 EGP", "0 (0 attendees)", "2,500 EGP", ""],
-      ["Total", "5,780 EGP", ""],
+      ["Sara <b>Nabil</b> & Co", "2,500 EGP", "0", "0 EGP", "0 EGP", "0 (0 attendees)", "2,500 EGP", ""],
     ]);
-    expect(body).toContain('<tr class="total"><td colspan="6">');
-    expect(body).toContain('<td class="num"><b>3,280 EGP</b></td><td class="sign"></td>');
-    expect(css).toContain(".sign{width:120px;}");
-    expect(body).toContain("<td><bdi>3 (17 attendees)</bdi></td>");
+    expect(table.footer).toEqual([{ text: "Total", span: 6 }, { text: "5,780 EGP", span: 1 }, { text: "", span: 1 }]);
+    expect(table.columns.at(-1)?.least).toBeGreaterThanOrEqual(120);
+    expect(table.rowLines).toBe(2);
   });
 });

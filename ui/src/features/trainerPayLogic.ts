@@ -2,7 +2,8 @@
 // written, and the statement the trainers sign.
 import { t } from "../lib/i18n";
 import { formatMoney, formatNumber, monthName, startOfMonth } from "../shared/format";
-import { documentHeadHtml, escapeHtml } from "../shared/print";
+import type { PaperBlock, PaperTable } from "../shared/paperBlocks";
+import type { PaperHeading } from "../shared/paperSheets";
 
 /** One active trainer's pay over a range, as `get_trainer_payouts` lists it. */
 export interface TrainerPayout {
@@ -136,41 +137,35 @@ export const payRequest = (trainerId: string, scheme: PayScheme) => ({
   salary: Number(scheme.salary),
 });
 
-const statementCss = ".sign{width:120px;}\n.total td{font-weight:700;border-top:2px solid #0f172a;}";
+// Room for each trainer's signature, and for the hand that writes it.
+const signatureWidth = 120;
 
 /** The payout statement of `month` for `rows`: a line each to sign, and the month's total. */
-export function payoutStatement(rows: readonly TrainerPayout[], month: Date) {
+export function payoutStatement(rows: readonly TrainerPayout[], month: Date): { title: string; heading: PaperHeading; blocks: PaperBlock[] } {
   const name = monthName(month.getMonth());
-  const heading = t("كشف مستحقات المدربين — {month} {year}", { month: name, year: month.getFullYear() });
-  const headings = [
-    t("المدرب"), t("المرتب"), t("الحصص الخاصة"), t("إيراد الحصص"), t("العمولة"), t("الحصص الجماعية"),
-    t("الإجمالي"), t("التوقيع"),
-  ];
-  const cell = (text: string | number, className = "num") => `<td class="${className}">${escapeHtml(text)}</td>`;
-  const lines = rows.map(
-    (row) =>
-      "<tr>" +
-      `<td>${escapeHtml(row.name)}</td>` +
-      cell(formatMoney(row.salary)) +
-      cell(formatNumber(row.sessions)) +
-      cell(formatMoney(row.revenue)) +
-      cell(formatMoney(sessionEarnings(row))) +
-      // Words beside the figures: isolated in the direction of its own text, so that wrapped over
-      // two lines of an Arabic statement its brackets still face the right way.
-      `<td><bdi>${escapeHtml(t("{classes} ({classAttendees} حاضرين)", {
-        classes: formatNumber(row.classes), classAttendees: formatNumber(row.classAttendees),
-      }))}</bdi></td>` +
-      `<td class="num"><b>${escapeHtml(formatMoney(row.totalDue))}</b></td>` +
-      '<td class="sign"></td>' +
-      "</tr>",
-  );
-  const total =
-    `<tr class="total"><td colspan="6">${escapeHtml(t("الإجمالي"))}</td>` +
-    `${cell(formatMoney(totalDueSum(rows)))}<td></td></tr>`;
-  const body =
-    documentHeadHtml(null, heading) +
-    `<table><thead><tr>${headings.map((text) => `<th>${escapeHtml(text)}</th>`).join("")}</tr></thead>` +
-    `<tbody>${lines.join("")}${total}</tbody></table>`;
-  // Named by the month and its year: a statement of June is not another year's June.
-  return { title: t("مستحقات المدربين {month}", { month: `${name} ${month.getFullYear()}` }), body, css: statementCss };
+  const figure = (header: string) => ({ header, numeric: true });
+  const statement: PaperTable = {
+    kind: "table",
+    columns: [
+      { header: t("المدرب"), numeric: false }, figure(t("المرتب")), figure(t("الحصص الخاصة")), figure(t("إيراد الحصص")), figure(t("العمولة")),
+      { header: t("الحصص الجماعية"), numeric: false }, figure(t("الإجمالي")), { header: t("التوقيع"), numeric: false, least: signatureWidth },
+    ],
+    rowCount: rows.length,
+    rowLines: 2,
+    cells: (index) => {
+      const row = rows[index];
+      return [
+        row.name, formatMoney(row.salary), formatNumber(row.sessions), formatMoney(row.revenue), formatMoney(sessionEarnings(row)),
+        t("{classes} ({classAttendees} حاضرين)", { classes: formatNumber(row.classes), classAttendees: formatNumber(row.classAttendees) }),
+        formatMoney(row.totalDue), "",
+      ];
+    },
+    footer: [{ text: t("الإجمالي"), span: 6 }, { text: formatMoney(totalDueSum(rows)), span: 1 }, { text: "", span: 1 }],
+  };
+  return {
+    // Named by the month and its year: a statement of June is not another year's June.
+    title: t("مستحقات المدربين {month}", { month: `${name} ${month.getFullYear()}` }),
+    heading: { title: t("كشف مستحقات المدربين — {month} {year}", { month: name, year: month.getFullYear() }) },
+    blocks: [statement],
+  };
 }

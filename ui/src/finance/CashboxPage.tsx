@@ -5,7 +5,6 @@ import {
   RefreshCw, Scale, UserCheck, Users, Wallet,
 } from "lucide-react";
 import { memo, startTransition, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { flushSync } from "react-dom";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { failureText, invokeCommand, tzOffset } from "../lib/commands";
@@ -15,7 +14,7 @@ import { EmptyState, PageHeader, Panel, PeriodPicker } from "../shared/component
 import { exportExcel } from "../shared/exportExcel";
 import { periodFileText } from "../shared/fileNames";
 import { formatDateTime, formatMoney, formatNumber, periodPresets, type Period } from "../shared/format";
-import { printPage } from "../shared/print";
+import { printScreen } from "../shared/print";
 import { toast } from "../shared/toast";
 import { Button } from "../shared/ui/button";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "../shared/ui/controls";
@@ -315,8 +314,12 @@ function PeriodTab({
 }) {
   const figures = useMemo(() => (report ? periodFigures(report) : []), [report]);
   const panels = useMemo(() => (report ? breakdownPanels(report, staffChoice) : []), [report, staffChoice]);
-  // Read when the page is drawn, so the printout says when it was printed to the minute.
+  const printed = useRef<HTMLDivElement>(null);
+  // Read when the page is drawn, so the page's own print says when it was printed to the minute.
   const header = printedHeader(clubName, period, empName, Date.now());
+  // The count as it is at the press, under a heading that says when it was printed.
+  const print = () =>
+    printScreen(cashboxPrintTitle(period, empName), printedHeader(clubName, period, empName, Date.now()), printed.current);
 
   async function exportDays() {
     if (!report) return;
@@ -351,7 +354,7 @@ function PeriodTab({
               {t("إكسل")}
             </Button>
           ) : null}
-          <Button variant="outline" onClick={() => printPage(cashboxPrintTitle(period, empName))}>
+          <Button variant="outline" disabled={!report} onClick={print}>
             <Printer />
             {t("طباعة")}
           </Button>
@@ -365,7 +368,7 @@ function PeriodTab({
 
       {report ? (
         // Spaced as blocks: paper lays the printed area out as plain blocks, without the grid's gaps.
-        <div className="print-area space-y-5">
+        <div ref={printed} className="print-area space-y-5">
           <Figures figures={figures} testId="period-figures" />
           <div className="grid gap-4 lg:grid-cols-3">
             {panels.map((panel, i) => <BreakdownCard key={i} panel={panel} testId={`breakdown-${i}`} />)}
@@ -399,7 +402,7 @@ function BreakdownCard({ panel, testId }: { panel: BreakdownPanel; testId: strin
 function BarLine({ row }: { row: BarRow }) {
   return (
     <div className="flex flex-col gap-1" data-testid="breakdown-row">
-      <div className="flex items-baseline justify-between gap-2 text-sm">
+      <div className="flex items-baseline justify-between gap-2 text-sm" data-paper="line">
         <span className="min-w-0 truncate" title={row.label}>
           <bdi>{row.label}</bdi> <span className="num text-xs text-muted-foreground">({formatNumber(row.count)})</span>
         </span>
@@ -443,54 +446,8 @@ const dimmedDay = (day: CashDayRow): string | undefined => (dayHasActivity(day) 
 /** A total cell keeps its whole figure on hover, however narrow its column. */
 const whole = (text: string, className?: string): ReactNode => <span className={className} title={text}>{text}</span>;
 
-/**
- * True while the page is being printed. The print dialog lays the page out right after the
- * event, so the change is drawn at once inside it.
- */
-function usePrinting(): boolean {
-  const [printing, setPrinting] = useState(false);
-  useEffect(() => {
-    const before = () => flushSync(() => setPrinting(true));
-    const after = () => setPrinting(false);
-    window.addEventListener("beforeprint", before);
-    window.addEventListener("afterprint", after);
-    return () => {
-      window.removeEventListener("beforeprint", before);
-      window.removeEventListener("afterprint", after);
-    };
-  }, []);
-  return printing;
-}
-
-/** On paper every day of the count is listed, as the screen's scrolling body cannot be. */
-function PrintedDays({ days, columns, footer }: { days: readonly CashDayRow[]; columns: readonly VirtualColumn<CashDayRow>[]; footer: readonly ReactNode[] }) {
-  const cell = "px-2 py-1 text-start";
-  return (
-    <table className="w-full text-sm" data-testid="daily-table">
-      <thead>
-        <tr className="border-b text-xs">
-          {columns.map((column, i) => <th key={i} className={cn(cell, "font-medium")}>{column.header}</th>)}
-        </tr>
-      </thead>
-      <tbody>
-        {days.map((day, index) => (
-          <tr key={day.date} className={cn("border-b", dimmedDay(day))} data-testid="daily-row">
-            {columns.map((column, i) => <td key={i} className={cn(cell, column.numeric && "num whitespace-nowrap")}>{column.cell(day, index)}</td>)}
-          </tr>
-        ))}
-      </tbody>
-      <tfoot>
-        <tr className="font-semibold" data-testid="daily-total">
-          {footer.map((content, i) => <td key={i} className={cn(cell, "num whitespace-nowrap")}>{content}</td>)}
-        </tr>
-      </tfoot>
-    </table>
-  );
-}
-
 const DailyTable = memo(function DailyTable({ report }: { report: CashReport }) {
   const columns = useMemo(dailyColumns, []);
-  const printing = usePrinting();
   const active = useMemo(() => periodHasActivity(report.days), [report.days]);
   const footer = useMemo(() => {
     const { totals } = report;
@@ -505,7 +462,6 @@ const DailyTable = memo(function DailyTable({ report }: { report: CashReport }) 
     ];
   }, [report]);
   if (!active) return <EmptyState icon={CalendarDays} title={t("مفيش حركة في الفترة دي")} />;
-  if (printing) return <PrintedDays days={report.days} columns={columns} footer={footer} />;
   return (
     <VirtualTable
       rows={report.days}

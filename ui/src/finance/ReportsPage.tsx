@@ -1,14 +1,14 @@
 // The reports page: one period, and a tab per report. Only the open tab is mounted, so opening
 // a tab or changing the period reads that tab's report afresh, and nothing reads on a timer.
 import { BarChart3, Boxes, Printer, Receipt, ShoppingCart, Ticket, UserCheck, Users, Wallet, type LucideIcon } from "lucide-react";
-import { startTransition, useState, type ComponentType } from "react";
+import { startTransition, useRef, useState, type ComponentType } from "react";
 import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { DayPassReportTab } from "../daypass/DayPassReportTab";
 import { t, textDirection } from "../lib/i18n";
 import { PageHeader, PeriodPicker } from "../shared/components";
 import { periodPresets, type Period } from "../shared/format";
-import { printPage } from "../shared/print";
+import { printScreen } from "../shared/print";
 import { Button } from "../shared/ui/button";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "../shared/ui/controls";
 import { AttendanceTab } from "./reportsAttendanceTab";
@@ -50,8 +50,16 @@ export function ReportsPage() {
   const canExport = hasPermission("reports", "export");
   const [period, setPeriod] = useState<Period>(thisMonth);
   const [tab, setTab] = useState<ReportTabKey>("finance");
-  // Read when the page is drawn, so the printout says when it was printed to the minute.
+  const tabs = useRef<HTMLDivElement>(null);
+  // Read when the page is drawn, so the page's own print says when it was printed to the minute.
   const header = printedReportHeader(settings.zarvo_name ?? "", period, Date.now());
+  // The open tab as it is at the press, under a heading that says when it was printed.
+  const print = () =>
+    printScreen(
+      reportPrintTitle(tab, period),
+      printedReportHeader(settings.zarvo_name ?? "", period, Date.now()),
+      tabs.current?.querySelector('.print-area[data-state="active"]') ?? null,
+    );
 
   return (
     <div className="mx-auto max-w-7xl">
@@ -65,7 +73,7 @@ export function ReportsPage() {
             <>
               <PeriodPicker value={period} onChange={setPeriod} />
               {canExport ? (
-                <Button variant="outline" onClick={() => printPage(reportPrintTitle(tab, period))}>
+                <Button variant="outline" onClick={print}>
                   <Printer />
                   {t("طباعة")}
                 </Button>
@@ -83,7 +91,7 @@ export function ReportsPage() {
       {/* A change of tab is a transition: taking down a year's charts and drawing the next tab then
           run as tasks of their own, where in one task with the press they held the window for a
           fifth of a second. */}
-      <Tabs value={tab} onValueChange={(key) => startTransition(() => setTab(key as ReportTabKey))} dir={textDirection()}>
+      <Tabs ref={tabs} value={tab} onValueChange={(key) => startTransition(() => setTab(key as ReportTabKey))} dir={textDirection()}>
         <TabsList className="no-print mb-5 flex-wrap" data-testid="report-tabs">
           {strip.map(({ key, icon: Icon }) => (
             <TabsTrigger key={key} value={key}>

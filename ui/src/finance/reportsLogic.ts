@@ -6,7 +6,7 @@ import { commitmentLevel, memberStatusChip, statusClock, type StatusClock } from
 import type { SubscriptionRow } from "../members/profileLogic";
 import type { Member, Package } from "../members/types";
 import type { ExcelColumn } from "../shared/exportExcel";
-import { foldDigits } from "../shared/digits";
+import { keysMatch, keysOf, searchKeys, searchNeedle } from "../shared/memberMatch";
 import { periodFileText, safeFileName } from "../shared/fileNames";
 import {
   formatDate, formatDateTime, formatHour, formatMoney, formatNumber, formatPercent, goalLabels, incomeKindLabels, paymentMethodLabels,
@@ -209,13 +209,13 @@ export const packageNameOf = (row: Pick<SubscriptionRow, "packageName">): string
 export const remainingOf = (row: Pick<SubscriptionRow, "total" | "paid">): number => row.total - row.paid;
 
 export function filterSubscriptions(rows: readonly ReportSubscriptionRow[], filters: SubscriptionFilters): ReportSubscriptionRow[] {
-  const search = foldDigits(filters.search.trim());
+  const search = searchNeedle(filters.search);
   return rows.filter((row) =>
     (filters.kind === allChoice || row.kind === filters.kind)
     && (filters.gender === allChoice || row.memberGender === filters.gender)
     && (filters.pkg === allChoice || packageNameOf(row) === filters.pkg)
     && (filters.payment === "all" || (filters.payment === "unpaid" ? row.paid < row.total : row.paid >= row.total))
-    && (search === "" || (row.memberName ?? "").includes(search) || foldDigits(row.memberPhone ?? "").includes(search)));
+    && keysMatch(keysOf(row, (member) => searchKeys(member.memberName, member.memberPhone)), search));
 }
 
 /** The distinct package names of every row, in order of first appearance. */

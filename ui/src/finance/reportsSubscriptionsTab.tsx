@@ -4,7 +4,7 @@ import {
   BadgePercent, CheckCircle2, ClipboardList, HandCoins, Package, PieChart as PieIcon, RefreshCw, Search, UserCheck, UserPlus,
   Users, Wallet,
 } from "lucide-react";
-import { useDeferredValue, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useDeferredValue, useMemo, useRef, useState, type ReactNode } from "react";
 import { tzOffset } from "../lib/commands";
 import { t, translateCount } from "../lib/i18n";
 import { EmptyState, Panel } from "../shared/components";
@@ -12,7 +12,6 @@ import { periodFileText } from "../shared/fileNames";
 import { formatDateTime, formatNumber, type Period } from "../shared/format";
 import { Input } from "../shared/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shared/ui/select";
-import { usePaperMode } from "../shared/paperMode";
 import { VirtualTable, type VirtualColumn } from "../shared/VirtualTable";
 import { numberOrDash } from "./cashboxLogic";
 import { ExcelButton, FigureCards, SharePie, SimpleTable, useReport, useWidthRem } from "./reportsKit";
@@ -197,16 +196,12 @@ function SubscriptionsTable({ rows }: { rows: readonly ReportSubscriptionRow[] }
   const width = useWidthRem(box);
   const sums = useMemo(() => subscriptionSums(rows), [rows]);
   const all = useMemo(subscriptionColumns, []);
-  // On paper every column stands in its own place: those the paper cannot hold are left off it
-  // in their `paperDrop` order, the dates of the subscription last.
-  const onPaper = usePaperMode();
   const order = useMemo(() => {
-    if (onPaper) return all;
     const { shown, rest } = fitColumns(all, width ?? 0, subscriptionPreference);
     return [...shown, ...rest];
-  }, [all, width, onPaper]);
+  }, [all, width]);
   const columns = useMemo(() => order.map((entry) => entry.column), [order]);
-  const total = useMemo(() => {
+  const totalOver = useCallback((over: readonly SubscriptionColumn[]) => {
     const figures: Record<string, ReactNode> = {
       price: formatNumber(sums.basePrice),
       discount: formatNumber(sums.discount),
@@ -215,8 +210,15 @@ function SubscriptionsTable({ rows }: { rows: readonly ReportSubscriptionRow[] }
       remaining: <span className="text-red-500">{formatNumber(sums.remaining)}</span>,
     };
     const label = translateCount("الإجمالي ({length} اشتراك)", rows.length, { length: formatNumber(rows.length) });
-    return totalRow<ReactNode, SubscriptionColumn>(order, <span title={label}>{label}</span>, (key) => figures[key], null);
-  }, [order, sums, rows.length]);
+    return totalRow<ReactNode, SubscriptionColumn>(over, <span title={label}>{label}</span>, (key) => figures[key], null);
+  }, [sums, rows.length]);
+  const total = useMemo(() => totalOver(order), [totalOver, order]);
+  // On paper every column stands in its own place: those even landscape paper cannot hold are
+  // left off it in their `paperDrop` order, the dates of the subscription last.
+  const paper = useMemo(() => {
+    const paperTotal = totalOver(all);
+    return { columns: all.map((entry) => entry.column), footer: paperTotal.cells, footerSpans: paperTotal.spans };
+  }, [all, totalOver]);
   return (
     <div ref={box}>
       {width === null ? null : (
@@ -228,6 +230,7 @@ function SubscriptionsTable({ rows }: { rows: readonly ReportSubscriptionRow[] }
           footer={total.cells}
           footerSpans={total.spans}
           footerTestId="subs-total"
+          paper={paper}
           testId="subs-table"
           rowTestId="subs-row"
         />

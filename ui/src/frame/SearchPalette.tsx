@@ -6,7 +6,7 @@ import { useAuth } from "../auth/AuthProvider";
 import { useData } from "../data/DataProvider";
 import { t, textDirection } from "../lib/i18n";
 import type { Member } from "../members/types";
-import { foldDigits } from "../shared/digits";
+import { findMembers } from "../shared/memberMatch";
 import {
   CommandDialog, CommandEmpty, CommandGroup, CommandInput, CommandItem, CommandList, CommandSeparator,
 } from "../shared/CommandMenu";
@@ -18,24 +18,9 @@ import { permittedPaletteActions } from "./shortcuts";
 
 const memberLimit = 8;
 
-/**
- * The first members, in the list's order, whose name or card code holds the trimmed text (case
- * ignored) or whose phone number holds it; nothing for an empty text.
- */
-export function paletteMembers(query: string, members: readonly Member[]): Member[] {
-  const needle = foldDigits(query.trim().toLowerCase());
-  if (!needle) return [];
-  const found: Member[] = [];
-  for (const member of members) {
-    if (found.length === memberLimit) break;
-    if (
-      (member.fullName ?? "").toLowerCase().includes(needle) ||
-      foldDigits(member.phoneNumber ?? "").includes(needle) ||
-      foldDigits(member.qrCode ?? "").toLowerCase().includes(needle)
-    ) found.push(member);
-  }
-  return found;
-}
+/** The first members the typed text finds, by the rule of every member search; nothing for an empty text. */
+export const paletteMembers = (query: string, members: readonly Member[]): readonly Member[] =>
+  findMembers(members, query, { limit: memberLimit, minLength: 1 });
 
 /** What the command filter matches a member against; the card code is there so a typed code finds it. */
 export const memberFilterText = (member: Member): string =>
@@ -90,6 +75,9 @@ export function SearchPalette({ open, onOpenChange }: { open: boolean; onOpenCha
               <CommandItem
                 key={member.id}
                 value={memberFilterText(member)}
+                // The palette's own filter knows nothing of folded letters and mobiles: whoever the
+                // member rule found stays.
+                keywords={[query]}
                 onSelect={() => choose(`/members?member=${encodeURIComponent(member.id)}`)}
                 data-testid="palette-member"
               >

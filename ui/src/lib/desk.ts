@@ -6,6 +6,8 @@ export interface DeskPrint {
   title: string;
   /** A whole HTML document to print instead of the page on screen. */
   html?: string;
+  /** The document's tables need A4's width the other way: the whole job prints in landscape. */
+  landscape?: boolean;
 }
 
 export interface DeskActions {

@@ -260,6 +260,7 @@ export const frameRows: Readonly<Record<string, string>> = {
   "بنجهّز الطباعة…": "Preparing the printout…",
   "اتطبع أول {shown} صف من {total} — ملف الإكسل فيه الصفوف كلها.": "Printed the first {shown} of {total} rows; the Excel export holds them all.",
   "الورق مايساعش الأعمدة دي فماتطبعتش: {columns}": "Left off, the paper cannot hold them: {columns}",
+  "صفحة {page} من {pages}": "Page {page} of {pages}",
   // A link the computer could not open
   "الرابط ماتفتحش": "The link could not be opened",
   "مافيش برنامج على الجهاز ده بيفتح النوع ده من الروابط": "No program on this computer opens this kind of link",

@@ -16,7 +16,7 @@ import { useComposerRequest } from "../messaging/composerRequest";
 import { ConfirmDialog, EmptyState, PageHeader, Panel, StatCard, WhatsAppIcon } from "../shared/components";
 import { exportExcel } from "../shared/exportExcel";
 import { formatDate, formatHour, formatNumber, formatTime, parseDateText, shiftDays, toDateText, todayText, weekdayName } from "../shared/format";
-import { ListAvatar, MemberCommandDialog } from "../shared/MemberCommand";
+import { ListAvatar, MemberCommandDialog, useMembersLoading } from "../shared/MemberCommand";
 import { toast } from "../shared/toast";
 import { useViewWatch, type ViewWatch } from "../shared/viewWatch";
 import { Button } from "../shared/ui/button";
@@ -215,7 +215,7 @@ export function AttendancePage() {
       ) : null}
       <LazyComposer {...composer.props} />
 
-      <MemberPicker open={pickerOpen} onOpenChange={setPickerOpen} members={members} onPick={checkIn} />
+      <ManualCheckinDialog open={pickerOpen} onOpenChange={setPickerOpen} members={members} onPick={checkIn} />
 
       <ConfirmDialog
         open={deleting !== null}
@@ -421,7 +421,7 @@ const HourChart = memo(function HourChart({ bars }: { bars: HourBar[] }) {
   );
 });
 
-const MemberPicker = memo(function MemberPicker({
+const ManualCheckinDialog = memo(function ManualCheckinDialog({
   open, onOpenChange, members, onPick,
 }: {
   open: boolean; onOpenChange: (open: boolean) => void; members: readonly Member[];
@@ -437,6 +437,7 @@ const MemberPicker = memo(function MemberPicker({
   const pool = useMemo(() => (listed ? checkinPool(members) : null), [listed, members]);
   const found = useMemo(() => (pool ? checkinCandidates(pool, search) : null), [pool, search]);
   const pick = useCallback((member: Member) => onPick(member.id), [onPick]);
+  const loading = useMembersLoading(members);
   useEffect(() => {
     if (open) setQuery("");
   }, [open]);
@@ -453,6 +454,7 @@ const MemberPicker = memo(function MemberPicker({
       placeholder={t("ابحث عن عضو...")}
       onPick={pick}
       listTestId="checkin-candidates"
+      loading={loading}
     />
   );
 });

@@ -14,6 +14,7 @@ import { SegmentedControl } from "../shared/components";
 import { DateField } from "../shared/DateField";
 import { formatMoney, goalLabels, paymentMethodLabels, todayText } from "../shared/format";
 import { MemberAvatar } from "../shared/MemberAvatar";
+import { InlineMemberChooser } from "../shared/MemberChooser";
 import { forgetMemberPhoto, loadMemberPhoto } from "../shared/memberPhotos";
 import { toast } from "../shared/toast";
 import { ToastAction } from "../shared/ToastHost";
@@ -26,7 +27,7 @@ import { applyPreset, durationPresets, isPresetChosen } from "./durationPresets"
 import {
   applyGift, canCheckGift, changeStartDate, choosePackage, computeBill, duplicatePhoneMember, formPaymentMethods, genderChoices, goalKeys,
   initialFormState, isOnSale, isReferralReward, memberRecord, noChoice, noFreeCodesText, offerChoiceLabel, offerChoices,
-  packageCardDetail, packageCards, referralThanksText, referrerMatches, referrerProblem, referrerRewardText, rewardEarnedTitle,
+  packageCardDetail, packageCards, referralThanksText, referrerProblem, referrerRewardText, rewardEarnedTitle,
   saveProblem, savedMember, userScope, type Bill,
   type MemberFormState, type MemberPrefill, type MemberRecord,
 } from "./memberFormLogic";
@@ -466,9 +467,6 @@ function ReferrerField({
   rewardDays: string;
   problem: string | null;
 }) {
-  const { members } = useData();
-  const matches = useMemo(() => referrerMatches(query, members), [query, members]);
-
   if (referrer) {
     return (
       <div className="flex items-center gap-3 rounded-xl border border-primary/30 bg-primary/5 p-3" data-testid="referrer">
@@ -486,42 +484,27 @@ function ReferrerField({
     );
   }
   return (
-    <Field label={t("مين رشّحه؟ (هات صاحبك)")} htmlFor="member-referrer">
-      <div className="relative">
-        <Input
-          asciiDigits
-          id="member-referrer"
-          placeholder={t("اكتب اسم أو موبايل العضو اللي جابه (اختياري)")}
-          value={query}
-          aria-invalid={problem ? true : undefined}
-          aria-describedby={problem ? "member-referrer-problem" : undefined}
-          onChange={(e) => onQuery(e.target.value)}
-        />
-        {/* Between the field and its suggestions, so the list never covers why the save stopped. */}
-        {problem ? (
-          <div id="member-referrer-problem" className="mt-1.5">
-            <FieldProblem testId="referrer-problem">{problem}</FieldProblem>
-          </div>
-        ) : null}
-        {matches.length > 0 ? (
-          <ul className="absolute inset-x-0 top-full z-10 mt-1 overflow-hidden rounded-xl border bg-popover shadow-md">
-            {matches.map((match) => (
-              <li key={match.id}>
-                <button
-                  type="button"
-                  className="flex w-full items-center gap-2 px-3 py-2 text-start text-sm hover:bg-accent"
-                  onClick={() => onChoose(match.id)}
-                >
-                  <MemberAvatar memberId={match.id} name={match.fullName} size={26} />
-                  <span className="min-w-0 flex-1 truncate">{match.fullName}</span>
-                  <span dir="ltr" className="num text-xs text-muted-foreground">{match.phoneNumber}</span>
-                </button>
-              </li>
-            ))}
-          </ul>
-        ) : null}
-      </div>
-    </Field>
+    <InlineMemberChooser
+      label={t("مين رشّحه؟ (هات صاحبك)")}
+      inputId="member-referrer"
+      listTestId="referrer-matches"
+      placeholder={t("اكتب اسم أو موبايل العضو اللي جابه (اختياري)")}
+      query={query}
+      onQueryChange={onQuery}
+      onPick={(member) => onChoose(member.id)}
+      floating
+      avatarSize={26}
+      inputProps={{
+        "aria-invalid": problem ? true : undefined,
+        "aria-describedby": problem ? "member-referrer-problem" : undefined,
+      }}
+      note={problem ? (
+        // Between the field and its suggestions, so the list never covers why the save stopped.
+        <div id="member-referrer-problem" className="mt-0.5">
+          <FieldProblem testId="referrer-problem">{problem}</FieldProblem>
+        </div>
+      ) : null}
+    />
   );
 }
 

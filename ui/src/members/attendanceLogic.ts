@@ -2,7 +2,7 @@
 // attendance log. Everything here works in the computer's local time zone.
 import { t } from "../lib/i18n";
 import { safeFileName } from "../shared/fileNames";
-import { foldDigits } from "../shared/digits";
+import { findMembers } from "../shared/memberMatch";
 import { formatNumber, isSubscriptionInForce, parseDateText, shiftDays, todayText } from "../shared/format";
 import type { Member } from "./types";
 
@@ -130,12 +130,6 @@ export function spacers(drawn: readonly { start: number; end: number }[], total:
 
 export const manualCheckinLimit = 400;
 
-/** A member the manual check-in may offer, with the text a search looks through, lower-cased once when first searched. */
-export interface CheckinCandidate {
-  member: Member;
-  text?: string;
-}
-
 const dateTextPattern = /^\d{4}-\d{2}-\d{2}$/;
 
 /**
@@ -144,36 +138,24 @@ const dateTextPattern = /^\d{4}-\d{2}-\d{2}$/;
  * text. At club scale this walks 20,000 members at once: a plain end date is judged by
  * comparing it with today's as text, which builds no date objects.
  */
-export function checkinPool(members: readonly Member[]): CheckinCandidate[] {
+export function checkinPool(members: readonly Member[]): Member[] {
   const today = todayText();
-  const pool: CheckinCandidate[] = [];
+  const pool: Member[] = [];
   for (const member of members) {
     const end = member.subscriptionEndDate;
     const inForce = typeof end === "string" && dateTextPattern.test(end) ? end >= today : isSubscriptionInForce(end);
-    if (inForce) pool.push({ member });
+    if (inForce) pool.push(member);
   }
   return pool;
 }
 
-function searchText(candidate: CheckinCandidate): string {
-  const { member } = candidate;
-  candidate.text ??= foldDigits([member.fullName, member.phoneNumber, member.qrCode ?? ""].join(" ").toLocaleLowerCase());
-  return candidate.text;
-}
-
 /**
- * The pool's members whose text holds every word of the query. The search runs over all
- * of them before the list is cut, so a member past the first few hundred can still be found by name.
+ * The pool's members the query finds, by the rule every member search follows. The search runs
+ * over all of them before the list is cut, so a member past the first few hundred can still be
+ * found by name.
  */
-export function checkinCandidates(pool: readonly CheckinCandidate[], query: string, limit = manualCheckinLimit): Member[] {
-  const words = foldDigits(query.trim().toLocaleLowerCase()).split(/\s+/).filter(Boolean);
-  const found: Member[] = [];
-  for (const candidate of pool) {
-    if (found.length >= limit) break;
-    if (words.length === 0 || words.every((word) => searchText(candidate).includes(word))) found.push(candidate.member);
-  }
-  return found;
-}
+export const checkinCandidates = (pool: readonly Member[], query: string, limit = manualCheckinLimit): readonly Member[] =>
+  findMembers(pool, query, { limit });
 
 /** The toast after a manual check-in went through. */
 export function checkinOutcome(result: CheckinResult): { title: string; description: string } {

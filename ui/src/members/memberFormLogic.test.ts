@@ -1,11 +1,12 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { applyLanguage } from "../lib/i18n";
 import { addDays } from "../shared/format";
+import { findMembers } from "../shared/memberMatch";
 import { applyPreset, durationPresets, isPresetChosen } from "./durationPresets";
 import type { Gift } from "../features/types";
 import {
   applyGift, canCheckGift, changeStartDate, choosePackage, computeBill, duplicatePhoneMember, genderChoices, initialFormState, memberRecord,
-  noChoice, noFreeCodesText, offerChoices, packageCardDetail, packageCards, referralThanksText, referrerMatches, referrerProblem,
+  noChoice, noFreeCodesText, offerChoices, packageCardDetail, packageCards, referralThanksText, referrerProblem,
   referrerRewardText, rewardEarnedTitle, saveProblem, userScope, type MemberFormState,
 } from "./memberFormLogic";
 import type { Member, Offer, Package } from "./types";
@@ -254,12 +255,10 @@ describe("referrer search", () => {
     { query: "3333", ids: ["2"] },
     { query: "mem-000010", ids: ["1"] },
     { query: "sa", ids: ["1", "2", "x0", "x1", "x2", "x3"] },
+    { query: "+201011112222", ids: ["1"] },
   ])("'$query' offers $ids", ({ query, ids }) => {
-    expect(referrerMatches(query, members).map((m) => m.id)).toEqual(ids);
-  });
-
-  it("never offers the edited member", () => {
-    expect(referrerMatches("sara", members, "1")).toEqual([]);
+    // As the referrer field's chooser asks: six at most, from two characters.
+    expect(findMembers(members, query, { limit: 6, minLength: 2 }).map((m) => m.id)).toEqual(ids);
   });
 });
 

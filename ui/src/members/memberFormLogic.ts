@@ -215,29 +215,6 @@ export function duplicatePhoneMember(
   return members.find((other) => other.id !== editedId && digitsOf(other.phoneNumber ?? "") === digits) ?? null;
 }
 
-/** Members offered as the referrer: at most six whose name, phone or code holds what is typed. */
-export function referrerMatches(
-  query: string,
-  members: readonly Member[],
-  editedId?: string | null,
-  limit = 6,
-): Member[] {
-  const needle = foldDigits(query.trim().toLowerCase());
-  if (needle.length < 2) return [];
-  const matches: Member[] = [];
-  for (const member of members) {
-    if (member.id === editedId) continue;
-    const hit =
-      (member.fullName ?? "").toLowerCase().includes(needle) ||
-      foldDigits(member.phoneNumber ?? "").includes(needle) ||
-      foldDigits(member.qrCode ?? "").toLowerCase().includes(needle);
-    if (!hit) continue;
-    matches.push(member);
-    if (matches.length === limit) break;
-  }
-  return matches;
-}
-
 const isAmount = (value: number): boolean => Number.isInteger(value) && value >= 0 && value <= maxMoneyAmount;
 
 /**

@@ -191,7 +191,7 @@ describe("monthly report document", () => {
 
   it("prints every name as text and quotes the logo address", () => {
     const report = monthlyReportDocument(input());
-    expect(report.title).toBe("Sara <b>Ali</b> & Co report");
+    expect(report.title).toBe("Sara <b>Ali</b> & Co monthly report 2026-02");
     expect(report.body).toContain("Sara &lt;b&gt;Ali&lt;/b&gt; &amp; Co");
     expect(report.body).not.toContain("<b>Ali");
     expect(report.body).toContain("Iron &quot;Gym&quot; • Monthly &lt;VIP&gt; • Subscription valid until Mar 10, 2026");

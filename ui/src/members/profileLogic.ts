@@ -3,7 +3,7 @@
 // calendar days throughout: the front desk counts a late-evening visit on the evening's day.
 import type { MessageLogRow } from "../messaging/types";
 import { t } from "../lib/i18n";
-import { safeFileName } from "../shared/fileNames";
+import { monthFileText, safeFileName } from "../shared/fileNames";
 import { escapeHtml } from "../shared/print";
 import {
   formatDate, formatNumber, incomeKindLabels, monthName, paymentMethodLabels, shiftDays, startOfDay, toDateText,
@@ -345,7 +345,8 @@ export function monthlyReportDocument(input: ReportInput): ReportDocument {
   parts.push(`<p class="muted">${escapeHtml(t("اتعمل {date}", { date: formatDate(now) }))}</p>`);
 
   return {
-    title: t("تقرير {fullName}", { fullName: name }),
+    // The month it covers names it: this month's report does not overwrite last month's PDF.
+    title: t("التقرير الشهري لـ {fullName} {month}", { fullName: name, month: monthFileText(now) }),
     body: parts.join("\n"),
     css: `:root{--brand:${colour};}`,
   };

@@ -1,15 +1,20 @@
-// Choosing one member of the club in a form or a page header: a button that names the chosen
-// member and opens a search field over the club's members. The first matches are offered, with
-// a line asking for more of the name when there are more, and only those in view are drawn, so
-// the chooser opens as fast with twenty thousand members as with twenty.
-import { ChevronDown } from "lucide-react";
+// Choosing one member of the club, the same way on every screen (matching by the rule of
+// memberMatch.ts). Two forms: a button that names the chosen member and opens a search over the
+// club's members in a popover (`MemberChooser`), and a search field with its matches listed
+// under it (`InlineMemberChooser`) for forms that show the matches in place. Either says so while
+// the club's members are still being read, and offers the matches once they arrive.
+import { ChevronDown, Search } from "lucide-react";
 import { useCallback, useDeferredValue, useMemo, useState, type ReactNode } from "react";
+import { useData } from "../data/DataProvider";
 import { cn } from "../lib/cn";
 import { t } from "../lib/i18n";
 import type { Member } from "../members/types";
+import { MemberAvatar } from "./MemberAvatar";
 import { findMembers } from "./memberMatch";
-import { MemberCommand } from "./MemberCommand";
+import { MemberCommand, MembersLoading, useMembersLoading } from "./MemberCommand";
+import { Button } from "./ui/button";
 import { Popover, PopoverContent, PopoverTrigger } from "./ui/controls";
+import { Field, Input, Label, type InputProps } from "./ui/input";
 
 export interface MemberChooserProps {
   members: readonly Member[];
@@ -39,12 +44,13 @@ export function MemberChooser({
 }: MemberChooserProps) {
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState("");
+  const loading = useMembersLoading(members);
   // The popover opens in one task and its list follows in the next, and a keystroke shows in
   // the field at once and searches after: each part stays short on a big club.
   const listed = useDeferredValue(open);
   const search = useDeferredValue(query);
   // One more than is offered tells whether there are more matches than the list shows.
-  const found = useMemo(() => (listed ? findMembers(members, search, offeredCount + 1) : null), [listed, members, search]);
+  const found = useMemo(() => (listed ? findMembers(members, search, { limit: offeredCount + 1 }) : null), [listed, members, search]);
   const offered = useMemo(() => found && found.slice(0, offeredCount), [found]);
   const chosen = useMemo(() => (value === null ? null : members.find((member) => member.id === value) ?? null), [members, value]);
 
@@ -107,8 +113,132 @@ export function MemberChooser({
           onPick={choose}
           listTestId={named["data-testid"] ? `${named["data-testid"]}-list` : undefined}
           listClassName="max-h-72"
+          loading={loading}
         />
       </PopoverContent>
     </Popover>
   );
+}
+
+export interface InlineMemberChooserProps {
+  /** The label over the field; without one the field stands alone and needs `aria-label`. */
+  label?: ReactNode;
+  placeholder: string;
+  "aria-label"?: string;
+  inputId?: string;
+  inputTestId?: string;
+  listTestId?: string;
+  /** The typed text, when the screen keeps it; else the chooser keeps its own. */
+  query?: string;
+  onQueryChange?: (query: string) => void;
+  onPick: (member: Member) => void;
+  /** The members to look through; the club's members when left out. */
+  members?: readonly Member[];
+  leaveOut?: (member: Member) => boolean;
+  limit?: number;
+  /** Fewer characters than this offer nobody: one letter matches half the club. */
+  minLength?: number;
+  showPhone?: boolean;
+  avatarSize?: number;
+  /** The matches float over what follows the field instead of pushing it down. */
+  floating?: boolean;
+  searchIcon?: boolean;
+  disabled?: boolean;
+  /** Between the field and its matches, e.g. why a save stopped, which the list must never cover. */
+  note?: ReactNode;
+  /** The member already chosen, shown with a "Change" button in place of the field. */
+  chosen?: { id: string; name: string } | null;
+  onClear?: () => void;
+  chosenTestId?: string;
+  /** Picking empties the field; a screen that acts on the pick and may fail keeps it until it is done. */
+  clearOnPick?: boolean;
+  inputProps?: Omit<InputProps, "value" | "onChange" | "id" | "placeholder">;
+}
+
+/** A search field whose matches are listed under it; picking one empties the field. */
+export function InlineMemberChooser({
+  label, placeholder, inputId, inputTestId, listTestId, query: keptQuery, onQueryChange, onPick, members: given, leaveOut,
+  limit = 6, minLength = 2, showPhone = true, avatarSize = 28, floating = false, searchIcon = false, disabled = false,
+  note, chosen, onClear, chosenTestId, clearOnPick = true, inputProps, ...named
+}: InlineMemberChooserProps) {
+  const { members: club } = useData();
+  const members = given ?? club;
+  const loading = useMembersLoading(members);
+  const [ownQuery, setOwnQuery] = useState("");
+  const query = keptQuery ?? ownQuery;
+  const setQuery = onQueryChange ?? setOwnQuery;
+  const matches = useMemo(
+    () => findMembers(members, query, { limit, minLength, leaveOut }),
+    [members, query, limit, minLength, leaveOut],
+  );
+  const asked = query.trim().length >= minLength;
+
+  if (chosen) {
+    return (
+      <div className="grid gap-1.5">
+        {label ? <Label>{label}</Label> : null}
+        <div className="flex items-center gap-3 rounded-xl border border-primary/30 bg-primary/5 p-3" data-testid={chosenTestId}>
+          <MemberAvatar memberId={chosen.id} name={chosen.name} size={36} />
+          <span dir="auto" className="min-w-0 flex-1 truncate font-medium text-match-parent">{chosen.name}</span>
+          <Button size="sm" variant="ghost" onClick={onClear}>
+            {t("تغيير")}
+          </Button>
+        </div>
+      </div>
+    );
+  }
+
+  const listClass = floating
+    ? "absolute inset-x-0 top-full z-10 mt-1 overflow-hidden rounded-xl border bg-popover p-1 shadow-md"
+    : "grid gap-1 rounded-xl border p-1";
+  const offer = !asked ? null : matches.length > 0 ? (
+    <ul className={listClass} data-testid={listTestId}>
+      {matches.map((member) => (
+        <li key={member.id}>
+          <button
+            type="button"
+            disabled={disabled}
+            className="flex w-full items-center gap-2 rounded-lg px-2 py-1.5 text-start text-sm hover:bg-accent"
+            onClick={() => {
+              if (clearOnPick) setQuery("");
+              onPick(member);
+            }}
+          >
+            <MemberAvatar memberId={member.id} name={member.fullName} size={avatarSize} />
+            <bdi className="min-w-0 flex-1 truncate">{member.fullName}</bdi>
+            {showPhone ? <span dir="ltr" className="num text-xs text-muted-foreground">{member.phoneNumber}</span> : null}
+          </button>
+        </li>
+      ))}
+    </ul>
+  ) : loading ? (
+    <MembersLoading
+      testId={listTestId && `${listTestId}-loading`}
+      className={floating ? cn(listClass, "px-3 py-2") : "rounded-xl border px-3 py-2"}
+    />
+  ) : null;
+
+  const field = (
+    <div className="relative grid gap-1">
+      <div className="relative">
+        {searchIcon ? (
+          <Search className="pointer-events-none absolute start-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
+        ) : null}
+        <Input
+          asciiDigits
+          {...inputProps}
+          id={inputId}
+          className={cn(searchIcon && "ps-9", inputProps?.className)}
+          placeholder={placeholder}
+          aria-label={named["aria-label"]}
+          data-testid={inputTestId}
+          value={query}
+          onChange={(event) => setQuery(event.target.value)}
+        />
+      </div>
+      {note}
+      {offer}
+    </div>
+  );
+  return label ? <Field label={label} htmlFor={inputId}>{field}</Field> : field;
 }

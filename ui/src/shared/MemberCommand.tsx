@@ -3,6 +3,7 @@
 // list of a few hundred opens and scrolls as fast as a short one.
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useEffect, useRef, useState } from "react";
+import { useData } from "../data/DataProvider";
 import { cn } from "../lib/cn";
 import { t, textDirection } from "../lib/i18n";
 import type { Member } from "../members/types";
@@ -18,6 +19,21 @@ export function ListAvatar({ memberId, name, size, view, index }: { memberId: st
   const wanted = useDwelledInView(view, index, photoDwellMs);
   const { photo } = useMemberPhoto(memberId, wanted);
   return <Avatar name={name} photo={photo} size={size} />;
+}
+
+/** Whether the club's members are still on their way: until the first read, the list is empty for no reason. */
+export function useMembersLoading(members: readonly Member[]): boolean {
+  const { loaded } = useData();
+  return !loaded && members.length === 0;
+}
+
+/** Said where matches will be offered once the club's members have been read. */
+export function MembersLoading({ testId, className }: { testId?: string; className?: string }) {
+  return (
+    <p role="status" className={cn("text-sm text-muted-foreground", className)} data-testid={testId}>
+      {t("جاري التحميل")}…
+    </p>
+  );
 }
 
 /** An entry offered before the members that picks none of them, e.g. "All members". */
@@ -42,6 +58,8 @@ interface MemberChoicesProps {
   listClassName?: string;
   /** Entries whose room the list keeps while `members` is null, so its box keeps its size. */
   reserveRows?: number;
+  /** The club's members are still being read: an empty offer says so instead of "None". */
+  loading?: boolean;
 }
 
 /**
@@ -57,12 +75,16 @@ function useFirstHighlighted(members: readonly Member[] | null, lead: LeadChoice
 }
 
 function MemberChoices({
-  members, lead, footnote, query, onQueryChange, placeholder, onPick, listTestId, listClassName, reserveRows = 0,
+  members, lead, footnote, query, onQueryChange, placeholder, onPick, listTestId, listClassName, reserveRows = 0, loading = false,
 }: MemberChoicesProps) {
+  const waiting = loading && (members?.length ?? 0) === 0;
   return (
     <>
       <CommandInput autoFocus placeholder={placeholder} value={query} onValueChange={onQueryChange} />
-      <MemberOptions members={members} lead={lead} onPick={onPick} testId={listTestId} className={listClassName} reserveRows={reserveRows} />
+      <MemberOptions
+        members={members} lead={lead} onPick={onPick} testId={listTestId} className={listClassName} reserveRows={reserveRows} waiting={waiting}
+      />
+      {waiting ? <MembersLoading testId={listTestId && `${listTestId}-loading`} className="border-t px-3 py-3 text-center" /> : null}
       {/* Under the list, not at its end: seen without scrolling through what is offered. */}
       {footnote ? (
         <p className="border-t px-3 py-2 text-center text-xs text-muted-foreground" data-testid={listTestId && `${listTestId}-more`}>{footnote}</p>
@@ -106,10 +128,10 @@ export function MemberCommandDialog({
  * again, as a dialog does by itself while it opens.
  */
 const MemberOptions = memo(function MemberOptions({
-  members, lead, onPick, testId, className, reserveRows,
+  members, lead, onPick, testId, className, reserveRows, waiting,
 }: {
   members: readonly Member[] | null; lead?: LeadChoice; onPick: (member: Member) => void; testId?: string; className?: string;
-  reserveRows: number;
+  reserveRows: number; waiting: boolean;
 }) {
   const scroller = useRef<HTMLDivElement>(null);
   // The lead entry, when there is one, is the list's first row.
@@ -136,7 +158,7 @@ const MemberOptions = memo(function MemberOptions({
       {members === null ? (
         <div aria-hidden style={{ height: reserveRows * rowHeight }} />
       ) : members.length + skip === 0 ? (
-        <CommandEmpty className="text-muted-foreground">{t("لا يوجد")}</CommandEmpty>
+        waiting ? null : <CommandEmpty className="text-muted-foreground">{t("لا يوجد")}</CommandEmpty>
       ) : (
         <div className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
           {virtualizer.getVirtualItems().map((item) => {

@@ -1,9 +1,7 @@
 import { createElement } from "react";
 import { renderToStaticMarkup } from "react-dom/server";
-import { afterEach, describe, expect, it } from "vitest";
-import { applyLanguage } from "../lib/i18n";
-import { setPaperMode } from "./paperMode";
-import { paperRowLimit, paperRowsAtOnce, VirtualTable, type VirtualColumn } from "./VirtualTable";
+import { describe, expect, it } from "vitest";
+import { paperTableOf, VirtualTable, type VirtualColumn } from "./VirtualTable";
 
 interface Line {
   id: number;
@@ -26,27 +24,25 @@ const drawn = (count: number, footer?: string[]) =>
 
 const bodyRows = (html: string) => (html.match(/aria-rowindex=/g) ?? []).length;
 
-describe("a long table on paper", () => {
-  afterEach(() => setPaperMode(false));
-
-  it("draws every row in the page's flow, its cells wrapping rather than cut", () => {
-    setPaperMode(true);
-    const html = drawn(paperRowsAtOnce, ["Total", "1,000 EGP"]);
-    expect(bodyRows(html)).toBe(paperRowsAtOnce);
-    expect(html.includes(`A rather long member name number ${paperRowsAtOnce}`)).toBe(true);
-    expect(/translateY|truncate|line-clamp|overflow-auto|sticky/.exec(html.replace(/role="columnheader"[^>]*>/g, ""))?.[0]).toBeUndefined();
-  });
-
-  it.each([
-    ["en", "Printed the first 2,000 of 2,345 rows; the Excel export holds them all."],
-    ["ar", "اتطبع أول 2,000 صف من 2,345 — ملف الإكسل فيه الصفوف كلها."],
-  ] as const)("stops at the paper's limit and says so, drawing a share of the rows at a time (%s)", (language, note) => {
-    applyLanguage(language);
-    setPaperMode(true);
-    const html = drawn(paperRowLimit + 345);
-    // The rest of the printed rows follow in later tasks, up to the limit (the desktop test reads them on paper).
-    expect(bodyRows(html)).toBe(paperRowsAtOnce);
-    expect(/<p[^>]*>([^<]*)<\/p>/.exec(html)?.[1]).toBe(note);
+describe("a table on paper", () => {
+  it("gives every row from its data, each cell's whole text, and its total row", () => {
+    const shown: VirtualColumn<Line>[] = [
+      { width: "4rem", header: "#", cell: (_line, i) => i + 1, numeric: true },
+      // A cut name: on paper its whole text, from the hover title.
+      { width: "8rem", header: "Name", cell: (line) => createElement("span", { className: "truncate" }, line.name.slice(0, 6)), title: (line) => line.name },
+      { width: "8rem", header: createElement("b", null, "Amount"), cell: (line) => createElement("span", null, line.amount, " ", createElement("small", null, "✓")), numeric: true, paperDrop: 1 },
+      { width: "6rem", header: "Kind", cell: () => createElement("svg"), paper: (line) => (line.id % 2 ? "odd" : "even") },
+    ];
+    const table = paperTableOf({ rows: lines(5_000), columns: shown, rowKey: (line: Line) => line.id, footer: ["Total", "50,000 EGP", ""], footerSpans: [2, 1, 1] });
+    expect(table.rowCount).toBe(5_000);
+    expect(table.columns).toEqual([
+      { header: "#", numeric: true, drop: undefined },
+      { header: "Name", numeric: false, drop: undefined },
+      { header: "Amount", numeric: true, drop: 1 },
+      { header: "Kind", numeric: false, drop: undefined },
+    ]);
+    expect(table.cells(4_999)).toEqual(["5000", "A rather long member name number 5000", "50000 EGP ✓", "odd"]);
+    expect(table.footer).toEqual([{ text: "Total", span: 2 }, { text: "50,000 EGP", span: 1 }, { text: "", span: 1 }]);
   });
 
   it("on screen draws only what a scroll shows", () => {

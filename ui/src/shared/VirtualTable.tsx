@@ -5,8 +5,8 @@
 // are a grid of set columns and one set height, each placed on its own under a header (and an
 // optional total row) that stay put, so a row coming into view is laid out alone. Everything
 // the screen says about the whole list (totals, charts, exports, search) is worked out from
-// the data, never from what is drawn. On paper the rows are drawn one after another, each cell
-// wrapping its text, so that the printout holds them whole (up to `paperRowLimit`).
+// the data, never from what is drawn. A printout of the screen takes every row from the data
+// too (setPaperSource), never from what is drawn.
 import { useVirtualizer } from "@tanstack/react-virtual";
 import {
   memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type HTMLAttributes, type ReactNode,
@@ -14,9 +14,8 @@ import {
 } from "react";
 import { flushSync } from "react-dom";
 import { cn } from "../lib/cn";
-import { t, textDirection } from "../lib/i18n";
-import { formatNumber } from "./format";
-import { holdPaper, longPaperTable, usePaperMode } from "./paperMode";
+import { textDirection } from "../lib/i18n";
+import { nodeText, setPaperSource, type PaperTable } from "./paperBlocks";
 
 export interface VirtualColumn<T> {
   /** The column's grid track, such as "7rem" or "minmax(12rem,1fr)". */
@@ -27,15 +26,17 @@ export interface VirtualColumn<T> {
   numeric?: boolean;
   /** Stays in place while the table body scrolls sideways (the member's name, say). */
   sticky?: boolean;
-  /** The whole text of a cut cell, shown on hover. */
+  /** The whole text of a cut cell, shown on hover; on paper too. */
   title?: (row: T) => string | undefined;
+  /** The cell's text on paper, where neither its title nor its content's text says it. */
+  paper?: (row: T, index: number) => string;
   /** The cell's base direction: "auto" for free text, so a line in the other script is cut at its end, never its start. */
   dir?: "auto" | "ltr" | "rtl";
   /** The cell lays its content out itself (stacked lines, buttons): the table neither cuts nor clamps it. */
   plain?: boolean;
   /**
-   * When the paper cannot hold every column at readable type: the order in which this one is
-   * left off it (1 first). Columns without it are left off after these, from the last.
+   * When even landscape paper cannot hold every column at readable type: the order in which this
+   * one is left off it (1 first). Columns without it are left off after these, from the last.
    */
   paperDrop?: number;
   className?: string;
@@ -68,6 +69,8 @@ export interface VirtualTableProps<T> {
   testId?: string;
   rowTestId?: string;
   className?: string;
+  /** On paper: the columns in their own order (and their total row), where the screen shows them otherwise. */
+  paper?: { columns: readonly VirtualColumn<T>[]; footer?: readonly ReactNode[]; footerSpans?: readonly number[] };
 }
 
 const headerHeight = 37;
@@ -112,22 +115,41 @@ function useRowsInView(scroller: RefObject<HTMLDivElement | null>, count: number
   return { first, last };
 }
 
-/** The most rows a table puts on paper: a year's list is for the spreadsheet export, not a printer. */
-export const paperRowLimit = 2_000;
-
 export function gridTemplate(columns: readonly { width: string }[]): string {
   return columns.map((column) => column.width).join(" ");
 }
 
-export function VirtualTable<T>(props: VirtualTableProps<T>) {
-  return usePaperMode() ? <PaperTable {...props} /> : <ScreenTable {...props} />;
+/** A cell's text on paper: what the column says of it, else its whole text on hover, else what it shows. */
+export function paperCellText<T>(column: VirtualColumn<T>, row: T, index: number): string {
+  return column.paper?.(row, index) ?? column.title?.(row) ?? nodeText(column.cell(row, index));
 }
 
-function ScreenTable<T>({
-  rows, columns, rowKey, rowHeight = 41, maxHeight = "min(460px, 62vh)", footer, onRowClick, rowClassName, testId,
-  rowTestId, className, footerSpans, footerTestId, cellClassName, rowProps, detail,
-}: VirtualTableProps<T>) {
+/** The whole table as it goes on paper: every row, from the data. */
+export function paperTableOf<T>(props: VirtualTableProps<T>): PaperTable {
+  const { rows } = props;
+  const { columns, footer, footerSpans } = props.paper ?? props;
+  return {
+    kind: "table",
+    columns: columns.map((column) => ({ header: nodeText(column.header), numeric: !!column.numeric, drop: column.paperDrop })),
+    rowCount: rows.length,
+    cells: (index) => columns.map((column) => paperCellText(column, rows[index], index)),
+    footer: footer?.map((cell, i) => ({ text: nodeText(cell), span: footerSpans?.[i] ?? 1 })),
+  };
+}
+
+export function VirtualTable<T>(props: VirtualTableProps<T>) {
+  const {
+    rows, columns, rowKey, rowHeight = 41, maxHeight = "min(460px, 62vh)", footer, onRowClick, rowClassName, testId,
+    rowTestId, className, footerSpans, footerTestId, cellClassName, rowProps, detail,
+  } = props;
   const scroller = useRef<HTMLDivElement>(null);
+  // A printout of the screen reads the table as its props are at the press.
+  const latest = useRef(props);
+  latest.current = props;
+  useLayoutEffect(() => {
+    const element = scroller.current;
+    return element ? setPaperSource(element, () => [paperTableOf(latest.current)]) : undefined;
+  }, []);
   // The page's key function is new on every render; a new one would have every row's place
   // worked out again, a pass over the whole list on each frame of a scroll.
   const keyOf = useRef(rowKey);
@@ -257,139 +279,6 @@ function TableFooter<T>({
     </div>
   );
 }
-
-/**
- * A column's width on paper, counted in the table's own `--paper-rem`, which fitting the table to
- * the paper makes smaller together with its type and padding (the print rules). A track that
- * shares the rest of the row ("minmax(11rem,1fr)") keeps its least width; the table gives the
- * columns what the paper has over.
- */
-export function paperColumnWidth(track: string): string {
-  const least = /^minmax\(\s*([^,]+?)\s*,/.exec(track)?.[1] ?? track;
-  return least.replace(/(\d*\.?\d+)rem/g, "calc($1 * var(--paper-rem))");
-}
-
-const paperLength = (px: number) => `calc(${px / 16} * var(--paper-rem))`;
-
-/** Rows drawn in one go on paper: a year's list drawn whole in one task held the page. */
-export const paperRowsAtOnce = 100;
-
-/**
- * The table on paper: a real table, so that every page a long list runs over repeats its heading
- * row and no cell is laid over its neighbour (a column is at least as wide as what it holds).
- * Every row (up to `paperRowLimit`) is in the flow of the page, as tall as its wrapped cells
- * need, drawn a share at a time; the print waits for the last share (`holdPaper`).
- */
-function PaperTable<T>({
-  rows, columns, rowKey, rowHeight = 41, footer, rowClassName, testId, rowTestId, className, footerSpans, footerTestId, rowProps,
-  detail,
-}: VirtualTableProps<T>) {
-  const printed = rows.length > paperRowLimit ? rows.slice(0, paperRowLimit) : rows;
-  const drawnCount = useRowsInShares(printed.length);
-  const spans = footer ? (footerSpans ?? footer.map(() => 1)) : [];
-  return (
-    <div className={className} data-testid={testId ? `${testId}-scroller` : undefined}>
-      <table
-        role="table"
-        className="paper-table"
-        data-paper-table=""
-        data-paper-long={printed.length > longPaperTable ? "" : undefined}
-        data-testid={testId}
-        data-row-count={rows.length}
-      >
-        <colgroup>
-          {columns.map((column, i) => <col key={i} style={{ width: paperColumnWidth(column.width) }} />)}
-        </colgroup>
-        <thead>
-          <tr role="row" style={{ height: paperLength(headerHeight) }}>
-            {columns.map((column, i) => (
-              <th key={i} role="columnheader" className={cn("font-medium", tableStart())} data-paper-drop={column.paperDrop}>
-                {column.header}
-              </th>
-            ))}
-          </tr>
-        </thead>
-        <tbody>
-          {printed.slice(0, drawnCount).map((row, index) => (
-            <PaperRow
-              key={rowKey(row, index)}
-              row={row}
-              index={index}
-              height={paperLength(rowHeight)}
-              columns={columns}
-              className={rowClassName?.(row, index)}
-              testId={rowTestId}
-              rowProps={rowProps}
-              opened={detail ? (detail(row, index) ?? null) : null}
-            />
-          ))}
-        </tbody>
-        {footer ? (
-          <tfoot>
-            <tr role="row" className="font-semibold" style={{ height: paperLength(headerHeight) }} data-testid={footerTestId}>
-              {footer.map((cell, i) => (
-                <td key={i} role="cell" colSpan={spans[i] > 1 ? spans[i] : undefined} className={cn("num", tableStart())}>{cell}</td>
-              ))}
-            </tr>
-          </tfoot>
-        ) : null}
-      </table>
-      {printed.length < rows.length ? (
-        <p className="mt-2 text-xs">
-          {t("اتطبع أول {shown} صف من {total} — ملف الإكسل فيه الصفوف كلها.", { shown: formatNumber(printed.length), total: formatNumber(rows.length) })}
-        </p>
-      ) : null}
-    </div>
-  );
-}
-
-/** How many of `count` rows are drawn so far: a share more each time the page is free, until all are. */
-function useRowsInShares(count: number): number {
-  const [drawn, setDrawn] = useState(() => Math.min(count, paperRowsAtOnce));
-  const shown = Math.min(drawn, count);
-  useLayoutEffect(() => {
-    if (shown >= count) return;
-    const release = holdPaper();
-    const next = window.setTimeout(() => setDrawn(shown + paperRowsAtOnce), 0);
-    return () => {
-      window.clearTimeout(next);
-      release();
-    };
-  }, [shown, count]);
-  return shown;
-}
-
-const PaperRow = memo(function PaperRow<T>({
-  row, index, height, columns, className, testId, rowProps, opened,
-}: {
-  row: T; index: number; height: string; columns: readonly VirtualColumn<T>[]; className?: string; testId?: string;
-  rowProps?: (row: T, index: number) => RowAttributes; opened: ReactNode;
-}) {
-  return (
-    <>
-      <tr {...rowProps?.(row, index)} role="row" aria-rowindex={index + 2} className={className} style={{ height }} data-testid={testId}>
-        {columns.map((column, i) => (
-          <td
-            key={i}
-            role="cell"
-            dir={column.dir}
-            className={cn(tableStart(), !column.plain && (column.numeric ? "num whitespace-nowrap" : "break-words"), column.className)}
-          >
-            {column.cell(row, index)}
-          </td>
-        ))}
-      </tr>
-      {opened != null ? (
-        <tr role="row">
-          <td role="cell" colSpan={columns.length}>{opened}</td>
-        </tr>
-      ) : null}
-    </>
-  );
-}) as <T>(props: {
-  row: T; index: number; height: string; columns: readonly VirtualColumn<T>[]; className?: string; testId?: string;
-  rowProps?: (row: T, index: number) => RowAttributes; opened: ReactNode;
-}) => ReactNode;
 
 interface VirtualRowProps<T> {
   row: T;

@@ -46,7 +46,7 @@ export function EmptyState({
   icon: Icon = Inbox, title, description, action,
 }: { icon?: LucideIcon; title: ReactNode; description?: ReactNode; action?: ReactNode }) {
   return (
-    <div className="flex flex-col items-center gap-2 py-14 text-center">
+    <div className="flex flex-col items-center gap-2 py-14 text-center" data-paper="text">
       <div className="flex h-14 w-14 items-center justify-center rounded-2xl bg-muted">
         <Icon className="h-6 w-6 text-muted-foreground" />
       </div>
@@ -130,11 +130,12 @@ export function StatCard({
   }, []);
   const showTrend = typeof trend === "number" && Number.isFinite(trend);
   const body = (
-    <div ref={box} className="flex flex-col">
+    <div ref={box} className="flex flex-col" data-paper="figure">
       <div className="flex items-start justify-between gap-3">
         <div className="min-w-0">
-          <div className="text-xs font-medium text-muted-foreground">{label}</div>
+          <div className="text-xs font-medium text-muted-foreground" data-paper-label="">{label}</div>
           <div
+            data-paper-value=""
             className="stat-figure num mt-1.5 font-bold leading-tight"
             style={{ fontSize: `clamp(1.05rem, ${width ? width * 0.085 + "px" : "1.5rem"}, 1.5rem)` }}
           >
@@ -148,7 +149,7 @@ export function StatCard({
         ) : null}
       </div>
       {hint || showTrend ? (
-        <div className="mt-2 flex items-center gap-2 text-xs text-muted-foreground">
+        <div className="mt-2 flex items-center gap-2 text-xs text-muted-foreground" data-paper-hint="">
           {showTrend ? (
             <span className={cn("num inline-flex items-center gap-0.5 font-semibold", trend >= 0 ? "text-emerald-400" : "text-red-400")}>
               {trend >= 0 ? <TrendingUp className="h-3.5 w-3.5" /> : <TrendingDown className="h-3.5 w-3.5" />}

@@ -18,13 +18,22 @@ export function safeFileName(text: string, fallback = "file"): string {
 }
 
 /**
+ * A day as a printout's or a file's name tells it, "2026-03-02": the printed title becomes the
+ * PDF's name, and a name without its day is the same file for every day it is printed.
+ */
+export const dayFileText = (at: number | Date): string => toDateText(new Date(at));
+
+/** A month as a name tells it, "2026-03", for a document that covers one month. */
+export const monthFileText = (at: number | Date): string => dayFileText(at).slice(0, 7);
+
+/**
  * A period as a file name tells it: its day ("2026-03-02"), or its first and last days
  * ("2026-03-01_2026-03-31"). The period's label ("This month", "Today") would give two months
  * or two days the same name.
  */
 export function periodFileText(period: Pick<Period, "from" | "to">): string {
-  const first = toDateText(new Date(period.from));
+  const first = dayFileText(period.from);
   // The period ends just before its last midnight: its last day is the one before `to`.
-  const last = toDateText(new Date(Math.max(period.from, period.to - 1)));
+  const last = dayFileText(Math.max(period.from, period.to - 1));
   return first === last ? first : `${first}_${last}`;
 }

@@ -24,6 +24,21 @@ describe("formats", () => {
     setCurrency("ج.م");
   });
 
+  it.each([
+    // A club set up in English stores the pound as "EGP"; one set up in Arabic as "ج.م".
+    { stored: "EGP", ar: "1,500 ج.م", en: "1,500 EGP" },
+    { stored: "ج.م", ar: "1,500 ج.م", en: "1,500 EGP" },
+    { stored: "USD", ar: "1,500 USD", en: "1,500 USD" },
+    { stored: "egp", ar: "1,500 egp", en: "1,500 egp" },
+  ])("names the stored currency $stored one way per language", ({ stored, ar, en }) => {
+    setCurrency(stored);
+    applyLanguage("ar");
+    expect(formatMoney(1500)).toBe(ar);
+    applyLanguage("en");
+    expect(formatMoney(1500)).toBe(en);
+    setCurrency("ج.م");
+  });
+
   it("writes a share as one grouped whole percent, isolated left to right in Arabic", () => {
     const cases: Array<[number | null | undefined, string]> = [
       [81, "81%"], [80.5, "81%"], [99.49, "99%"], [0, "0%"], [null, "0%"], [undefined, "0%"], [12_345, "12,345%"],

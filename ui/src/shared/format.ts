@@ -1,5 +1,6 @@
 // Dates, times, numbers, money and report periods, written the same way on
 // every screen. All helpers work in the computer's local time zone.
+import { uiDictionary } from "../lib/dictionary";
 import { isArabic, numberLocale, translate, translateValue } from "../lib/i18n";
 
 export const pad2 = (n: number): string => String(n).padStart(2, "0");
@@ -76,8 +77,14 @@ export function setCurrency(text?: string | null): void {
   if (text) currentCurrency = text;
 }
 
+// The pound is stored under the name of the language the club was set up in ("ج.م" or "EGP"),
+// and a computer may show the other language: each language names it its own way, so that one
+// report never carries both names. A currency the club typed itself is shown as typed.
+const poundArabic = "ج.م";
+
 export function currencyLabel(): string {
-  return isArabic() ? currentCurrency : translateValue(currentCurrency);
+  if (!isArabic()) return translateValue(currentCurrency);
+  return currentCurrency === uiDictionary[poundArabic] ? poundArabic : currentCurrency;
 }
 
 const numberFormats = new Map<string, Intl.NumberFormat>();

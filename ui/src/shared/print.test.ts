@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { applyLanguage } from "../lib/i18n";
-import { absoluteImageUrl, absoluteUrl, brandColorCss, composeDocument, documentHeadHtml, escapeHtml, printDocument, printPage } from "./print";
+import { absoluteImageUrl, absoluteUrl, brandColorCss, composeDocument, documentHeadHtml, escapeHtml, printDocument, printScreen } from "./print";
 import { toast } from "./toast";
 
 vi.mock("./toast", () => ({ toast: vi.fn() }));
@@ -114,6 +114,7 @@ function fakePage(images: { complete: boolean }[]) {
     createElement: () => frame,
     body: { appendChild: (node: unknown) => appended.push(node) },
     documentElement: {},
+    styleSheets: [],
   });
   vi.stubGlobal("getComputedStyle", () => ({ getPropertyValue: () => "" }));
   vi.stubGlobal("window", { setTimeout: globalThis.setTimeout });
@@ -172,11 +173,10 @@ describe("printDocument", () => {
 });
 
 // A stand-in for the desktop window: the program's print answers when the test says, and the
-// page's root and body are just enough for the paper layout and the printing sign.
+// page's root and body are just enough for the printing sign.
 function deskPage() {
   const answers: Array<{ resolve: (value: unknown) => void; reject: (error: unknown) => void }> = [];
   const print = vi.fn(() => new Promise((resolve, reject) => answers.push({ resolve, reject })));
-  const classes = new Set<string>();
   const shown = new Set<{ textContent: string }>();
   vi.stubGlobal("document", {
     createElement: () => {
@@ -184,17 +184,13 @@ function deskPage() {
       return sign;
     },
     body: { appendChild: (node: { textContent: string }) => shown.add(node) },
-    documentElement: {
-      style: { setProperty: vi.fn() },
-      classList: { add: (name: string) => classes.add(name), remove: (name: string) => classes.delete(name), contains: (name: string) => classes.has(name) },
-    },
-    querySelectorAll: () => [],
+    documentElement: {},
+    styleSheets: [],
   });
   vi.stubGlobal("getComputedStyle", () => ({ getPropertyValue: () => "", fontSize: "16px" }));
-  vi.stubGlobal("requestAnimationFrame", (callback: () => void) => setTimeout(callback, 16));
   vi.stubGlobal("window", { setTimeout: globalThis.setTimeout, location: { href: "zarvo://app/reports" }, __ZARVO_DESK__: { print } });
   const signs = () => [...shown].map((sign) => sign.textContent);
-  return { print, answers, onPaper: () => classes.has("paper-layout"), signs };
+  return { print, answers, signs };
 }
 
 describe("printing in the desktop window", () => {
@@ -208,21 +204,25 @@ describe("printing in the desktop window", () => {
     vi.unstubAllGlobals();
   });
 
-  it("prints once for a double press, on paper until its own print has ended, with a sign meanwhile", async () => {
+  it("prints a screen once for a double press, as a document of its own, with a sign until its print has ended", async () => {
     const page = deskPage();
-    printPage("Revenue report");
-    printPage("Revenue report");
-    await vi.advanceTimersByTimeAsync(2_000);
-    printPage("Revenue report");
+    const heading = { title: "Kestrum — Revenue report", line: "From 1 Dec to 18 Dec" };
+    printScreen("Revenue report", heading, null);
+    printScreen("Revenue report", heading, null);
+    await vi.waitFor(() => expect(page.print).toHaveBeenCalled());
+    printScreen("Revenue report", heading, null);
     printDocument("Contract", "<p>x</p>");
     await vi.advanceTimersByTimeAsync(2_000);
-    expect(page.print.mock.calls).toEqual([[{ title: "Revenue report" }]]);
-    expect(page.onPaper()).toBe(true);
+    expect(page.print).toHaveBeenCalledTimes(1);
+    const [[job]] = page.print.mock.calls as unknown as Array<[{ title: string; html: string; landscape: boolean }]>;
+    expect(job.title).toBe("Revenue report");
+    expect(job.landscape).toBe(false);
+    expect(job.html).toContain("<title>Revenue report</title>");
+    expect(job.html).toContain("Kestrum — Revenue report");
     expect(page.signs()).toEqual(["Preparing the printout…"]);
 
     page.answers[0].resolve({ printed: true, file: null });
     await vi.advanceTimersByTimeAsync(0);
-    expect(page.onPaper()).toBe(false);
     expect(page.signs()).toEqual([]);
     expect(toast).not.toHaveBeenCalled();
     // Once it has ended the next print goes.

@@ -1,25 +1,29 @@
-// Paper output. `printPage` prints what is on screen under the style sheet's print rules;
-// `printDocument` prints a document a screen composes as HTML with its own A4 style, so nothing
-// of it is shown on screen. In the desktop window the program prints (WebKit's own print of a
-// frame prints the main page, and under automation it opens nothing): the page on screen, or the
-// document from a view of its own. In a browser, the browser's print of the page or of a hidden
-// frame.
+// Paper output. `printScreen` prints what a screen shows (a report, a count) as a document of
+// its own, composed from what the screen showed at the press and laid out on sheets here;
+// `printDocument` prints a document a screen composes as HTML with its own A4 style. Nothing of
+// either is shown on screen, and the desk may go on with its work meanwhile: what is printed is
+// what was asked for. In the desktop window the program prints the document from a view of its
+// own; in a browser, the browser prints it from a hidden frame.
 import { deskActions, type DeskActions, type DeskPrint } from "../lib/desk";
 import { getLanguage, t, textDirection } from "../lib/i18n";
 import { isHexColor } from "../theme/colors";
-import { layOutForPaper } from "./paperLayout";
+import { escapeHtml } from "./html";
+import { readPaper, type PaperBlock } from "./paperBlocks";
+import { composeSheets, type PaperHeading, type PaperTexts } from "./paperSheets";
 import { toast } from "./toast";
+
+export { escapeHtml };
 
 // The program's reply is already why it failed, in one sentence of the desk's language. A print
 // refused because another is under way (a print the page's own window.print() started) has not
 // failed: the first goes on.
 function printThroughDesk(desk: DeskActions, job: DeskPrint): Promise<void> {
-  return desk.print(job).then(
-    () => undefined,
-    (error: unknown) => {
-      toast({ variant: "destructive", title: t("تعذرت الطباعة"), description: String(error ?? "") });
-    },
-  );
+  return desk.print(job).then(() => undefined, printFailed);
+}
+
+function printFailed(error: unknown): void {
+  const description = error instanceof Error ? error.message : String(error ?? "");
+  toast({ variant: "destructive", title: t("تعذرت الطباعة"), description });
 }
 
 let printUnderWay: Promise<void> | null = null;
@@ -39,8 +43,7 @@ function showPrinting(): () => void {
 
 /**
  * One print at a time, from its start until the program has ended it: a second press while the
- * first is made (a double click) leaves the first alone, and the page keeps its paper layout until
- * its own print has ended.
+ * first is made (a double click) leaves the first alone.
  */
 function printOnce(print: () => Promise<void>): void {
   if (printUnderWay) return;
@@ -49,36 +52,6 @@ function printOnce(print: () => Promise<void>): void {
     hide();
     printUnderWay = null;
   });
-}
-
-/**
- * Prints the page on screen under the print rules; the print dialog opens. The title names the
- * PDF that "Print to File" proposes.
- */
-export function printPage(title: string = document.title): void {
-  const desk = deskActions();
-  if (!desk) {
-    window.print();
-    return;
-  }
-  printOnce(() => layOutForPaper().then((undo) => printThroughDesk(desk, { title }).finally(undo)));
-}
-
-const htmlEscapes: Record<string, string> = {
-  "&": "&amp;",
-  "<": "&lt;",
-  ">": "&gt;",
-  '"': "&quot;",
-  "'": "&#39;",
-};
-
-/**
- * A value as text that is safe both between tags and inside an attribute, whichever quote
- * the attribute uses. Absent values give the empty text.
- */
-export function escapeHtml(value: unknown): string {
-  if (value === null || value === undefined) return "";
-  return String(value).replace(/[&<>"']/g, (character) => htmlEscapes[character]);
 }
 
 /**
@@ -148,16 +121,21 @@ function documentPolicy(): string {
   return `default-src 'none'; img-src data: ${own}; font-src data: ${own}; style-src 'unsafe-inline' ${own}`;
 }
 
-/** The whole text written into the print frame. */
-export function composeDocument(title: string, bodyHtml: string, extraCss: string, font: string): string {
+// A whole document: its title (the PDF's), its load policy and its one style block.
+function documentHtml(title: string, bodyHtml: string, css: string): string {
   return (
     "<!doctype html>" +
     `<html dir="${textDirection()}" lang="${getLanguage()}">` +
     `<head><meta http-equiv="Content-Security-Policy" content="${escapeHtml(documentPolicy())}">` +
     `<meta charset="utf-8"><title>${escapeHtml(title)}</title>` +
-    `<style>${documentCss(font)}\n${extraCss}</style></head>` +
+    `<style>${css}</style></head>` +
     `<body>${bodyHtml}</body></html>`
   );
+}
+
+/** The whole text written into the print frame. */
+export function composeDocument(title: string, bodyHtml: string, extraCss: string, font: string): string {
+  return documentHtml(title, bodyHtml, `${documentCss(font)}\n${extraCss}`);
 }
 
 const printDelayWithoutImages = 150;
@@ -177,15 +155,92 @@ function whenImagesSettled(images: HTMLImageElement[]): Promise<void> {
   return Promise.all(settled).then(() => undefined);
 }
 
+const pageFont = () => getComputedStyle(document.documentElement).getPropertyValue("--app-font").trim() || defaultFont;
+
+const unquoted = (family: string) => family.trim().replace(/^["']|["']$/g, "").toLowerCase();
+
+/**
+ * The page's own faces of the families in `font` (the interface font), as style text: a printed
+ * document sets its type in them rather than in whatever the computer has. Their addresses are
+ * the program's own, which a printed document may load.
+ */
+export function fontFacesOf(font: string): string {
+  const families = new Set(font.split(",").map(unquoted));
+  const faces: string[] = [];
+  const collect = (rules: CSSRuleList) => {
+    for (const rule of Array.from(rules)) {
+      if (rule instanceof CSSFontFaceRule) {
+        if (families.has(unquoted(rule.style.getPropertyValue("font-family")))) faces.push(rule.cssText);
+      } else if ("cssRules" in rule) {
+        collect((rule as CSSGroupingRule).cssRules);
+      }
+    }
+  };
+  for (const sheet of Array.from(document.styleSheets)) {
+    try {
+      collect(sheet.cssRules);
+    } catch {
+      // A sheet of another origin cannot be read; the page has none.
+    }
+  }
+  return faces.join("\n");
+}
+
 /** Prints a composed document; returns at once, printing follows once its images are in. */
 export function printDocument(title: string, bodyHtml: string, extraCss = ""): void {
-  const font = getComputedStyle(document.documentElement).getPropertyValue("--app-font").trim() || defaultFont;
+  const html = composeDocument(title, bodyHtml, extraCss, pageFont());
   const desk = deskActions();
-  if (desk) {
-    // The program waits for the document's pictures itself.
-    printOnce(() => printThroughDesk(desk, { title, html: composeDocument(title, bodyHtml, extraCss, font) }));
+  // The program waits for the document's pictures itself.
+  if (desk) printOnce(() => printThroughDesk(desk, { title, html }));
+  else printInFrame(html);
+}
+
+const paperTexts: PaperTexts = {
+  page: (page, pages) => t("صفحة {page} من {pages}", { page: String(page), pages: String(pages) }),
+  leftOff: (columns) => t("الورق مايساعش الأعمدة دي فماتطبعتش: {columns}", { columns: columns.join(getLanguage() === "ar" ? "، " : ", ") }),
+  cut: (shown, total) => t("اتطبع أول {shown} صف من {total} — ملف الإكسل فيه الصفوف كلها.", { shown, total }),
+};
+
+/**
+ * Prints what a screen's printed area (`area`) shows, under `heading`, as a document named
+ * `title`. What the screen shows is read at once, at the press; the desk may go on meanwhile.
+ */
+export function printScreen(title: string, heading: PaperHeading, area: Element | null): void {
+  if (printUnderWay) return;
+  let blocks: PaperBlock[];
+  try {
+    blocks = area ? readPaper(area) : [];
+  } catch (failure) {
+    printFailed(failure);
     return;
   }
+  printSheets(title, heading, blocks);
+}
+
+/**
+ * Prints `blocks` (figures, tables, charts) under `heading` as a document named `title`, laid
+ * out on sheets a share at a time and printed once it is whole. A failure on the way prints
+ * nothing and says why.
+ */
+export function printSheets(title: string, heading: PaperHeading, blocks: readonly PaperBlock[]): void {
+  const font = pageFont();
+  const rtl = textDirection() === "rtl";
+  const desk = deskActions();
+  const shown = { ...heading, logo: heading.logo ? absoluteImageUrl(heading.logo) : undefined };
+  printOnce(async () => {
+    try {
+      const sheets = await composeSheets(shown, blocks, { font, fontFaces: fontFacesOf(font), rtl, texts: paperTexts });
+      const html = documentHtml(title, sheets.body, sheets.css);
+      if (desk) await printThroughDesk(desk, { title, html, landscape: sheets.landscape });
+      else printInFrame(html);
+    } catch (failure) {
+      printFailed(failure);
+    }
+  });
+}
+
+// In a browser: the browser's own print of a hidden frame holding the document.
+function printInFrame(html: string): void {
   const frame = document.createElement("iframe");
   frame.setAttribute("aria-hidden", "true");
   Object.assign(frame.style, { position: "fixed", right: "0", bottom: "0", width: "0", height: "0", border: "0" });
@@ -198,7 +253,7 @@ export function printDocument(title: string, bodyHtml: string, extraCss = ""): v
     return;
   }
   frameDocument.open();
-  frameDocument.write(composeDocument(title, bodyHtml, extraCss, font));
+  frameDocument.write(html);
   frameDocument.close();
 
   const print = () => {

@@ -191,7 +191,7 @@ export function PosPage() {
               focusSearch();
             }}
           >
-            <MemberPicker
+            <LoyaltyMemberChooser
               members={members}
               member={member}
               onPick={(picked) => {
@@ -490,7 +490,8 @@ function SaleSummary({ totals, change }: { totals: PosTotals; change: number | n
   );
 }
 
-function MemberPicker({
+/** The member who earns and spends loyalty points on the sale. */
+function LoyaltyMemberChooser({
   members, member, onPick,
 }: { members: readonly Member[]; member: Member | null; onPick: (member: Member) => void }) {
   return (
@@ -499,6 +500,8 @@ function MemberPicker({
       value={member?.id ?? null}
       onChange={(picked) => picked && onPick(picked)}
       placeholder={t("اختار عضو (اختياري — لنقاط الولاء)")}
+      // A combobox takes no name from what it shows: named by the label it shows while nobody is chosen.
+      aria-label={t("اختار عضو (اختياري — لنقاط الولاء)")}
       data-testid="pos-member"
       className="flex w-full items-center gap-3 rounded-xl border border-dashed px-3 py-2 text-start text-sm hover:border-primary/60 [@media(max-height:760px)]:py-1.5"
     >

@@ -45,7 +45,7 @@ function NumberChoice({
 
 export function BrandingEditor() {
   const { branding, setPreview, refresh } = useBranding();
-  const { settings } = useData();
+  const { settings, reloadSettings } = useData();
   const [working, setWorking] = useState<Branding>(branding);
   const [saving, setSaving] = useState(false);
   const fileInput = useRef<HTMLInputElement>(null);
@@ -74,8 +74,16 @@ export function BrandingEditor() {
   async function save() {
     setSaving(true);
     try {
-      await invokeCommand("save_branding", { values: toBrandingSettings(working) });
-      await refresh();
+      const values = toBrandingSettings(working);
+      await invokeCommand("save_branding", { values });
+      // The name given here is the club's name everywhere: the reports' and the cashbox's printed
+      // headings, the receipts and the messages read it among the settings, which would otherwise
+      // keep the old one. An empty name keeps the club's name as it is, and falls back to it.
+      const name = values.brand_app_name;
+      if (name !== "" && name !== clubName) {
+        await invokeCommand("save_settings", { values: { zarvo_name: name } });
+      }
+      await Promise.all([refresh(), reloadSettings()]);
       toast({ title: t("تم حفظ المظهر ✅"), description: t("هيظهر لكل المستخدمين") });
     } catch (failure) {
       toast({ title: t("تعذر الحفظ"), description: failureText(failure), variant: "destructive" });

@@ -1,6 +1,7 @@
 // The generated plan on paper: figures, the week's workouts, the meals and the tips. Every text
 // that a user typed or that comes from the plan is escaped before it is printed.
 import { t } from "../lib/i18n";
+import { dayFileText } from "../shared/fileNames";
 import { formatNumber } from "../shared/format";
 import { brandColorCss, documentHeadHtml, escapeHtml, printDocument } from "../shared/print";
 import type { PersonalPlan } from "./planGenerator";
@@ -63,6 +64,13 @@ export function planPrintHtml(plan: PersonalPlan, brand: PlanPrintBrand): string
   ].join("");
 }
 
+/**
+ * The printout's title, which "Print to File" proposes as the PDF's name: the member's program
+ * and its day, so that it neither takes the tracker's name nor last month's plan's.
+ */
+export const planPrintTitle = (memberName: string, now: number = Date.now()): string =>
+  t("برنامج {name} {date}", { name: memberName, date: dayFileText(now) });
+
 export function printPlan(plan: PersonalPlan, brand: PlanPrintBrand): void {
-  printDocument(t("برنامج {name}", { name: plan.input.name }), planPrintHtml(plan, brand), brandColorCss(brand.primary));
+  printDocument(planPrintTitle(plan.input.name), planPrintHtml(plan, brand), brandColorCss(brand.primary));
 }

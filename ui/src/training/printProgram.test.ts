@@ -1,5 +1,6 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { applyLanguage } from "../lib/i18n";
+import { planPrintTitle } from "./printPlan";
 import { programPrintDocument } from "./printProgram";
 import { checkMap } from "./programLogic";
 import type { ProgramEditorState } from "./types";
@@ -7,6 +8,8 @@ import type { ProgramEditorState } from "./types";
 beforeAll(() => applyLanguage("en"));
 
 const tricky = `<img src=x onerror="alert(1)">`;
+// Late evening of the 14th: the printout is named by the local day, not by UTC's.
+const printedAt = new Date(2026, 2, 14, 23, 30).getTime();
 
 const program: Pick<ProgramEditorState, "title" | "goal" | "level" | "weeks" | "startDate" | "notes" | "data"> = {
   title: tricky,
@@ -35,6 +38,7 @@ describe("programPrintDocument", () => {
   const checks = checkMap([{ week: 2, day: 0, ex: 1, weight: null, reps: null, note: null, doneAt: 1 }]);
   const printed = programPrintDocument(program, {
     appName: "<b>Club</b>", logo: "data:image/png;base64,AAAA", primary: "#112233", memberName: "Sara <b>Ali</b>", checks,
+    now: printedAt,
   });
 
   it("prints every stored or typed text as text, never as markup", () => {
@@ -46,7 +50,7 @@ describe("programPrintDocument", () => {
     expect(tags.filter((tag) => tag === "img")).toHaveLength(1);
     expect(printed.body).toContain("&lt;img src=x onerror=&quot;alert(1)&quot;&gt;");
     expect(printed.body).toContain("Sara &lt;b&gt;Ali&lt;/b&gt;");
-    expect(printed.title).toBe("Sara <b>Ali</b> program");
+    expect(printed.title).toBe("Sara <b>Ali</b> program tracker 2026-03-14");
   });
 
   it("lays out the figures, one tick column per week and the diet", () => {
@@ -64,11 +68,24 @@ describe("programPrintDocument", () => {
   it("leaves out the figures without calories and the tips, diet and notes when empty", () => {
     const bare = programPrintDocument(
       { ...program, notes: "", data: { ...program.data, meals: [], tips: [], macros: { ...program.data.macros, calories: 0 } } },
-      { appName: "Club", logo: "", primary: "red;}body{display:none", memberName: null, checks: new Map() },
+      { appName: "Club", logo: "", primary: "red;}body{display:none", memberName: null, checks: new Map(), now: printedAt },
     );
     expect(bare.body).not.toContain('class="stat"');
     for (const heading of ["Diet", "Tips", "Trainer's notes"]) expect(bare.body).not.toContain(`>${heading}<`);
-    expect(bare.title).toBe(`${tricky} program`);
+    expect(bare.title).toBe(`${tricky} program tracker 2026-03-14`);
     expect(bare.css).not.toContain("display:none");
+  });
+});
+
+describe("the member's two printed programs", () => {
+  const options = { appName: "Club", logo: "", primary: "#112233", memberName: "Member 12345", checks: new Map() };
+  it.each([
+    { lang: "en", tracker: "Member 12345 program tracker 2026-03-14", plan: "Member 12345's program 2026-03-14" },
+    { lang: "ar", tracker: "متابعة برنامج Member 12345 2026-03-14", plan: "برنامج Member 12345 2026-03-14" },
+  ] as const)("are filed apart and by the day of printing in $lang", ({ lang, tracker, plan }) => {
+    applyLanguage(lang);
+    expect(programPrintDocument(program, { ...options, now: printedAt }).title).toBe(tracker);
+    expect(planPrintTitle("Member 12345", printedAt)).toBe(plan);
+    applyLanguage("en");
   });
 });

@@ -1,6 +1,7 @@
 // A member program on paper: the week pattern with one tick column per week, the diet and
 // the tips. Every stored or typed text is escaped before it reaches the document.
 import { t } from "../lib/i18n";
+import { dayFileText } from "../shared/fileNames";
 import { formatDate, formatNumber } from "../shared/format";
 import { brandColorCss, documentHeadHtml, escapeHtml, printDocument } from "../shared/print";
 import { checkKey, goalLabel, levelLabel, titleWithoutMember, type CheckMap } from "./programLogic";
@@ -13,6 +14,8 @@ export interface ProgramPrintOptions {
   primary: string;
   memberName: string | null;
   checks: CheckMap;
+  /** When it is printed; its day names the printout. */
+  now?: number;
 }
 
 type PrintedProgram = Pick<ProgramEditorState, "title" | "goal" | "level" | "weeks" | "startDate" | "notes" | "data">;
@@ -99,7 +102,12 @@ export function programPrintDocument(program: PrintedProgram, options: ProgramPr
   }
 
   return {
-    title: t("برنامج {v0}", { v0: options.memberName || program.title }),
+    // Named apart from the member's personal program and by the day of printing: the title is
+    // the PDF's name, and a tracker printed each week must not overwrite last week's.
+    title: t("متابعة برنامج {name} {date}", {
+      name: options.memberName || program.title,
+      date: dayFileText(options.now ?? Date.now()),
+    }),
     body: parts.join("\n"),
     css: `${brandColorCss(options.primary)}\n${css}`,
   };

@@ -228,7 +228,8 @@ describe("the section's list and copies", () => {
     ["templates ignore the filter", true, "open", "", ["Cut A", "Cut B", "Bulk", "Old"]],
     ["search by member name, trimmed", false, "all", "  Omar ", ["Cut A", "Bulk"]],
     ["search by phone", false, "open", "3333", ["Cut B"]],
-    ["search counts case", false, "all", "cut", []],
+    ["search in any case", false, "all", "cut", ["Cut A", "Cut B"]],
+    ["search by a mobile written with +20", false, "all", "+20 123 333", ["Cut B"]],
   ])("%s", (_case, templates, filter, search, titles) => {
     expect(shownPrograms(rows, templates, filter, search).map((r) => r.title)).toEqual(titles);
   });

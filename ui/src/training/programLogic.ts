@@ -2,7 +2,7 @@
 // the form back into what `save_program` takes, the week a member should be in, and what a
 // tick sends. Kept apart from the components so each rule can be checked alone.
 import { t } from "../lib/i18n";
-import { foldDigits } from "../shared/digits";
+import { keysMatch, keysOf, searchKeys, searchNeedle } from "../shared/memberMatch";
 import { parseDateText, todayText } from "../shared/format";
 import type {
   ProgramCheck, ProgramData, ProgramDay, ProgramDetail, ProgramEditorState, ProgramExercise, ProgramInput, ProgramMacros,
@@ -247,11 +247,12 @@ export function matchesStatus(status: string, filter: StatusFilter): boolean {
 export function shownPrograms<T extends { status: string; title: string; memberName: string | null; memberPhone: string | null }>(
   programs: readonly T[], templates: boolean, filter: StatusFilter, search: string,
 ): T[] {
-  const needle = foldDigits(search.trim());
+  // The member's name and mobile are found the way every member search finds them, and the title alike.
+  const needle = searchNeedle(search);
   return programs.filter((program) => {
     if (!templates && !matchesStatus(program.status, filter)) return false;
-    if (needle === "") return true;
-    return [program.title, program.memberName, program.memberPhone].some((field) => foldDigits(field ?? "").includes(needle));
+    const keys = keysOf(program, (shown) => searchKeys(shown.memberName, shown.memberPhone, shown.title));
+    return keysMatch(keys, needle);
   });
 }
 

@@ -12,7 +12,7 @@ export const contractsRows: Readonly<Record<string, string>> = {
   "تم حفظ العقد الموقّع ✅": "Signed contract saved ✅",
 
   // The printout
-  "عقد {fullName}": "{fullName} contract",
+  "عقد {fullName} {date}": "{fullName} contract {date}",
   "بيانات العضو": "Member details",
   "الشروط والأحكام": "Terms & conditions",
   "أقر أنا الموقع أدناه بأنني قرأت الشروط وأوافق عليها.": "I, the undersigned, confirm that I have read and agree to the terms.",

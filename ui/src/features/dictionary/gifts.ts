@@ -32,7 +32,7 @@ export const giftsRows: Readonly<Record<string, string>> = {
   "تعالى قدّمه في الاستقبال وابدأ 💪": "Come present it at reception and get started 💪",
 
   // The printed card
-  "هدية لـ {recipientName}": "Gift for {recipientName}",
+  "هدية لـ {recipientName} {date}": "Gift for {recipientName} {date}",
   "كارت اشتراك هدية": "Gift subscription card",
   "مهداة إلى": "Gifted to",
   "من {buyer} — {package}": "From {buyer} — {package}",

@@ -68,7 +68,7 @@ export const profileRows: Readonly<Record<string, string>> = {
     "A good start — try adding one more day a week next month and you'll feel the difference.",
   "وحشتنا الشهر ده — احنا مستنيينك، وكلّم المدرب لو محتاج تعديل في برنامجك.":
     "We missed you this month — we're waiting for you, and talk to your trainer if your program needs adjusting.",
-  "تقرير {fullName}": "{fullName} report",
+  "التقرير الشهري لـ {fullName} {month}": "{fullName} monthly report {month}",
 
   // Digital card
   "كارت عضوية": "Membership card",

@@ -108,7 +108,7 @@ export const programsRows: Readonly<Record<string, string>> = {
   "عدات": "reps",
   "ملاحظات المدرب:": "Trainer's notes:",
   // The printout
-  "برنامج {v0}": "{v0} program",
+  "متابعة برنامج {name} {date}": "{name} program tracker {date}",
   "بروتين": "Protein",
   "كارب": "Carbs",
   "دهون": "Fat",

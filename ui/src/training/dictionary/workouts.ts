@@ -136,7 +136,7 @@ export const workoutsRows: Readonly<Record<string, string>> = {
   "🍽️ *الأكل* (اختار اختيار واحد من كل وجبة)": "🍽️ *Food* (pick one option from each meal)",
   // The program draft and the printout
   "برنامج {v0}{v1}": "{v0} program{v1}",
-  "برنامج {name}": "{name}'s program",
+  "برنامج {name} {date}": "{name}'s program {date}",
   "برنامج شخصي": "Personal program",
   "أيام": "days",
   "السعرات اليومية": "Daily calories",
