@@ -41,7 +41,7 @@ xvfb-run -a -s "-screen 0 1920x1080x24" "${session_bus[@]}" \
   node "$root/bench/desktop/choosers-bench.mjs" --build "$build_dir" --club-db "$club_db" --session "$token" "$@"
 HOME=$paper_home xvfb-run -a -s "-screen 0 1920x1080x24" "${session_bus[@]}" \
   node "$root/scripts/desktop/leaving-the-window.mjs" "$build_dir/zarvo" --club-db "$club_db" --session "$token" \
-  --only receipt,cashbox,reports,notice,monthly,staff,payouts,files
+  --only receipt,cashbox,reports,leave,notice,monthly,staff,payouts,files
 # The locked kiosk under openbox with its stock bindings, its page's process killed twice: the
 # desktop test's own run, of which the times the kiosk took to come back are kept.
 kiosk_home=$(mktemp -d)

@@ -9,10 +9,14 @@
 // from the member's profile, the program tracker, the plan generator of the workouts page and
 // the gift card (when sold, and again from the list). A double click on Print prints once, with
 // no failure, and the reports' tabs propose names of their own; a document that names addresses
-// outside (pictures, style sheets, a refresh) is printed without fetching any of them. The page's
-// own printouts hold no type under 7 pt (measured against a 7 pt document the program prints),
-// waste no blank sheet, print every subscription's start date, and show nothing of a notice still
-// on screen when printed.
+// outside (pictures, style sheets, a refresh) is printed without fetching any of them. A screen's
+// printout (the reports' tabs, the cashbox count, the staff attendance, the payouts) is the
+// document the page lays out on sheets: each sheet one printed page, every page of a table under
+// its heading row, a section's heading with its first rows, the subscriptions' every column on
+// landscape paper; it holds no type under 7 pt (measured against a 7 pt document the program
+// prints), wastes no blank sheet, prints every subscription's start date, shows nothing of a
+// notice still on screen when printed, and is the report asked for when the desk goes to another
+// screen right after pressing Print. A check with nothing to compare fails.
 //
 //     node scripts/desktop/leaving-the-window.mjs <zarvo> [--keep <folder>]
 //         [--only receipt,cashbox,reports,leave,notice,monthly,staff,payouts,contract,program,tracker,plan,gift,outside,links,files]
@@ -294,9 +298,8 @@ async function printScreen(program, name, what, scope, button, pressing = {}) {
 }
 
 /**
- * In the page: what the page hands the program to print, read as the program gets it: its sheets,
- * its orientation, each table's parts with their heading rows, and every cell's text, in
- * `window.__printedDocument`.
+ * In the page: the document the page hands the program to print, as the program gets it, in
+ * `window.__printedDocument` (read by printedDocument once it is printed).
  */
 function notePrintedDocument() {
   const channel = window.webkit.messageHandlers.zarvoDesk;
@@ -305,25 +308,7 @@ function notePrintedDocument() {
     channel.postMessage = (message) => {
       const asked = JSON.parse(message);
       if (asked.action === "print" && typeof asked.html === "string") {
-        const printed = new DOMParser().parseFromString(asked.html, "text/html");
-        const text = (element) => element.textContent.replace(/\s+/g, " ").trim();
-        const tables = new Map();
-        for (const part of printed.querySelectorAll(".part table")) {
-          const headings = [...part.querySelectorAll("thead th")].map(text);
-          if (!headings.length) continue;
-          const key = headings.join("|");
-          const table = tables.get(key) ?? { blocks: 0, headings: headings.filter(Boolean), rows: [] };
-          table.blocks++;
-          for (const row of part.querySelectorAll("tbody tr")) table.rows.push([...row.cells].map(text));
-          tables.set(key, table);
-        }
-        window.__printedDocument = {
-          html: asked.html,
-          sheets: printed.querySelectorAll(".sheet").length,
-          landscape: asked.landscape === true,
-          tables: [...tables.values()],
-          cells: [...printed.querySelectorAll("td, th, h1, h2, .fl, .fv")].map(text).filter(Boolean),
-        };
+        window.__printedDocument = { html: asked.html, landscape: asked.landscape === true };
       }
       return post(message);
     };
@@ -342,16 +327,29 @@ const documentTextsCompared = 400;
  * texts; with --keep, its HTML beside the PDF, read a slice at a time.
  */
 async function printedDocument(program, name) {
-  const document = await program.run(`const printed = window.__printedDocument;
-    if (!printed) return null;
-    const step = Math.max(1, Math.ceil(printed.cells.length / arguments[0]));
+  const document = await program.run(`const handed = window.__printedDocument;
+    if (!handed) return null;
+    const printed = new DOMParser().parseFromString(handed.html, "text/html");
+    const text = (element) => element.textContent.replace(/\\s+/g, " ").trim();
+    const tables = new Map();
+    for (const part of printed.querySelectorAll(".part table")) {
+      const headings = [...part.querySelectorAll("thead th")].map(text);
+      if (!headings.length) continue;
+      const key = headings.join("|");
+      const table = tables.get(key) ?? { blocks: 0, headings: headings.filter(Boolean), rows: 0, starts: null };
+      const from = headings.findIndex((heading) => heading === "From" || heading === "من");
+      table.blocks++;
+      for (const row of part.querySelectorAll("tbody tr")) {
+        table.rows++;
+        if (from >= 0) (table.starts ??= []).push(text(row.cells[from]));
+      }
+      tables.set(key, table);
+    }
+    const cells = [...printed.querySelectorAll("td, th, h1, h2, .fl, .fv")].map(text).filter(Boolean);
+    const step = Math.max(1, Math.ceil(cells.length / arguments[0]));
     return {
-      sheets: printed.sheets, landscape: printed.landscape, htmlLength: printed.html.length,
-      cells: printed.cells.filter((_, index) => index % step === 0),
-      tables: printed.tables.map((table) => {
-        const from = table.headings.findIndex((heading) => heading === "From" || heading === "من");
-        return { blocks: table.blocks, headings: table.headings, rows: table.rows.length, starts: from < 0 ? null : table.rows.map((row) => row[from]) };
-      }),
+      sheets: printed.querySelectorAll(".sheet").length, landscape: handed.landscape, htmlLength: handed.html.length,
+      cells: cells.filter((_, index) => index % step === 0), tables: [...tables.values()],
     };`, [documentTextsCompared]);
   if (keep && document) {
     let html = "";
@@ -360,6 +358,7 @@ async function printedDocument(program, name) {
     }
     writeFileSync(join(keep, `${name}.html`), html);
   }
+  await program.run("window.__printedDocument = null; return true;");
   return document;
 }
 

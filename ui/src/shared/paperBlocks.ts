@@ -86,9 +86,8 @@ function skipped(element: Element): boolean {
   if (classes.contains("no-print") || classes.contains("sr-only") || element.tagName === "ASIDE") return true;
   if (classes.contains("recharts-tooltip-wrapper")) return true;
   if (element.tagName === "BUTTON" || element.tagName === "INPUT" || element.getAttribute("role") === "tablist") return true;
-  // Hidden on screen and shown only on paper is the old print-only heading: the printout brings its own.
-  if (classes.contains("hidden")) return true;
-  return element instanceof HTMLElement && element.hidden;
+  // What the screen does not show (the print-only heading among it: the printout brings its own).
+  return getComputedStyle(element).display === "none";
 }
 
 // A chart is a block of its own; any other picture (an icon) goes with its text.
@@ -99,6 +98,13 @@ function isTextLine(element: Element): boolean {
   return true;
 }
 
+/**
+ * The size a chart's words are set in on paper, in px (7.65 pt), however small the chart is drawn
+ * there: no smaller than the paper's least type, and no larger, so that an axis's words keep
+ * their gaps.
+ */
+export const paperChartType = 10.2;
+
 // A chart as the screen draws it, with the page's colours written into it: the printed document
 // has none of the page's style variables.
 function pictureOf(svg: SVGSVGElement): PaperBlock | null {
@@ -108,7 +114,7 @@ function pictureOf(svg: SVGSVGElement): PaperBlock | null {
   const copy = svg.cloneNode(true) as SVGSVGElement;
   // Room at either side: on paper the chart's words are set larger than on screen (a long
   // figure of an axis grows past the chart's edge).
-  const margin = Math.round(width * 0.06);
+  const margin = Math.round(width * 0.04);
   copy.setAttribute("viewBox", `${-margin} 0 ${width + 2 * margin} ${height}`);
   copy.setAttribute("preserveAspectRatio", "xMidYMid meet");
   copy.removeAttribute("width");

@@ -7,7 +7,7 @@
 import { nextTask } from "../lib/nextTask";
 import { formatNumber } from "./format";
 import { escapeHtml } from "./html";
-import type { PaperBlock, PaperColumn, PaperFigure, PaperFooterCell, PaperTable } from "./paperBlocks";
+import { paperChartType, type PaperBlock, type PaperColumn, type PaperFigure, type PaperFooterCell, type PaperTable } from "./paperBlocks";
 
 /** Measures a text's width in px, set in `px` type of the given weight. */
 export type Measure = (text: string, px: number, weight: number) => number;
@@ -76,7 +76,6 @@ const textLine = 15;
 const textType = 11;
 const pictureHeight = 200;
 const pictureGap = 8;
-const chartType = 10.5;
 // A column of free text is never narrower than this (unless its texts are), nor wider than this
 // before the paper's room is shared out: a long note wraps rather than taking the sheet.
 const narrowestText = 64;
@@ -517,7 +516,7 @@ export async function composeSheets(heading: PaperHeading, blocks: readonly Pape
         // A chart drawn for a wider window is drawn smaller on paper: its words are set larger
         // by as much, so that none is under the paper's least type.
         const scale = Math.min(size.width / block.width, pictureHeight / block.height);
-        const words = `--chart-type:${(chartType / scale).toFixed(1)}px`;
+        const words = `--chart-type:${(paperChartType / scale).toFixed(1)}px`;
         sheets.put({ height: pictureHeight + pictureGap, html: `<div class="pic" style="${words}">${block.svg}</div>` });
         break;
       }
